@@ -1,0 +1,124 @@
+#include "archive/archive.h"
+
+#include "archive/byte_order.h"
+#include "archive/chunk_reader.h"
+#include "archive/chunk_writer.h"
+#include "archive/fnv1.h"
+#include "archive/type_table.h"
+#include "cli/resource_types.h"
+
+namespace morvane {
+
+DataStream* SdsArchive::Open(const char* path) {
+  Close();
+  if (!file_.Open(path, "rb")) return nullptr;
+  uint8_t prefix[kPrefixSize];
+  if (!file_.ReadExact(prefix, sizeof(prefix)) || !PrefixValid(prefix)) return nullptr;
+  uint8_t body[kHeaderBodySize + 4];
+  if (!file_.ReadExact(body, sizeof(body)) ||
+      Fnv1Hash(body, kHeaderBodySize) != LoadU32(body + kHeaderBodySize)) {
+    return nullptr;
+  }
+  header_ = DecodeHeaderBody(body);
+  if (!ReadTypeTable(&file_, header_.typeTableOffset, &typeMap_) ||
+      !descriptor_.ReadDescriptor(&file_, header_.descriptorOffset)) {
+    return nullptr;
+  }
+  stream_ = ReadBlockTable(file_.get(), header_.blockTableOffset);
+  if (!stream_) return nullptr;
+  writing_ = false;
+  return stream_.get();
+}
+
+DataStream* SdsArchive::Create(const char* path, uint32_t typeCount, const uint32_t* types,
+                               float maxCompressionRatio) {
+  Close();
+  if (!file_.Open(path, "wb")) return nullptr;
+  uint8_t prefix[kPrefixSize];
+  EncodePrefix(prefix);
+  // The header body and its checksum are left as a gap that Finish fills.
+  if (!file_.Write(prefix, sizeof(prefix)) || !file_.Seek(kHeaderBodySize + 4, SEEK_CUR)) {
+    return nullptr;
+  }
+  header_ = SdsHeader();
+  header_.typeTableOffset = static_cast<uint32_t>(file_.Tell());
+  if (!WriteTypeTable(&file_, typeCount, types, &typeMap_) || !descriptor_.CreateDescriptor()) {
+    return nullptr;
+  }
+  header_.blockTableOffset = static_cast<uint32_t>(file_.Tell());
+  stream_ = StartBlockTable(file_.get(), maxCompressionRatio);
+  if (!stream_) return nullptr;
+  writing_ = true;
+  return stream_.get();
+}
+
+bool SdsArchive::Finish(bool writeDescriptor) {
+  if (!stream_->Flush()) return false;
+  // An empty stored chunk after the last data is the end marker.
+  stream_->SetFlags(kStoreUncompressed, true);
+  if (!stream_->Flush()) return false;
+  header_.descriptorOffset = static_cast<uint32_t>(file_.Tell());
+  uint8_t body[kHeaderBodySize + 4];
+  EncodeHeaderBody(header_, body);
+  StoreU32(body + kHeaderBodySize, Fnv1Hash(body, kHeaderBodySize));
+  bool written = file_.Seek(kPrefixSize, SEEK_SET) && file_.Write(body, sizeof(body)) &&
+                 file_.Seek(header_.descriptorOffset, SEEK_SET);
+  writing_ = false;
+  if (!written) return false;
+  return !writeDescriptor || descriptor_.WriteDescriptor(&file_);
+}
+
+void SdsArchive::Close() {
+  if (writing_) Finish(true);
+  writing_ = false;
+  descriptor_.Clear();
+  stream_.reset();
+  typeMap_.clear();
+  entriesRead_ = 0;
+  file_.Close();
+}
+
+int SdsArchive::NextEntry(uint32_t* registryIndex, uint32_t* payloadSize) {
+  uint8_t header[kEntryHeaderSize];
+  uint8_t checksum[4];
+  uint32_t count = 0;
+  stream_->Read(header, sizeof(header), &count);
+  bool headerComplete = count == sizeof(header);
+  stream_->Read(checksum, sizeof(checksum), &count);
+  if (count == 0 || !headerComplete || count != sizeof(checksum)) {
+    return entriesRead_ == header_.resourceCount ? kEntriesEnd : kEntriesError;
+  }
+  EntryHeader entry = DecodeEntryHeader(header);
+  if (entry.typeId >= typeCount() || Fnv1Hash(header, sizeof(header)) != LoadU32(checksum)) {
+    return entriesRead_ == header_.resourceCount ? kEntriesEnd : kEntriesError;
+  }
+  // A size below the entry's own 30 bytes cannot describe a payload.
+  if (entry.size < kEntryOverhead) return kEntriesError;
+  entryHeader_ = entry;
+  entryChecksum_ = LoadU32(checksum);
+  *registryIndex = typeMap_[entry.typeId];
+  *payloadSize = entry.size - kEntryOverhead;
+  descriptor_.NextResourceName();
+  ++entriesRead_;
+  uint16_t expected = static_cast<uint16_t>(ResourceTypeRegistry[*registryIndex].version);
+  return entry.version == expected ? kEntryFound : kEntriesError;
+}
+
+bool SdsArchive::AppendEntry(uint32_t registryIndex, const uint32_t memory[4], uint32_t payloadSize,
+                             const char* name) {
+  if (registryIndex >= kResourceTypeCount || typeMap_[registryIndex] == kNoType) return false;
+  header_.AddTotals(memory);
+  header_.resourceCount += 1;
+  EntryHeader entry;
+  entry.typeId = typeMap_[registryIndex];
+  entry.size = payloadSize + kEntryOverhead;
+  entry.version = static_cast<uint16_t>(ResourceTypeRegistry[registryIndex].version);
+  for (int i = 0; i < 4; ++i) entry.memory[i] = memory[i];
+  uint8_t bytes[kEntryHeaderSize + 4];
+  EncodeEntryHeader(entry, bytes);
+  StoreU32(bytes + kEntryHeaderSize, Fnv1Hash(bytes, kEntryHeaderSize));
+  stream_->Write(bytes, sizeof(bytes));
+  return descriptor_.AddResourceInfo(ResourceTypeRegistry[registryIndex].name, name, memory);
+}
+
+}  // namespace morvane

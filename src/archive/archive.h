@@ -1,0 +1,81 @@
+// An open sds archive, being read (listing, extraction) or written
+// (creation).
+#ifndef MORVANE_ARCHIVE_ARCHIVE_H_
+#define MORVANE_ARCHIVE_ARCHIVE_H_
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "archive/data_stream.h"
+#include "archive/entry.h"
+#include "archive/header.h"
+#include "descriptor/descriptor.h"
+#include "platform/file.h"
+
+namespace morvane {
+
+class SdsArchive {
+ public:
+  SdsArchive() = default;
+  ~SdsArchive() { Close(); }
+
+  SdsArchive(const SdsArchive&) = delete;
+  SdsArchive& operator=(const SdsArchive&) = delete;
+
+  // Opens and validates the archive at `path`: prefix, header body, type
+  // table, descriptor and block table. Returns its data stream, or nullptr.
+  DataStream* Open(const char* path);
+
+  // Creates a new archive at `path` holding the `typeCount` registry indices
+  // of `types` (each once). Returns its data stream, or nullptr.
+  DataStream* Create(const char* path, uint32_t typeCount, const uint32_t* types,
+                     float maxCompressionRatio);
+
+  // Ends a written archive: last chunk, end marker, header body; then the
+  // descriptor when `writeDescriptor`, else the caller appends one through
+  // file(). Leaves the file at descriptorOffset.
+  bool Finish(bool writeDescriptor);
+
+  // Finishes a written archive first; then releases everything. Safe on an
+  // idle archive.
+  void Close();
+
+  // Reads the next entry header (see EntryStatus). On kEntryFound the data
+  // stream stands at the payload, and currentName() names the resource.
+  int NextEntry(uint32_t* registryIndex, uint32_t* payloadSize);
+
+  // Writes an entry header and its checksum and adds the descriptor entry;
+  // the caller then writes exactly `payloadSize` bytes. False when the
+  // descriptor entry could not be added.
+  bool AppendEntry(uint32_t registryIndex, const uint32_t memory[4], uint32_t payloadSize,
+                   const char* name);
+
+  DataStream* stream() const { return stream_.get(); }
+  File* file() { return &file_; }
+  SdsHeader& header() { return header_; }
+  uint32_t typeCount() const { return static_cast<uint32_t>(typeMap_.size()); }
+  // Reading: archive type id → registry index. Writing: registry index →
+  // archive type id (kNoType for types not in the table).
+  const std::vector<uint32_t>& typeMap() const { return typeMap_; }
+  const EntryHeader& entryHeader() const { return entryHeader_; }
+  uint32_t entryChecksum() const { return entryChecksum_; }
+  const char* currentName() const { return descriptor_.currentName(); }
+  const ResourceDescriptor& descriptor() const { return descriptor_; }
+  bool writing() const { return writing_; }
+
+ private:
+  File file_;
+  SdsHeader header_;
+  std::vector<uint32_t> typeMap_;
+  std::unique_ptr<DataStream> stream_;
+  EntryHeader entryHeader_;
+  uint32_t entryChecksum_ = 0;
+  uint32_t entriesRead_ = 0;
+  ResourceDescriptor descriptor_;
+  bool writing_ = false;
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_ARCHIVE_ARCHIVE_H_

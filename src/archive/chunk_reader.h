@@ -1,0 +1,44 @@
+// Reads the data stream of an archive, chunk by chunk.
+#ifndef MORVANE_ARCHIVE_CHUNK_READER_H_
+#define MORVANE_ARCHIVE_CHUNK_READER_H_
+
+#include <memory>
+
+#include "archive/chunk_stream.h"
+
+namespace morvane {
+
+class ChunkReader : public ChunkStream {
+ public:
+  explicit ChunkReader(FILE* file);
+  ~ChunkReader() override;
+
+  // Reads the stream header at the file's position and prepares inflate.
+  bool Init() override;
+  void Rewind() override;
+  bool Read(void* destination, uint32_t size, uint32_t* count = nullptr) override;
+  bool Skip(uint32_t size) override;
+
+ private:
+  enum LoadResult { kLoaded = 0, kEnd = 1, kError = 2 };
+  struct ChunkInfo {
+    bool deflated = false;
+    uint32_t storedSize = 0;  // data bytes in the file
+    uint32_t plainSize = 0;   // data bytes the chunk yields
+  };
+  LoadResult ReadChunkHeader(ChunkInfo* chunk);
+  bool LoadChunkData(const ChunkInfo& chunk);
+  LoadResult LoadNextChunk();
+
+  int64_t firstChunkOffset_ = 0;
+  uint32_t available_ = 0;  // bytes of the current chunk; 0: the stream has ended
+  bool inflateReady_ = false;
+};
+
+// Seeks to `blockTableOffset`, checks the "UEzl" magic and starts a reader.
+// nullptr on failure.
+std::unique_ptr<ChunkReader> ReadBlockTable(FILE* file, uint32_t blockTableOffset);
+
+}  // namespace morvane
+
+#endif  // MORVANE_ARCHIVE_CHUNK_READER_H_

@@ -1,0 +1,23 @@
+#include "archive/chunk_stream.h"
+
+#include <cstring>
+
+namespace morvane {
+
+ChunkStream::ChunkStream(FILE* file) : file_(file) { memset(&zlib_, 0, sizeof(zlib_)); }
+
+bool ChunkStream::Read(void* /*destination*/, uint32_t /*size*/, uint32_t* count) {
+  if (count != nullptr) *count = 0;
+  return false;
+}
+
+bool ChunkStream::Write(const void* /*source*/, uint32_t /*size*/, uint32_t* count) {
+  if (count != nullptr) *count = 0;
+  return false;
+}
+
+bool ChunkStream::Skip(uint32_t /*size*/) { return false; }
+
+bool ChunkStream::Flush() { return false; }
+
+}  // namespace morvane

@@ -1,0 +1,33 @@
+// The 26-byte header in front of every resource in the data stream; a 4-byte
+// checksum of it and the payload follow.
+#ifndef MORVANE_ARCHIVE_ENTRY_H_
+#define MORVANE_ARCHIVE_ENTRY_H_
+
+#include <cstdint>
+
+namespace morvane {
+
+constexpr uint32_t kEntryHeaderSize = 26;
+constexpr uint32_t kEntryOverhead = 30;  // header and checksum
+
+struct EntryHeader {
+  uint32_t typeId = 0;  // archive type id (a registry index in a dump)
+  uint32_t size = 0;    // payload size + 30
+  uint16_t version = 0;
+  // SlotRamRequired, SlotVramRequired, OtherRamRequired, OtherVramRequired
+  uint32_t memory[4] = {0, 0, 0, 0};
+};
+
+void EncodeEntryHeader(const EntryHeader& header, uint8_t out[kEntryHeaderSize]);
+EntryHeader DecodeEntryHeader(const uint8_t in[kEntryHeaderSize]);
+
+// Results of SdsArchive::NextEntry.
+enum EntryStatus {
+  kEntriesEnd = 0,    // no further entry, as many as the header counts
+  kEntryFound = 1,    // an entry was read; the stream stands at its payload
+  kEntriesError = 2,  // the stream ended early or an entry is damaged
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_ARCHIVE_ENTRY_H_

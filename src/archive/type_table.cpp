@@ -1,0 +1,77 @@
+#include "archive/type_table.h"
+
+#include <cstring>
+
+#include "archive/byte_order.h"
+#include "cli/resource_types.h"
+
+namespace morvane {
+
+namespace {
+
+// Type id, name length and table value: the least one type can take.
+constexpr uint32_t kMinTypeRecordSize = 12;
+// Names are read into a 64-byte buffer; no registry name comes close.
+constexpr uint32_t kMaxTypeNameLength = 63;
+
+bool ReadU32(File* file, uint32_t* value) {
+  uint8_t bytes[4];
+  if (!file->ReadExact(bytes, 4)) return false;
+  *value = LoadU32(bytes);
+  return true;
+}
+
+bool WriteU32(File* file, uint32_t value) {
+  uint8_t bytes[4];
+  StoreU32(bytes, value);
+  return file->Write(bytes, 4);
+}
+
+}  // namespace
+
+bool ReadTypeTable(File* file, uint32_t offset, std::vector<uint32_t>* typeMap) {
+  typeMap->clear();
+  int64_t fileSize = file->Size();
+  uint32_t count;
+  if (fileSize < 0 || !file->Seek(offset, SEEK_SET) || !ReadU32(file, &count)) return false;
+  if (count == 0) return true;
+  // The count must not drive an allocation the file cannot back.
+  int64_t room = fileSize - static_cast<int64_t>(offset) - 4;
+  if (room < 0 || static_cast<uint64_t>(count) * kMinTypeRecordSize > static_cast<uint64_t>(room)) {
+    return false;
+  }
+  typeMap->resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t idAndLength[8];
+    if (!file->ReadExact(idAndLength, 8)) return false;
+    uint32_t length = LoadU32(idAndLength + 4);
+    if (length > kMaxTypeNameLength) length = kMaxTypeNameLength;
+    char name[kMaxTypeNameLength + 1];
+    uint32_t tableValue;
+    if (!file->ReadExact(name, length) || !ReadU32(file, &tableValue)) return false;
+    name[length] = '\0';
+    uint32_t index = LookupType(name);
+    if (index == kNoType || tableValue != ResourceTypeRegistry[index].tableValue) return false;
+    (*typeMap)[i] = index;
+  }
+  return true;
+}
+
+bool WriteTypeTable(File* file, uint32_t count, const uint32_t* indices,
+                    std::vector<uint32_t>* typeMap) {
+  typeMap->assign(kResourceTypeCount, kNoType);
+  if (!WriteU32(file, count)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (indices[i] >= kResourceTypeCount) return false;
+    const ResourceTypeInfo& type = ResourceTypeRegistry[indices[i]];
+    uint32_t length = static_cast<uint32_t>(strlen(type.name));
+    (*typeMap)[indices[i]] = i;
+    if (!WriteU32(file, i) || !WriteU32(file, length) || !file->Write(type.name, length) ||
+        !WriteU32(file, type.tableValue)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace morvane

@@ -1,0 +1,40 @@
+#include "platform/platform.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <vector>
+
+namespace morvane {
+
+bool IsAbsolutePath(const char* path) { return path[0] == kPathSeparator; }
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::string(buffer.data());
+}
+
+bool ChangeDirectory(const char* path) { return chdir(path) == 0; }
+
+bool MakeDirectory(const char* path) { return mkdir(path, 0777) == 0; }
+
+std::string NativePath(const std::string& name) {
+  std::string path = name;
+  for (char& c : path) {
+    if (c == '\\') c = kPathSeparator;
+  }
+  return path;
+}
+
+bool IsRegularFile(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace morvane

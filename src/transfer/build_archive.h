@@ -1,0 +1,14 @@
+// The `c` operation: creates a new archive from a stream map and its files,
+// or from an sds dump.
+#ifndef MORVANE_TRANSFER_BUILD_ARCHIVE_H_
+#define MORVANE_TRANSFER_BUILD_ARCHIVE_H_
+
+#include "cli/settings.h"
+
+namespace morvane {
+
+void BuildArchive(const Settings& settings);
+
+}  // namespace morvane
+
+#endif  // MORVANE_TRANSFER_BUILD_ARCHIVE_H_

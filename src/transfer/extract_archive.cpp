@@ -1,0 +1,7 @@
+#include "transfer/extract_archive.h"
+
+namespace morvane {
+
+void ExtractArchive(const Settings& /*settings*/) {}
+
+}  // namespace morvane

@@ -1,0 +1,41 @@
+// Runs the real morvane binary in a folder and captures what it prints.
+#ifndef MORVANE_TESTS_SUPPORT_RUN_TOOL_H_
+#define MORVANE_TESTS_SUPPORT_RUN_TOOL_H_
+
+#include <string>
+#include <vector>
+
+namespace morvane_test {
+
+struct ToolResult {
+  std::string out;   // standard output
+  std::string err;   // standard error
+  int exitCode = -1; // -1 when the process did not exit normally
+};
+
+// Runs `morvane args...` with `directory` as its current directory.
+ToolResult RunTool(const std::vector<std::string>& args, const std::string& directory);
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() joined with a relative name.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// The names of the regular files below `directory`, relative to it, sorted.
+std::vector<std::string> ListFiles(const std::string& directory);
+
+}  // namespace morvane_test
+
+#endif  // MORVANE_TESTS_SUPPORT_RUN_TOOL_H_

@@ -1,0 +1,254 @@
+#include "support/sds_builder.h"
+
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+namespace morvane_test {
+
+ByteWriter& ByteWriter::U8(uint8_t value) {
+  bytes_.push_back(value);
+  return *this;
+}
+
+ByteWriter& ByteWriter::U16(uint16_t value) {
+  U8(value & 0xFF);
+  return U8(value >> 8);
+}
+
+ByteWriter& ByteWriter::U32(uint32_t value) {
+  for (int i = 0; i < 4; ++i) U8((value >> (8 * i)) & 0xFF);
+  return *this;
+}
+
+ByteWriter& ByteWriter::Text(const std::string& text) {
+  bytes_.insert(bytes_.end(), text.begin(), text.end());
+  return *this;
+}
+
+ByteWriter& ByteWriter::Raw(const Bytes& bytes) {
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  return *this;
+}
+
+ByteWriter& ByteWriter::Fill(size_t count, uint8_t value) {
+  bytes_.insert(bytes_.end(), count, value);
+  return *this;
+}
+
+uint32_t ReferenceFnv1(const uint8_t* data, size_t size) {
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < size; ++i) hash = (hash * 16777619u) ^ data[i];
+  return hash;
+}
+
+Bytes ZlibCompress(const Bytes& data, int level) {
+  uLongf length = compressBound(data.size());
+  Bytes out(length);
+  if (compress2(out.data(), &length, data.data(), data.size(), level) != Z_OK) {
+    throw std::runtime_error("compress2 failed");
+  }
+  out.resize(length);
+  return out;
+}
+
+Bytes StreamHeader(uint32_t blockSize, uint8_t version) {
+  ByteWriter w;
+  w.U32(blockSize).U8(version);
+  return w.bytes();
+}
+
+Bytes StoredChunk(const Bytes& data) {
+  ByteWriter w;
+  w.U32(static_cast<uint32_t>(data.size())).U8(0).Raw(data);
+  return w.bytes();
+}
+
+static Bytes DeflatedChunkWith(const Bytes& data, uint32_t claimedSize, uint8_t flag) {
+  Bytes deflated = ZlibCompress(data);
+  ByteWriter w;
+  w.U32(static_cast<uint32_t>(deflated.size() + 32)).U8(flag);
+  w.U32(claimedSize).U32(32).U32(0x14000).U32(0x080F0001);
+  w.U32(static_cast<uint32_t>(deflated.size())).U32(0).U32(0).U32(0);
+  w.Raw(deflated);
+  return w.bytes();
+}
+
+Bytes DeflatedChunk(const Bytes& data, uint8_t compressedFlag) {
+  return DeflatedChunkWith(data, static_cast<uint32_t>(data.size()), compressedFlag);
+}
+
+Bytes DeflatedChunkClaiming(const Bytes& data, uint32_t claimedSize) {
+  return DeflatedChunkWith(data, claimedSize, 1);
+}
+
+Bytes EndMarker() { return Bytes{0, 0, 0, 0, 0}; }
+
+Bytes EntryHeaderBytes(const FixtureEntry& entry) {
+  ByteWriter w;
+  uint32_t size = entry.sizeOverride >= 0 ? static_cast<uint32_t>(entry.sizeOverride)
+                                          : static_cast<uint32_t>(entry.payload.size() + 30);
+  w.U32(entry.typeId).U32(size).U16(entry.version);
+  for (uint32_t figure : entry.memory) w.U32(figure);
+  return w.bytes();
+}
+
+Bytes EntryBytes(const FixtureEntry& entry) {
+  ByteWriter w;
+  Bytes header = EntryHeaderBytes(entry);
+  uint32_t checksum = ReferenceFnv1(header.data(), header.size());
+  if (entry.badChecksum) checksum ^= 1;
+  w.Raw(header).U32(checksum).Raw(entry.payload);
+  return w.bytes();
+}
+
+SdsFixture& SdsFixture::Type(const std::string& name, uint32_t tableValue) {
+  types.push_back({name, tableValue});
+  return *this;
+}
+
+SdsFixture& SdsFixture::Entry(uint32_t typeId, uint16_t version, const Bytes& payload,
+                              const std::string& name) {
+  FixtureEntry entry;
+  entry.typeId = typeId;
+  entry.version = version;
+  entry.payload = payload;
+  entries.push_back(entry);
+  names.push_back(name);
+  return *this;
+}
+
+Bytes SdsFixture::DataStreamBytes() const {
+  ByteWriter w;
+  for (const FixtureEntry& entry : entries) w.Raw(EntryBytes(entry));
+  return w.bytes();
+}
+
+Bytes SdsFixture::BlockTable() const {
+  ByteWriter w;
+  w.Text("UEzl").Raw(StreamHeader(blockSize));
+  Bytes data = DataStreamBytes();
+  size_t step = blockSize == 0 ? data.size() : blockSize;
+  for (size_t at = 0; at < data.size(); at += step) {
+    Bytes piece(data.begin() + at, data.begin() + std::min(data.size(), at + step));
+    w.Raw(deflate ? DeflatedChunk(piece) : StoredChunk(piece));
+  }
+  w.Raw(EndMarker());
+  return w.bytes();
+}
+
+static std::string EscapeXml(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string DescriptorFor(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::ostringstream out;
+  out << "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n";
+  if (entries.empty()) {
+    out << "<xml />\n";
+    return out.str();
+  }
+  out << "<xml>\n";
+  for (const auto& entry : entries) {
+    out << "    <ResourceInfo>\n"
+        << "        <CustomDebugInfo />\n"
+        << "        <TypeName>" << EscapeXml(entry.first) << "</TypeName>\n"
+        << "        <SourceDataDescription>" << EscapeXml(entry.second)
+        << "</SourceDataDescription>\n"
+        << "        <SlotRamRequired __type=\"int\">0</SlotRamRequired>\n"
+        << "        <SlotVramRequired __type=\"int\">0</SlotVramRequired>\n"
+        << "        <OtherRamRequired __type=\"int\">0</OtherRamRequired>\n"
+        << "        <OtherVramRequired __type=\"int\">0</OtherVramRequired>\n"
+        << "    </ResourceInfo>\n";
+  }
+  out << "</xml>\n";
+  return out.str();
+}
+
+std::string SdsFixture::DescriptorText() const {
+  if (explicitDescriptor || !descriptor.empty()) return descriptor;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (size_t i = 0; i < names.size(); ++i) {
+    uint32_t typeId = i < entries.size() ? entries[i].typeId : 0;
+    std::string typeName = typeId < types.size() ? types[typeId].name : "Unknown";
+    pairs.emplace_back(typeName, names[i]);
+  }
+  return DescriptorFor(pairs);
+}
+
+Bytes SdsFixture::Build() const {
+  ByteWriter typeTable;
+  typeTable.U32(static_cast<uint32_t>(types.size()));
+  for (size_t i = 0; i < types.size(); ++i) {
+    typeTable.U32(static_cast<uint32_t>(i)).U32(static_cast<uint32_t>(types[i].name.size()));
+    typeTable.Text(types[i].name).U32(types[i].tableValue);
+  }
+  Bytes blockTable = BlockTable();
+  std::string descriptorText = DescriptorText();
+
+  uint32_t typeTableOffset = 72;
+  uint32_t blockTableOffset = typeTableOffset + static_cast<uint32_t>(typeTable.bytes().size());
+  uint32_t descriptorOffset = blockTableOffset + static_cast<uint32_t>(blockTable.size());
+  uint32_t totals[4] = {0, 0, 0, 0};
+  for (const FixtureEntry& entry : entries) {
+    for (int i = 0; i < 4; ++i) totals[i] += entry.memory[i];
+  }
+  uint32_t count = resourceCount >= 0 ? static_cast<uint32_t>(resourceCount)
+                                      : static_cast<uint32_t>(entries.size());
+
+  ByteWriter body;
+  body.U32(typeTableOffset).U32(blockTableOffset).U32(descriptorOffset);
+  for (uint32_t total : totals) body.U32(total);
+  body.U32(1).U32(0x37393337).U32(11065).U32(0).U32(0).U32(count);
+
+  ByteWriter file;
+  file.U32(0x00534453).U32(19).U32(0x00004350).U32(0x5FFB74F3);
+  file.Raw(body.bytes()).U32(ReferenceFnv1(body.bytes().data(), body.bytes().size()));
+  file.Raw(typeTable.bytes()).Raw(blockTable).Text(descriptorText);
+  return file.bytes();
+}
+
+static const std::map<std::string, uint16_t>& Versions() {
+  static const std::map<std::string, uint16_t> versions = {
+      {"Actors", 4}, {"AnimalTrafficPaths", 1}, {"Animation2", 1}, {"AudioSectors", 6},
+      {"Collisions", 2}, {"Cutscene", 3}, {"Effects", 2}, {"EntityDataStorage", 1},
+      {"FrameNameTable", 3}, {"FrameResource", 28}, {"FxActor", 1}, {"FxAnimSet", 1},
+      {"IndexBufferPool", 2}, {"ItemDesc", 3}, {"MemFile", 2}, {"Mipmap", 2},
+      {"NAV_AIWORLD_DATA", 0}, {"NAV_HPD_DATA", 0}, {"NAV_OBJ_DATA", 0}, {"PREFAB", 0},
+      {"Script", 2}, {"Sound", 5}, {"SoundTable", 2}, {"Speech", 2}, {"Table", 1},
+      {"Texture", 2}, {"Translokator", 1}, {"VertexBufferPool", 2}, {"XML", 3}};
+  return versions;
+}
+
+uint16_t RegistryVersion(const std::string& typeName) { return Versions().at(typeName); }
+
+Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteFile(const std::string& path, const std::string& text) { WriteFile(path, ToBytes(text)); }
+
+}  // namespace morvane_test
