@@ -1,0 +1,54 @@
+#include "resources/payload_reader.h"
+
+#include <cstring>
+
+#include "archive/byte_order.h"
+
+namespace morvane {
+
+uint32_t PayloadReader::Read(void* destination, uint32_t size) {
+  uint32_t wanted = size <= remaining_ ? size : remaining_;
+  uint32_t count = 0;
+  if (wanted > 0) stream_->Read(destination, wanted, &count);
+  remaining_ -= wanted;  // bytes the stream could not deliver are gone too
+  if (count < size) shortfall_ = true;
+  return count;
+}
+
+bool PayloadReader::ReadU8(uint8_t* value) { return ReadExact(value, 1); }
+
+bool PayloadReader::ReadU16(uint16_t* value) {
+  uint8_t bytes[2];
+  if (!ReadExact(bytes, 2)) return false;
+  *value = LoadU16(bytes);
+  return true;
+}
+
+bool PayloadReader::ReadU32(uint32_t* value) {
+  uint8_t bytes[4];
+  if (!ReadExact(bytes, 4)) return false;
+  *value = LoadU32(bytes);
+  return true;
+}
+
+bool PayloadReader::ReadName(uint32_t length, std::string* name) {
+  char buffer[kMaxStoredNameLength + 1];
+  uint32_t kept = length < kMaxStoredNameLength ? length : kMaxStoredNameLength;
+  uint32_t count = Read(buffer, kept);
+  buffer[count] = '\0';
+  name->assign(buffer, strlen(buffer));
+  if (length > kept) Skip(length - kept);
+  return count == kept && !shortfall_;
+}
+
+void PayloadReader::Skip(uint32_t size) {
+  if (size > remaining_) {
+    shortfall_ = true;
+    size = remaining_;
+  }
+  if (size == 0) return;
+  stream_->Skip(size);
+  remaining_ -= size;
+}
+
+}  // namespace morvane

@@ -1,0 +1,55 @@
+// Reads the fields of one resource's payload from the data stream, treating
+// the entry's payload size as a hard bound: nothing past the payload is ever
+// read, whatever its fields claim.
+#ifndef MORVANE_RESOURCES_PAYLOAD_READER_H_
+#define MORVANE_RESOURCES_PAYLOAD_READER_H_
+
+#include <cstdint>
+#include <string>
+
+#include "archive/data_stream.h"
+
+namespace morvane {
+
+// Names inside payloads are held in 260-byte buffers: at most 259 bytes and
+// the terminating zero.
+constexpr uint32_t kMaxStoredNameLength = 259;
+
+class PayloadReader {
+ public:
+  PayloadReader(DataStream* stream, uint32_t payloadSize)
+      : stream_(stream), remaining_(payloadSize) {}
+
+  // Reads up to `size` bytes, never past the payload; returns how many
+  // arrived. Fewer than asked marks the payload as short.
+  uint32_t Read(void* destination, uint32_t size);
+  bool ReadExact(void* destination, uint32_t size) { return Read(destination, size) == size; }
+  bool ReadU8(uint8_t* value);
+  bool ReadU16(uint16_t* value);
+  bool ReadU32(uint32_t* value);
+
+  // Reads a name of `length` bytes: the first kMaxStoredNameLength are kept,
+  // the rest are skipped. The name ends at its first zero byte, as a C text
+  // would.
+  bool ReadName(uint32_t length, std::string* name);
+
+  // Passes over up to `size` bytes of the payload.
+  void Skip(uint32_t size);
+  // Passes over whatever is left of the payload.
+  void SkipRest() { Skip(remaining_); }
+
+  uint32_t remaining() const { return remaining_; }
+  // True once a field asked for more than the payload (or the data stream)
+  // still held.
+  bool shortfall() const { return shortfall_; }
+  DataStream* stream() const { return stream_; }
+
+ private:
+  DataStream* stream_;
+  uint32_t remaining_;
+  bool shortfall_ = false;
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_RESOURCES_PAYLOAD_READER_H_
