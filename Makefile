@@ -1,27 +1,37 @@
 # Quick start: `make demo` and `make test` work on a fresh Debian machine.
 BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+JOBS ?= $(shell nproc)
 
-.PHONY: all build setup test demo clean
+.PHONY: all build setup test test-fast test-sanitize demo clean
 
 all: build
 
 setup:
 	@scripts/setup.sh
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
-
-build: $(BUILD)/build.ninja
+build:
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 	cmake --build $(BUILD)
 
+# Every test, once in the normal build and once under AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer.
 test: setup
-	$(MAKE) build
-	ctest --test-dir $(BUILD) --output-on-failure -j2
+	$(MAKE) test-fast
+	$(MAKE) test-sanitize
+
+test-fast: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+test-sanitize:
+	$(MAKE) build BUILD=$(SANITIZE_BUILD) \
+	  CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DMORVANE_SANITIZE=ON"
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
 demo: setup
 	$(MAKE) build
 	scripts/demo.sh $(BUILD)/morvane
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)
