@@ -4,7 +4,10 @@ SANITIZE_BUILD ?= build-sanitize
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all build setup test test-fast test-sanitize demo clean
+.PHONY: all build setup test test-fast test-sanitize fuzz fuzz-smoke demo clean
+
+FUZZ_SECONDS ?= 180
+FUZZ_SMOKE_SECONDS ?= 15
 
 all: build
 
@@ -20,6 +23,7 @@ build:
 test: setup
 	$(MAKE) test-fast
 	$(MAKE) test-sanitize
+	$(MAKE) fuzz-smoke
 
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -29,9 +33,16 @@ test-sanitize:
 	  CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DMORVANE_SANITIZE=ON"
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
+# Every fuzz target for FUZZ_SECONDS each; the smoke run is part of `make test`.
+fuzz: setup
+	scripts/fuzz.sh $(FUZZ_SECONDS)
+
+fuzz-smoke:
+	scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
+
 demo: setup
 	$(MAKE) build
 	scripts/demo.sh $(BUILD)/morvane
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz

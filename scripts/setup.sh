@@ -4,7 +4,9 @@
 # Packages already present are left alone, so a second run does nothing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config zlib1g-dev libtinyxml-dev libgtest-dev "$@")
+# clang and its runtime give the fuzz targets (libFuzzer) and the sanitizers.
+packages=(g++ cmake ninja-build pkg-config zlib1g-dev libtinyxml-dev libgtest-dev clang
+          libclang-rt-14-dev "$@")
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"

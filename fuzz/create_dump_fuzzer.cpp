@@ -1,0 +1,16 @@
+// Creates an archive from an sds dump.
+#include "cli/settings.h"
+#include "fuzz_support.h"
+#include "transfer/build_archive.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  morvane_fuzz::Reset();
+  std::string dump = morvane_fuzz::WriteScratchFile("input.dump", data, size);
+  std::string archive = morvane_fuzz::ScratchDir() + "/new.sds";
+  morvane::Settings settings;
+  settings.inputPath = dump.c_str();
+  settings.outputPath = archive.c_str();
+  settings.splitStreams = false;
+  morvane::BuildArchive(settings);
+  return 0;
+}

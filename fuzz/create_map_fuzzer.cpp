@@ -1,0 +1,20 @@
+// Loads a stream map and creates an archive from it. A few files sit next
+// to the map so that its records can name real sources.
+#include "cli/settings.h"
+#include "fuzz_support.h"
+#include "transfer/build_archive.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  morvane_fuzz::Reset();
+  static const uint8_t kSource[] = "DDS sample bytes for a resource";
+  morvane_fuzz::WriteScratchFile("a.bin", kSource, sizeof(kSource));
+  morvane_fuzz::WriteScratchFile("tex.dds", kSource, sizeof(kSource));
+  morvane_fuzz::WriteScratchFile("empty.bin", kSource, 0);
+  std::string map = morvane_fuzz::WriteScratchFile("Stream.xml", data, size);
+  std::string archive = morvane_fuzz::ScratchDir() + "/new.sds";
+  morvane::Settings settings;
+  settings.inputPath = map.c_str();
+  settings.outputPath = archive.c_str();
+  morvane::BuildArchive(settings);
+  return 0;
+}

@@ -1,0 +1,19 @@
+// Extracts an archive into a folder with a stream map, then into a dump.
+#include "cli/settings.h"
+#include "fuzz_support.h"
+#include "transfer/extract_archive.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  morvane_fuzz::Reset();
+  std::string archive = morvane_fuzz::WriteScratchFile("input.sds", data, size);
+  std::string folder = morvane_fuzz::ScratchDir() + "/out";
+  std::string dump = morvane_fuzz::ScratchDir() + "/out.dump";
+  morvane::Settings settings;
+  settings.inputPath = archive.c_str();
+  settings.outputPath = folder.c_str();
+  morvane::ExtractArchive(settings);
+  settings.splitStreams = false;
+  settings.outputPath = dump.c_str();
+  morvane::ExtractArchive(settings);
+  return 0;
+}

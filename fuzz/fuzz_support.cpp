@@ -1,0 +1,55 @@
+#include "fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace morvane_fuzz {
+
+namespace {
+
+std::string StartingDirectory() {
+  static const std::string directory = std::filesystem::current_path().string();
+  return directory;
+}
+
+}  // namespace
+
+const std::string& ScratchDir() {
+  // Never destroyed, so that the exit handler below can still use it.
+  static const std::string* directory = [] {
+    StartingDirectory();
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/morvane-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) abort();
+    if (freopen("/dev/null", "w", stdout) == nullptr) abort();
+    return new std::string(pattern);
+  }();
+  static const bool removeAtExit = atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(*directory, ignored);
+  }) == 0;
+  (void)removeAtExit;
+  return *directory;
+}
+
+void Reset() {
+  const std::string& scratch = ScratchDir();
+  std::error_code ignored;
+  std::filesystem::current_path(StartingDirectory(), ignored);
+  for (const auto& entry : std::filesystem::directory_iterator(scratch, ignored)) {
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size) {
+  std::string path = ScratchDir() + "/" + name;
+  FILE* file = fopen(path.c_str(), "wb");
+  if (file == nullptr) abort();
+  if (size > 0 && fwrite(data, 1, size, file) != size) abort();
+  fclose(file);
+  return path;
+}
+
+}  // namespace morvane_fuzz

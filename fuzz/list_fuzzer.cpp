@@ -1,0 +1,15 @@
+// Opens and walks an archive with the listing, in every listing mode.
+#include "cli/settings.h"
+#include "fuzz_support.h"
+#include "list/list_archive.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  morvane_fuzz::Reset();
+  std::string archive = morvane_fuzz::WriteScratchFile("input.sds", data, size);
+  morvane::Settings settings;
+  settings.inputPath = archive.c_str();
+  morvane::ListArchive(settings);
+  settings.rawProcessing = true;
+  morvane::ListArchive(settings);
+  return 0;
+}

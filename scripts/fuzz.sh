@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for a bounded time.
+# Usage: scripts/fuzz.sh [seconds per target]   (default: $FUZZ_SECONDS or 180)
+# New inputs go to the build folder's working corpus; the corpora and
+# regressions kept in fuzz/ are read, never written. A crash stops the run
+# with a failure and leaves the input in <build>/artifacts/<target>/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-${FUZZ_SECONDS:-180}}
+build=${FUZZ_BUILD:-build-fuzz}
+targets=${FUZZ_TARGETS:-list extract create_map create_dump}
+
+if [ ! -f "$build/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMORVANE_FUZZ=ON -DMORVANE_TESTS=OFF >/dev/null
+fi
+cmake --build "$build"
+
+for target in $targets; do
+  work="$build/corpus/$target"
+  artifacts="$build/artifacts/$target"
+  mkdir -p "$work" "$artifacts"
+  echo "== fuzzing $target for ${seconds}s"
+  log="$build/$target.log"
+  status=0
+  "$build/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    "$work" "fuzz/corpus/$target" "fuzz/regressions/$target" >"$log" 2>&1 || status=$?
+  grep -E "^(stat::|#[0-9]+ +DONE)|ERROR|SUMMARY|artifact" "$log" || true
+  if [ "$status" -ne 0 ]; then
+    echo "fuzz target $target failed; inputs in $artifacts" >&2
+    exit 1
+  fi
+done
