@@ -4,6 +4,7 @@
 #ifndef MORVANE_PLATFORM_PLATFORM_H_
 #define MORVANE_PLATFORM_PLATFORM_H_
 
+#include <cstdint>
 #include <string>
 
 namespace morvane {
@@ -30,6 +31,22 @@ std::string NativePath(const std::string& name);
 
 // True when `path` names an existing regular file.
 bool IsRegularFile(const char* path);
+
+// Identifies a file independently of the name it is reached by.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+// The identity of the existing file at `path`; false when there is none.
+bool GetFileIdentity(const char* path, FileIdentity* identity);
+
+// True when both paths name one existing file, whatever their spelling
+// (links, "./", other folders leading to it).
+bool SameFile(const char* first, const char* second);
 
 }  // namespace morvane
 

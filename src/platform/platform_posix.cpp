@@ -37,4 +37,18 @@ bool IsRegularFile(const char* path) {
   return stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool GetFileIdentity(const char* path, FileIdentity* identity) {
+  struct stat status;
+  if (stat(path, &status) != 0) return false;
+  identity->device = static_cast<uint64_t>(status.st_dev);
+  identity->inode = static_cast<uint64_t>(status.st_ino);
+  return true;
+}
+
+bool SameFile(const char* first, const char* second) {
+  FileIdentity a;
+  FileIdentity b;
+  return GetFileIdentity(first, &a) && GetFileIdentity(second, &b) && a == b;
+}
+
 }  // namespace morvane
