@@ -32,6 +32,10 @@ std::string NativePath(const std::string& name);
 // True when `path` names an existing regular file.
 bool IsRegularFile(const char* path);
 
+// The number of processors this process may run on (its affinity mask),
+// at least 1.
+unsigned AvailableProcessors();
+
 // Identifies a file independently of the name it is reached by.
 struct FileIdentity {
   uint64_t device = 0;

@@ -1,0 +1,48 @@
+// Turns the plain bytes of one chunk into the bytes the block table stores:
+// the chunk header, and either the compressed record with the deflated bytes
+// or the plain bytes. Deterministic: the same input always gives the same
+// chunk, whichever thread encodes it.
+#ifndef MORVANE_ARCHIVE_CHUNK_ENCODER_H_
+#define MORVANE_ARCHIVE_CHUNK_ENCODER_H_
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace morvane {
+
+class ChunkEncoder {
+ public:
+  // `threshold`: a chunk stays deflated when deflated ÷ plain ≤ threshold
+  // and the deflated bytes fit one block of `blockSize`.
+  ChunkEncoder(uint32_t blockSize, int level, float threshold);
+  ~ChunkEncoder();
+
+  ChunkEncoder(const ChunkEncoder&) = delete;
+  ChunkEncoder& operator=(const ChunkEncoder&) = delete;
+
+  // Prepares deflate; false when zlib cannot be initialised.
+  bool Init();
+
+  // Worst-case deflated size of one block.
+  uint32_t bound() const { return bound_; }
+
+  // Encodes `size` plain bytes into `chunk` (replacing its contents). With
+  // `store` the chunk is written plain without trying deflate. False when
+  // deflate does not finish; `chunk` is then empty.
+  bool Encode(const uint8_t* data, uint32_t size, bool store, std::vector<uint8_t>* chunk);
+
+ private:
+  uint32_t blockSize_;
+  int level_;
+  float threshold_;
+  z_stream zlib_;
+  bool ready_ = false;
+  uint32_t bound_ = 0;
+  std::vector<uint8_t> deflated_;
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_ARCHIVE_CHUNK_ENCODER_H_
