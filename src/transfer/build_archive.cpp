@@ -1,7 +1,141 @@
 #include "transfer/build_archive.h"
 
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "cli/paths.h"
+#include "platform/file.h"
+#include "platform/platform.h"
+#include "transfer/build_context.h"
+#include "transfer/build_resource.h"
+#include "transfer/copy.h"
+#include "transfer/sds_dump.h"
+#include "transfer/stream_map.h"
+
 namespace morvane {
 
-void BuildArchive(const Settings& /*settings*/) {}
+namespace {
+
+// Reports an archive whose ending failed or whose file did not take every
+// byte.
+void ReportUnwritten(const Settings& settings, SdsArchive* archive, bool finished) {
+  FILE* file = archive->file()->get();
+  if (!finished || fflush(file) != 0 || ferror(file) != 0) {
+    printf("Unable to write sds file \"%s\"!\n", settings.outputPath);
+  }
+}
+
+void FinishArchive(const Settings& settings, SdsArchive* archive) {
+  ReportUnwritten(settings, archive, archive->Finish(true));
+}
+
+// Makes the stream map's folder the current directory, so that the paths
+// of its records name files next to it. The folder is the input path up to
+// its last separator, resolved from the starting directory; when that
+// cannot be had the current directory stays.
+void EnterMapDirectory(const char* inputPath, const std::string& startingDirectory) {
+  if (startingDirectory.empty() || startingDirectory.size() > kMaxPathLength) return;
+  std::string folder = inputPath;
+  size_t cut = folder.rfind(kPathSeparator);
+  if (cut != std::string::npos) folder.resize(cut);
+  std::string resolved = ResolvePath(folder.c_str(), startingDirectory);
+  if (!resolved.empty()) ChangeDirectory(resolved.c_str());
+}
+
+// Loads the stream map, letting the library detect its encoding. A path that
+// is not a regular file (a folder, a pipe) fails as one that cannot be
+// opened, before the library reads from it.
+bool LoadStreamMap(const char* path, TiXmlDocument* document) {
+  if (!IsRegularFile(path)) {
+    document->SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+    return false;
+  }
+  return document->LoadFile(path, TIXML_ENCODING_UNKNOWN);
+}
+
+void BuildFromStreamMap(const Settings& settings, const std::string& startingDirectory) {
+  TiXmlDocument document;
+  if (!LoadStreamMap(settings.inputPath, &document)) {
+    printf("Error loading stream map!\n%s\nLine %u", document.ErrorDesc(),
+           static_cast<unsigned>(document.ErrorRow()));
+    return;
+  }
+  std::vector<uint32_t> types = CollectMapTypes(document);
+  SdsArchive archive;
+  if (archive.Create(settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
+                     settings.maxCompressionRatio) == nullptr) {
+    printf("Unable to create sds file \"%s\"!\n", settings.outputPath);
+    return;
+  }
+  EnterMapDirectory(settings.inputPath, startingDirectory);
+  CopyBuffer buffer;
+  if (!buffer.Allocate()) {
+    printf("Out of memory!\n");
+  } else if (const TiXmlElement* root = document.FirstChildElement("StreamMap")) {
+    BuildContext context = {archive, buffer};
+    for (const TiXmlElement* resource = root->FirstChildElement("Resource"); resource != nullptr;
+         resource = resource->NextSiblingElement("Resource")) {
+      if (!BuildResource(context, *resource)) {
+        printf("Failed to process resource! Created sds is possibly corrupt!\n");
+        break;
+      }
+    }
+  }
+  FinishArchive(settings, &archive);
+}
+
+void BuildFromDump(const Settings& settings) {
+  File dump;
+  if (!IsRegularFile(settings.inputPath) || !dump.Open(settings.inputPath, "rb")) {
+    printf("Unable to open sds dump \"%s\"!", settings.inputPath);
+    return;
+  }
+  std::vector<uint32_t> types;
+  if (!CollectDumpTypes(&dump, settings.inputPath, &types)) return;
+  SdsArchive archive;
+  if (archive.Create(settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
+                     settings.maxCompressionRatio) == nullptr) {
+    printf("Unable to create sds file \"%s\"!\n", settings.outputPath);
+    return;
+  }
+  CopyBuffer buffer;
+  if (!buffer.Allocate()) {
+    printf("Out of memory!\n");
+    FinishArchive(settings, &archive);
+    return;
+  }
+  if (!CopyDumpRecords(&dump, settings.inputPath, &archive, &buffer)) {
+    printf("Failed to process resource! Created sds is possibly corrupt!\n");
+    FinishArchive(settings, &archive);
+    return;
+  }
+  // The dump's own descriptor bytes take the place of the new descriptor.
+  bool finished = archive.Finish(false);
+  if (finished) CopyDumpDescriptor(&dump, &archive, &buffer);
+  ReportUnwritten(settings, &archive, finished);
+}
+
+}  // namespace
+
+void BuildArchive(const Settings& settings) {
+  std::string startingDirectory = CurrentDirectory();
+  if (settings.outputPath == nullptr) {
+    printf("No output path specified!\n");
+    return;
+  }
+  if (settings.inputPath == nullptr) {
+    printf("No stream map file specified!\n");
+    return;
+  }
+  if (settings.splitStreams) {
+    BuildFromStreamMap(settings, startingDirectory);
+  } else {
+    BuildFromDump(settings);
+  }
+}
 
 }  // namespace morvane

@@ -1,7 +1,121 @@
 #include "transfer/extract_archive.h"
 
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "cli/paths.h"
+#include "platform/file.h"
+#include "platform/platform.h"
+#include "transfer/copy.h"
+#include "transfer/extract_resource.h"
+#include "transfer/extraction_context.h"
+#include "transfer/format_path.h"
+#include "transfer/output_names.h"
+#include "transfer/sds_dump.h"
+
 namespace morvane {
 
-void ExtractArchive(const Settings& /*settings*/) {}
+namespace {
+
+// Gives the stream map document its declaration and its root element.
+TiXmlElement* StartStreamMap(TiXmlDocument* document) {
+  TiXmlDeclaration* declaration = new (std::nothrow) TiXmlDeclaration("1.0", "utf-8", "yes");
+  if (declaration == nullptr || document->LinkEndChild(declaration) == nullptr) return nullptr;
+  TiXmlElement* root = new (std::nothrow) TiXmlElement("StreamMap");
+  if (root == nullptr || document->LinkEndChild(root) == nullptr) return nullptr;
+  return root;
+}
+
+// Opens the archive and hands every resource to ExtractResource.
+void ExtractResources(const Settings& settings, SdsArchive* archive, TiXmlElement* root,
+                      File* dump, OutputNames* outputNames) {
+  if (settings.inputPath == nullptr) {
+    printf("No sds file specified!");
+    return;
+  }
+  if (archive->Open(settings.inputPath) == nullptr) {
+    printf("Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
+           settings.inputPath);
+    return;
+  }
+  CopyBuffer buffer;
+  std::vector<uint32_t> runningNumbers;
+  if (!buffer.Allocate()) {
+    printf("Out of memory!\n");
+    return;
+  }
+  runningNumbers.assign(archive->typeCount(), 0);
+  ExtractionContext context = {settings, *archive, root, buffer, *outputNames};
+  uint32_t registryIndex = 0;
+  uint32_t payloadSize = 0;
+  int status;
+  while ((status = archive->NextEntry(&registryIndex, &payloadSize)) == kEntryFound) {
+    ExtractResource(context, registryIndex, payloadSize, dump, &runningNumbers);
+  }
+  if (status == kEntriesError) printf("Warning: Stream not fully processed!\n");
+}
+
+void ExtractToDump(const Settings& settings) {
+  File dump;
+  if (!dump.Open(settings.outputPath, "wb")) {
+    printf("Unable to open output file \"%s\"!\n", settings.outputPath);
+    return;
+  }
+  SdsArchive archive;
+  OutputNames unused;
+  ExtractResources(settings, &archive, nullptr, &dump, &unused);
+  bool written = WriteDumpEnd(&dump, archive);
+  if (!dump.Close() || !written) printf("Unable to write output file \"%s\"!\n", settings.outputPath);
+}
+
+void ExtractToFolder(const Settings& settings) {
+  CreateOutputDirectories(settings.outputPath);
+  OutputNames outputNames;
+  SdsArchive archive;
+  if (!settings.writeStreamMap) {
+    ExtractResources(settings, &archive, nullptr, nullptr, &outputNames);
+    return;
+  }
+  std::string mapPath;
+  if (!FormatPath(&mapPath, "%s%c%s", settings.outputPath, kPathSeparator, settings.streamMapName)) {
+    ReportPathTooLong(mapPath);
+    return;
+  }
+  File mapFile;
+  if (!mapFile.Open(mapPath.c_str(), "w")) {
+    printf("Unable to create stream map file \"%s\"!", mapPath.c_str());
+    return;
+  }
+  TiXmlDocument document;
+  TiXmlElement* root = StartStreamMap(&document);
+  if (root == nullptr) {
+    printf("Error creating stream map!\n");
+    return;
+  }
+  // No resource may overwrite the map, nor the map a resource.
+  outputNames.Reserve(settings.streamMapName);
+  ExtractResources(settings, &archive, root, nullptr, &outputNames);
+  bool saved = document.SaveFile(mapFile.get());
+  if (!mapFile.Close() || !saved) printf("Unable to write stream map file \"%s\"!", mapPath.c_str());
+}
+
+}  // namespace
+
+void ExtractArchive(const Settings& settings) {
+  if (settings.outputPath == nullptr) {
+    printf("No output path specified!\n");
+    return;
+  }
+  if (settings.splitStreams) {
+    ExtractToFolder(settings);
+  } else {
+    ExtractToDump(settings);
+  }
+}
 
 }  // namespace morvane

@@ -1,0 +1,105 @@
+#include "resources/generic.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "archive/entry.h"
+#include "cli/resource_types.h"
+#include "descriptor/descriptor.h"
+#include "descriptor/xml_build.h"
+#include "platform/file.h"
+#include "platform/platform.h"
+
+namespace morvane {
+
+namespace {
+
+// The largest payload whose entry size (payload + 30) fits 32 bits.
+constexpr uint64_t kMaxPayloadSize = UINT32_MAX - kEntryOverhead;
+
+bool AddRawRecord(TiXmlElement* root, uint32_t registryIndex, const char* name,
+                  const std::string& path) {
+  TiXmlElement* resource = AddResourceElement(root, ResourceTypeRegistry[registryIndex].name);
+  if (resource == nullptr) return false;
+  if (strcmp(name, kNotAvailable) != 0 && AddTextElement(resource, "Name", name) == nullptr) {
+    return false;
+  }
+  return AddTextElement(resource, "Path", path.c_str()) != nullptr &&
+         AddTextElement(resource, "Flag", "raw") != nullptr;
+}
+
+// Appends the entry, then writes the member's head and the file's bytes.
+// False at the first step that fails; a failure after AppendEntry leaves an
+// entry header without its payload.
+bool AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
+                    const FileResourceMember& member, File* file) {
+  int64_t fileSize = file->Size();
+  uint64_t headSize = member.headSize != nullptr ? member.headSize(definition) : 0;
+  if (fileSize < 0 || headSize + static_cast<uint64_t>(fileSize) > kMaxPayloadSize) return false;
+  uint32_t size = static_cast<uint32_t>(fileSize);
+  const char* name = definition.name != nullptr ? definition.name : member.fallbackName;
+  const uint32_t memory[4] = {0, 0, 0, 0};
+  if (!context.archive.AppendEntry(definition.type, memory, static_cast<uint32_t>(headSize) + size,
+                                   name)) {
+    return false;
+  }
+  DataStream* stream = context.archive.stream();
+  if (member.writeHead != nullptr && !member.writeHead(stream, size, definition)) return false;
+  return CopyFromFile(size, file, stream, &context.buffer) == CopyResult::kComplete;
+}
+
+}  // namespace
+
+bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource) {
+  std::string name = std::string(ResourceTypeRegistry[resource.registryIndex].name) + "_" +
+                     std::to_string(resource.runningNumber) + ".bin";
+  OutputFile output = PrepareOutputFile(context, name);
+  if (context.root != nullptr && !AddRawRecord(context.root, resource.registryIndex,
+                                               context.archive.currentName(), output.name)) {
+    printf("Out of memory!\n");
+    return false;
+  }
+  WriteOutputFile(context, output, &resource.payload, resource.payload.remaining());
+  return true;
+}
+
+void WriteOutputFile(ExtractionContext& context, const OutputFile& output, PayloadReader* payload,
+                     uint32_t count) {
+  if (output.refused()) {
+    payload->Skip(count);
+    return;
+  }
+  File file;
+  if (!file.Open(output.path.c_str(), "wb")) {
+    printf("Unable to open \"%s\"!\n", output.path.c_str());
+    payload->Skip(count);
+    return;
+  }
+  bool written = CopyToFile(count, &file, payload, &context.buffer) != CopyResult::kWriteFailed;
+  if (!file.Close() || !written) printf("Unable to write \"%s\"!\n", output.path.c_str());
+}
+
+const FileResourceMember kGenericMember = {nullptr, nullptr, kNotAvailable};
+
+bool BuildFileResource(BuildContext& context, const ResourceDefinition& definition,
+                       const FileResourceMember& member) {
+  File file;
+  if (definition.path == nullptr || !IsRegularFile(definition.path) ||
+      !file.Open(definition.path, "rb")) {
+    printf("Unable to open file \"%s\". Ingoring...\n",
+           definition.path != nullptr ? definition.path : "(null)");
+    return true;
+  }
+  if (!AppendFromFile(context, definition, member, &file)) {
+    printf("Unable to create resource from file \"%s\"!\n", definition.path);
+    return false;
+  }
+  return true;
+}
+
+bool BuildGenericResource(BuildContext& context, const ResourceDefinition& definition) {
+  return BuildFileResource(context, definition, kGenericMember);
+}
+
+}  // namespace morvane

@@ -1,0 +1,55 @@
+// Generic resources: the payload is one opaque block, extracted whole into
+// a numbered ".bin" file and built back from it byte for byte. Also the two
+// procedures every typed resource shares: writing one extracted file, and
+// building one resource from one file (the BuildFileResource family).
+#ifndef MORVANE_RESOURCES_GENERIC_H_
+#define MORVANE_RESOURCES_GENERIC_H_
+
+#include <cstdint>
+
+#include "archive/data_stream.h"
+#include "resources/payload_reader.h"
+#include "transfer/build_context.h"
+#include "transfer/extraction_context.h"
+#include "transfer/stream_map.h"
+
+namespace morvane {
+
+// Extracts the whole payload into "<type>_<running number>.bin", recorded
+// with the raw flag. The extractor of every type without one of its own,
+// and of every type under -r.
+bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource);
+
+// Writes `count` bytes of the payload into the output file, or skips them
+// when the file is refused or cannot be opened ("Unable to open \"%s\"!\n").
+// A file that cannot be written completely is reported as
+// "Unable to write \"%s\"!\n". Either way the bytes are consumed.
+void WriteOutputFile(ExtractionContext& context, const OutputFile& output, PayloadReader* payload,
+                     uint32_t count);
+
+// One member of the BuildFileResource family: what a type puts in front of
+// the file's bytes.
+struct FileResourceMember {
+  // Bytes of the head; nullptr for a member without one.
+  uint32_t (*headSize)(const ResourceDefinition& definition);
+  // Writes the head after the entry header; false refuses the definition.
+  bool (*writeHead)(DataStream* stream, uint32_t fileSize, const ResourceDefinition& definition);
+  // Descriptor name of a definition without a name.
+  const char* fallbackName;
+};
+
+// The member without a head: the file is the payload.
+extern const FileResourceMember kGenericMember;
+
+// Builds one resource from the file named by the definition's path: the
+// member's head, then the file's bytes.
+bool BuildFileResource(BuildContext& context, const ResourceDefinition& definition,
+                       const FileResourceMember& member);
+
+// The builder of every type without one of its own, and of every definition
+// flagged raw.
+bool BuildGenericResource(BuildContext& context, const ResourceDefinition& definition);
+
+}  // namespace morvane
+
+#endif  // MORVANE_RESOURCES_GENERIC_H_

@@ -1,0 +1,27 @@
+// What every builder works with. BuildArchive owns it for the whole run;
+// BuildResource hands it, with one parsed Resource element, to the builder
+// of the resource's type.
+#ifndef MORVANE_TRANSFER_BUILD_CONTEXT_H_
+#define MORVANE_TRANSFER_BUILD_CONTEXT_H_
+
+#include "archive/archive.h"
+#include "transfer/copy.h"
+#include "transfer/stream_map.h"
+
+namespace morvane {
+
+struct BuildContext {
+  SdsArchive& archive;  // being created; its stream() accepts Write
+  CopyBuffer& buffer;
+};
+
+// Builds one resource from a valid definition, with the stream map's folder
+// as the current directory: AppendEntry, then exactly the declared payload.
+// A source file that cannot be opened is reported and left out (true).
+// False only when the archive could not take the resource, after the
+// builder's message; creation then stops.
+using Builder = bool (*)(BuildContext& context, const ResourceDefinition& definition);
+
+}  // namespace morvane
+
+#endif  // MORVANE_TRANSFER_BUILD_CONTEXT_H_

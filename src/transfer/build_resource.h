@@ -1,0 +1,23 @@
+// Creation of one resource from one `Resource` element of the stream map.
+#ifndef MORVANE_TRANSFER_BUILD_RESOURCE_H_
+#define MORVANE_TRANSFER_BUILD_RESOURCE_H_
+
+#include <tinyxml.h>
+
+#include "transfer/build_context.h"
+#include "transfer/stream_map.h"
+
+namespace morvane {
+
+// The builder for a valid definition: the generic one when it is flagged
+// raw, else the one of its type.
+Builder BuilderFor(const ResourceDefinition& definition);
+
+// Parses the element and builds its resource. False, after a message, when
+// the definition is invalid or the archive could not take the resource;
+// creation then stops.
+bool BuildResource(BuildContext& context, const TiXmlElement& resource);
+
+}  // namespace morvane
+
+#endif  // MORVANE_TRANSFER_BUILD_RESOURCE_H_

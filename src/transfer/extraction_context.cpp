@@ -1,0 +1,34 @@
+#include "transfer/extraction_context.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "transfer/format_path.h"
+
+namespace morvane {
+
+OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name) {
+  OutputFile output;
+  output.name = name;
+  if (IsUnsafeFileName(name)) {
+    printf("Refusing unsafe file name \"%s\"!\n", name.c_str());
+    return output;
+  }
+  std::string chosen = context.outputNames.FirstFree(name);
+  std::string path;
+  if (!FormatPath(&path, "%s%c%s", context.settings.outputPath, kPathSeparator,
+                  NativePath(chosen).c_str())) {
+    ReportPathTooLong(path);
+    return output;
+  }
+  context.outputNames.Reserve(chosen);
+  if (chosen != name) {
+    printf("Duplicate file name \"%s\", saved as \"%s\"!\n", name.c_str(), chosen.c_str());
+    output.name = chosen;
+    output.renamed = true;
+  }
+  output.path = path;
+  return output;
+}
+
+}  // namespace morvane

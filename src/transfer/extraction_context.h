@@ -1,0 +1,59 @@
+// What every extractor works with. ExtractArchive owns all of it for the
+// whole run; ExtractResource hands it, with the resource at hand, to the
+// extractor of the resource's type.
+#ifndef MORVANE_TRANSFER_EXTRACTION_CONTEXT_H_
+#define MORVANE_TRANSFER_EXTRACTION_CONTEXT_H_
+
+#include <tinyxml.h>
+
+#include <cstdint>
+#include <string>
+
+#include "archive/archive.h"
+#include "cli/settings.h"
+#include "resources/payload_reader.h"
+#include "transfer/copy.h"
+#include "transfer/output_names.h"
+
+namespace morvane {
+
+struct ExtractionContext {
+  const Settings& settings;
+  SdsArchive& archive;           // currentName() names the resource at hand
+  TiXmlElement* root;            // the StreamMap element; nullptr when no map is written
+  CopyBuffer& buffer;
+  OutputNames& outputNames;      // every file name this run has used
+};
+
+// The resource at hand: its entry has just been read.
+struct ExtractedResource {
+  uint32_t registryIndex;
+  uint32_t runningNumber;  // resources of its archive type dispatched before it
+  PayloadReader& payload;  // the payload, which the extractor consumes
+};
+
+// Extracts one resource: adds its records under `root` (when there is one)
+// before it opens any output file, and writes its files through
+// PrepareOutputFile and WriteOutputFile. False only when a stream map
+// element could not be made ("Out of memory!\n" printed).
+using Extractor = bool (*)(ExtractionContext& context, const ExtractedResource& resource);
+
+// One file that an extractor is about to write.
+struct OutputFile {
+  std::string name;  // inside the output folder, as the stream map records it
+  std::string path;  // the full path; empty when the file is refused
+  bool renamed = false;
+
+  bool refused() const { return path.empty(); }
+};
+
+// Settles the file that an extractor writes for the wanted `name` (a file
+// name inside the output folder). Refuses a name that could leave the
+// output folder and a path too long to form; renames a name that this run
+// has already used to the first free numbered form and marks it used.
+// Prints the message of each case.
+OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name);
+
+}  // namespace morvane
+
+#endif  // MORVANE_TRANSFER_EXTRACTION_CONTEXT_H_

@@ -1,0 +1,21 @@
+// Paths the extraction forms from the output folder and file names. The
+// tool's paths hold at most kMaxPathLength characters; a longer one is
+// refused whole, never cut.
+#ifndef MORVANE_TRANSFER_FORMAT_PATH_H_
+#define MORVANE_TRANSFER_FORMAT_PATH_H_
+
+#include <string>
+
+namespace morvane {
+
+// Formats like printf into `path`. False when the result is longer than
+// kMaxPathLength; `path` then holds the whole result, for the message.
+bool FormatPath(std::string* path, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// Prints the message for a path that FormatPath refused.
+void ReportPathTooLong(const std::string& path);
+
+}  // namespace morvane
+
+#endif  // MORVANE_TRANSFER_FORMAT_PATH_H_

@@ -1,0 +1,121 @@
+#include "transfer/sds_dump.h"
+
+#include <cstdio>
+
+#include "archive/byte_order.h"
+#include "archive/entry.h"
+#include "archive/fnv1.h"
+#include "cli/resource_types.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr uint32_t kEndRecordType = 0xFFFFFFFF;
+
+enum class RecordKind { kResource, kEnd, kBroken };
+
+void ReportMissingEnd(const char* dumpPath) {
+  printf("Sds dump \"%s\" ends without an end record!\n", dumpPath);
+}
+
+// Reads one record header at the dump's position and checks it.
+RecordKind ReadRecordHeader(File* dump, const char* dumpPath, EntryHeader* entry) {
+  uint8_t bytes[kEntryHeaderSize];
+  if (!dump->ReadExact(bytes, sizeof(bytes))) {
+    ReportMissingEnd(dumpPath);
+    return RecordKind::kBroken;
+  }
+  *entry = DecodeEntryHeader(bytes);
+  if (entry->typeId == kEndRecordType) return RecordKind::kEnd;
+  if (entry->typeId >= kResourceTypeCount) {
+    printf("Invalid resource type %u in sds dump \"%s\"!\n", entry->typeId, dumpPath);
+    return RecordKind::kBroken;
+  }
+  if (entry->size < kEntryOverhead) {
+    printf("Invalid entry size %u in sds dump \"%s\"!\n", entry->size, dumpPath);
+    return RecordKind::kBroken;
+  }
+  return RecordKind::kResource;
+}
+
+}  // namespace
+
+bool WriteDumpRecordHeader(File* dump, const SdsArchive& archive, uint32_t registryIndex) {
+  EntryHeader entry = archive.entryHeader();
+  entry.typeId = registryIndex;
+  uint8_t bytes[kEntryHeaderSize + 4];
+  EncodeEntryHeader(entry, bytes);
+  StoreU32(bytes + kEntryHeaderSize, archive.entryChecksum());
+  return dump->Write(bytes, sizeof(bytes));
+}
+
+bool WriteDumpEnd(File* dump, const SdsArchive& archive) {
+  uint8_t end[kEntryHeaderSize] = {};
+  StoreU32(end, kEndRecordType);
+  const ResourceDescriptor& descriptor = archive.descriptor();
+  return dump->Write(end, sizeof(end)) &&
+         dump->Write(descriptor.descriptorText().data(), descriptor.descriptorLength());
+}
+
+bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types) {
+  types->clear();
+  bool seen[kResourceTypeCount] = {};
+  int64_t dumpSize = dump->Size();
+  if (dumpSize < 0 || !dump->Seek(0, SEEK_SET)) {
+    ReportMissingEnd(dumpPath);
+    return false;
+  }
+  for (;;) {
+    EntryHeader entry;
+    RecordKind kind = ReadRecordHeader(dump, dumpPath, &entry);
+    if (kind != RecordKind::kResource) return kind == RecordKind::kEnd;
+    if (!seen[entry.typeId]) {
+      seen[entry.typeId] = true;
+      types->push_back(entry.typeId);
+    }
+    // Over the checksum and the payload. A record that runs past the end of
+    // the file cannot be followed by the end record.
+    int64_t next = dump->Tell() + (entry.size - kEntryHeaderSize);
+    if (next > dumpSize || !dump->Seek(next, SEEK_SET)) {
+      ReportMissingEnd(dumpPath);
+      return false;
+    }
+  }
+}
+
+bool CopyDumpRecords(File* dump, const char* dumpPath, SdsArchive* archive, CopyBuffer* buffer) {
+  if (!dump->Seek(0, SEEK_SET)) return false;
+  DataStream* stream = archive->stream();
+  for (;;) {
+    EntryHeader entry;
+    RecordKind kind = ReadRecordHeader(dump, dumpPath, &entry);
+    if (kind != RecordKind::kResource) return kind == RecordKind::kEnd;
+    uint32_t archiveType = archive->typeMap()[entry.typeId];
+    if (archiveType == kNoType) {
+      // The dump changed since the first pass collected its types.
+      printf("Invalid resource type %u in sds dump \"%s\"!\n", entry.typeId, dumpPath);
+      return false;
+    }
+    archive->header().AddTotals(entry.memory);
+    archive->header().resourceCount += 1;
+    entry.typeId = archiveType;
+    uint8_t bytes[kEntryHeaderSize + 4];
+    EncodeEntryHeader(entry, bytes);
+    StoreU32(bytes + kEntryHeaderSize, Fnv1Hash(bytes, kEntryHeaderSize));
+    // The checksum stored in the dump was computed over the old type id.
+    if (!stream->Write(bytes, sizeof(bytes)) || !dump->Seek(4, SEEK_CUR)) return false;
+    CopyResult copied = CopyFromFile(entry.size - kEntryOverhead, dump, stream, buffer);
+    if (copied == CopyResult::kSourceShort) ReportMissingEnd(dumpPath);
+    if (copied != CopyResult::kComplete) return false;
+  }
+}
+
+void CopyDumpDescriptor(File* dump, SdsArchive* archive, CopyBuffer* buffer) {
+  size_t read;
+  while ((read = dump->Read(buffer->data(), kCopyBufferSize)) > 0) {
+    if (!archive->file()->Write(buffer->data(), read)) return;
+  }
+}
+
+}  // namespace morvane

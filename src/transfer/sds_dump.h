@@ -1,0 +1,44 @@
+// The sds dump: every extracted resource unchanged behind its entry header,
+// in one file. Each record is the 26-byte entry header with the registry
+// index in place of the archive type id, the entry's stored checksum and
+// the payload; a 26-byte end record (0xFFFFFFFF, then zeros) follows the
+// last one, and the archive's descriptor bytes run from there to the end.
+#ifndef MORVANE_TRANSFER_SDS_DUMP_H_
+#define MORVANE_TRANSFER_SDS_DUMP_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "archive/archive.h"
+#include "platform/file.h"
+#include "transfer/copy.h"
+
+namespace morvane {
+
+// Extraction: writes the record header and checksum of the entry the
+// archive has just read; the caller copies the payload behind it.
+bool WriteDumpRecordHeader(File* dump, const SdsArchive& archive, uint32_t registryIndex);
+
+// Extraction: the end record, then the descriptor bytes of `archive` (none
+// when it is not open).
+bool WriteDumpEnd(File* dump, const SdsArchive& archive);
+
+// Creation, first pass: the registry indices of the records in the order of
+// their first appearance. Checks every record header and that an end record
+// comes before the end of the file; false after a message naming
+// `dumpPath` when one does not.
+bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types);
+
+// Creation, second pass: copies every record from the start of the dump
+// into the archive's data stream, with the archive's type id and a new
+// checksum, and counts it in the header totals. Leaves the dump behind its
+// end record. False after a message when the dump or the stream fails.
+bool CopyDumpRecords(File* dump, const char* dumpPath, SdsArchive* archive, CopyBuffer* buffer);
+
+// Creation, after Finish(false): copies the rest of the dump, the
+// descriptor bytes, unchanged to the archive file's position.
+void CopyDumpDescriptor(File* dump, SdsArchive* archive, CopyBuffer* buffer);
+
+}  // namespace morvane
+
+#endif  // MORVANE_TRANSFER_SDS_DUMP_H_
