@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -137,6 +138,7 @@ Bytes SdsFixture::BlockTable() const {
     Bytes piece(data.begin() + at, data.begin() + std::min(data.size(), at + step));
     w.Raw(deflate ? DeflatedChunk(piece) : StoredChunk(piece));
   }
+  if (writerEnding && (data.empty() || data.size() % step == 0)) w.Raw(EndMarker());
   w.Raw(EndMarker());
   return w.bytes();
 }
@@ -236,6 +238,19 @@ static const std::map<std::string, uint16_t>& Versions() {
 }
 
 uint16_t RegistryVersion(const std::string& typeName) { return Versions().at(typeName); }
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  ByteWriter w;
+  for (const Bytes& part : parts) w.Raw(part);
+  return w.bytes();
+}
+
+Bytes RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 generator(seed);
+  Bytes bytes(size);
+  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(generator());
+  return bytes;
+}
 
 Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 

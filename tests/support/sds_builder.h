@@ -4,6 +4,7 @@
 #define MORVANE_TESTS_SUPPORT_SDS_BUILDER_H_
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct SdsFixture {
   bool deflate = false;            // deflate each chunk instead of storing it
   std::string descriptor;          // whole descriptor text when not empty
   bool explicitDescriptor = false; // use `descriptor` even when empty
+  // End the data stream as the tool's writer does: when the data fills its
+  // last chunk exactly (or is empty), one more empty chunk precedes the
+  // end marker.
+  bool writerEnding = false;
 
   // Adds a type with its registry table value taken from the caller.
   SdsFixture& Type(const std::string& name, uint32_t tableValue = 0);
@@ -86,6 +91,11 @@ std::string DescriptorFor(const std::vector<std::pair<std::string, std::string>>
 
 // Registry version of a type name, for building valid entries.
 uint16_t RegistryVersion(const std::string& typeName);
+
+// Concatenates pieces of a fixture.
+Bytes Concat(std::initializer_list<Bytes> parts);
+// Bytes that do not compress, the same for the same seed.
+Bytes RandomBytes(size_t size, unsigned seed);
 
 Bytes ToBytes(const std::string& text);
 std::string ReadFile(const std::string& path);

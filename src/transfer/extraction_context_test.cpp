@@ -1,0 +1,121 @@
+#include "transfer/extraction_context.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "resources/generic.h"
+#include "support/memory_stream.h"
+#include "support/run_tool.h"
+#include "support/sds_builder.h"
+
+namespace morvane {
+namespace {
+
+using morvane_test::ListFiles;
+using morvane_test::MemoryStream;
+using morvane_test::ReadFile;
+using morvane_test::TempDir;
+using morvane_test::ToBytes;
+
+// One extraction run's output side, writing into <temp>/out.
+class OutputFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(buffer_.Allocate());
+    folder_ = dir_ / "out";
+    ASSERT_EQ(mkdir(folder_.c_str(), 0777), 0);
+    settings_.outputPath = folder_.c_str();
+    names_.Reserve("Stream.xml");
+  }
+
+  // Prepares `name` and writes `content` through it, as an extractor does.
+  // Returns what was printed; the payload must be consumed either way.
+  std::string Extract(const std::string& name, const std::string& content,
+                      OutputFile* output = nullptr) {
+    MemoryStream stream(ToBytes(content));
+    PayloadReader payload(&stream, static_cast<uint32_t>(content.size()));
+    testing::internal::CaptureStdout();
+    OutputFile prepared = PrepareOutputFile(context_, name);
+    WriteOutputFile(context_, prepared, &payload, static_cast<uint32_t>(content.size()));
+    fflush(stdout);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(payload.remaining(), 0u);
+    EXPECT_EQ(stream.Position(), content.size());
+    if (output != nullptr) *output = prepared;
+    return printed;
+  }
+
+  TempDir dir_;
+  std::string folder_;
+  Settings settings_;
+  SdsArchive archive_;
+  CopyBuffer buffer_;
+  OutputNames names_;
+  ExtractionContext context_{settings_, archive_, nullptr, buffer_, names_};
+};
+
+TEST_F(OutputFileTest, NamesThatCouldLeaveTheFolderAreRefused) {
+  for (const char* name : {"../evil.bin", "a/../../evil.bin", "..\\evil.bin", "sub\\..\\x"}) {
+    OutputFile output;
+    EXPECT_EQ(Extract(name, "secret", &output),
+              std::string("Refusing unsafe file name \"") + name + "\"!\n");
+    EXPECT_TRUE(output.refused());
+    EXPECT_EQ(output.name, name);
+  }
+  EXPECT_EQ(ListFiles(dir_.path()), std::vector<std::string>());
+}
+
+TEST_F(OutputFileTest, ANameUsedBeforeInTheRunGetsTheFirstFreeNumber) {
+  OutputFile output;
+  EXPECT_EQ(Extract("tex.dds", "one"), "");
+  EXPECT_EQ(Extract("tex.dds", "two", &output),
+            "Duplicate file name \"tex.dds\", saved as \"tex_1.dds\"!\n");
+  EXPECT_TRUE(output.renamed);
+  EXPECT_EQ(output.name, "tex_1.dds");
+  EXPECT_EQ(Extract("./tex.dds", "three"),
+            "Duplicate file name \"./tex.dds\", saved as \"./tex_2.dds\"!\n");
+  EXPECT_EQ(Extract("Stream.xml", "four"),
+            "Duplicate file name \"Stream.xml\", saved as \"Stream_1.xml\"!\n");
+  EXPECT_EQ(Extract("TEX.dds", "five"), "");
+
+  EXPECT_EQ(ListFiles(folder_), (std::vector<std::string>{"Stream_1.xml", "TEX.dds", "tex.dds",
+                                                           "tex_1.dds", "tex_2.dds"}));
+  EXPECT_EQ(ReadFile(folder_ + "/tex.dds"), "one");
+  EXPECT_EQ(ReadFile(folder_ + "/tex_1.dds"), "two");
+  EXPECT_EQ(ReadFile(folder_ + "/tex_2.dds"), "three");
+}
+
+TEST_F(OutputFileTest, BackslashesLeadIntoSubfoldersThatMustExist) {
+  ASSERT_EQ(mkdir((folder_ + "/sub").c_str(), 0777), 0);
+  EXPECT_EQ(Extract("sub\\a.bin", "in sub"), "");
+  EXPECT_EQ(ReadFile(folder_ + "/sub/a.bin"), "in sub");
+  EXPECT_EQ(Extract("sub/a.bin", "again"),
+            "Duplicate file name \"sub/a.bin\", saved as \"sub/a_1.bin\"!\n");
+  EXPECT_EQ(Extract("none\\b.bin", "lost"), "Unable to open \"" + folder_ + "/none/b.bin\"!\n");
+}
+
+TEST_F(OutputFileTest, APathTooLongToFormIsRefusedWhole) {
+  // The output folder and the separator leave room for exactly this many characters.
+  size_t room = 259 - folder_.size() - 1;
+  std::string fits(room, 'f');
+  std::string longer(room + 1, 'l');
+  EXPECT_EQ(Extract(fits, "fits"), "");
+  EXPECT_EQ(ReadFile(folder_ + "/" + fits), "fits");
+  EXPECT_EQ(Extract(longer, "too long"),
+            "Path \"" + folder_ + "/" + longer + "\" is longer than 259 characters!\n");
+  // A refused name is not used up.
+  EXPECT_EQ(Extract(fits.substr(0, room - 2), "short"), "");
+  EXPECT_EQ(ListFiles(folder_).size(), 2u);
+}
+
+TEST_F(OutputFileTest, AFileThatCannotTakeItsBytesIsReported) {
+  ASSERT_EQ(symlink("/dev/full", (folder_ + "/full.bin").c_str()), 0);
+  std::string big(70000, 'b');
+  EXPECT_EQ(Extract("full.bin", big), "Unable to write \"" + folder_ + "/full.bin\"!\n");
+}
+
+}  // namespace
+}  // namespace morvane
