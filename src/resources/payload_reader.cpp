@@ -1,5 +1,6 @@
 #include "resources/payload_reader.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "archive/byte_order.h"
@@ -49,6 +50,15 @@ void PayloadReader::Skip(uint32_t size) {
   if (size == 0) return;
   stream_->Skip(size);
   remaining_ -= size;
+}
+
+void ReportPayloadMismatch(const char* name) {
+  printf("Warning: Fields of resource \"%s\" do not match its payload size!\n", name);
+}
+
+void FinishPayload(PayloadReader* payload, const char* name) {
+  if (payload->shortfall() || payload->remaining() != 0) ReportPayloadMismatch(name);
+  payload->SkipRest();
 }
 
 }  // namespace morvane

@@ -1,0 +1,22 @@
+// The lines of one resource in the listing.
+#ifndef MORVANE_LIST_LIST_RESOURCE_H_
+#define MORVANE_LIST_LIST_RESOURCE_H_
+
+#include <cstdint>
+
+#include "archive/archive.h"
+#include "cli/settings.h"
+
+namespace morvane {
+
+// Prints the lines of the resource whose entry the archive has just read:
+// its type, offset and payload size, then what its payload holds. Prints
+// nothing in quiet mode or for a type the filter rejects. Consumes exactly
+// `payloadSize` bytes of the data stream. False only when a typed listing
+// routine fails.
+bool ListResource(const Settings& settings, SdsArchive* archive, uint32_t registryIndex,
+                  uint32_t payloadSize);
+
+}  // namespace morvane
+
+#endif  // MORVANE_LIST_LIST_RESOURCE_H_
