@@ -1,0 +1,307 @@
+// The `c` operation, run as the real binary; every created archive is
+// compared byte for byte with one built independently by the fixture
+// builder. `-c 0` keeps every chunk stored, so the expected bytes need no
+// deflate of their own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+#include "support/sds_builder.h"
+
+namespace morvane_test {
+namespace {
+
+const char kBanner[] = "Morvane v1.0.1\n\n";
+const char kNoName[] = "not available";
+const char kFailed[] = "Failed to process resource! Created sds is possibly corrupt!\n";
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// Compares two archives without printing megabytes when they differ.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                       << ", first difference at offset " << at;
+}
+
+struct Built {
+  std::string type;
+  std::string name;
+  std::string payload;
+};
+
+// The archive the tool must write for these resources, its types in the
+// given order. Builders give every memory figure as zero.
+std::string ExpectedArchive(const std::vector<std::string>& types,
+                            const std::vector<Built>& resources) {
+  SdsFixture fixture;
+  fixture.writerEnding = true;
+  for (const std::string& type : types) fixture.Type(type);
+  for (const Built& resource : resources) {
+    uint32_t id = static_cast<uint32_t>(
+        std::find(types.begin(), types.end(), resource.type) - types.begin());
+    fixture.Entry(id, RegistryVersion(resource.type), ToBytes(resource.payload), resource.name);
+  }
+  return Text(fixture.Build());
+}
+
+std::string Map(const std::string& resources) {
+  return "<?xml version=\"1.0\" ?>\n<StreamMap>\n" + resources + "</StreamMap>\n";
+}
+
+std::string Resource(const std::string& children) { return "<Resource>" + children + "</Resource>\n"; }
+
+class CreateTest : public ::testing::Test {
+ protected:
+  void Write(const std::string& name, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(dir_ / name).parent_path());
+    WriteFile(dir_ / name, content);
+  }
+
+  // Runs the tool in `cwd` (relative to the temporary folder) and checks
+  // what it printed and the archive it left at `archive`.
+  void ExpectRun(const std::vector<std::string>& args, const std::string& out,
+                 const std::string& archive = "new.sds", const std::string& expected = "",
+                 const std::string& cwd = ".") {
+    ToolResult result = RunTool(args, dir_ / cwd);
+    EXPECT_EQ(result.out, kBanner + out);
+    EXPECT_EQ(result.exitCode, 0);
+    if (expected.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(dir_ / archive)) << archive;
+    } else {
+      EXPECT_TRUE(SameBytes(ReadFile(dir_ / archive), expected)) << archive;
+    }
+    std::filesystem::remove(dir_ / archive);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(CreateTest, BuildsEveryResourceFromItsFileInMapOrder) {
+  Write("maps/x.bin", "xml bytes");
+  Write("maps/t.bin", "table bytes");
+  Write("maps/sub/y.bin", std::string(40000, 'y'));
+  Write("maps/tex.dds", "texture file");
+  Write("maps/empty.bin", "");
+  Write("maps/Stream.xml",
+        Map(Resource("<Type>XML</Type><Name>a.xml</Name><Path>x.bin</Path><Flag>raw</Flag>") +
+            Resource("<Type>Table</Type><Path>t.bin</Path>") +
+            Resource("<Type>XML</Type><Name>b &amp; c</Name><Path>sub/y.bin</Path>") +
+            // A texture's name is its path; flagged raw it has none.
+            Resource("<Type>Texture</Type><Path>tex.dds</Path>") +
+            Resource("<Type>Texture</Type><Path>tex.dds</Path><Flag>raw</Flag>") +
+            Resource("<Type>Texture</Type><Name>named</Name><Path>tex.dds</Path>") +
+            Resource("<Type>Table</Type><Name>nothing</Name><Path>empty.bin</Path>")));
+  std::string expected =
+      ExpectedArchive({"XML", "Table", "Texture"}, {{"XML", "a.xml", "xml bytes"},
+                                                    {"Table", kNoName, "table bytes"},
+                                                    {"XML", "b & c", std::string(40000, 'y')},
+                                                    {"Texture", "tex.dds", "texture file"},
+                                                    {"Texture", kNoName, "texture file"},
+                                                    {"Texture", "named", "texture file"},
+                                                    {"Table", "nothing", ""}});
+  std::string absoluteMap = dir_ / "maps/Stream.xml";
+  // The archive is created from the starting directory; the map's files are
+  // looked up next to the map.
+  const struct {
+    std::vector<std::string> args;
+    std::string archive;
+    std::string cwd;
+  } cases[] = {
+      {{"c", "-c", "0", "-o", "new.sds", "maps/Stream.xml"}, "new.sds", "."},
+      {{"c", "-c", "0", "-o", "new.sds", "./maps/../maps/Stream.xml"}, "new.sds", "."},
+      {{"c", "-c", "0", "-o", "new.sds", absoluteMap}, "new.sds", "."},
+      {{"c", "-c", "0", "-o", "../new.sds", "Stream.xml"}, "new.sds", "maps"},
+      {{"c", "-c", "0", "-o", "../../new.sds", "../Stream.xml"}, "new.sds", "maps/sub"},
+      {{"c", "-c", "0", "-o", dir_ / "made.sds", absoluteMap}, "made.sds", "maps/sub"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ExpectRun(c.args, "", c.archive, expected, c.cwd);
+  }
+}
+
+TEST_F(CreateTest, APathMayBeAbsolute) {
+  Write("elsewhere/data.bin", "far away");
+  Write("maps/Stream.xml", Map(Resource("<Type>Actors</Type><Name>far</Name><Path>" +
+                                        (dir_ / "elsewhere/data.bin") + "</Path>")));
+  ExpectRun({"c", "-c", "0", "-o", "new.sds", "maps/Stream.xml"}, "", "new.sds",
+            ExpectedArchive({"Actors"}, {{"Actors", "far", "far away"}}));
+}
+
+TEST_F(CreateTest, FailuresLeaveAFinishedArchiveOfWhatCameBefore) {
+  Write("a.bin", "A");
+  Write("b.bin", "BB");
+  Write("folder/keep", "");
+  const std::string good = Resource("<Type>XML</Type><Name>a</Name><Path>a.bin</Path>") +
+                           Resource("<Type>Table</Type><Name>b</Name><Path>b.bin</Path>") +
+                           Resource("<Type>XML</Type><Path>a.bin</Path>");
+  const std::vector<Built> goodBuilt = {
+      {"XML", "a", "A"}, {"Table", "b", "BB"}, {"XML", kNoName, "A"}};
+  const struct {
+    std::string map;
+    std::string out;
+    std::vector<std::string> types;
+    std::vector<Built> built;
+  } cases[] = {
+      // Sources that cannot be read are left out; their types stay in the table.
+      {Map(Resource("<Type>Speech</Type><Path>gone.bin</Path>") + good +
+           Resource("<Type>Effects</Type><Path>folder</Path>")),
+       "Unable to open file \"gone.bin\". Ingoring...\n"
+       "Unable to open file \"folder\". Ingoring...\n",
+       {"Speech", "XML", "Table", "Effects"},
+       goodBuilt},
+      // A raw Script needs its path like every generic resource.
+      {Map(Resource("<Type>Script</Type><Flag>raw</Flag>") + good),
+       "Unable to open file \"(null)\". Ingoring...\n", {"Script", "XML", "Table"}, goodBuilt},
+      // An invalid definition stops creation after the resources before it.
+      {Map(good + "<Resource><Name>n</Name></Resource>" + Resource("<Type>Actors</Type>")),
+       std::string("Incorrect resource definition! (Type: FFFFFFFF, Name: n, Path: (null))\n") +
+           kFailed,
+       {"XML", "Table", "Actors"},
+       goodBuilt},
+      {Map(good + Resource("<Type>texture</Type><Path>a.bin</Path>")),
+       std::string("Incorrect resource definition! (Type: FFFFFFFF, Name: (null), Path: a.bin)\n") +
+           kFailed,
+       {"XML", "Table"},
+       goodBuilt},
+      {Map(good + Resource("<Type>Sound</Type><Name>s</Name>")),
+       std::string("Incorrect resource definition! (Type: 15, Name: s, Path: (null))\n") + kFailed,
+       {"XML", "Table", "Sound"},
+       goodBuilt},
+      // Without a StreamMap root or a Resource element nothing is built, silently.
+      {"<Other>" + good + "</Other>", "", {}, {}},
+      {Map("<Thing/>"), "", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.map);
+    Write("Stream.xml", c.map);
+    ExpectRun({"c", "-c", "0", "-o", "new.sds", "Stream.xml"}, c.out, "new.sds",
+              ExpectedArchive(c.types, c.built));
+  }
+}
+
+TEST_F(CreateTest, RefusalsBeforeTheArchiveIsCreated) {
+  Write("bad.xml", "<StreamMap><Resource>\n</Oops>");
+  ASSERT_EQ(mkdir((dir_ / "folder.xml").c_str(), 0777), 0);
+  Write("Stream.xml", Map(""));
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"c", "Stream.xml"}, "No output path specified!\n"},
+      {{"c", "-o", "new.sds"}, "No stream map file specified!\n"},
+      {{"c", "-s", "-o", "new.sds"}, "No stream map file specified!\n"},
+      {{"c", "-o", "new.sds", "missing.xml"}, "Error loading stream map!\nFailed to open file\nLine 0"},
+      {{"c", "-o", "new.sds", "folder.xml"}, "Error loading stream map!\nFailed to open file\nLine 0"},
+      {{"c", "-o", "new.sds", "bad.xml"}, "Error loading stream map!\nError reading end tag.\nLine 2"},
+      {{"c", "-o", "no/such/new.sds", "Stream.xml"},
+       "Unable to create sds file \"no/such/new.sds\"!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ExpectRun(c.args, c.out);
+  }
+}
+
+TEST_F(CreateTest, ASourceThatDeliversLessThanItsSizeFailsItsResource) {
+  // Kernel attribute files claim a page but deliver a few bytes.
+  const std::string source = "/sys/devices/system/cpu/online";
+  struct stat status;
+  if (stat(source.c_str(), &status) != 0 || status.st_size <= 64 ||
+      ReadFile(source).size() >= static_cast<size_t>(status.st_size)) {
+    GTEST_SKIP() << "no file here that shrinks while it is read";
+  }
+  Write("a.bin", "A");
+  Write("Stream.xml", Map(Resource("<Type>XML</Type><Path>a.bin</Path>") +
+                          Resource("<Type>Table</Type><Path>" + source + "</Path>")));
+  ToolResult result = RunTool({"c", "-o", "new.sds", "Stream.xml"}, dir_.path());
+  EXPECT_EQ(result.out, kBanner + ("Unable to create resource from file \"" + source + "\"!\n") +
+                            kFailed);
+}
+
+// One dump record: registry index, entry header fields, a stored checksum
+// that creation never compares, the payload.
+Bytes DumpRecord(uint32_t registryIndex, uint16_t version, const std::string& payload,
+                 const std::vector<uint32_t>& memory = {0, 0, 0, 0}, int64_t size = -1) {
+  ByteWriter w;
+  w.U32(registryIndex).U32(size >= 0 ? static_cast<uint32_t>(size)
+                                     : static_cast<uint32_t>(payload.size() + 30));
+  w.U16(version);
+  for (uint32_t figure : memory) w.U32(figure);
+  w.U32(0xDEADBEEF).Text(payload);
+  return w.bytes();
+}
+
+Bytes EndRecord() { return ByteWriter().U32(0xFFFFFFFF).Fill(22, 0).bytes(); }
+
+TEST_F(CreateTest, BuildsFromADumpWithItsDescriptorBytesUnchanged) {
+  const std::string tail = "<any>descriptor bytes, copied as they are</any>\n";
+  ByteWriter dump;
+  dump.Raw(DumpRecord(28, 3, "first xml", {1, 2, 3, 4}));
+  dump.Raw(DumpRecord(24, 1, std::string(20000, 't'), {10, 0, 0, 0xFFFFFFFF}));
+  dump.Raw(DumpRecord(28, 99, ""));  // versions are not compared
+  dump.Raw(EndRecord()).Text(tail);
+  Write("in.dump", Text(dump.bytes()));
+
+  SdsFixture expected;
+  expected.writerEnding = true;
+  expected.Type("XML").Type("Table");
+  expected.Entry(0, 3, ToBytes("first xml")).Entry(1, 1, Bytes(20000, 't')).Entry(0, 99, {});
+  expected.entries[0].memory[0] = 1;
+  expected.entries[0].memory[1] = 2;
+  expected.entries[0].memory[2] = 3;
+  expected.entries[0].memory[3] = 4;
+  expected.entries[1].memory[0] = 10;
+  expected.entries[1].memory[3] = 0xFFFFFFFF;
+  expected.descriptor = tail;
+  ExpectRun({"c", "-s", "-c", "0", "-o", "new.sds", "in.dump"}, "", "new.sds",
+            Text(expected.Build()));
+
+  // A dump of nothing but the end record.
+  Write("in.dump", Text(EndRecord()) + tail);
+  SdsFixture empty;
+  empty.writerEnding = true;
+  empty.descriptor = tail;
+  ExpectRun({"c", "-s", "-o", "new.sds", "in.dump"}, "", "new.sds", Text(empty.Build()));
+}
+
+TEST_F(CreateTest, ABrokenDumpIsRefusedBeforeAnythingIsCreated) {
+  Bytes good = DumpRecord(24, 1, "payload");
+  const struct {
+    Bytes dump;
+    std::string out;
+  } cases[] = {
+      {ByteWriter().Raw(good).Raw(DumpRecord(29, 1, "x")).Raw(EndRecord()).bytes(),
+       "Invalid resource type 29 in sds dump \"in.dump\"!\n"},
+      {ByteWriter().Raw(DumpRecord(0xFFFFFFFE, 1, "x")).Raw(EndRecord()).bytes(),
+       "Invalid resource type 4294967294 in sds dump \"in.dump\"!\n"},
+      {ByteWriter().Raw(good).Raw(DumpRecord(24, 1, "", {0, 0, 0, 0}, 29)).Raw(EndRecord()).bytes(),
+       "Invalid entry size 29 in sds dump \"in.dump\"!\n"},
+      {good, "Sds dump \"in.dump\" ends without an end record!\n"},
+      {ByteWriter().Raw(good).Raw(DumpRecord(24, 1, "short", {0, 0, 0, 0}, 30 + 100)).bytes(),
+       "Sds dump \"in.dump\" ends without an end record!\n"},
+      {ByteWriter().Raw(good).Fill(10, 0xFF).bytes(),
+       "Sds dump \"in.dump\" ends without an end record!\n"},
+      {{}, "Sds dump \"in.dump\" ends without an end record!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    WriteFile(dir_ / "in.dump", c.dump);
+    ExpectRun({"c", "-s", "-o", "new.sds", "in.dump"}, c.out);
+  }
+  ASSERT_EQ(mkdir((dir_ / "folder.dump").c_str(), 0777), 0);
+  ExpectRun({"c", "-s", "-o", "new.sds", "folder.dump"}, "Unable to open sds dump \"folder.dump\"!");
+  ExpectRun({"c", "-s", "-o", "new.sds", "missing.dump"},
+            "Unable to open sds dump \"missing.dump\"!");
+}
+
+}  // namespace
+}  // namespace morvane_test

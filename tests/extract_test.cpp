@@ -1,0 +1,322 @@
+// The `e` operation, run as the real binary on archives built byte by byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+#include "support/sds_builder.h"
+
+namespace morvane_test {
+namespace {
+
+const char kBanner[] = "Morvane v1.0.1\n\n";
+const char kNoName[] = "not available";
+
+using FileMap = std::map<std::string, std::string>;
+
+struct Record {
+  std::string type;
+  std::string name;  // kNoName: no Name element
+  std::string path;
+};
+
+// The stream map as the tool prints it, for generic records.
+std::string StreamMapText(const std::vector<Record>& records) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n";
+  if (records.empty()) return text + "<StreamMap />\n";
+  text += "<StreamMap>\n";
+  for (const Record& record : records) {
+    text += "    <Resource>\n        <Type>" + record.type + "</Type>\n";
+    if (record.name != kNoName) text += "        <Name>" + record.name + "</Name>\n";
+    text += "        <Path>" + record.path + "</Path>\n        <Flag>raw</Flag>\n    </Resource>\n";
+  }
+  return text + "</StreamMap>\n";
+}
+
+// Every regular file below `directory` with its content.
+FileMap FilesIn(const std::string& directory) {
+  FileMap files;
+  for (const std::string& name : ListFiles(directory)) files[name] = ReadFile(directory + "/" + name);
+  return files;
+}
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// Three types, five resources: two Tables around the others, an unnamed
+// empty one, memory figures on two, chunks of 16 bytes so that payloads
+// cross chunk boundaries.
+SdsFixture SampleArchive() {
+  SdsFixture archive;
+  archive.Type("Table").Type("XML").Type("Texture");
+  archive.Entry(0, RegistryVersion("Table"), ToBytes("first table"), "tables/one");
+  archive.Entry(1, RegistryVersion("XML"), ToBytes("<config a=\"1\"/>"), "config & more.xml");
+  archive.Entry(0, RegistryVersion("Table"), {}, kNoName);
+  archive.Entry(2, RegistryVersion("Texture"), ToBytes("0123456789DDS image"), "tex.dds");
+  archive.Entry(0, RegistryVersion("Table"), ToBytes("third table bytes"), "tables/three");
+  archive.entries[1].memory[0] = 7;
+  archive.entries[3].memory[1] = 0xFFFFFFFF;
+  archive.entries[3].memory[3] = 12345;
+  archive.blockSize = 16;
+  return archive;
+}
+
+const std::vector<Record> kSampleRecords = {
+    {"Table", "tables/one", "Table_0.bin"},
+    {"XML", "config &amp; more.xml", "XML_0.bin"},
+    {"Table", kNoName, "Table_1.bin"},
+    {"Texture", "tex.dds", "Texture_0.bin"},
+    {"Table", "tables/three", "Table_2.bin"},
+};
+
+const FileMap kSampleFiles = {
+    {"Table_0.bin", "first table"},         {"XML_0.bin", "<config a=\"1\"/>"},
+    {"Table_1.bin", ""},                    {"Texture_0.bin", "0123456789DDS image"},
+    {"Table_2.bin", "third table bytes"},
+};
+
+// The records of `fixture` as an sds dump: registry index in front, stored
+// checksum kept, then the end record and the whole descriptor.
+std::string DumpOf(const SdsFixture& fixture, const std::vector<uint32_t>& registryIndices,
+                   const std::vector<size_t>& kept) {
+  ByteWriter dump;
+  for (size_t i : kept) {
+    FixtureEntry entry = fixture.entries[i];
+    Bytes stored = EntryHeaderBytes(entry);
+    uint32_t checksum = ReferenceFnv1(stored.data(), stored.size());
+    entry.typeId = registryIndices[fixture.entries[i].typeId];
+    dump.Raw(EntryHeaderBytes(entry)).U32(checksum).Raw(entry.payload);
+  }
+  dump.U32(0xFFFFFFFF).Fill(22, 0).Text(fixture.DescriptorText());
+  return Text(dump.bytes());
+}
+
+class ExtractTest : public ::testing::Test {
+ protected:
+  void WriteArchive(const SdsFixture& fixture) { WriteFile(dir_ / "in.sds", fixture.Build()); }
+
+  // Runs the tool in the temporary folder; every file there but the input
+  // archive is then compared.
+  void ExpectRun(const std::vector<std::string>& args, const std::string& out,
+                 const FileMap& files) {
+    ToolResult result = RunTool(args, dir_.path());
+    EXPECT_EQ(result.out, kBanner + out);
+    EXPECT_EQ(result.exitCode, 0);
+    FileMap written = FilesIn(dir_.path());
+    written.erase("in.sds");
+    EXPECT_EQ(written, files);
+  }
+
+  TempDir dir_;
+};
+
+// Prefixes every name with `folder` and adds the stream map `mapName`.
+FileMap InFolder(const std::string& folder, const FileMap& files, const std::string& mapName = "",
+                 const std::vector<Record>& records = {}) {
+  FileMap result;
+  for (const auto& file : files) result[folder + "/" + file.first] = file.second;
+  if (!mapName.empty()) result[folder + "/" + mapName] = StreamMapText(records);
+  return result;
+}
+
+FileMap Only(const FileMap& files, const std::vector<std::string>& names) {
+  FileMap result;
+  for (const std::string& name : names) result[name] = files.at(name);
+  return result;
+}
+
+TEST_F(ExtractTest, EveryOptionCombinationIntoAFolder) {
+  WriteArchive(SampleArchive());
+  const std::vector<Record>& all = kSampleRecords;
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    FileMap files;
+  } cases[] = {
+      {{"e", "-o", "out", "in.sds"}, "", InFolder("out", kSampleFiles, "Stream.xml", all)},
+      {{"extract", "-r", "-o", "out", "in.sds"}, "",
+       InFolder("out", kSampleFiles, "Stream.xml", all)},
+      {{"e", "-n", "-o", "out", "in.sds"}, "", InFolder("out", kSampleFiles)},
+      {{"e", "-m", "map.xml", "-o", "out", "in.sds"}, "",
+       InFolder("out", kSampleFiles, "map.xml", all)},
+      {{"e", "-o", "a/b/c", "in.sds"}, "", InFolder("a/b/c", kSampleFiles, "Stream.xml", all)},
+      // The filter keeps resources out without counting them.
+      {{"e", "-fi", "Table", "-o", "out", "in.sds"}, "",
+       InFolder("out", Only(kSampleFiles, {"Table_0.bin", "Table_1.bin", "Table_2.bin"}),
+                "Stream.xml", {all[0], all[2], all[4]})},
+      {{"e", "-fe", "Table", "-fe", "XML", "-o", "out", "in.sds"}, "",
+       InFolder("out", Only(kSampleFiles, {"Texture_0.bin"}), "Stream.xml", {all[3]})},
+      // The last filter option decides which mask counts.
+      {{"e", "-fi", "Texture", "-fe", "XML", "-o", "out", "in.sds"}, "",
+       InFolder("out", Only(kSampleFiles, {"Table_0.bin", "Table_1.bin", "Texture_0.bin",
+                                           "Table_2.bin"}),
+                "Stream.xml", {all[0], all[2], all[3], all[4]})},
+      {{"e", "-fi", "Sound", "-o", "out", "in.sds"}, "", InFolder("out", {}, "Stream.xml", {})},
+      // Without an archive the stream map is still written, empty.
+      {{"e", "-o", "out"}, "No sds file specified!", InFolder("out", {}, "Stream.xml", {})},
+      {{"e", "-o", "out", "missing.sds"},
+       "Unable open sds \"missing.sds\"!\nCheck that file exists and that it is a valid sds!\n",
+       InFolder("out", {}, "Stream.xml", {})},
+      {{"e", "-n", "-o", "out", "missing.sds"},
+       "Unable open sds \"missing.sds\"!\nCheck that file exists and that it is a valid sds!\n",
+       {}},
+      {{"e", "in.sds"}, "No output path specified!\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ExpectRun(c.args, c.out, c.files);
+    for (const char* folder : {"out", "a"}) std::filesystem::remove_all(dir_ / folder);
+  }
+}
+
+TEST_F(ExtractTest, EveryOptionCombinationIntoADump) {
+  SdsFixture archive = SampleArchive();
+  WriteArchive(archive);
+  const std::vector<uint32_t> indices = {24, 28, 25};
+  std::string full = DumpOf(archive, indices, {0, 1, 2, 3, 4});
+  std::string endOnly = Text(ByteWriter().U32(0xFFFFFFFF).Fill(22, 0).bytes());
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    std::string dump;
+  } cases[] = {
+      {{"e", "-s", "-o", "x.dump", "in.sds"}, "", full},
+      // -n and -m play no part, and no folder is made.
+      {{"e", "-s", "-n", "-m", "map.xml", "-o", "x.dump", "in.sds"}, "", full},
+      // The filter keeps records out, never descriptor entries.
+      {{"e", "-s", "-fi", "XML", "-fi", "Texture", "-o", "x.dump", "in.sds"}, "",
+       DumpOf(archive, indices, {1, 3})},
+      {{"e", "-s", "-o", "x.dump"}, "No sds file specified!", endOnly},
+      {{"e", "-s", "-o", "x.dump", "missing.sds"},
+       "Unable open sds \"missing.sds\"!\nCheck that file exists and that it is a valid sds!\n",
+       endOnly},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ExpectRun(c.args, c.out, {{"x.dump", c.dump}});
+    unlink((dir_ / "x.dump").c_str());
+  }
+  ExpectRun({"e", "-s", "-o", "no/such/folder.dump", "in.sds"},
+            "Unable to open output file \"no/such/folder.dump\"!\n", {});
+}
+
+TEST_F(ExtractTest, AWalkThatEndsEarlyKeepsWhatCameBefore) {
+  SdsFixture damaged = SampleArchive();
+  damaged.entries[2].badChecksum = true;
+  SdsFixture overcounted = SampleArchive();
+  overcounted.resourceCount = 6;
+  const std::string warning = "Warning: Stream not fully processed!\n";
+  const std::vector<Record>& all = kSampleRecords;
+
+  WriteArchive(damaged);
+  ExpectRun({"e", "-o", "out", "in.sds"}, warning,
+            InFolder("out", Only(kSampleFiles, {"Table_0.bin", "XML_0.bin"}), "Stream.xml",
+                     {all[0], all[1]}));
+  std::filesystem::remove_all(dir_ / "out");
+  ExpectRun({"e", "-s", "-o", "x.dump", "in.sds"}, warning,
+            {{"x.dump", DumpOf(damaged, {24, 28, 25}, {0, 1})}});
+  unlink((dir_ / "x.dump").c_str());
+
+  WriteArchive(overcounted);
+  ExpectRun({"e", "-o", "out", "in.sds"}, warning,
+            InFolder("out", kSampleFiles, "Stream.xml", all));
+}
+
+TEST_F(ExtractTest, RunningNumbersCountPerArchiveType) {
+  // The type table names Table twice: each archive type counts its own
+  // resources, so both first Tables want Table_0.bin.
+  SdsFixture archive;
+  archive.Type("Table").Type("Table");
+  archive.Entry(0, RegistryVersion("Table"), ToBytes("a"), "a");
+  archive.Entry(1, RegistryVersion("Table"), ToBytes("b"), "b");
+  archive.Entry(0, RegistryVersion("Table"), ToBytes("c"), "c");
+  archive.Entry(1, RegistryVersion("Table"), ToBytes("d"), "d");
+  archive.deflate = true;
+  WriteArchive(archive);
+  ExpectRun({"e", "-o", "out", "in.sds"},
+            "Duplicate file name \"Table_0.bin\", saved as \"Table_0_1.bin\"!\n"
+            "Duplicate file name \"Table_1.bin\", saved as \"Table_1_1.bin\"!\n",
+            InFolder("out",
+                     {{"Table_0.bin", "a"}, {"Table_0_1.bin", "b"}, {"Table_1.bin", "c"},
+                      {"Table_1_1.bin", "d"}},
+                     "Stream.xml",
+                     {{"Table", "a", "Table_0.bin"},
+                      {"Table", "b", "Table_0_1.bin"},
+                      {"Table", "c", "Table_1.bin"},
+                      {"Table", "d", "Table_1_1.bin"}}));
+}
+
+TEST_F(ExtractTest, NoResourceOverwritesTheStreamMap) {
+  WriteArchive(SampleArchive());
+  std::vector<Record> records = kSampleRecords;
+  records[0].path = "Table_0_1.bin";
+  FileMap files = kSampleFiles;
+  files.erase("Table_0.bin");
+  files["Table_0_1.bin"] = "first table";
+  ExpectRun({"e", "-m", "Table_0.bin", "-o", "out", "in.sds"},
+            "Duplicate file name \"Table_0.bin\", saved as \"Table_0_1.bin\"!\n",
+            InFolder("out", files, "Table_0.bin", records));
+  // Without a stream map the name is free.
+  std::filesystem::remove_all(dir_ / "out");
+  ExpectRun({"e", "-n", "-m", "Table_0.bin", "-o", "out", "in.sds"}, "",
+            InFolder("out", kSampleFiles));
+}
+
+TEST_F(ExtractTest, APayloadCutShortGivesOnlyTheBytesThatExist) {
+  SdsFixture archive;
+  archive.Type("XML");
+  archive.Entry(0, RegistryVersion("XML"), ToBytes("only these bytes"), "cut.xml");
+  archive.entries[0].sizeOverride = 30 + 100;
+  WriteArchive(archive);
+  ExpectRun({"e", "-o", "out", "in.sds"}, "",
+            InFolder("out", {{"XML_0.bin", "only these bytes"}}, "Stream.xml",
+                     {{"XML", "cut.xml", "XML_0.bin"}}));
+}
+
+TEST_F(ExtractTest, APathTooLongIsRefusedAndItsBytesSkipped) {
+  SdsFixture archive;
+  archive.Type("Table").Type("FrameNameTable");
+  archive.Entry(0, RegistryVersion("Table"), ToBytes("t0"), "t0");
+  archive.Entry(1, RegistryVersion("FrameNameTable"), ToBytes("frames"), "f0");
+  archive.Entry(0, RegistryVersion("Table"), ToBytes("t1"), "t1");
+  WriteArchive(archive);
+  // 245 characters: room for "/Table_0.bin" (257 in all), not for
+  // "/FrameNameTable_0.bin" (266).
+  std::string folder = std::string(100, 'a') + "/" + std::string(144, 'b');
+  ExpectRun({"e", "-o", folder, "in.sds"},
+            "Path \"" + folder + "/FrameNameTable_0.bin\" is longer than 259 characters!\n",
+            InFolder(folder, {{"Table_0.bin", "t0"}, {"Table_1.bin", "t1"}}, "Stream.xml",
+                     {{"Table", "t0", "Table_0.bin"},
+                      {"FrameNameTable", "f0", "FrameNameTable_0.bin"},
+                      {"Table", "t1", "Table_1.bin"}}));
+  std::filesystem::remove_all(dir_ / std::string(100, 'a'));
+  // A stream map path too long ends the extraction before the archive is read.
+  std::string mapName(20, 'm');
+  ExpectRun({"e", "-m", mapName, "-o", folder, "in.sds"},
+            "Path \"" + folder + "/" + mapName + "\" is longer than 259 characters!\n", {});
+}
+
+TEST_F(ExtractTest, WriteErrorsAreReportedNamingTheFile) {
+  SdsFixture archive;
+  archive.Type("Table");
+  archive.Entry(0, RegistryVersion("Table"), Bytes(70000, 'x'), "t0");
+  archive.Entry(0, RegistryVersion("Table"), ToBytes("t1"), "t1");
+  WriteArchive(archive);
+  ASSERT_EQ(mkdir((dir_ / "out").c_str(), 0777), 0);
+  ASSERT_EQ(symlink("/dev/full", (dir_ / "out/Table_0.bin").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/full", (dir_ / "out/Stream.xml").c_str()), 0);
+  ToolResult result = RunTool({"e", "-o", "out", "in.sds"}, dir_.path());
+  EXPECT_EQ(result.out, std::string(kBanner) + "Unable to write \"out/Table_0.bin\"!\n" +
+                            "Unable to write stream map file \"out/Stream.xml\"!");
+  EXPECT_EQ(ReadFile(dir_ / "out/Table_1.bin"), "t1");
+
+  result = RunTool({"e", "-s", "-o", "/dev/full", "in.sds"}, dir_.path());
+  EXPECT_EQ(result.out, std::string(kBanner) + "Unable to write output file \"/dev/full\"!\n");
+}
+
+}  // namespace
+}  // namespace morvane_test
