@@ -44,8 +44,7 @@ void PrintSummary(const Settings& settings, const SdsArchive& archive, const Typ
     uint32_t registryIndex = archive.typeMap()[typeId];
     if (!settings.activeFilter.TypeAccepted(registryIndex)) continue;
     printf("\n  Resource Type %u:\n  Type: %s\n  # Entries: %u\n  Size: %u\n", typeId,
-           ResourceTypeRegistry[registryIndex].name, tallies[typeId].entries,
-           tallies[typeId].size);
+           ResourceTypeRegistry[registryIndex].name, tallies[typeId].entries, tallies[typeId].size);
   }
 }
 
