@@ -1,0 +1,227 @@
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/resource_types.h"
+
+namespace morvane {
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+const char kBanner[] = "Morvane v1.0.1\n\n";
+const char kUsage[] =
+    "Usage: morvane <operation> [options] <input>\n\n"
+    "Operations:\nl - List content of given sds file\ne - Extract content of given sds file\n"
+    "c - Create sds file\n"
+    "\nOptions:\n\nGeneral:\n-r - Enable raw processing for all resource types\n\nFilter:\n"
+    "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n\nListing:\n"
+    "-q - Set quiet mode\n\nExtraction:\n-s - Disable type based stream splitting\n\n"
+    "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
+    "chunk compression\n\nOutput:\n-o <path/file> - Specify output path/file\n"
+    "-n - Disable creation of stream map file\n-m <file> - Specifiy name of stream map file\n";
+
+std::string FinishCapture() {
+  fflush(stdout);
+  return GetCapturedStdout();
+}
+
+uint32_t FloatBits(float value) {
+  uint32_t bits;
+  memcpy(&bits, &value, sizeof(bits));
+  return bits;
+}
+
+// The arguments as the tool receives them: a list ended by a null pointer.
+std::vector<char*> ArgumentList(const std::vector<const char*>& args) {
+  std::vector<char*> list;
+  for (const char* arg : args) list.push_back(const_cast<char*>(arg));
+  list.push_back(nullptr);
+  return list;
+}
+
+std::string Text(const char* text) { return text == nullptr ? "(unset)" : text; }
+
+void ExpectSameSettings(const Settings& actual, const Settings& expected) {
+  EXPECT_EQ(Text(actual.inputPath), Text(expected.inputPath));
+  EXPECT_EQ(Text(actual.outputPath), Text(expected.outputPath));
+  EXPECT_EQ(Text(actual.streamMapName), Text(expected.streamMapName));
+  EXPECT_EQ(actual.writeStreamMap, expected.writeStreamMap);
+  EXPECT_EQ(actual.splitStreams, expected.splitStreams);
+  EXPECT_EQ(actual.rawProcessing, expected.rawProcessing);
+  EXPECT_EQ(actual.quietMode, expected.quietMode);
+  EXPECT_EQ(FloatBits(actual.maxCompressionRatio), FloatBits(expected.maxCompressionRatio));
+  for (uint32_t index = 0; index < kResourceTypeCount; ++index) {
+    EXPECT_EQ(actual.activeFilter.TypeAccepted(index), expected.activeFilter.TypeAccepted(index))
+        << ResourceTypeRegistry[index].name;
+  }
+}
+
+TEST(OptionsTest, SettingsDefaults) {
+  Settings settings;
+  EXPECT_EQ(settings.inputPath, nullptr);
+  EXPECT_EQ(settings.outputPath, nullptr);
+  EXPECT_STREQ(settings.streamMapName, "Stream.xml");
+  EXPECT_TRUE(settings.writeStreamMap);
+  EXPECT_TRUE(settings.splitStreams);
+  EXPECT_FALSE(settings.rawProcessing);
+  EXPECT_FALSE(settings.quietMode);
+  EXPECT_EQ(FloatBits(settings.maxCompressionRatio), 0x3F6624DDu);
+  for (uint32_t index = 0; index < kResourceTypeCount; ++index) {
+    EXPECT_TRUE(settings.activeFilter.TypeAccepted(index)) << ResourceTypeRegistry[index].name;
+  }
+}
+
+TEST(OptionsTest, ParseOptionsTable) {
+  const struct {
+    std::vector<const char*> args;
+    bool ok;
+    std::string output;
+    std::function<void(Settings*)> expect;  // applied to the defaults
+  } cases[] = {
+      {{}, true, "", [](Settings*) {}},
+      {{"a.sds"}, true, "", [](Settings* s) { s->inputPath = "a.sds"; }},
+      // The input ends parsing: nothing after it is looked at.
+      {{"a.sds", "-fe", "Texture", "-q", "b.sds"},
+       true,
+       "",
+       [](Settings* s) { s->inputPath = "a.sds"; }},
+      {{"-l", "-n", "-s", "-r", "-m", "map.xml", "-o", "out", "a.sds"},
+       true,
+       "",
+       [](Settings* s) {
+         s->quietMode = true;
+         s->writeStreamMap = false;
+         s->splitStreams = false;
+         s->rawProcessing = true;
+         s->streamMapName = "map.xml";
+         s->outputPath = "out";
+         s->inputPath = "a.sds";
+       }},
+      // Only the second character names the option.
+      {{"-rxyz", "-lq", "a.sds"},
+       true,
+       "",
+       [](Settings* s) {
+         s->rawProcessing = true;
+         s->quietMode = true;
+         s->inputPath = "a.sds";
+       }},
+      // A value is the next argument, whatever it looks like.
+      {{"-o", "-n", "-m", "a.sds"},
+       true,
+       "",
+       [](Settings* s) {
+         s->outputPath = "-n";
+         s->streamMapName = "a.sds";
+       }},
+      {{"-o", "first", "-o", "second"}, true, "", [](Settings* s) { s->outputPath = "second"; }},
+      {{"-c", "abc"}, true, "", [](Settings* s) { s->maxCompressionRatio = 0.0f; }},
+      {{"-c", "1.5"}, true, "", [](Settings* s) { s->maxCompressionRatio = 1.5f; }},
+      {{"-c", " \t0.25x"}, true, "", [](Settings* s) { s->maxCompressionRatio = 0.25f; }},
+      {{"-c", "0.5", "-c", "1e-1"}, true, "", [](Settings* s) { s->maxCompressionRatio = 0.1f; }},
+      {{"-cq", "1"}, true, "", [](Settings* s) { s->maxCompressionRatio = 1.0f; }},
+      {{"-q", "a.sds"}, false, "Unknown option q!", [](Settings*) {}},
+      {{"-R"}, false, "Unknown option R!", [](Settings*) {}},
+      {{"-r", "-", "a.sds"},
+       false,
+       std::string("Unknown option \0!", 17),
+       [](Settings* s) { s->rawProcessing = true; }},
+      {{"-fi", "Texture", "a.sds"},
+       true,
+       "",
+       [](Settings* s) {
+         s->activeFilter.IncludeType(kTextureType);
+         s->inputPath = "a.sds";
+       }},
+      {{"-fi", "Texture", "-fe", "Sound"},
+       true,
+       "",
+       [](Settings* s) { s->activeFilter.ExcludeType(kSoundType); }},
+      {{"-fez", "Sound"}, true, "", [](Settings* s) { s->activeFilter.ExcludeType(kSoundType); }},
+      // The name is looked up first; a bad mode letter then only warns.
+      {{"-fx", "Texture", "a.sds"},
+       true,
+       "Unexpected option argument x!\n",
+       [](Settings* s) { s->inputPath = "a.sds"; }},
+      {{"-f", "Texture", "a.sds"},
+       true,
+       std::string("Unexpected option argument \0!\n", 30),
+       [](Settings* s) { s->inputPath = "a.sds"; }},
+      {{"-fx", "Nothing", "a.sds"}, false, "Unknown resource type Nothing!\n", [](Settings*) {}},
+      {{"-fi", "texture", "a.sds"}, false, "Unknown resource type texture!\n", [](Settings*) {}},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const char* arg : c.args) trace += std::string(arg) + " ";
+    SCOPED_TRACE(trace);
+    std::vector<char*> args = ArgumentList(c.args);
+    Settings settings;
+    CaptureStdout();
+    bool ok = ParseOptions(args.data(), &settings);
+    EXPECT_EQ(FinishCapture(), c.output);
+    EXPECT_EQ(ok, c.ok);
+    Settings expected;
+    c.expect(&expected);
+    ExpectSameSettings(settings, expected);
+  }
+}
+
+TEST(OptionsTest, OptionWithoutItsValueStopsAtTheEndOfTheList) {
+  // An argument beyond the terminator shows any read past the list.
+  for (const char* option : {"-c", "-f", "-fi", "-m", "-o"}) {
+    for (bool afterAnother : {false, true}) {
+      SCOPED_TRACE(std::string(option) + (afterAnother ? " after -r" : ""));
+      std::vector<char*> args = ArgumentList(afterAnother ? std::vector<const char*>{"-r", option}
+                                                          : std::vector<const char*>{option});
+      args.push_back(const_cast<char*>("beyond"));
+      Settings settings;
+      CaptureStdout();
+      EXPECT_FALSE(ParseOptions(args.data(), &settings));
+      EXPECT_EQ(FinishCapture(), std::string("Option -") + option[1] + " needs a value!\n");
+      Settings expected;
+      expected.rawProcessing = afterAnother;
+      ExpectSameSettings(settings, expected);
+    }
+  }
+}
+
+TEST(OptionsTest, RunMorvaneOutput) {
+  const std::string banner = kBanner;
+  const struct {
+    std::vector<const char*> argv;
+    std::string output;
+  } cases[] = {
+      {{"morvane"}, banner + kUsage},
+      {{"morvane", "l"}, banner + kUsage},
+      {{"morvane", "list"}, banner + kUsage},
+      // Options are not parsed for an unknown operation.
+      {{"morvane", "x", "a.sds"}, banner + "Unknown operation x"},
+      {{"morvane", "xl", "-q", "a.sds"}, banner + "Unknown operation x"},
+      {{"morvane", "L", "a.sds"}, banner + "Unknown operation L"},
+      {{"morvane", "", "a.sds"}, banner + std::string("Unknown operation \0", 19)},
+      // Only the first letter selects the operation; a parse failure runs nothing.
+      {{"morvane", "l", "-q", "a.sds"}, banner + "Unknown option q!"},
+      {{"morvane", "list", "-q", "a.sds"}, banner + "Unknown option q!"},
+      {{"morvane", "extract", "-fx", "Nothing"}, banner + "Unknown resource type Nothing!\n"},
+      {{"morvane", "create", "-o"}, banner + "Option -o needs a value!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : "(no operation)");
+    std::vector<char*> argv = ArgumentList(c.argv);
+    CaptureStdout();
+    int exitCode = RunMorvane(static_cast<int>(c.argv.size()), argv.data());
+    EXPECT_EQ(FinishCapture(), c.output);
+    EXPECT_EQ(exitCode, 0);
+  }
+}
+
+}  // namespace
+}  // namespace morvane
