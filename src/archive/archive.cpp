@@ -53,6 +53,9 @@ DataStream* SdsArchive::Create(const char* path, uint32_t typeCount, const uint3
 }
 
 bool SdsArchive::Finish(bool writeDescriptor) {
+  // Only an archive being written has a stream to end; a second Finish
+  // would append end markers behind the descriptor.
+  if (!writing_) return false;
   if (!stream_->Flush()) return false;
   // An empty stored chunk after the last data is the end marker.
   stream_->SetFlags(kStoreUncompressed, true);
@@ -106,7 +109,12 @@ int SdsArchive::NextEntry(uint32_t* registryIndex, uint32_t* payloadSize) {
 
 bool SdsArchive::AppendEntry(uint32_t registryIndex, const uint32_t memory[4], uint32_t payloadSize,
                              const char* name) {
-  if (registryIndex >= kResourceTypeCount || typeMap_[registryIndex] == kNoType) return false;
+  // Nothing is written for a type that Create was not given, or for a
+  // payload whose entry size would not fit the 32-bit size field.
+  if (!writing_ || registryIndex >= kResourceTypeCount || typeMap_[registryIndex] == kNoType ||
+      payloadSize > UINT32_MAX - kEntryOverhead) {
+    return false;
+  }
   header_.AddTotals(memory);
   header_.resourceCount += 1;
   EntryHeader entry;

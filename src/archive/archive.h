@@ -34,7 +34,8 @@ class SdsArchive {
 
   // Ends a written archive: last chunk, end marker, header body; then the
   // descriptor when `writeDescriptor`, else the caller appends one through
-  // file(). Leaves the file at descriptorOffset.
+  // file(). Leaves the file at descriptorOffset. False, doing nothing, when
+  // the archive is not being written.
   bool Finish(bool writeDescriptor);
 
   // Finishes a written archive first; then releases everything. Safe on an
@@ -47,7 +48,9 @@ class SdsArchive {
 
   // Writes an entry header and its checksum and adds the descriptor entry;
   // the caller then writes exactly `payloadSize` bytes. False when the
-  // descriptor entry could not be added.
+  // descriptor entry could not be added; false with nothing written when the
+  // archive is not being written, the type is not in its table, or the
+  // payload is too large for the entry's size field.
   bool AppendEntry(uint32_t registryIndex, const uint32_t memory[4], uint32_t payloadSize,
                    const char* name);
 

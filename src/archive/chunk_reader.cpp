@@ -38,8 +38,12 @@ bool ChunkReader::Init() {
   return inflateReady_;
 }
 
+// As after Init: cursor and available both at the block size, so the next
+// Read or Skip loads the first chunk. Moving the cursor alone would leave it
+// behind a shorter current chunk, and Read would copy from past its end.
 void ChunkReader::Rewind() {
   cursor_ = blockSize_;
+  available_ = blockSize_;
   position_ = 0;
   fseeko(file_, firstChunkOffset_, SEEK_SET);
 }

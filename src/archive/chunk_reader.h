@@ -15,6 +15,7 @@ class ChunkReader : public ChunkStream {
 
   // Reads the stream header at the file's position and prepares inflate.
   bool Init() override;
+  // Back to the first chunk, also after the stream has ended.
   void Rewind() override;
   bool Read(void* destination, uint32_t size, uint32_t* count = nullptr) override;
   bool Skip(uint32_t size) override;

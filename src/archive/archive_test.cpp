@@ -1,0 +1,303 @@
+#include "archive/archive.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "archive/byte_order.h"
+#include "cli/resource_types.h"
+#include "support/run_tool.h"
+#include "support/sds_builder.h"
+
+namespace morvane {
+namespace {
+
+using morvane_test::Bytes;
+using morvane_test::ByteWriter;
+using morvane_test::EndMarker;
+using morvane_test::SdsFixture;
+using morvane_test::TempDir;
+
+constexpr float kDefaultRatio = 0.899f;
+
+uint32_t U32At(const Bytes& bytes, size_t offset) { return LoadU32(&bytes[offset]); }
+
+void PutU32(Bytes* bytes, size_t offset, uint32_t value) { StoreU32(&(*bytes)[offset], value); }
+
+// Sets a header body field and keeps the body checksum right.
+void PutBodyField(Bytes* bytes, size_t offset, uint32_t value) {
+  PutU32(bytes, offset, value);
+  PutU32(bytes, 68, morvane_test::ReferenceFnv1(bytes->data() + 16, 52));
+}
+
+// Texture (table value 0) and IndexBufferPool (3), one entry of each.
+SdsFixture TwoTypeFixture() {
+  SdsFixture fixture;
+  fixture.Type("Texture", 0).Type("IndexBufferPool", 3);
+  fixture.Entry(0, 2, morvane_test::ToBytes("texel"), "tex");
+  fixture.Entry(1, 2, morvane_test::ToBytes("ibp"), "pool");
+  return fixture;
+}
+
+using Mutation = std::function<void(Bytes*)>;
+
+// Writes TwoTypeFixture, changed by `mutate`, and returns its path.
+std::string WriteFixture(const TempDir& dir, const Mutation& mutate) {
+  Bytes bytes = TwoTypeFixture().Build();
+  mutate(&bytes);
+  std::string path = dir / "fixture.sds";
+  morvane_test::WriteFile(path, bytes);
+  return path;
+}
+
+// Offsets in TwoTypeFixture's type table.
+constexpr size_t kTypeCount = 72;
+constexpr size_t kFirstTypeId = 76;
+constexpr size_t kFirstTypeName = 84;
+constexpr size_t kFirstTableValue = kFirstTypeName + 7;
+constexpr size_t kSecondTypeId = kFirstTableValue + 4;
+
+TEST(SdsArchiveTest, OpenChecksEveryPartOfTheContainer) {
+  struct Case {
+    const char* what;
+    Mutation mutate;
+    bool opens;
+  } cases[] = {
+      {"valid archive", [](Bytes*) {}, true},
+      {"empty file", [](Bytes* b) { b->clear(); }, false},
+      {"ends inside the prefix", [](Bytes* b) { b->resize(10); }, false},
+      {"ends inside the header body", [](Bytes* b) { b->resize(40); }, false},
+      {"ends inside the type table", [](Bytes* b) { b->resize(kFirstTypeName + 3); }, false},
+      {"wrong magic", [](Bytes* b) { (*b)[2] = 'X'; }, false},
+      {"wrong version", [](Bytes* b) { PutU32(b, 4, 20); }, false},
+      {"platform not PC", [](Bytes* b) { (*b)[8] = 'X'; }, false},
+      {"wrong prefix checksum", [](Bytes* b) { (*b)[12] ^= 1; }, false},
+      {"body checksum one bit off", [](Bytes* b) { (*b)[68] ^= 0x10; }, false},
+      {"body one bit off", [](Bytes* b) { (*b)[64] ^= 0x01; }, false},
+      // Fixed and reserved words are kept as read, never examined.
+      {"other fixed words",
+       [](Bytes* b) {
+         for (size_t at = 44; at < 64; at += 4) PutBodyField(b, at, 0xA5A5A5A5);
+       },
+       true},
+      // Type names are case-sensitive.
+      {"type name not in the registry", [](Bytes* b) { (*b)[kFirstTypeName] = 't'; }, false},
+      {"Texture with table value 1", [](Bytes* b) { PutU32(b, kFirstTableValue, 1); }, false},
+      {"type count the file cannot hold", [](Bytes* b) { PutU32(b, kTypeCount, 1000); }, false},
+      {"type table offset beyond the end", [](Bytes* b) { PutBodyField(b, 16, 1u << 30); }, false},
+      {"block table magic uEzl", [](Bytes* b) { (*b)[U32At(*b, 20)] = 'u'; }, false},
+      {"block table offset beyond the end", [](Bytes* b) { PutBodyField(b, 20, 1u << 30); }, false},
+      {"block size of 16 MiB", [](Bytes* b) { PutU32(b, U32At(*b, 20) + 4, 16u << 20); }, true},
+      {"block size above 16 MiB", [](Bytes* b) { PutU32(b, U32At(*b, 20) + 4, (16u << 20) + 1); },
+       false},
+      {"descriptor offset at the end",
+       [](Bytes* b) { PutBodyField(b, 24, static_cast<uint32_t>(b->size())); }, true},
+      {"descriptor offset beyond the end",
+       [](Bytes* b) { PutBodyField(b, 24, static_cast<uint32_t>(b->size() + 1)); }, false},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SdsArchive archive;
+    EXPECT_EQ(archive.Open(WriteFixture(dir, c.mutate).c_str()) != nullptr, c.opens) << c.what;
+  }
+  SdsArchive archive;
+  EXPECT_EQ(archive.Open((dir / "missing.sds").c_str()), nullptr);
+}
+
+// Caps the address space of the calling (child) process. Skipped under
+// AddressSanitizer, which reserves far more address space for itself.
+#if defined(__SANITIZE_ADDRESS__)
+#define MORVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+void LimitAddressSpace(rlim_t bytes) {
+#ifdef MORVANE_ADDRESS_SANITIZER
+  (void)bytes;
+#else
+  rlimit limit = {bytes, bytes};
+  setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+TEST(SdsArchiveTest, CountsFromTheFileDoNotDriveAllocations) {
+  struct Case {
+    const char* what;
+    Mutation mutate;
+  } cases[] = {
+      {"type count 2^32 - 1", [](Bytes* b) { PutU32(b, kTypeCount, 0xFFFFFFFF); }},
+      {"type count 2^28", [](Bytes* b) { PutU32(b, kTypeCount, 1u << 28); }},
+      {"block size 2^32 - 1", [](Bytes* b) { PutU32(b, U32At(*b, 20) + 4, 0xFFFFFFFF); }},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    std::string path = WriteFixture(dir, c.mutate);
+    // In a child with 1 GiB of address space: an allocation driven by the
+    // count would end it with an uncaught bad_alloc instead of a refusal.
+    EXPECT_EXIT(
+        {
+          LimitAddressSpace(1u << 30);
+          SdsArchive archive;
+          _exit(archive.Open(path.c_str()) == nullptr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.what;
+  }
+}
+
+TEST(SdsArchiveTest, TypeTableMapsArchiveTypeIdsByPosition) {
+  TempDir dir;
+  // The stored ids are not examined: the position is the archive type id.
+  std::string path = WriteFixture(dir, [](Bytes* b) {
+    PutU32(b, kFirstTypeId, 5);
+    PutU32(b, kSecondTypeId, 9);
+  });
+  SdsArchive archive;
+  DataStream* stream = archive.Open(path.c_str());
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(archive.typeMap(), (std::vector<uint32_t>{kTextureType, 12}));
+  uint32_t index = 0, size = 0;
+  ASSERT_EQ(archive.NextEntry(&index, &size), kEntryFound);
+  EXPECT_EQ(index, kTextureType);
+  stream->Skip(size);
+  ASSERT_EQ(archive.NextEntry(&index, &size), kEntryFound);
+  EXPECT_EQ(index, 12u);  // IndexBufferPool
+}
+
+TEST(SdsArchiveTest, CreateWithoutResourcesWritesTheWholeLayout) {
+  TempDir dir;
+  std::string path = dir / "empty.sds";
+  const uint32_t types[] = {kTextureType, 12};
+  {
+    SdsArchive archive;
+    ASSERT_NE(archive.Create(path.c_str(), 2, types, kDefaultRatio), nullptr);
+    EXPECT_EQ(archive.typeMap()[kTextureType], 0u);
+    EXPECT_EQ(archive.typeMap()[12], 1u);
+    EXPECT_EQ(archive.typeMap()[kSoundType], kNoType);
+  }  // the destructor closes, and closing finishes
+
+  ByteWriter typeTable;
+  typeTable.U32(2).U32(0).U32(7).Text("Texture").U32(0);
+  typeTable.U32(1).U32(15).Text("IndexBufferPool").U32(3);
+  ByteWriter blockTable;
+  blockTable.Text("UEzl")
+      .Raw(morvane_test::StreamHeader(16384, 4))
+      .Raw(EndMarker())
+      .Raw(EndMarker());
+  uint32_t blockTableOffset = 72 + static_cast<uint32_t>(typeTable.bytes().size());
+  ByteWriter body;
+  body.U32(72).U32(blockTableOffset);
+  body.U32(blockTableOffset + static_cast<uint32_t>(blockTable.bytes().size()));
+  body.U32(0).U32(0).U32(0).U32(0);        // memory totals
+  body.U32(1).U32(0x37393337).U32(11065);  // fixed words
+  body.U32(0).U32(0).U32(0);               // reserved words, resourceCount
+  ByteWriter file;
+  file.Text(std::string("SDS\0", 4)).U32(19).Text(std::string("PC\0\0", 4)).U32(0x5FFB74F3);
+  file.Raw(body.bytes()).U32(morvane_test::ReferenceFnv1(body.bytes().data(), 52));
+  file.Raw(typeTable.bytes()).Raw(blockTable.bytes()).Text(morvane_test::DescriptorFor({}));
+
+  EXPECT_EQ(morvane_test::ReadFile(path), std::string(file.bytes().begin(), file.bytes().end()));
+}
+
+TEST(SdsArchiveTest, AppendEntryWritesHeaderChecksumAndTotals) {
+  TempDir dir;
+  std::string path = dir / "entries.sds";
+  const uint32_t types[] = {kTextureType, 12};
+  const uint32_t textureMemory[4] = {0xFFFFFFFF, 1, 2, 3};
+  const uint32_t poolMemory[4] = {2, 0, 0, 0xFFFFFFFF};
+  Bytes payload = morvane_test::RandomBytes(1000, 3);
+  {
+    SdsArchive archive;
+    // -c 0: every chunk stored, so the entry bytes stand plainly in the file.
+    DataStream* stream = archive.Create(path.c_str(), 2, types, 0.0f);
+    ASSERT_NE(stream, nullptr);
+    // Refused before anything is written: a type that Create was not given,
+    // a payload whose entry size would wrap around.
+    EXPECT_FALSE(archive.AppendEntry(kSoundType, poolMemory, 0, "sound"));
+    EXPECT_FALSE(archive.AppendEntry(kTextureType, poolMemory, 0xFFFFFFFF - 29, "huge"));
+    ASSERT_TRUE(archive.AppendEntry(kTextureType, textureMemory, 1000, "tex"));
+    stream->Write(payload.data(), 1000);
+    ASSERT_TRUE(archive.AppendEntry(12, poolMemory, 0, "pool"));
+    EXPECT_TRUE(archive.Finish(true));
+    EXPECT_FALSE(archive.Finish(true));  // only an archive being written ends
+  }
+  Bytes file = morvane_test::ToBytes(morvane_test::ReadFile(path));
+  // Totals wrap modulo 2^32; resourceCount counts both entries.
+  EXPECT_EQ(Bytes(file.begin() + 28, file.begin() + 44),
+            (ByteWriter().U32(1).U32(1).U32(2).U32(2).bytes()));
+  EXPECT_EQ(U32At(file, 64), 2u);
+
+  morvane_test::FixtureEntry texture;
+  texture.typeId = 0;
+  texture.version = 2;
+  texture.payload = payload;
+  for (int i = 0; i < 4; ++i) texture.memory[i] = textureMemory[i];
+  morvane_test::FixtureEntry pool;
+  pool.typeId = 1;
+  pool.version = 2;
+  for (int i = 0; i < 4; ++i) pool.memory[i] = poolMemory[i];
+  Bytes entries = morvane_test::Concat({EntryBytes(texture), EntryBytes(pool)});
+  EXPECT_EQ(U32At(entries, 4), 1030u);
+  Bytes expected =
+      morvane_test::Concat({morvane_test::ToBytes("UEzl"), morvane_test::StreamHeader(16384),
+                            morvane_test::StoredChunk(entries), EndMarker()});
+  EXPECT_EQ(Bytes(file.begin() + U32At(file, 20), file.begin() + U32At(file, 24)), expected);
+
+  SdsArchive archive;
+  ASSERT_NE(archive.Open(path.c_str()), nullptr);
+  uint32_t index = 0, size = 0;
+  ASSERT_EQ(archive.NextEntry(&index, &size), kEntryFound);
+  EXPECT_EQ(size, 1000u);
+}
+
+TEST(SdsArchiveTest, WrittenArchivesReadBack) {
+  struct Resource {
+    uint32_t type;
+    Bytes payload;
+    std::string name;
+  };
+  const Resource resources[] = {
+      {kTextureType, Bytes(40000, 0), "textures/wall.dds"},
+      {kSoundType, morvane_test::RandomBytes(20000, 4), "A & <B>"},
+      {12, Bytes(), "empty"},
+      {kTextureType, morvane_test::RandomBytes(7, 5), "not available"},
+  };
+  const uint32_t types[] = {kTextureType, kSoundType, 12};
+  const uint32_t memory[4] = {1, 2, 3, 4};
+  TempDir dir;
+  std::string path = dir / "round.sds";
+  {
+    SdsArchive archive;
+    DataStream* stream = archive.Create(path.c_str(), 3, types, kDefaultRatio);
+    ASSERT_NE(stream, nullptr);
+    for (const Resource& r : resources) {
+      uint32_t size = static_cast<uint32_t>(r.payload.size());
+      ASSERT_TRUE(archive.AppendEntry(r.type, memory, size, r.name.c_str()));
+      ASSERT_TRUE(stream->Write(r.payload.data(), size));
+    }
+  }
+  SdsArchive archive;
+  DataStream* stream = archive.Open(path.c_str());
+  ASSERT_NE(stream, nullptr);
+  for (const Resource& r : resources) {
+    uint32_t index = 0, size = 0;
+    ASSERT_EQ(archive.NextEntry(&index, &size), kEntryFound) << r.name;
+    EXPECT_EQ(index, r.type);
+    EXPECT_STREQ(archive.currentName(), r.name.c_str());
+    Bytes payload(size);
+    uint32_t count = 0;
+    EXPECT_TRUE(stream->Read(payload.data(), size, &count));
+    EXPECT_EQ(payload, r.payload) << r.name;
+  }
+  uint32_t index = 0, size = 0;
+  EXPECT_EQ(archive.NextEntry(&index, &size), kEntriesEnd);
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,241 @@
+#include "archive/chunk_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/file.h"
+#include "support/run_tool.h"
+#include "support/sds_builder.h"
+
+namespace morvane {
+namespace {
+
+using morvane_test::Bytes;
+using morvane_test::ByteWriter;
+using morvane_test::Concat;
+using morvane_test::DeflatedChunk;
+using morvane_test::DeflatedChunkClaiming;
+using morvane_test::EndMarker;
+using morvane_test::RandomBytes;
+using morvane_test::StoredChunk;
+using morvane_test::StreamHeader;
+using morvane_test::TempDir;
+
+Bytes Pattern(size_t size, uint8_t seed) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7);
+  return bytes;
+}
+
+// A block table ("UEzl", then `stream`) alone in a file, with a reader on it.
+class BlockTableFile {
+ public:
+  explicit BlockTableFile(const Bytes& stream) {
+    std::string path = dir_ / "blocks.bin";
+    ByteWriter w;
+    w.Text("UEzl").Raw(stream);
+    morvane_test::WriteFile(path, w.bytes());
+    file_.Open(path.c_str(), "rb");
+    reader_ = ReadBlockTable(file_.get(), 0);
+  }
+
+  ChunkReader* reader() { return reader_.get(); }
+
+  // Reads up to `size` bytes; `ok` receives the result of Read.
+  Bytes Read(uint32_t size, bool* ok = nullptr) {
+    Bytes out(size);
+    uint32_t count = 0xDEAD;
+    bool result = reader_->Read(out.data(), size, &count);
+    if (ok != nullptr) *ok = result;
+    out.resize(count);
+    return out;
+  }
+
+ private:
+  TempDir dir_;
+  File file_;
+  std::unique_ptr<ChunkReader> reader_;
+};
+
+TEST(ChunkReaderTest, DeliversStoredAndDeflatedChunksAsOneStream) {
+  Bytes a = Pattern(100, 1), b = Pattern(300, 2), c = Pattern(50, 3);
+  // Any compressed value but 0 marks a deflated chunk.
+  BlockTableFile blocks(Concat(
+      {StreamHeader(16384), StoredChunk(a), DeflatedChunk(b), DeflatedChunk(c, 7), EndMarker()}));
+  ASSERT_NE(blocks.reader(), nullptr);
+  Bytes all;
+  for (;;) {
+    bool ok = false;
+    Bytes piece = blocks.Read(37, &ok);
+    ASSERT_TRUE(ok);
+    if (piece.empty()) break;
+    all.insert(all.end(), piece.begin(), piece.end());
+  }
+  EXPECT_EQ(all, Concat({a, b, c}));
+  EXPECT_EQ(blocks.reader()->Position(), 450u);
+}
+
+TEST(ChunkReaderTest, EndOfStreamIsNoFailure) {
+  struct Case {
+    const char* what;
+    Bytes stream;
+    uint32_t firstCount;
+  } cases[] = {
+      // Block size 0: both buffers are empty and nothing is ever delivered.
+      {"block size 0", Concat({StreamHeader(0), StoredChunk(Pattern(10, 0)), EndMarker()}), 0},
+      {"100 asked, 60 left", Concat({StreamHeader(64), StoredChunk(Pattern(60, 0)), EndMarker()}),
+       60},
+      // A header of size 0 ends the stream whatever its second field.
+      {"end marker flagged deflated",
+       Concat({StreamHeader(64), StoredChunk(Pattern(60, 0)), Bytes{0, 0, 0, 0, 1},
+               StoredChunk(Pattern(5, 0))}),
+       60},
+  };
+  for (const Case& c : cases) {
+    BlockTableFile blocks(c.stream);
+    ASSERT_NE(blocks.reader(), nullptr) << c.what;
+    bool ok = false;
+    EXPECT_EQ(blocks.Read(100, &ok).size(), c.firstCount) << c.what;
+    EXPECT_TRUE(ok) << c.what;
+    EXPECT_EQ(blocks.Read(100, &ok).size(), 0u) << c.what;
+    EXPECT_TRUE(ok) << c.what;
+    EXPECT_TRUE(blocks.reader()->Skip(1)) << c.what;  // an ended reader stays put
+  }
+}
+
+// Deflated chunks whose zlib data is garbage: inflating them would fail.
+Bytes UninflatableChunk(const Bytes& data) {
+  Bytes chunk = DeflatedChunk(data);
+  for (size_t i = 5 + 32; i < chunk.size(); ++i) chunk[i] = 0xFF;
+  return chunk;
+}
+
+TEST(ChunkReaderTest, SkipPassesWholeChunksWithoutInflating) {
+  Bytes last = Pattern(200, 9);
+  BlockTableFile blocks(
+      Concat({StreamHeader(16384), UninflatableChunk(Pattern(100, 1)), StoredChunk(Pattern(100, 2)),
+              UninflatableChunk(Pattern(100, 3)), DeflatedChunk(last), EndMarker()}));
+  ASSERT_NE(blocks.reader(), nullptr);
+  testing::internal::CaptureStdout();
+  bool skipped = blocks.reader()->Skip(305);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(skipped);
+  EXPECT_EQ(blocks.reader()->Position(), 305u);
+  EXPECT_EQ(blocks.Read(10), Bytes(last.begin() + 5, last.begin() + 15));
+}
+
+TEST(ChunkReaderTest, SkipToTheEndOfAChunk) {
+  Bytes a = Pattern(100, 1), b = Pattern(100, 2);
+  Bytes stream = Concat({StreamHeader(16384), StoredChunk(a), DeflatedChunk(b), EndMarker()});
+  {
+    // Inside the stream the next chunk is loaded at once.
+    BlockTableFile blocks(stream);
+    EXPECT_TRUE(blocks.reader()->Skip(100));
+    EXPECT_EQ(blocks.Read(100), b);
+  }
+  {
+    // At the end of the last chunk the end marker is met: false, and ended.
+    BlockTableFile blocks(stream);
+    EXPECT_FALSE(blocks.reader()->Skip(200));
+    bool ok = false;
+    EXPECT_EQ(blocks.Read(10, &ok).size(), 0u);
+    EXPECT_TRUE(ok);
+  }
+}
+
+TEST(ChunkReaderTest, RewindStartsAgainAtTheFirstChunk) {
+  Bytes a = Pattern(100, 1);
+  BlockTableFile blocks(Concat({StreamHeader(16384), StoredChunk(a), EndMarker()}));
+  blocks.Read(10);
+  blocks.reader()->Rewind();
+  EXPECT_EQ(blocks.reader()->Position(), 0u);
+  EXPECT_EQ(blocks.Read(200), a);  // runs into the end marker
+  blocks.reader()->Rewind();
+  EXPECT_EQ(blocks.Read(100), a);
+}
+
+enum class Consume { kRead, kSkip };
+
+// A damaged chunk behind a good one, in blocks of 64 bytes: the read (or
+// skip) in progress fails, delivers the good chunk's bytes only, prints
+// `message`, and the reader has ended.
+void ExpectDamagedChunk(const char* what, const Bytes& damaged, const std::string& message) {
+  Bytes good = Pattern(10, 5);
+  Bytes stream = Concat({StreamHeader(64), StoredChunk(good), damaged});
+  for (Consume consume : {Consume::kRead, Consume::kSkip}) {
+    BlockTableFile blocks(stream);
+    ASSERT_NE(blocks.reader(), nullptr) << what;
+    testing::internal::CaptureStdout();
+    bool ok = true;
+    if (consume == Consume::kRead) {
+      EXPECT_EQ(blocks.Read(200, &ok), good) << what;
+    } else {
+      ok = blocks.reader()->Skip(15);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), message) << what;
+    EXPECT_FALSE(ok) << what;
+    EXPECT_EQ(blocks.Read(200, &ok).size(), 0u) << what;
+    EXPECT_TRUE(ok) << what;
+  }
+}
+
+TEST(ChunkReaderTest, ChunksLargerThanOneBlockAreRefused) {
+  const std::string source = "Error: Source buffer too small!\n";
+  const std::string target = "Error: Target buffer too small!\n";
+  ExpectDamagedChunk("stored, 65 bytes", StoredChunk(Pattern(65, 0)), target);
+  ExpectDamagedChunk("deflated to more than a block", DeflatedChunk(RandomBytes(60, 1)), source);
+  ExpectDamagedChunk("inflates to more than a block", DeflatedChunk(Bytes(100, 0)), target);
+  ExpectDamagedChunk("both", DeflatedChunk(RandomBytes(100, 2)), source + target);
+}
+
+TEST(ChunkReaderTest, TruncatedChunksAreErrors) {
+  Bytes stored = StoredChunk(Pattern(50, 0));
+  Bytes deflated = DeflatedChunk(Pattern(50, 0));
+  struct Case {
+    const char* what;
+    Bytes damaged;
+  } cases[] = {
+      {"inside a chunk header", Bytes(stored.begin(), stored.begin() + 3)},
+      {"inside a compressed record", Bytes(deflated.begin(), deflated.begin() + 5 + 20)},
+      {"inside stored data", Bytes(stored.begin(), stored.end() - 20)},
+      {"inside deflated data", Bytes(deflated.begin(), deflated.end() - 4)},
+  };
+  for (const Case& c : cases) ExpectDamagedChunk(c.what, c.damaged, "");
+}
+
+TEST(ChunkReaderTest, DeflatedChunkMustYieldExactlyItsRecordedSize) {
+  const std::string message = "Error: Stream not fully decompressed!\n";
+  Bytes data = Pattern(40, 3);
+  Bytes garbage = DeflatedChunk(data);
+  garbage[5 + 32] ^= 0xFF;  // no zlib header any more
+  ExpectDamagedChunk("claims fewer", DeflatedChunkClaiming(data, 39), message);
+  ExpectDamagedChunk("claims more", DeflatedChunkClaiming(data, 41), message);
+  ExpectDamagedChunk("not zlib data", garbage, message);
+  // A claim past the stream's end must not hand out bytes that an earlier,
+  // longer chunk left in the buffer.
+  Bytes longer = Pattern(60, 7);
+  BlockTableFile blocks(Concat(
+      {StreamHeader(64), StoredChunk(longer), DeflatedChunkClaiming(data, 60), EndMarker()}));
+  testing::internal::CaptureStdout();
+  bool ok = true;
+  EXPECT_EQ(blocks.Read(200, &ok), longer);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), message);
+  EXPECT_FALSE(ok);
+}
+
+TEST(ChunkReaderTest, StreamHeaderCutShortStartsNoReader) {
+  BlockTableFile blocks(Bytes{0x40, 0, 0});
+  EXPECT_EQ(blocks.reader(), nullptr);
+}
+
+TEST(ChunkReaderTest, ReaderNeitherWritesNorFlushes) {
+  BlockTableFile blocks(Concat({StreamHeader(64), EndMarker()}));
+  uint32_t count = 7;
+  EXPECT_FALSE(blocks.reader()->Write("x", 1, &count));
+  EXPECT_EQ(count, 0u);
+  EXPECT_FALSE(blocks.reader()->Flush());
+}
+
+}  // namespace
+}  // namespace morvane

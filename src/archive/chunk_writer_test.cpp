@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "archive/archive.h"
+#include "archive/byte_order.h"
+#include "support/run_tool.h"
+#include "support/sds_builder.h"
+
+namespace morvane {
+namespace {
+
+using morvane_test::Bytes;
+using morvane_test::ByteWriter;
+using morvane_test::Concat;
+using morvane_test::DeflatedChunk;
+using morvane_test::EndMarker;
+using morvane_test::RandomBytes;
+using morvane_test::StoredChunk;
+using morvane_test::StreamHeader;
+using morvane_test::TempDir;
+
+constexpr float kDefaultRatio = 0.899f;
+
+Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
+  return Bytes(bytes.begin() + from, bytes.begin() + to);
+}
+
+// The writer is driven through the archive that owns it; what matters is
+// the block table it leaves on disk.
+
+// Writes `data` as the whole data stream of an archive without types and
+// returns the block table as it stands in the file.
+Bytes WrittenBlockTable(const Bytes& data, float ratio) {
+  TempDir dir;
+  std::string path = dir / "written.sds";
+  {
+    SdsArchive archive;
+    DataStream* stream = archive.Create(path.c_str(), 0, nullptr, ratio);
+    EXPECT_NE(stream, nullptr);
+    if (stream == nullptr) return Bytes();
+    // Odd pieces, so that chunking does not follow the caller's writes.
+    for (size_t at = 0; at < data.size(); at += 1000) {
+      uint32_t piece = static_cast<uint32_t>(std::min<size_t>(1000, data.size() - at));
+      uint32_t count = 0;
+      EXPECT_TRUE(stream->Write(data.data() + at, piece, &count));
+      EXPECT_EQ(count, piece);
+    }
+    EXPECT_TRUE(archive.Finish(true));
+  }
+  Bytes file = morvane_test::ToBytes(morvane_test::ReadFile(path));
+  uint32_t blockTable = LoadU32(&file[20]);
+  uint32_t descriptor = LoadU32(&file[24]);
+  return Slice(file, blockTable, descriptor);
+}
+
+Bytes Table(std::initializer_list<Bytes> chunks) {
+  ByteWriter w;
+  w.Text("UEzl").Raw(StreamHeader(16384, 4));
+  for (const Bytes& chunk : chunks) w.Raw(chunk);
+  return w.bytes();
+}
+
+TEST(ChunkWriterTest, ChunkLayoutOnDisk) {
+  const Bytes zeros(16384 + 1, 0);
+  const Bytes full = Slice(zeros, 0, 16384);
+  const Bytes noise = RandomBytes(16384 + 100, 1);
+  const Bytes noiseBlock = Slice(noise, 0, 16384);
+  const Bytes noiseTail = Slice(noise, 16384, noise.size());
+  struct Case {
+    const char* what;
+    Bytes data;
+    float ratio;
+    Bytes table;
+  } cases[] = {
+      // A stream that ends at a chunk boundary ends with two end markers.
+      {"no data", Bytes(), kDefaultRatio, Table({EndMarker(), EndMarker()})},
+      {"16384 zeros", full, kDefaultRatio, Table({DeflatedChunk(full), EndMarker(), EndMarker()})},
+      // One deflated byte is far longer than one byte.
+      {"16385 zeros", zeros, kDefaultRatio,
+       Table({DeflatedChunk(full), StoredChunk(Bytes(1, 0)), EndMarker()})},
+      {"random bytes", noiseBlock, kDefaultRatio,
+       Table({StoredChunk(noiseBlock), EndMarker(), EndMarker()})},
+      {"-c 0 stores zeros", full, 0.0f, Table({StoredChunk(full), EndMarker(), EndMarker()})},
+      // With -c 1 only chunks that deflate to no more than their size.
+      {"-c 1", Concat({full, noiseTail}), 1.0f,
+       Table({DeflatedChunk(full), StoredChunk(noiseTail), EndMarker()})},
+      // -c 1.5 keeps a deflated chunk longer than its data, but never one
+      // that no longer fits a block.
+      {"-c 1.5", noise, 1.5f,
+       Table({StoredChunk(noiseBlock), DeflatedChunk(noiseTail), EndMarker()})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WrittenBlockTable(c.data, c.ratio), c.table) << c.what;
+  }
+}
+
+TEST(ChunkWriterTest, WriterNeitherReadsNorSkips) {
+  TempDir dir;
+  SdsArchive archive;
+  DataStream* stream = archive.Create((dir / "w.sds").c_str(), 0, nullptr, kDefaultRatio);
+  ASSERT_NE(stream, nullptr);
+  uint8_t byte = 0;
+  uint32_t count = 7;
+  EXPECT_FALSE(stream->Read(&byte, 1, &count));
+  EXPECT_EQ(count, 0u);
+  EXPECT_FALSE(stream->Skip(1));
+  ASSERT_TRUE(stream->Write("abc", 3));
+  EXPECT_EQ(stream->Position(), 3u);
+}
+
+}  // namespace
+}  // namespace morvane

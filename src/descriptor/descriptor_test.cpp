@@ -1,0 +1,146 @@
+#include "descriptor/descriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+#include "support/sds_builder.h"
+
+namespace morvane {
+namespace {
+
+using morvane_test::TempDir;
+
+const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n";
+
+struct Resource {
+  const char* type;
+  const char* name;
+  uint32_t memory[4];
+};
+
+// The descriptor text for `resources`, as WriteDescriptor prints it.
+std::string WrittenText(const TempDir& dir, const std::vector<Resource>& resources) {
+  std::string path = dir / "descriptor.xml";
+  ResourceDescriptor descriptor;
+  EXPECT_TRUE(descriptor.CreateDescriptor());
+  for (const Resource& r : resources) {
+    EXPECT_TRUE(descriptor.AddResourceInfo(r.type, r.name, r.memory));
+  }
+  File file;
+  EXPECT_TRUE(file.Open(path.c_str(), "wb"));
+  EXPECT_TRUE(descriptor.WriteDescriptor(&file));
+  EXPECT_TRUE(file.Close());
+  return morvane_test::ReadFile(path);
+}
+
+// The names NextResourceName yields, `calls` times, for a file that holds
+// `prefix` and then the descriptor `text`.
+std::vector<std::string> NamesRead(const TempDir& dir, const std::string& text, int calls,
+                                   const std::string& prefix = "") {
+  std::string path = dir / "read.xml";
+  morvane_test::WriteFile(path, prefix + text);
+  File file;
+  EXPECT_TRUE(file.Open(path.c_str(), "rb"));
+  ResourceDescriptor descriptor;
+  EXPECT_TRUE(descriptor.ReadDescriptor(&file, static_cast<uint32_t>(prefix.size())));
+  EXPECT_EQ(descriptor.descriptorText(), text);
+  EXPECT_EQ(descriptor.descriptorLength(), text.size());
+  std::vector<std::string> names;
+  for (int i = 0; i < calls; ++i) {
+    names.push_back(descriptor.NextResourceName());
+    EXPECT_EQ(names.back(), descriptor.currentName());
+  }
+  return names;
+}
+
+TEST(ResourceDescriptorTest, WrittenText) {
+  TempDir dir;
+  EXPECT_EQ(WrittenText(dir, {}), std::string(kDeclaration) + "<xml />\n");
+  std::string text = WrittenText(dir, {{"Texture", "A&B <C>", {0, 4294967295u, 7, 10}},
+                                       {"Script", "not available", {1, 2, 3, 4}}});
+  EXPECT_EQ(text, std::string(kDeclaration) +
+                      "<xml>\n"
+                      "    <ResourceInfo>\n"
+                      "        <CustomDebugInfo />\n"
+                      "        <TypeName>Texture</TypeName>\n"
+                      "        <SourceDataDescription>A&amp;B &lt;C&gt;</SourceDataDescription>\n"
+                      "        <SlotRamRequired __type=\"int\">0</SlotRamRequired>\n"
+                      "        <SlotVramRequired __type=\"int\">4294967295</SlotVramRequired>\n"
+                      "        <OtherRamRequired __type=\"int\">7</OtherRamRequired>\n"
+                      "        <OtherVramRequired __type=\"int\">10</OtherVramRequired>\n"
+                      "    </ResourceInfo>\n"
+                      "    <ResourceInfo>\n"
+                      "        <CustomDebugInfo />\n"
+                      "        <TypeName>Script</TypeName>\n"
+                      "        <SourceDataDescription>not available</SourceDataDescription>\n"
+                      "        <SlotRamRequired __type=\"int\">1</SlotRamRequired>\n"
+                      "        <SlotVramRequired __type=\"int\">2</SlotVramRequired>\n"
+                      "        <OtherRamRequired __type=\"int\">3</OtherRamRequired>\n"
+                      "        <OtherVramRequired __type=\"int\">4</OtherVramRequired>\n"
+                      "    </ResourceInfo>\n"
+                      "</xml>\n");
+  EXPECT_EQ(NamesRead(dir, text, 3),
+            (std::vector<std::string>{"A&B <C>", "not available", "not available"}));
+}
+
+std::string Entry(const std::string& inner) {
+  return "<ResourceInfo><TypeName>XML</TypeName>" + inner + "</ResourceInfo>";
+}
+
+std::string Name(const std::string& text) {
+  return Entry("<SourceDataDescription>" + text + "</SourceDataDescription>");
+}
+
+std::string Root(const std::string& entries) {
+  return std::string(kDeclaration) + "<xml>" + entries + "</xml>\n";
+}
+
+TEST(ResourceDescriptorTest, NamesInEntryOrder) {
+  const std::string na = kNotAvailable;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"three entries", Root(Name("c") + Name("a") + Name("b")), {"c", "a", "b", na}},
+      {"no descriptor text", "", {na, na}},
+      {"text that does not parse", "<xml><ResourceInfo>", {na, na}},
+      {"no xml root", std::string(kDeclaration) + "<root>" + Name("a") + "</root>", {na, na}},
+      {"fewer entries than resources", Root(Name("only")), {"only", na, na}},
+      {"no SourceDataDescription", Root(Entry("") + Name("b")), {na, "b", na}},
+      {"empty names",
+       Root(Entry("<SourceDataDescription />") +
+            Entry("<SourceDataDescription></SourceDataDescription>")),
+       {na, na}},
+      {"entities", Root(Name("a&amp;b&lt;c&gt;d")), {"a&b<c>d"}},
+      {"blanks are condensed", Root(Name("  two   blanks  ")), {"two blanks"}},
+      {"comment before the root", "<!-- made by hand -->\n" + Root(Name("a")), {"a", na}},
+      {"elements before the first entry", Root("<Other />" + Name("a")), {"a", na}},
+      // The cursor moves one sibling node on, whatever its kind.
+      {"comment between entries", Root(Name("a") + "<!-- x -->" + Name("b")), {"a", na, "b"}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    EXPECT_EQ(NamesRead(dir, c.text, static_cast<int>(c.names.size()), "prefix bytes"), c.names)
+        << c.what;
+  }
+}
+
+TEST(ResourceDescriptorTest, DescriptorOffsetMustLieInsideTheFile) {
+  TempDir dir;
+  std::string path = dir / "short.xml";
+  morvane_test::WriteFile(path, std::string("0123456789"));
+  File file;
+  ASSERT_TRUE(file.Open(path.c_str(), "rb"));
+  ResourceDescriptor descriptor;
+  EXPECT_TRUE(descriptor.ReadDescriptor(&file, 10));
+  EXPECT_EQ(descriptor.descriptorLength(), 0u);
+  EXPECT_STREQ(descriptor.NextResourceName(), kNotAvailable);
+  EXPECT_FALSE(descriptor.ReadDescriptor(&file, 11));
+}
+
+}  // namespace
+}  // namespace morvane
