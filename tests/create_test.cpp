@@ -45,8 +45,8 @@ std::string ExpectedArchive(const std::vector<std::string>& types,
   fixture.writerEnding = true;
   for (const std::string& type : types) fixture.Type(type);
   for (const Built& resource : resources) {
-    uint32_t id = static_cast<uint32_t>(
-        std::find(types.begin(), types.end(), resource.type) - types.begin());
+    uint32_t id =
+        static_cast<uint32_t>(std::find(types.begin(), types.end(), resource.type) - types.begin());
     fixture.Entry(id, RegistryVersion(resource.type), ToBytes(resource.payload), resource.name);
   }
   return Text(fixture.Build());
@@ -56,7 +56,9 @@ std::string Map(const std::string& resources) {
   return "<?xml version=\"1.0\" ?>\n<StreamMap>\n" + resources + "</StreamMap>\n";
 }
 
-std::string Resource(const std::string& children) { return "<Resource>" + children + "</Resource>\n"; }
+std::string Resource(const std::string& children) {
+  return "<Resource>" + children + "</Resource>\n";
+}
 
 class CreateTest : public ::testing::Test {
  protected:
@@ -160,7 +162,9 @@ TEST_F(CreateTest, FailuresLeaveAFinishedArchiveOfWhatCameBefore) {
        goodBuilt},
       // A raw Script needs its path like every generic resource.
       {Map(Resource("<Type>Script</Type><Flag>raw</Flag>") + good),
-       "Unable to open file \"(null)\". Ingoring...\n", {"Script", "XML", "Table"}, goodBuilt},
+       "Unable to open file \"(null)\". Ingoring...\n",
+       {"Script", "XML", "Table"},
+       goodBuilt},
       // An invalid definition stops creation after the resources before it.
       {Map(good + "<Resource><Name>n</Name></Resource>" + Resource("<Type>Actors</Type>")),
        std::string("Incorrect resource definition! (Type: FFFFFFFF, Name: n, Path: (null))\n") +
@@ -199,9 +203,12 @@ TEST_F(CreateTest, RefusalsBeforeTheArchiveIsCreated) {
       {{"c", "Stream.xml"}, "No output path specified!\n"},
       {{"c", "-o", "new.sds"}, "No stream map file specified!\n"},
       {{"c", "-s", "-o", "new.sds"}, "No stream map file specified!\n"},
-      {{"c", "-o", "new.sds", "missing.xml"}, "Error loading stream map!\nFailed to open file\nLine 0"},
-      {{"c", "-o", "new.sds", "folder.xml"}, "Error loading stream map!\nFailed to open file\nLine 0"},
-      {{"c", "-o", "new.sds", "bad.xml"}, "Error loading stream map!\nError reading end tag.\nLine 2"},
+      {{"c", "-o", "new.sds", "missing.xml"},
+       "Error loading stream map!\nFailed to open file\nLine 0"},
+      {{"c", "-o", "new.sds", "folder.xml"},
+       "Error loading stream map!\nFailed to open file\nLine 0"},
+      {{"c", "-o", "new.sds", "bad.xml"},
+       "Error loading stream map!\nError reading end tag.\nLine 2"},
       {{"c", "-o", "no/such/new.sds", "Stream.xml"},
        "Unable to create sds file \"no/such/new.sds\"!\n"},
   };
@@ -223,8 +230,21 @@ TEST_F(CreateTest, ASourceThatDeliversLessThanItsSizeFailsItsResource) {
   Write("Stream.xml", Map(Resource("<Type>XML</Type><Path>a.bin</Path>") +
                           Resource("<Type>Table</Type><Path>" + source + "</Path>")));
   ToolResult result = RunTool({"c", "-o", "new.sds", "Stream.xml"}, dir_.path());
-  EXPECT_EQ(result.out, kBanner + ("Unable to create resource from file \"" + source + "\"!\n") +
-                            kFailed);
+  EXPECT_EQ(result.out,
+            kBanner + ("Unable to create resource from file \"" + source + "\"!\n") + kFailed);
+}
+
+TEST_F(CreateTest, ASourceTooLargeForAnEntryFailsItsResource) {
+  // An entry's size (payload + 30) is a 32-bit number; this sparse file's
+  // 4 GiB cannot be one, and is never read.
+  Write("a.bin", "A");
+  Write("huge.bin", "");
+  std::filesystem::resize_file(dir_ / "huge.bin", 1ull << 32);
+  Write("Stream.xml", Map(Resource("<Type>XML</Type><Path>a.bin</Path>") +
+                          Resource("<Type>Table</Type><Path>huge.bin</Path>")));
+  ExpectRun({"c", "-c", "0", "-o", "new.sds", "Stream.xml"},
+            std::string("Unable to create resource from file \"huge.bin\"!\n") + kFailed, "new.sds",
+            ExpectedArchive({"XML", "Table"}, {{"XML", kNoName, "A"}}));
 }
 
 // One dump record: registry index, entry header fields, a stored checksum
@@ -232,8 +252,8 @@ TEST_F(CreateTest, ASourceThatDeliversLessThanItsSizeFailsItsResource) {
 Bytes DumpRecord(uint32_t registryIndex, uint16_t version, const std::string& payload,
                  const std::vector<uint32_t>& memory = {0, 0, 0, 0}, int64_t size = -1) {
   ByteWriter w;
-  w.U32(registryIndex).U32(size >= 0 ? static_cast<uint32_t>(size)
-                                     : static_cast<uint32_t>(payload.size() + 30));
+  w.U32(registryIndex)
+      .U32(size >= 0 ? static_cast<uint32_t>(size) : static_cast<uint32_t>(payload.size() + 30));
   w.U16(version);
   for (uint32_t figure : memory) w.U32(figure);
   w.U32(0xDEADBEEF).Text(payload);
@@ -298,7 +318,8 @@ TEST_F(CreateTest, ABrokenDumpIsRefusedBeforeAnythingIsCreated) {
     ExpectRun({"c", "-s", "-o", "new.sds", "in.dump"}, c.out);
   }
   ASSERT_EQ(mkdir((dir_ / "folder.dump").c_str(), 0777), 0);
-  ExpectRun({"c", "-s", "-o", "new.sds", "folder.dump"}, "Unable to open sds dump \"folder.dump\"!");
+  ExpectRun({"c", "-s", "-o", "new.sds", "folder.dump"},
+            "Unable to open sds dump \"folder.dump\"!");
   ExpectRun({"c", "-s", "-o", "new.sds", "missing.dump"},
             "Unable to open sds dump \"missing.dump\"!");
 }

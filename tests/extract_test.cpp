@@ -41,7 +41,9 @@ std::string StreamMapText(const std::vector<Record>& records) {
 // Every regular file below `directory` with its content.
 FileMap FilesIn(const std::string& directory) {
   FileMap files;
-  for (const std::string& name : ListFiles(directory)) files[name] = ReadFile(directory + "/" + name);
+  for (const std::string& name : ListFiles(directory)) {
+    files[name] = ReadFile(directory + "/" + name);
+  }
   return files;
 }
 
@@ -66,16 +68,16 @@ SdsFixture SampleArchive() {
 }
 
 const std::vector<Record> kSampleRecords = {
-    {"Table", "tables/one", "Table_0.bin"},
-    {"XML", "config &amp; more.xml", "XML_0.bin"},
-    {"Table", kNoName, "Table_1.bin"},
-    {"Texture", "tex.dds", "Texture_0.bin"},
+    {"Table", "tables/one", "Table_0.bin"},   {"XML", "config &amp; more.xml", "XML_0.bin"},
+    {"Table", kNoName, "Table_1.bin"},        {"Texture", "tex.dds", "Texture_0.bin"},
     {"Table", "tables/three", "Table_2.bin"},
 };
 
 const FileMap kSampleFiles = {
-    {"Table_0.bin", "first table"},         {"XML_0.bin", "<config a=\"1\"/>"},
-    {"Table_1.bin", ""},                    {"Texture_0.bin", "0123456789DDS image"},
+    {"Table_0.bin", "first table"},
+    {"XML_0.bin", "<config a=\"1\"/>"},
+    {"Table_1.bin", ""},
+    {"Texture_0.bin", "0123456789DDS image"},
     {"Table_2.bin", "third table bytes"},
 };
 
@@ -138,22 +140,27 @@ TEST_F(ExtractTest, EveryOptionCombinationIntoAFolder) {
     FileMap files;
   } cases[] = {
       {{"e", "-o", "out", "in.sds"}, "", InFolder("out", kSampleFiles, "Stream.xml", all)},
-      {{"extract", "-r", "-o", "out", "in.sds"}, "",
+      {{"extract", "-r", "-o", "out", "in.sds"},
+       "",
        InFolder("out", kSampleFiles, "Stream.xml", all)},
       {{"e", "-n", "-o", "out", "in.sds"}, "", InFolder("out", kSampleFiles)},
-      {{"e", "-m", "map.xml", "-o", "out", "in.sds"}, "",
+      {{"e", "-m", "map.xml", "-o", "out", "in.sds"},
+       "",
        InFolder("out", kSampleFiles, "map.xml", all)},
       {{"e", "-o", "a/b/c", "in.sds"}, "", InFolder("a/b/c", kSampleFiles, "Stream.xml", all)},
       // The filter keeps resources out without counting them.
-      {{"e", "-fi", "Table", "-o", "out", "in.sds"}, "",
+      {{"e", "-fi", "Table", "-o", "out", "in.sds"},
+       "",
        InFolder("out", Only(kSampleFiles, {"Table_0.bin", "Table_1.bin", "Table_2.bin"}),
                 "Stream.xml", {all[0], all[2], all[4]})},
-      {{"e", "-fe", "Table", "-fe", "XML", "-o", "out", "in.sds"}, "",
+      {{"e", "-fe", "Table", "-fe", "XML", "-o", "out", "in.sds"},
+       "",
        InFolder("out", Only(kSampleFiles, {"Texture_0.bin"}), "Stream.xml", {all[3]})},
       // The last filter option decides which mask counts.
-      {{"e", "-fi", "Texture", "-fe", "XML", "-o", "out", "in.sds"}, "",
-       InFolder("out", Only(kSampleFiles, {"Table_0.bin", "Table_1.bin", "Texture_0.bin",
-                                           "Table_2.bin"}),
+      {{"e", "-fi", "Texture", "-fe", "XML", "-o", "out", "in.sds"},
+       "",
+       InFolder("out",
+                Only(kSampleFiles, {"Table_0.bin", "Table_1.bin", "Texture_0.bin", "Table_2.bin"}),
                 "Stream.xml", {all[0], all[2], all[3], all[4]})},
       {{"e", "-fi", "Sound", "-o", "out", "in.sds"}, "", InFolder("out", {}, "Stream.xml", {})},
       // Without an archive the stream map is still written, empty.
@@ -188,7 +195,8 @@ TEST_F(ExtractTest, EveryOptionCombinationIntoADump) {
       // -n and -m play no part, and no folder is made.
       {{"e", "-s", "-n", "-m", "map.xml", "-o", "x.dump", "in.sds"}, "", full},
       // The filter keeps records out, never descriptor entries.
-      {{"e", "-s", "-fi", "XML", "-fi", "Texture", "-o", "x.dump", "in.sds"}, "",
+      {{"e", "-s", "-fi", "XML", "-fi", "Texture", "-o", "x.dump", "in.sds"},
+       "",
        DumpOf(archive, indices, {1, 3})},
       {{"e", "-s", "-o", "x.dump"}, "No sds file specified!", endOnly},
       {{"e", "-s", "-o", "x.dump", "missing.sds"},
@@ -241,7 +249,9 @@ TEST_F(ExtractTest, RunningNumbersCountPerArchiveType) {
             "Duplicate file name \"Table_0.bin\", saved as \"Table_0_1.bin\"!\n"
             "Duplicate file name \"Table_1.bin\", saved as \"Table_1_1.bin\"!\n",
             InFolder("out",
-                     {{"Table_0.bin", "a"}, {"Table_0_1.bin", "b"}, {"Table_1.bin", "c"},
+                     {{"Table_0.bin", "a"},
+                      {"Table_0_1.bin", "b"},
+                      {"Table_1.bin", "c"},
                       {"Table_1_1.bin", "d"}},
                      "Stream.xml",
                      {{"Table", "a", "Table_0.bin"},

@@ -22,8 +22,8 @@ std::string MixedBytes(size_t size) {
   uint32_t state = 12345;
   for (size_t i = 0; i < size; ++i) {
     state = state * 1103515245u + 12345u;
-    bytes[i] = (i / 50000) % 2 == 0 ? static_cast<char>('a' + i % 7)
-                                    : static_cast<char>(state >> 24);
+    bytes[i] =
+        (i / 50000) % 2 == 0 ? static_cast<char>('a' + i % 7) : static_cast<char>(state >> 24);
   }
   return bytes;
 }
@@ -33,8 +33,8 @@ std::string MixedBytes(size_t size) {
   std::string b = ReadFile(second);
   if (a.empty()) return ::testing::AssertionFailure() << first << " is empty or missing";
   if (a == b) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << first << " and " << second << " differ (sizes "
-                                       << a.size() << ", " << b.size() << ")";
+  return ::testing::AssertionFailure()
+         << first << " and " << second << " differ (sizes " << a.size() << ", " << b.size() << ")";
 }
 
 class RoundTripTest : public ::testing::Test {
@@ -113,9 +113,10 @@ TEST_F(RoundTripTest, ADumpOfAForeignArchiveKeepsEveryByte) {
   foreign.entries[0].memory[2] = 4096;
   foreign.blockSize = 8192;
   foreign.deflate = true;
-  foreign.descriptor = "<xml><ResourceInfo><SourceDataDescription>actor</SourceDataDescription>"
-                       "</ResourceInfo><ResourceInfo><SourceDataDescription>speech"
-                       "</SourceDataDescription></ResourceInfo></xml>";
+  foreign.descriptor =
+      "<xml><ResourceInfo><SourceDataDescription>actor</SourceDataDescription>"
+      "</ResourceInfo><ResourceInfo><SourceDataDescription>speech"
+      "</SourceDataDescription></ResourceInfo></xml>";
   WriteFile(dir_ / "foreign.sds", foreign.Build());
   ExpectQuiet({"e", "-s", "-o", "first.dump", "foreign.sds"});
   ExpectQuiet({"c", "-s", "-o", "rebuilt.sds", "first.dump"});

@@ -51,7 +51,8 @@ void EnterMapDirectory(const char* inputPath, const std::string& startingDirecto
 // opened, before the library reads from it.
 bool LoadStreamMap(const char* path, TiXmlDocument* document) {
   if (!IsRegularFile(path)) {
-    document->SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+    document->SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr,
+                       TIXML_ENCODING_UNKNOWN);
     return false;
   }
   return document->LoadFile(path, TIXML_ENCODING_UNKNOWN);

@@ -32,8 +32,8 @@ TiXmlElement* StartStreamMap(TiXmlDocument* document) {
 }
 
 // Opens the archive and hands every resource to ExtractResource.
-void ExtractResources(const Settings& settings, SdsArchive* archive, TiXmlElement* root,
-                      File* dump, OutputNames* outputNames) {
+void WalkArchive(const Settings& settings, SdsArchive* archive, TiXmlElement* root, File* dump,
+                      OutputNames* outputNames) {
   if (settings.inputPath == nullptr) {
     printf("No sds file specified!");
     return;
@@ -44,12 +44,11 @@ void ExtractResources(const Settings& settings, SdsArchive* archive, TiXmlElemen
     return;
   }
   CopyBuffer buffer;
-  std::vector<uint32_t> runningNumbers;
   if (!buffer.Allocate()) {
     printf("Out of memory!\n");
     return;
   }
-  runningNumbers.assign(archive->typeCount(), 0);
+  std::vector<uint32_t> runningNumbers(archive->typeCount(), 0);
   ExtractionContext context = {settings, *archive, root, buffer, *outputNames};
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
@@ -67,10 +66,12 @@ void ExtractToDump(const Settings& settings) {
     return;
   }
   SdsArchive archive;
-  OutputNames unused;
-  ExtractResources(settings, &archive, nullptr, &dump, &unused);
+  OutputNames unused;  // a dump writes no files of its own
+  WalkArchive(settings, &archive, nullptr, &dump, &unused);
   bool written = WriteDumpEnd(&dump, archive);
-  if (!dump.Close() || !written) printf("Unable to write output file \"%s\"!\n", settings.outputPath);
+  if (!dump.Close() || !written) {
+    printf("Unable to write output file \"%s\"!\n", settings.outputPath);
+  }
 }
 
 void ExtractToFolder(const Settings& settings) {
@@ -78,11 +79,12 @@ void ExtractToFolder(const Settings& settings) {
   OutputNames outputNames;
   SdsArchive archive;
   if (!settings.writeStreamMap) {
-    ExtractResources(settings, &archive, nullptr, nullptr, &outputNames);
+    WalkArchive(settings, &archive, nullptr, nullptr, &outputNames);
     return;
   }
   std::string mapPath;
-  if (!FormatPath(&mapPath, "%s%c%s", settings.outputPath, kPathSeparator, settings.streamMapName)) {
+  if (!FormatPath(&mapPath, "%s%c%s", settings.outputPath, kPathSeparator,
+                  settings.streamMapName)) {
     ReportPathTooLong(mapPath);
     return;
   }
@@ -99,9 +101,11 @@ void ExtractToFolder(const Settings& settings) {
   }
   // No resource may overwrite the map, nor the map a resource.
   outputNames.Reserve(settings.streamMapName);
-  ExtractResources(settings, &archive, root, nullptr, &outputNames);
+  WalkArchive(settings, &archive, root, nullptr, &outputNames);
   bool saved = document.SaveFile(mapFile.get());
-  if (!mapFile.Close() || !saved) printf("Unable to write stream map file \"%s\"!", mapPath.c_str());
+  if (!mapFile.Close() || !saved) {
+    printf("Unable to write stream map file \"%s\"!", mapPath.c_str());
+  }
 }
 
 }  // namespace

@@ -19,10 +19,10 @@ namespace morvane {
 
 struct ExtractionContext {
   const Settings& settings;
-  SdsArchive& archive;           // currentName() names the resource at hand
-  TiXmlElement* root;            // the StreamMap element; nullptr when no map is written
+  SdsArchive& archive;  // currentName() names the resource at hand
+  TiXmlElement* root;   // the StreamMap element; nullptr when no map is written
   CopyBuffer& buffer;
-  OutputNames& outputNames;      // every file name this run has used
+  OutputNames& outputNames;  // every file name this run has used
 };
 
 // The resource at hand: its entry has just been read.

@@ -82,7 +82,7 @@ TEST_F(OutputFileTest, ANameUsedBeforeInTheRunGetsTheFirstFreeNumber) {
   EXPECT_EQ(Extract("TEX.dds", "five"), "");
 
   EXPECT_EQ(ListFiles(folder_), (std::vector<std::string>{"Stream_1.xml", "TEX.dds", "tex.dds",
-                                                           "tex_1.dds", "tex_2.dds"}));
+                                                          "tex_1.dds", "tex_2.dds"}));
   EXPECT_EQ(ReadFile(folder_ + "/tex.dds"), "one");
   EXPECT_EQ(ReadFile(folder_ + "/tex_1.dds"), "two");
   EXPECT_EQ(ReadFile(folder_ + "/tex_2.dds"), "three");

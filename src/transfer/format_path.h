@@ -10,8 +10,7 @@ namespace morvane {
 
 // Formats like printf into `path`. False when the result is longer than
 // kMaxPathLength; `path` then holds the whole result, for the message.
-bool FormatPath(std::string* path, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+bool FormatPath(std::string* path, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Prints the message for a path that FormatPath refused.
 void ReportPathTooLong(const std::string& path);

@@ -7,26 +7,27 @@ namespace {
 
 TEST(OutputNamesTest, LastPathComponentSplitsAtTheLastSlashOnly) {
   const std::pair<const char*, const char*> cases[] = {
-      {"sfx/ambient/wind", "wind"}, {"wind", "wind"},  {"dir/", ""},
-      {"a\\b\\c", "a\\b\\c"},       {"/x\\y/z", "z"},  {"", ""},
+      {"sfx/ambient/wind", "wind"}, {"wind", "wind"}, {"dir/", ""},
+      {"a\\b\\c", "a\\b\\c"},       {"/x\\y/z", "z"}, {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(LastPathComponent(c.first), c.second) << c.first;
 }
 
 TEST(OutputNamesTest, UnsafeNamesHaveADotDotComponent) {
   const std::pair<const char*, bool> cases[] = {
-      {"..", true},          {"../x", true},      {"a/../../x", true}, {"a\\..\\x", true},
-      {"..\\x", true},       {"a/..", true},      {"x..", false},      {"..x", false},
-      {"a/.../b", false},    {"./a", false},      {"/etc/passwd", false},
+      {"..", true},       {"../x", true}, {"a/../../x", true},    {"a\\..\\x", true},
+      {"..\\x", true},    {"a/..", true}, {"x..", false},         {"..x", false},
+      {"a/.../b", false}, {"./a", false}, {"/etc/passwd", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsUnsafeFileName(c.first), c.second) << c.first;
 }
 
 TEST(OutputNamesTest, NumberedNameKeepsTheExtensionOfTheLastComponent) {
   const std::pair<const char*, const char*> cases[] = {
-      {"tex.dds", "tex_3.dds"},   {"a.b.c", "a.b_3.c"},       {"noext", "noext_3"},
-      {".fsb", ".fsb_3"},         {"dir.d/file", "dir.d/file_3"}, {"dir\\x.y", "dir\\x_3.y"},
-      {"d/.hidden", "d/.hidden_3"}, {"", "_3"},
+      {"tex.dds", "tex_3.dds"},       {"a.b.c", "a.b_3.c"},
+      {"noext", "noext_3"},           {".fsb", ".fsb_3"},
+      {"dir.d/file", "dir.d/file_3"}, {"dir\\x.y", "dir\\x_3.y"},
+      {"d/.hidden", "d/.hidden_3"},   {"", "_3"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberedFileName(c.first, 3), c.second) << c.first;
 }

@@ -38,6 +38,7 @@ struct DefinitionCase {
 };
 
 TEST(ParseResourceDefinitionTest, ReadsEveryChildAsTheFormatSays) {
+  // clang-format off
   const DefinitionCase cases[] = {
       {"<Resource><Type>XML</Type><Name>a.xml</Name><Path>XML_0.bin</Path><Flag>raw</Flag>"
        "</Resource>",
@@ -75,6 +76,7 @@ TEST(ParseResourceDefinitionTest, ReadsEveryChildAsTheFormatSays) {
        "<Script><Path>x</Path><Name>b</Name><Name>c</Name></Script></Resource>",
        true, 20, "<none>", "<none>", "<none>", false, {{"scripts/a.lua", "a.lua"}, {"c", "x"}}},
   };
+  // clang-format on
   for (const DefinitionCase& c : cases) {
     SCOPED_TRACE(c.resource);
     auto document = Parse(c.resource);
@@ -87,7 +89,8 @@ TEST(ParseResourceDefinitionTest, ReadsEveryChildAsTheFormatSays) {
     EXPECT_EQ(OrNone(definition.header), c.header);
     EXPECT_EQ(definition.raw(), c.raw);
     std::vector<std::pair<std::string, std::string>> scripts;
-    for (const ScriptEntry& entry : definition.scripts) scripts.emplace_back(entry.name, entry.path);
+    for (const ScriptEntry& entry : definition.scripts)
+      scripts.emplace_back(entry.name, entry.path);
     EXPECT_EQ(scripts, c.scripts);
   }
 }
