@@ -6,6 +6,7 @@
 #include "archive/fnv1.h"
 #include "archive/type_table.h"
 #include "cli/resource_types.h"
+#include "platform/platform.h"
 
 namespace morvane {
 
@@ -46,7 +47,8 @@ DataStream* SdsArchive::Create(const char* path, uint32_t typeCount, const uint3
     return nullptr;
   }
   header_.blockTableOffset = static_cast<uint32_t>(file_.Tell());
-  stream_ = StartBlockTable(file_.get(), maxCompressionRatio);
+  unsigned threads = writerThreads_ > 0 ? writerThreads_ : AvailableProcessors();
+  stream_ = StartBlockTable(file_.get(), maxCompressionRatio, threads);
   if (!stream_) return nullptr;
   writing_ = true;
   return stream_.get();

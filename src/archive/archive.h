@@ -32,6 +32,10 @@ class SdsArchive {
   DataStream* Create(const char* path, uint32_t typeCount, const uint32_t* types,
                      float maxCompressionRatio);
 
+  // How many threads deflate the chunks of archives created from now on;
+  // 0 (the default) uses every processor the process may run on.
+  void SetWriterThreads(unsigned threads) { writerThreads_ = threads; }
+
   // Ends a written archive: last chunk, end marker, header body; then the
   // descriptor when `writeDescriptor`, else the caller appends one through
   // file(). Leaves the file at descriptorOffset. False, doing nothing, when
@@ -77,6 +81,7 @@ class SdsArchive {
   uint32_t entriesRead_ = 0;
   ResourceDescriptor descriptor_;
   bool writing_ = false;
+  unsigned writerThreads_ = 0;
 };
 
 }  // namespace morvane

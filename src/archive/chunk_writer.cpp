@@ -1,6 +1,5 @@
 #include "archive/chunk_writer.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "archive/byte_order.h"
@@ -16,20 +15,19 @@ bool WriteAll(FILE* file, const void* source, size_t size) {
 
 }  // namespace
 
-ChunkWriter::ChunkWriter(FILE* file, float threshold) : ChunkStream(file), threshold_(threshold) {
+ChunkWriter::ChunkWriter(FILE* file, float threshold, unsigned threads)
+    : ChunkStream(file), threshold_(threshold), threads_(threads > 0 ? threads : 1) {
   blockSize_ = kWriterBlockSize;
 }
 
-ChunkWriter::~ChunkWriter() {
-  if (deflateReady_) deflateEnd(&zlib_);
-}
-
 bool ChunkWriter::Init() {
-  memset(&zlib_, 0, sizeof(zlib_));
-  if (deflateInit2(&zlib_, level_, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  deflateReady_ = true;
-  bound_ = static_cast<uint32_t>(deflateBound(&zlib_, blockSize_));
-  compressed_.resize(bound_);
+  if (threads_ > 1) {
+    pipeline_.reset(new (std::nothrow) ChunkPipeline(threads_, blockSize_, kLevel, threshold_));
+    if (!pipeline_ || !pipeline_->Start()) return false;
+  } else {
+    encoder_.reset(new (std::nothrow) ChunkEncoder(blockSize_, kLevel, threshold_));
+    if (!encoder_ || !encoder_->Init()) return false;
+  }
   data_.resize(blockSize_);
   uint8_t header[kStreamHeaderSize];
   StoreU32(header, blockSize_);
@@ -57,50 +55,35 @@ bool ChunkWriter::Write(const void* source, uint32_t size, uint32_t* count) {
     in += n;
     size -= n;
     if (count != nullptr) *count += n;
-    if (cursor_ == blockSize_ && !Flush()) return false;
+    if (cursor_ == blockSize_ && !EmitFullChunk()) return false;
   }
   return true;
 }
 
-bool ChunkWriter::Flush() {
-  uint8_t header[kChunkHeaderSize];
-  if ((flags_ & kStoreUncompressed) == 0) {
-    deflateReset(&zlib_);
-    zlib_.next_in = data_.data();
-    zlib_.avail_in = cursor_;
-    zlib_.next_out = compressed_.data();
-    zlib_.avail_out = bound_;
-    if (deflate(&zlib_, Z_FINISH) != Z_STREAM_END) {
-      printf("Error: Stream not fully compressed!\n");
-      return false;
-    }
-    uint32_t deflatedLength = bound_ - zlib_.avail_out;
-    double ratio = cursor_ == 0 ? HUGE_VAL : static_cast<double>(deflatedLength) / cursor_;
-    // A chunk stays deflated only when its deflated form also fits one
-    // block: readers size their buffers by the block size.
-    if (ratio <= static_cast<double>(threshold_) && deflatedLength <= blockSize_) {
-      uint8_t record[kCompressedRecordSize] = {};
-      StoreU32(header, deflatedLength + kCompressedRecordSize);
-      header[4] = 1;
-      StoreU32(record, cursor_);
-      StoreU32(record + 4, kRecordFixed1);
-      StoreU32(record + 8, kRecordFixed2);
-      StoreU32(record + 12, kRecordFixed3);
-      StoreU32(record + 16, deflatedLength);
-      cursor_ = 0;
-      return WriteAll(file_, header, sizeof(header)) && WriteAll(file_, record, sizeof(record)) &&
-             WriteAll(file_, compressed_.data(), deflatedLength);
-    }
-  }
-  StoreU32(header, cursor_);
-  header[4] = 0;
-  uint32_t length = cursor_;
+bool ChunkWriter::EmitFullChunk() {
+  if (!pipeline_) return Flush();
+  if (!pipeline_->Submit(data_.data(), cursor_, store(), file_)) return false;
   cursor_ = 0;
-  return WriteAll(file_, header, sizeof(header)) && WriteAll(file_, data_.data(), length);
+  return true;
 }
 
-std::unique_ptr<ChunkWriter> StartBlockTable(FILE* file, float threshold) {
-  std::unique_ptr<ChunkWriter> writer(new (std::nothrow) ChunkWriter(file, threshold));
+bool ChunkWriter::Flush() {
+  if (pipeline_) {
+    if (!pipeline_->Submit(data_.data(), cursor_, store(), file_)) return false;
+    cursor_ = 0;
+    return pipeline_->Drain(file_);
+  }
+  // A chunk that fails to deflate is not written; the buffer keeps its bytes.
+  if (!encoder_->Encode(data_.data(), cursor_, store(), &chunk_)) {
+    printf("Error: Stream not fully compressed!\n");
+    return false;
+  }
+  cursor_ = 0;
+  return WriteAll(file_, chunk_.data(), chunk_.size());
+}
+
+std::unique_ptr<ChunkWriter> StartBlockTable(FILE* file, float threshold, unsigned threads) {
+  std::unique_ptr<ChunkWriter> writer(new (std::nothrow) ChunkWriter(file, threshold, threads));
   uint8_t magic[4];
   StoreU32(magic, kBlockTableMagic);
   if (!writer || !WriteAll(file, magic, sizeof(magic)) || !writer->Init()) return nullptr;

@@ -1,10 +1,14 @@
 // Writes the data stream of a new archive in chunks of 16384 bytes, each
-// deflated at level 9 or stored plain by the ratio test.
+// deflated at level 9 or stored plain by the ratio test. With more than one
+// thread, full chunks are deflated on worker threads and written strictly in
+// order, so the archive is byte for byte the same whatever the thread count.
 #ifndef MORVANE_ARCHIVE_CHUNK_WRITER_H_
 #define MORVANE_ARCHIVE_CHUNK_WRITER_H_
 
 #include <memory>
 
+#include "archive/chunk_encoder.h"
+#include "archive/chunk_pipeline.h"
 #include "archive/chunk_stream.h"
 
 namespace morvane {
@@ -12,28 +16,34 @@ namespace morvane {
 class ChunkWriter : public ChunkStream {
  public:
   // `threshold`: a chunk stays deflated when deflated ÷ plain ≤ threshold.
-  ChunkWriter(FILE* file, float threshold);
-  ~ChunkWriter() override;
+  // `threads`: how many threads deflate full chunks.
+  ChunkWriter(FILE* file, float threshold, unsigned threads);
 
   // Prepares deflate and writes the stream header.
   bool Init() override;
   void SetFlags(uint32_t mask, bool on) override;
   bool Write(const void* source, uint32_t size, uint32_t* count = nullptr) override;
   // Writes the buffered bytes as one chunk (an empty buffer gives the end
-  // marker).
+  // marker) after every chunk before it.
   bool Flush() override;
 
  private:
-  int level_ = 9;
+  // Hands the full data buffer on as the next chunk.
+  bool EmitFullChunk();
+  bool store() const { return (flags_ & kStoreUncompressed) != 0; }
+
+  static constexpr int kLevel = 9;
   uint32_t flags_ = 0;
-  uint32_t bound_ = 0;
   float threshold_;
-  bool deflateReady_ = false;
+  unsigned threads_;
+  std::unique_ptr<ChunkEncoder> encoder_;    // one thread
+  std::unique_ptr<ChunkPipeline> pipeline_;  // several threads
+  std::vector<uint8_t> chunk_;               // the encoded chunk (one thread)
 };
 
-// Writes "UEzl" at the file's position and starts a writer. nullptr on
-// failure.
-std::unique_ptr<ChunkWriter> StartBlockTable(FILE* file, float threshold);
+// Writes "UEzl" at the file's position and starts a writer on `threads`
+// threads. nullptr on failure.
+std::unique_ptr<ChunkWriter> StartBlockTable(FILE* file, float threshold, unsigned threads);
 
 }  // namespace morvane
 

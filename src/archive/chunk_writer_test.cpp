@@ -96,6 +96,57 @@ TEST(ChunkWriterTest, ChunkLayoutOnDisk) {
   }
 }
 
+// The whole archive file written with `threads` deflating threads.
+Bytes WrittenArchive(const Bytes& data, float ratio, unsigned threads, const TempDir& dir) {
+  std::string path = dir / ("threads" + std::to_string(threads) + ".sds");
+  {
+    SdsArchive archive;
+    archive.SetWriterThreads(threads);
+    DataStream* stream = archive.Create(path.c_str(), 0, nullptr, ratio);
+    EXPECT_NE(stream, nullptr);
+    if (stream == nullptr) return Bytes();
+    // Uneven pieces, so that chunks fill across several writes.
+    size_t at = 0;
+    for (uint32_t piece = 1; at < data.size(); piece = piece * 3 + 7) {
+      uint32_t n = static_cast<uint32_t>(std::min<size_t>(piece % 50000, data.size() - at));
+      EXPECT_TRUE(stream->Write(data.data() + at, n));
+      at += n;
+    }
+    EXPECT_TRUE(archive.Finish(true));
+  }
+  return morvane_test::ToBytes(morvane_test::ReadFile(path));
+}
+
+// Compressible text and incompressible noise in turns, so that both deflated
+// and stored chunks come out of every thread.
+Bytes MixedData(size_t size) {
+  Bytes noise = RandomBytes(size, 7);
+  Bytes data(size);
+  for (size_t i = 0; i < size; ++i) {
+    data[i] = (i / 20000) % 2 == 0 ? static_cast<uint8_t>("wind over the harbour "[i % 22])
+                                   : noise[i];
+  }
+  return data;
+}
+
+TEST(ChunkWriterTest, ThreadCountChangesNoByte) {
+  const size_t sizes[] = {0, 1, 16383, 16384, 16385, 5 * 16384, 97 * 16384 + 7};
+  const float ratios[] = {0.0f, kDefaultRatio, 1.0f, 1.5f};
+  const unsigned threads[] = {2, 3, 16};
+  for (size_t size : sizes) {
+    Bytes data = MixedData(size);
+    for (float ratio : ratios) {
+      TempDir dir;
+      Bytes single = WrittenArchive(data, ratio, 1, dir);
+      ASSERT_FALSE(single.empty());
+      for (unsigned count : threads) {
+        EXPECT_EQ(WrittenArchive(data, ratio, count, dir), single)
+            << size << " bytes, ratio " << ratio << ", " << count << " threads";
+      }
+    }
+  }
+}
+
 TEST(ChunkWriterTest, WriterNeitherReadsNorSkips) {
   TempDir dir;
   SdsArchive archive;
