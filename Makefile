@@ -46,3 +46,11 @@ demo: setup
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz
+
+# Times c, e, l -l, e -s and c -s on a generated workload next to the zlib
+# reference in bench/ (BENCH_MEGABYTES, default 256; BENCH_RUNS, default 3).
+# Release build and data in build-bench/; not part of `make test`.
+.PHONY: bench
+bench:
+	@scripts/setup.sh time
+	scripts/bench.sh

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Times morvane's operations on a generated workload next to the zlib
+# reference in bench/, and prints the medians, the ratio of each operation
+# to its reference counterpart and the peak resident memory of every run.
+#
+# Usage: scripts/bench.sh   (make bench also installs /usr/bin/time first)
+#   BENCH_MEGABYTES  size of the workload (default 256)
+#   BENCH_RUNS       runs of every operation (default 3)
+#   BENCH_BUILD      build folder (default build-bench); data stays in it
+#
+# Every operation runs once per round, and the rounds repeat, so that a
+# burst of load from elsewhere spreads over all operations instead of
+# spoiling one. Wall time and peak memory come from /usr/bin/time -v.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+megabytes=${BENCH_MEGABYTES:-256}
+runs=${BENCH_RUNS:-3}
+build=${BENCH_BUILD:-build-bench}
+
+if [ ! -x /usr/bin/time ]; then
+  echo "bench: /usr/bin/time is missing; run: scripts/setup.sh time" >&2
+  exit 1
+fi
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_TESTS=OFF \
+    -DMORVANE_BENCH=ON >/dev/null
+fi
+cmake --build "$build" --target morvane make_workload reference
+
+build=$(cd "$build" && pwd)
+morvane=$build/morvane
+reference=$build/bench/reference
+data=$build/bench-data
+work=$data/workload-$megabytes
+out=$data/out
+logs=$out/logs
+cores=$(nproc)
+
+# The workload is made again only when its size or its generator changed.
+stamp="$megabytes $(md5sum bench/make_workload.cpp | cut -d' ' -f1)"
+if [ "$(cat "$work/.stamp" 2>/dev/null)" != "$stamp" ]; then
+  rm -rf "$work"
+  "$build/bench/make_workload" --megabytes "$megabytes" "$work"
+  echo "$stamp" >"$work/.stamp"
+fi
+rm -rf "$out"
+mkdir -p "$logs"
+
+archive=$out/archive.sds
+results=$out/results
+
+seconds() {  # h:mm:ss.ss or m:ss.ss -> seconds
+  awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f", s }' <<<"$1"
+}
+
+# measure NAME RUN COMMAND...: one timed run, appended to $results.
+measure() {
+  local name=$1 run=$2
+  shift 2
+  local log=$logs/$name.$run
+  if ! /usr/bin/time -v -o "$log.time" "$@" >"$log.out" 2>&1; then
+    echo "bench: $name failed in run $run; see $log.out" >&2
+    return 0
+  fi
+  local wall user sys rss
+  wall=$(seconds "$(awk '/Elapsed \(wall clock\)/ { print $NF }' "$log.time")")
+  user=$(sed -n 's/.*User time (seconds): //p' "$log.time")
+  sys=$(sed -n 's/.*System time (seconds): //p' "$log.time")
+  rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$log.time")
+  echo "$name $wall $(awk "BEGIN { printf \"%.2f\", $user + $sys }") $rss" >>"$results"
+}
+
+# median NAME FIELD: the median of one column of an operation's runs.
+median() {
+  awk -v name="$1" -v field="$2" '$1 == name { print $field }' "$results" | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2];
+                             else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+for run in $(seq 1 "$runs"); do
+  echo "== round $run of $runs"
+  rm -f "$out/archive-one.sds"
+  measure c-one-core "$run" taskset -c 0 "$morvane" c -o "$out/archive-one.sds" "$work/Stream.xml"
+  rm -f "$out/archive-cores.sds"
+  measure c-all-cores "$run" "$morvane" c -o "$out/archive-cores.sds" "$work/Stream.xml"
+  if [ ! -f "$archive" ]; then
+    if [ ! -s "$out/archive-one.sds" ]; then
+      echo "bench: morvane c made no archive; see $logs/c-one-core.$run.out" >&2
+      exit 1
+    fi
+    cp "$out/archive-one.sds" "$archive"
+    # The reference deflates the very bytes of the archive's data stream.
+    "$reference" inflate "$archive" "$out/plain.bin" >"$logs/plain.out"
+  fi
+  measure ref-deflate-one "$run" taskset -c 0 "$reference" deflate --threads 1 \
+    "$out/plain.bin" "$out/ref-one.chunks"
+  measure ref-deflate-cores "$run" "$reference" deflate --threads 0 \
+    "$out/plain.bin" "$out/ref-cores.chunks"
+  rm -rf "$out/extract"
+  measure e "$run" "$morvane" e -o "$out/extract" "$archive"
+  measure ref-inflate "$run" "$reference" inflate "$archive" "$out/ref-inflated.bin"
+  measure l-quiet "$run" "$morvane" l -l "$archive"
+  measure ref-walk "$run" "$reference" walk "$archive"
+  rm -f "$out/archive.dump"
+  measure e-dump "$run" "$morvane" e -s -o "$out/archive.dump" "$archive"
+  rm -f "$out/archive-dump.sds"
+  measure c-dump "$run" "$morvane" c -s -o "$out/archive-dump.sds" "$out/archive.dump"
+done
+
+mib() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
+size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
+descriptor_size=$(($(size_of "$archive") - $(od -An -t u4 -j 24 -N 4 "$archive" | tr -d ' ')))
+map_size=$(size_of "$work/Stream.xml")
+extracted_map_size=$(size_of "$out/extract/Stream.xml")
+
+# The memory target: 16 MiB plus the text of the stream map or descriptor
+# that the operation holds as a document.
+limit() { mib $((16 * 1048576 + $1)); }
+
+echo
+echo "== morvane against the zlib reference: workload of $(du -sm "$work" | cut -f1) MiB" \
+  "in $(grep -c '<Resource>' "$work/Stream.xml") stream map records, $runs runs, nproc $cores"
+grep -h '^walk' "$logs"/ref-walk.1.out | sed 's/^/   archive /' || true
+printf '\n%-22s %8s %8s  %-9s %s\n' "operation" "wall s" "cpu s" "limit MiB" "peak RSS MiB of each run"
+row() {  # row NAME LABEL LIMIT
+  local rss
+  rss=$(awk -v name="$1" '$1 == name { printf "%.1f ", $4 / 1024 }' "$results")
+  printf '%-22s %8s %8s  %-9s %s\n' "$2" "$(median "$1" 2)" "$(median "$1" 3)" "$3" "$rss"
+}
+row c-one-core "c (taskset 1 core)" "$(limit "$map_size")"
+row c-all-cores "c (all cores)" "$(limit "$map_size")"
+row e "e" "$(limit "$extracted_map_size")"
+row l-quiet "l -l" "$(limit "$descriptor_size")"
+row e-dump "e -s" "$(limit "$descriptor_size")"
+row c-dump "c -s" "$(limit "$descriptor_size")"
+row ref-deflate-one "ref deflate 1 thread" "-"
+row ref-deflate-cores "ref deflate all cores" "-"
+row ref-inflate "ref inflate" "-"
+row ref-walk "ref walk" "-"
+
+# ratio A B TARGET: the wall and cpu medians of A over those of B.
+ratio() {
+  awk -v a="$(median "$1" 2)" -v b="$(median "$2" 2)" -v ca="$(median "$1" 3)" \
+    -v cb="$(median "$2" 3)" -v t="$3" 'BEGIN {
+      if (a == "-" || b == "-" || b == 0) { print "  n/a"; exit }
+      r = a / b; printf "%5.2f (cpu %.2f)  target <= %s  %s\n", r, (cb > 0 ? ca / cb : 0), t,
+                        (r <= t ? "met" : "missed") }'
+}
+speedup() {
+  awk -v one="$(median "$1" 2)" -v all="$(median "$2" 2)" -v t="$3" 'BEGIN {
+      if (one == "-" || all == "-" || all == 0) { print "  n/a"; exit }
+      s = one / all; printf "%5.2f  target >= %.2f  %s\n", s, t, (s >= t ? "met" : "missed") }'
+}
+target_speedup=$(awk -v n="$cores" 'BEGIN { printf "%.2f", 0.75 * n }')
+echo
+echo "ratios of wall-time medians"
+printf '  %-44s %s\n' "c 1 core / ref deflate 1 thread" "$(ratio c-one-core ref-deflate-one 1.05)"
+printf '  %-44s %s\n' "e / ref inflate" "$(ratio e ref-inflate 1.15)"
+printf '  %-44s %s\n' "l -l / ref walk" "$(ratio l-quiet ref-walk 1.2)"
+printf '  %-44s %s\n' "c speed-up, all cores over 1 core" \
+  "$(speedup c-one-core c-all-cores "$target_speedup")"
+printf '  %-44s %s\n' "ref deflate speed-up, all cores over 1" \
+  "$(speedup ref-deflate-one ref-deflate-cores "$target_speedup")"
+
+same() { cmp -s "$1" "$2" && echo "identical" || echo "DIFFERENT"; }
+chunk_bytes=$(size_of "$out/ref-one.chunks")
+block_table=$(od -An -t u4 -j 20 -N 4 "$archive" | tr -d ' ')
+echo
+echo "checks"
+echo "  archive of c on 1 core and on all cores:    $(same "$out/archive-one.sds" "$out/archive-cores.sds")"
+dump_note=
+if ! cmp -s "$out/archive-dump.sds" "$archive" && grep -q 'Ingoring' "$logs/c-one-core.1.out"; then
+  dump_note=" (c left out records below, whose types stay in its type table)"
+fi
+echo "  archive of c -s from the dump and of c:     $(same "$out/archive-dump.sds" "$archive")$dump_note"
+echo "  reference chunks and the archive's chunks:  $(cmp -s -n "$chunk_bytes" "$out/ref-one.chunks" \
+  <(tail -c +$((block_table + 1)) "$archive") && echo identical || echo DIFFERENT)"
+echo "  reference chunks on 1 and on all threads:   $(same "$out/ref-one.chunks" "$out/ref-cores.chunks")"
+# morvane exits with 0 whatever happened: its messages tell what it could
+# not do (until typed creation exists, for example, script records).
+for name in c-one-core e e-dump c-dump; do
+  messages=$(grep -v -e '^Morvane v' -e '^$' "$logs/$name.1.out" | sed 's/"[^"]*"/"..."/g' |
+    sort | uniq -c | sort -rn | head -5 || true)
+  [ -z "$messages" ] || printf '  messages of %s (run 1, by count):\n%s\n' "$name" "$messages"
+done
