@@ -96,19 +96,21 @@ TEST_F(CreateTest, BuildsEveryResourceFromItsFileInMapOrder) {
         Map(Resource("<Type>XML</Type><Name>a.xml</Name><Path>x.bin</Path><Flag>raw</Flag>") +
             Resource("<Type>Table</Type><Path>t.bin</Path>") +
             Resource("<Type>XML</Type><Name>b &amp; c</Name><Path>sub/y.bin</Path>") +
-            // A texture's name is its path; flagged raw it has none.
+            // A texture's name is its path; flagged raw it has none. Without
+            // a Header its header bytes are zero.
             Resource("<Type>Texture</Type><Path>tex.dds</Path>") +
             Resource("<Type>Texture</Type><Path>tex.dds</Path><Flag>raw</Flag>") +
             Resource("<Type>Texture</Type><Name>named</Name><Path>tex.dds</Path>") +
             Resource("<Type>Table</Type><Name>nothing</Name><Path>empty.bin</Path>")));
-  std::string expected =
-      ExpectedArchive({"XML", "Table", "Texture"}, {{"XML", "a.xml", "xml bytes"},
-                                                    {"Table", kNoName, "table bytes"},
-                                                    {"XML", "b & c", std::string(40000, 'y')},
-                                                    {"Texture", "tex.dds", "texture file"},
-                                                    {"Texture", kNoName, "texture file"},
-                                                    {"Texture", "named", "texture file"},
-                                                    {"Table", "nothing", ""}});
+  const std::string kNoHeader(10, '\0');
+  std::string expected = ExpectedArchive({"XML", "Table", "Texture"},
+                                         {{"XML", "a.xml", "xml bytes"},
+                                          {"Table", kNoName, "table bytes"},
+                                          {"XML", "b & c", std::string(40000, 'y')},
+                                          {"Texture", "tex.dds", kNoHeader + "texture file"},
+                                          {"Texture", kNoName, "texture file"},
+                                          {"Texture", "named", kNoHeader + "texture file"},
+                                          {"Table", "nothing", ""}});
   std::string absoluteMap = dir_ / "maps/Stream.xml";
   // The archive is created from the starting directory; the map's files are
   // looked up next to the map.

@@ -54,11 +54,11 @@ std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.e
 // cross chunk boundaries.
 SdsFixture SampleArchive() {
   SdsFixture archive;
-  archive.Type("Table").Type("XML").Type("Texture");
+  archive.Type("Table").Type("XML").Type("Speech");
   archive.Entry(0, RegistryVersion("Table"), ToBytes("first table"), "tables/one");
   archive.Entry(1, RegistryVersion("XML"), ToBytes("<config a=\"1\"/>"), "config & more.xml");
   archive.Entry(0, RegistryVersion("Table"), {}, kNoName);
-  archive.Entry(2, RegistryVersion("Texture"), ToBytes("0123456789DDS image"), "tex.dds");
+  archive.Entry(2, RegistryVersion("Speech"), ToBytes("0123456789DDS image"), "tex.dds");
   archive.Entry(0, RegistryVersion("Table"), ToBytes("third table bytes"), "tables/three");
   archive.entries[1].memory[0] = 7;
   archive.entries[3].memory[1] = 0xFFFFFFFF;
@@ -69,7 +69,7 @@ SdsFixture SampleArchive() {
 
 const std::vector<Record> kSampleRecords = {
     {"Table", "tables/one", "Table_0.bin"},   {"XML", "config &amp; more.xml", "XML_0.bin"},
-    {"Table", kNoName, "Table_1.bin"},        {"Texture", "tex.dds", "Texture_0.bin"},
+    {"Table", kNoName, "Table_1.bin"},        {"Speech", "tex.dds", "Speech_0.bin"},
     {"Table", "tables/three", "Table_2.bin"},
 };
 
@@ -77,7 +77,7 @@ const FileMap kSampleFiles = {
     {"Table_0.bin", "first table"},
     {"XML_0.bin", "<config a=\"1\"/>"},
     {"Table_1.bin", ""},
-    {"Texture_0.bin", "0123456789DDS image"},
+    {"Speech_0.bin", "0123456789DDS image"},
     {"Table_2.bin", "third table bytes"},
 };
 
@@ -155,12 +155,12 @@ TEST_F(ExtractTest, EveryOptionCombinationIntoAFolder) {
                 "Stream.xml", {all[0], all[2], all[4]})},
       {{"e", "-fe", "Table", "-fe", "XML", "-o", "out", "in.sds"},
        "",
-       InFolder("out", Only(kSampleFiles, {"Texture_0.bin"}), "Stream.xml", {all[3]})},
+       InFolder("out", Only(kSampleFiles, {"Speech_0.bin"}), "Stream.xml", {all[3]})},
       // The last filter option decides which mask counts.
-      {{"e", "-fi", "Texture", "-fe", "XML", "-o", "out", "in.sds"},
+      {{"e", "-fi", "Speech", "-fe", "XML", "-o", "out", "in.sds"},
        "",
        InFolder("out",
-                Only(kSampleFiles, {"Table_0.bin", "Table_1.bin", "Texture_0.bin", "Table_2.bin"}),
+                Only(kSampleFiles, {"Table_0.bin", "Table_1.bin", "Speech_0.bin", "Table_2.bin"}),
                 "Stream.xml", {all[0], all[2], all[3], all[4]})},
       {{"e", "-fi", "Sound", "-o", "out", "in.sds"}, "", InFolder("out", {}, "Stream.xml", {})},
       // Without an archive the stream map is still written, empty.
@@ -183,7 +183,7 @@ TEST_F(ExtractTest, EveryOptionCombinationIntoAFolder) {
 TEST_F(ExtractTest, EveryOptionCombinationIntoADump) {
   SdsFixture archive = SampleArchive();
   WriteArchive(archive);
-  const std::vector<uint32_t> indices = {24, 28, 25};
+  const std::vector<uint32_t> indices = {24, 28, 23};
   std::string full = DumpOf(archive, indices, {0, 1, 2, 3, 4});
   std::string endOnly = Text(ByteWriter().U32(0xFFFFFFFF).Fill(22, 0).bytes());
   const struct {
@@ -195,7 +195,7 @@ TEST_F(ExtractTest, EveryOptionCombinationIntoADump) {
       // -n and -m play no part, and no folder is made.
       {{"e", "-s", "-n", "-m", "map.xml", "-o", "x.dump", "in.sds"}, "", full},
       // The filter keeps records out, never descriptor entries.
-      {{"e", "-s", "-fi", "XML", "-fi", "Texture", "-o", "x.dump", "in.sds"},
+      {{"e", "-s", "-fi", "XML", "-fi", "Speech", "-o", "x.dump", "in.sds"},
        "",
        DumpOf(archive, indices, {1, 3})},
       {{"e", "-s", "-o", "x.dump"}, "No sds file specified!", endOnly},

@@ -11,14 +11,11 @@
 #include "resources/payload_reader.h"
 #include "resources/script.h"
 #include "resources/sound.h"
+#include "resources/texture.h"
 
 namespace morvane {
 
 namespace {
-
-// The opaque texture header in front of the image bytes.
-constexpr uint32_t kTextureHeaderSize = 10;
-constexpr uint32_t kMipmapHeaderSize = 9;
 
 // Textures and mipmaps carry no name of their own: the line shows the
 // descriptor name and the size of the image behind the header. A payload

@@ -8,7 +8,13 @@
 #ifndef MORVANE_RESOURCES_AUDIO_SECTOR_H_
 #define MORVANE_RESOURCES_AUDIO_SECTOR_H_
 
+#include <cstdint>
+
+#include "archive/data_stream.h"
 #include "resources/payload_reader.h"
+#include "transfer/build_context.h"
+#include "transfer/extraction_context.h"
+#include "transfer/stream_map.h"
 
 namespace morvane {
 
@@ -17,6 +23,21 @@ namespace morvane {
 // true: a payload whose fields disagree with its size is reported and
 // passed over.
 bool ListAudioSector(PayloadReader* payload);
+
+// Writes the data into the file named by the last component of the stored
+// name and records the stored name. A payload too short for its name is
+// reported and gives an empty file.
+bool ExtractAudioSector(ExtractionContext& context, const ExtractedResource& resource);
+
+// Writes the head: the name's length counting its terminating zero, then
+// the name with that zero.
+bool WriteAudioSectorHead(DataStream* stream, uint32_t fileSize,
+                          const ResourceDefinition& definition);
+
+// Builds an audio sector resource from its data file and the definition's
+// name (empty when it has none). A name of 255 bytes or more is refused
+// before anything is written.
+bool BuildAudioSector(BuildContext& context, const ResourceDefinition& definition);
 
 }  // namespace morvane
 

@@ -29,14 +29,16 @@ bool AddRawRecord(TiXmlElement* root, uint32_t registryIndex, const char* name,
          AddTextElement(resource, "Flag", "raw") != nullptr;
 }
 
-// Appends the entry, then writes the member's head and the file's bytes.
-// False at the first step that fails; a failure after AppendEntry leaves an
+// Checks the head, appends the entry, then writes the member's head and the
+// file's bytes. False at the first step that fails; only a failure after
+// AppendEntry (a stream that refuses bytes, a file that shrank) leaves an
 // entry header without its payload.
 bool AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
                     const FileResourceMember& member, File* file) {
   int64_t fileSize = file->Size();
   uint64_t headSize = member.headSize != nullptr ? member.headSize(definition) : 0;
   if (fileSize < 0 || headSize + static_cast<uint64_t>(fileSize) > kMaxPayloadSize) return false;
+  if (member.checkHead != nullptr && !member.checkHead(definition)) return false;
   uint32_t size = static_cast<uint32_t>(fileSize);
   const char* name = definition.name != nullptr ? definition.name : member.fallbackName;
   const uint32_t memory[4] = {0, 0, 0, 0};
@@ -80,7 +82,7 @@ void WriteOutputFile(ExtractionContext& context, const OutputFile& output, Paylo
   if (!file.Close() || !written) printf("Unable to write \"%s\"!\n", output.path.c_str());
 }
 
-const FileResourceMember kGenericMember = {nullptr, nullptr, kNotAvailable};
+const FileResourceMember kGenericMember = {nullptr, nullptr, nullptr, kNotAvailable};
 
 bool BuildFileResource(BuildContext& context, const ResourceDefinition& definition,
                        const FileResourceMember& member) {

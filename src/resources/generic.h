@@ -32,7 +32,12 @@ void WriteOutputFile(ExtractionContext& context, const OutputFile& output, Paylo
 struct FileResourceMember {
   // Bytes of the head; nullptr for a member without one.
   uint32_t (*headSize)(const ResourceDefinition& definition);
-  // Writes the head after the entry header; false refuses the definition.
+  // Decides, before anything of the resource is written, whether the head
+  // can be written; false (after its message) refuses the definition, and
+  // the archive keeps exactly the resources before it. nullptr accepts all.
+  bool (*checkHead)(const ResourceDefinition& definition);
+  // Writes the head after the entry header; false when the data stream
+  // refused it.
   bool (*writeHead)(DataStream* stream, uint32_t fileSize, const ResourceDefinition& definition);
   // Descriptor name of a definition without a name.
   const char* fallbackName;

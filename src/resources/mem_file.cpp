@@ -3,27 +3,83 @@
 #include <cstdio>
 #include <string>
 
+#include "descriptor/descriptor.h"
+#include "resources/file_record.h"
+#include "resources/generic.h"
+#include "resources/head_bytes.h"
+#include "transfer/output_names.h"
+
 namespace morvane {
 
-bool ListMemFile(PayloadReader* payload) {
+namespace {
+
+const FileResourceMember kMemFileMember = {
+    [](const ResourceDefinition& definition) {
+      return static_cast<uint32_t>(StoredNameLength(definition) + 12);
+    },
+    nullptr,  // no limit on the name
+    WriteMemFileHead,
+    kNotAvailable,
+};
+
+std::string ReadMemFileName(PayloadReader* payload) {
   uint32_t nameLength = 0;
   std::string name;
-  uint32_t fileCount = 0;
   payload->ReadU32(&nameLength);
   payload->ReadName(nameLength, &name);
-  if (payload->ReadU32(&fileCount) && fileCount != 1) {
-    // Nothing behind the count can be interpreted; the payload size still
-    // tells where the next entry begins.
-    printf("# Files != 1!\n");
-    payload->SkipRest();
-    return true;
-  }
+  return name;
+}
+
+// Reads the file count. Nothing behind another count than 1 can be
+// interpreted; the payload size still tells where the next entry begins.
+bool ReadSingleFileCount(PayloadReader* payload) {
+  uint32_t fileCount = 0;
+  if (!payload->ReadU32(&fileCount) || fileCount == 1) return true;
+  printf("# Files != 1!\n");
+  payload->SkipRest();
+  return false;
+}
+
+}  // namespace
+
+bool ListMemFile(PayloadReader* payload) {
+  std::string name = ReadMemFileName(payload);
+  if (!ReadSingleFileCount(payload)) return true;
   uint32_t fileSize = 0;
   payload->ReadU32(&fileSize);
   printf("File %s, Size: %u\n", name.c_str(), fileSize);
   payload->Skip(fileSize);
   FinishPayload(payload, name.c_str());
   return true;
+}
+
+bool ExtractMemFile(ExtractionContext& context, const ExtractedResource& resource) {
+  PayloadReader& payload = resource.payload;
+  std::string name = ReadMemFileName(&payload);
+  OutputFile output = PrepareOutputFile(context, LastPathComponent(name));
+  if (!AddFileRecord(context, {"MemFile", name.c_str(), output.name.c_str(), nullptr})) {
+    return false;
+  }
+  if (!ReadSingleFileCount(&payload)) return true;
+  uint32_t fileSize = 0;
+  payload.ReadU32(&fileSize);
+  WriteOutputFile(context, output, &payload, fileSize);
+  FinishPayload(&payload, name.c_str());
+  return true;
+}
+
+bool WriteMemFileHead(DataStream* stream, uint32_t fileSize, const ResourceDefinition& definition) {
+  size_t nameLength = StoredNameLength(definition);
+  return HeadBytes()
+      .U32(static_cast<uint32_t>(nameLength))
+      .Raw(StoredNameOf(definition), nameLength)
+      .U32(1)
+      .U32(fileSize)
+      .WriteTo(stream);
+}
+
+bool BuildMemFile(BuildContext& context, const ResourceDefinition& definition) {
+  return BuildFileResource(context, definition, kMemFileMember);
 }
 
 }  // namespace morvane

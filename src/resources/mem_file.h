@@ -7,7 +7,13 @@
 #ifndef MORVANE_RESOURCES_MEM_FILE_H_
 #define MORVANE_RESOURCES_MEM_FILE_H_
 
+#include <cstdint>
+
+#include "archive/data_stream.h"
 #include "resources/payload_reader.h"
+#include "transfer/build_context.h"
+#include "transfer/extraction_context.h"
+#include "transfer/stream_map.h"
 
 namespace morvane {
 
@@ -16,6 +22,20 @@ namespace morvane {
 // the payload is passed over. Always true: a payload whose fields disagree
 // with its size is reported and passed over.
 bool ListMemFile(PayloadReader* payload);
+
+// Writes the file under the last component of the stored name and records
+// the stored name. A file count other than 1 prints "# Files != 1!": the
+// record stays, no file is written and the rest of the payload is passed
+// over.
+bool ExtractMemFile(ExtractionContext& context, const ExtractedResource& resource);
+
+// Writes the head for a file of `fileSize` bytes: the name's length, the
+// name, the file count 1, the size.
+bool WriteMemFileHead(DataStream* stream, uint32_t fileSize, const ResourceDefinition& definition);
+
+// Builds a memory file from its file and the definition's name (empty when
+// it has none).
+bool BuildMemFile(BuildContext& context, const ResourceDefinition& definition);
 
 }  // namespace morvane
 

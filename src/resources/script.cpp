@@ -1,9 +1,20 @@
 #include "resources/script.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "archive/byte_order.h"
+#include "archive/entry.h"
+#include "cli/resource_types.h"
+#include "descriptor/descriptor.h"
+#include "descriptor/xml_build.h"
+#include "platform/file.h"
+#include "platform/platform.h"
+#include "resources/generic.h"
+#include "resources/head_bytes.h"
+#include "transfer/output_names.h"
 
 namespace morvane {
 
@@ -11,29 +22,145 @@ namespace {
 
 // The four hash words and the name length, read as one block.
 constexpr uint32_t kFileRecordHeadSize = 18;
+constexpr uint32_t kHashSize = 16;
+// A file record without its name and contents: the block and the size.
+constexpr uint64_t kFileRecordOverhead = kFileRecordHeadSize + 4;
+// The directory name's length and the file count.
+constexpr uint64_t kDirectoryOverhead = 6;
+constexpr uint64_t kMaxPayloadSize = UINT32_MAX - kEntryOverhead;
+constexpr int64_t kMissingFile = -1;
+
+std::string ReadDirectoryName(PayloadReader* payload) {
+  uint16_t length = 0;
+  std::string directory;
+  payload->ReadU16(&length);
+  payload->ReadName(length, &directory);
+  return directory;
+}
+
+// Reads the next file record's block, name and size; false when the
+// payload has no room for the block.
+bool ReadFileRecordHead(PayloadReader* payload, uint8_t (&head)[kFileRecordHeadSize],
+                        std::string* name, uint32_t* size) {
+  if (!payload->ReadExact(head, kFileRecordHeadSize)) return false;
+  payload->ReadName(LoadU16(head + kHashSize), name);
+  *size = 0;
+  payload->ReadU32(size);
+  return true;
+}
+
+// Names are stored behind 16-bit lengths; a longer name is cut to what its
+// length field can say, the same way in the payload size and the record.
+uint16_t StoredLength(const char* text) {
+  return static_cast<uint16_t>(text != nullptr ? strlen(text) : 0);
+}
+
+int64_t MeasureFile(const char* path) {
+  File file;
+  if (!IsRegularFile(path) || !file.Open(path, "rb")) return kMissingFile;
+  int64_t size = file.Size();
+  return size < 0 ? kMissingFile : size;
+}
+
+// Copies exactly `size` bytes of the file, which held them when it was
+// measured.
+bool CopyScriptFile(BuildContext& context, const char* path, uint32_t size) {
+  File file;
+  return file.Open(path, "rb") && CopyFromFile(size, &file, context.archive.stream(),
+                                               &context.buffer) == CopyResult::kComplete;
+}
 
 }  // namespace
 
 bool ListScript(PayloadReader* payload) {
-  uint16_t directoryLength = 0;
-  std::string directory;
+  std::string directory = ReadDirectoryName(payload);
   uint32_t fileCount = 0;
-  payload->ReadU16(&directoryLength);
-  payload->ReadName(directoryLength, &directory);
   payload->ReadU32(&fileCount);
   printf("Directory %s, # Files: %u\n", directory.c_str(), fileCount);
   uint8_t head[kFileRecordHeadSize];
+  std::string name;
+  uint32_t size = 0;
   // A count larger than the records the payload holds ends at the payload.
-  for (uint32_t i = 0; i < fileCount && payload->ReadExact(head, sizeof(head)); ++i) {
-    std::string name;
-    uint32_t size = 0;
-    payload->ReadName(LoadU16(head + 16), &name);
-    payload->ReadU32(&size);
+  for (uint32_t i = 0; i < fileCount && ReadFileRecordHead(payload, head, &name, &size); ++i) {
     printf("  -- File %s, Size: %u,\n     Hash: %08X %08X %08X %08X\n", name.c_str(), size,
            LoadU32(head), LoadU32(head + 4), LoadU32(head + 8), LoadU32(head + 12));
     payload->Skip(size);
   }
   FinishPayload(payload, directory.c_str());
+  return true;
+}
+
+bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource) {
+  PayloadReader& payload = resource.payload;
+  std::string directory = ReadDirectoryName(&payload);
+  TiXmlElement* record = nullptr;
+  if (context.root != nullptr) {
+    record = AddResourceElement(context.root, "Script");
+    if (record == nullptr || AddTextElement(record, "Path", directory.c_str()) == nullptr) {
+      printf("Out of memory!\n");
+      return false;
+    }
+  }
+  uint32_t fileCount = 0;
+  payload.ReadU32(&fileCount);
+  uint8_t head[kFileRecordHeadSize];
+  std::string name;
+  uint32_t size = 0;
+  for (uint32_t i = 0; i < fileCount && ReadFileRecordHead(&payload, head, &name, &size); ++i) {
+    OutputFile output = PrepareOutputFile(context, LastPathComponent(name));
+    if (record != nullptr &&
+        AddScriptElement(record, name.c_str(), output.name.c_str()) == nullptr) {
+      printf("Out of memory!\n");
+      return false;
+    }
+    WriteOutputFile(context, output, &payload, size);
+  }
+  FinishPayload(&payload, directory.c_str());
+  return true;
+}
+
+bool BuildScript(BuildContext& context, const ResourceDefinition& definition) {
+  // Every file is measured once; the payload size and the records both
+  // follow these sizes.
+  uint16_t directoryLength = StoredLength(definition.path);
+  uint64_t payloadSize = kDirectoryOverhead + directoryLength;
+  std::vector<int64_t> sizes;
+  sizes.reserve(definition.scripts.size());
+  for (const ScriptEntry& entry : definition.scripts) {
+    sizes.push_back(MeasureFile(entry.path));
+    payloadSize += kFileRecordOverhead + StoredLength(entry.name);
+    if (sizes.back() != kMissingFile) payloadSize += static_cast<uint64_t>(sizes.back());
+  }
+  const uint32_t memory[4] = {0, 0, 0, 0};
+  if (payloadSize > kMaxPayloadSize ||
+      !context.archive.AppendEntry(kScriptType, memory, static_cast<uint32_t>(payloadSize),
+                                   kNotAvailable)) {
+    printf("Unable to create script resource!\n");
+    return true;
+  }
+  DataStream* stream = context.archive.stream();
+  HeadBytes()
+      .U16(directoryLength)
+      .Raw(definition.path, directoryLength)
+      .U32(static_cast<uint32_t>(definition.scripts.size()))
+      .WriteTo(stream);
+  for (size_t i = 0; i < definition.scripts.size(); ++i) {
+    const ScriptEntry& entry = definition.scripts[i];
+    uint16_t nameLength = StoredLength(entry.name);
+    HeadBytes record;
+    record.Zeros(kHashSize).U16(nameLength).Raw(entry.name, nameLength);
+    if (sizes[i] == kMissingFile) {
+      printf("Unable to open script \"%s\". Ingoring...\n", entry.path);
+      record.U32(0).WriteTo(stream);
+      continue;
+    }
+    uint32_t size = static_cast<uint32_t>(sizes[i]);
+    record.U32(size).WriteTo(stream);
+    if (!CopyScriptFile(context, entry.path, size)) {
+      printf("Unable to create resource from file \"%s\"!\n", entry.path);
+      return false;
+    }
+  }
   return true;
 }
 

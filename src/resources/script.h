@@ -8,6 +8,9 @@
 #define MORVANE_RESOURCES_SCRIPT_H_
 
 #include "resources/payload_reader.h"
+#include "transfer/build_context.h"
+#include "transfer/extraction_context.h"
+#include "transfer/stream_map.h"
 
 namespace morvane {
 
@@ -16,6 +19,21 @@ namespace morvane {
 // room for. Always true: a payload whose fields disagree with its size is
 // reported and passed over.
 bool ListScript(PayloadReader* payload);
+
+// Writes every file under the last component of its stored name and
+// records the directory name with one Script element per file. The hash
+// words are dropped. The walk stops at the first record the payload has no
+// room for, and the mismatch is reported.
+bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource);
+
+// Builds a script resource, named "not available", from the definition's
+// directory name and files, with zero hash words. A file that cannot be
+// opened stays in the resource with no contents ("Unable to open script
+// \"%s\". Ingoring...\n"). When the archive cannot take the resource,
+// "Unable to create script resource!\n" and creation goes on. False only
+// when a file changed after it was measured, so that the resource could not
+// be completed.
+bool BuildScript(BuildContext& context, const ResourceDefinition& definition);
 
 }  // namespace morvane
 

@@ -6,7 +6,13 @@
 #ifndef MORVANE_RESOURCES_SOUND_H_
 #define MORVANE_RESOURCES_SOUND_H_
 
+#include <cstdint>
+
+#include "archive/data_stream.h"
 #include "resources/payload_reader.h"
+#include "transfer/build_context.h"
+#include "transfer/extraction_context.h"
+#include "transfer/stream_map.h"
 
 namespace morvane {
 
@@ -14,6 +20,20 @@ namespace morvane {
 // Always true: a payload whose fields disagree with its size is reported
 // and passed over.
 bool ListSound(PayloadReader* payload);
+
+// Writes the bank into "<last component of the stored name>.fsb" and records
+// the stored name. A payload whose fields disagree with its size is
+// reported; only the bytes it holds are written.
+bool ExtractSound(ExtractionContext& context, const ExtractedResource& resource);
+
+// Writes the head for a bank of `fileSize` bytes: the name's length, the
+// name, the size.
+bool WriteSoundHead(DataStream* stream, uint32_t fileSize, const ResourceDefinition& definition);
+
+// Builds a sound from its bank file and the definition's name (empty when
+// it has none). A name of 256 bytes or more is refused before anything is
+// written.
+bool BuildSound(BuildContext& context, const ResourceDefinition& definition);
 
 }  // namespace morvane
 

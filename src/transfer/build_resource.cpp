@@ -3,7 +3,12 @@
 #include <cstdio>
 
 #include "cli/resource_types.h"
+#include "resources/audio_sector.h"
 #include "resources/generic.h"
+#include "resources/mem_file.h"
+#include "resources/script.h"
+#include "resources/sound.h"
+#include "resources/texture.h"
 
 namespace morvane {
 
@@ -14,12 +19,14 @@ struct TypedBuilder {
   Builder build;
 };
 
-// The types with a payload layout of their own. Until their builders exist
-// their files are taken as whole payloads like those of every other type.
+// The types with a payload layout of their own.
 const TypedBuilder kTypedBuilders[] = {
-    {kAudioSectorsType, BuildGenericResource}, {kMemFileType, BuildGenericResource},
-    {kMipmapType, BuildGenericResource},       {kScriptType, BuildGenericResource},
-    {kSoundType, BuildGenericResource},        {kTextureType, BuildGenericResource},
+    {kAudioSectorsType, BuildAudioSector},
+    {kMemFileType, BuildMemFile},
+    {kMipmapType, BuildMipmap},
+    {kScriptType, BuildScript},
+    {kSoundType, BuildSound},
+    {kTextureType, BuildTexture},
 };
 
 const char* TextOrNull(const char* text) { return text != nullptr ? text : "(null)"; }

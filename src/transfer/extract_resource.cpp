@@ -1,7 +1,12 @@
 #include "transfer/extract_resource.h"
 
 #include "cli/resource_types.h"
+#include "resources/audio_sector.h"
 #include "resources/generic.h"
+#include "resources/mem_file.h"
+#include "resources/script.h"
+#include "resources/sound.h"
+#include "resources/texture.h"
 #include "transfer/sds_dump.h"
 
 namespace morvane {
@@ -13,11 +18,20 @@ struct TypedExtractor {
   Extractor extract;
 };
 
-// The types with a payload layout of their own. Until their extractors
-// exist they are carried as opaque payloads like every other type.
+// The types with a payload layout of their own.
 const TypedExtractor kTypedExtractors[] = {
-    {kAudioSectorsType, ExtractRaw}, {kMemFileType, ExtractRaw}, {kMipmapType, ExtractRaw},
-    {kScriptType, ExtractRaw},       {kSoundType, ExtractRaw},   {kTextureType, ExtractRaw},
+    {kAudioSectorsType, ExtractAudioSector},
+    {kMemFileType, ExtractMemFile},
+    {kMipmapType,
+     [](ExtractionContext& context, const ExtractedResource& resource) {
+       return ExtractTexture(context, resource, true);
+     }},
+    {kScriptType, ExtractScript},
+    {kSoundType, ExtractSound},
+    {kTextureType,
+     [](ExtractionContext& context, const ExtractedResource& resource) {
+       return ExtractTexture(context, resource, false);
+     }},
 };
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "resources/file_record.h"
+
+#include <cstdio>
+
+#include "descriptor/xml_build.h"
+#include "transfer/stream_map.h"
+
+namespace morvane {
+
+namespace {
+
+bool AddOptional(TiXmlElement* resource, const char* element, const char* text) {
+  return text == nullptr || AddTextElement(resource, element, text) != nullptr;
+}
+
+}  // namespace
+
+bool AddFileRecord(ExtractionContext& context, const FileRecord& record) {
+  if (context.root == nullptr) return true;
+  TiXmlElement* resource = AddResourceElement(context.root, record.typeName);
+  if (resource != nullptr && AddOptional(resource, "Name", record.name) &&
+      AddOptional(resource, "Path", record.path) &&
+      AddOptional(resource, "Header", record.header)) {
+    return true;
+  }
+  printf("Out of memory!\n");
+  return false;
+}
+
+}  // namespace morvane

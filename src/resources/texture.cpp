@@ -1,0 +1,108 @@
+#include "resources/texture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/resource_types.h"
+#include "descriptor/descriptor.h"
+#include "resources/file_record.h"
+#include "resources/generic.h"
+
+namespace morvane {
+
+namespace {
+
+bool IsHeaderDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+uint8_t DigitValue(char c) { return static_cast<uint8_t>(c <= '9' ? c - '0' : c - 'A' + 10); }
+
+bool CheckHeader(const ResourceDefinition& definition, uint32_t headerSize) {
+  uint8_t bytes[kTextureHeaderSize] = {};
+  return definition.header == nullptr || HexDecode(definition.header, bytes, headerSize);
+}
+
+bool WriteHeader(DataStream* stream, const ResourceDefinition& definition, uint32_t headerSize) {
+  uint8_t bytes[kTextureHeaderSize] = {};
+  if (definition.header != nullptr) HexDecode(definition.header, bytes, headerSize);
+  return stream->Write(bytes, headerSize);
+}
+
+const FileResourceMember kTextureMember = {
+    [](const ResourceDefinition&) { return kTextureHeaderSize; },
+    [](const ResourceDefinition& definition) {
+      return CheckHeader(definition, kTextureHeaderSize);
+    },
+    WriteTextureHead,
+    kNotAvailable,
+};
+
+const FileResourceMember kMipmapMember = {
+    [](const ResourceDefinition&) { return kMipmapHeaderSize; },
+    [](const ResourceDefinition& definition) { return CheckHeader(definition, kMipmapHeaderSize); },
+    WriteMipmapHead,
+    kNotAvailable,
+};
+
+}  // namespace
+
+bool ExtractTexture(ExtractionContext& context, const ExtractedResource& resource, bool isMipmap) {
+  uint32_t headerSize = isMipmap ? kMipmapHeaderSize : kTextureHeaderSize;
+  PayloadReader& payload = resource.payload;
+  const char* name = context.archive.currentName();
+  if (payload.remaining() < headerSize) {
+    ReportPayloadMismatch(name);
+    return ExtractRaw(context, resource);
+  }
+  OutputFile output = PrepareOutputFile(context, isMipmap ? "MIP_" + std::string(name) : name);
+  if (context.root != nullptr) {
+    uint8_t header[kTextureHeaderSize] = {};
+    char text[2 * kTextureHeaderSize + 1];
+    payload.Read(header, headerSize);
+    HexEncode(text, header, headerSize);
+    // A texture's name is its path, unless the path had to be renamed.
+    const char* recordName = isMipmap || output.renamed ? name : nullptr;
+    FileRecord record = {ResourceTypeRegistry[resource.registryIndex].name, recordName,
+                         output.name.c_str(), text};
+    if (!AddFileRecord(context, record)) return false;
+  } else {
+    payload.Skip(headerSize);
+  }
+  WriteOutputFile(context, output, &payload, payload.remaining());
+  FinishPayload(&payload, name);
+  return true;
+}
+
+bool WriteTextureHead(DataStream* stream, uint32_t /*fileSize*/,
+                      const ResourceDefinition& definition) {
+  return WriteHeader(stream, definition, kTextureHeaderSize);
+}
+
+bool WriteMipmapHead(DataStream* stream, uint32_t /*fileSize*/,
+                     const ResourceDefinition& definition) {
+  return WriteHeader(stream, definition, kMipmapHeaderSize);
+}
+
+bool BuildTexture(BuildContext& context, const ResourceDefinition& definition) {
+  return BuildFileResource(context, definition, kTextureMember);
+}
+
+bool BuildMipmap(BuildContext& context, const ResourceDefinition& definition) {
+  return BuildFileResource(context, definition, kMipmapMember);
+}
+
+bool HexDecode(const char* text, uint8_t* bytes, uint32_t count) {
+  size_t length = strlen(text);
+  bool valid = length <= 2 * static_cast<size_t>(count);
+  for (size_t i = 0; valid && i < length; ++i) valid = IsHeaderDigit(text[i]);
+  if (!valid) {
+    printf("Header \"%s\" must hold at most %u of the digits 0-9 and A-F!\n", text, 2 * count);
+    return false;
+  }
+  for (size_t i = 0; i < length; ++i) {
+    bytes[i / 2] |= static_cast<uint8_t>(DigitValue(text[i]) << (i % 2 == 0 ? 4 : 0));
+  }
+  return true;
+}
+
+}  // namespace morvane
