@@ -7,6 +7,7 @@
 #   BENCH_MEGABYTES  size of the workload (default 256)
 #   BENCH_RUNS       runs of every operation (default 3)
 #   BENCH_BUILD      build folder (default build-bench); data stays in it
+#   BENCH_CPU        the processor that the one-core runs are pinned to (default 0)
 #
 # Every operation runs once per round, and the rounds repeat, so that a
 # burst of load from elsewhere spreads over all operations instead of
@@ -17,6 +18,7 @@ cd "$(dirname "$0")/.."
 megabytes=${BENCH_MEGABYTES:-256}
 runs=${BENCH_RUNS:-3}
 build=${BENCH_BUILD:-build-bench}
+cpu=${BENCH_CPU:-0}
 
 if [ ! -x /usr/bin/time ]; then
   echo "bench: /usr/bin/time is missing; run: scripts/setup.sh time" >&2
@@ -82,7 +84,7 @@ median() {
 for run in $(seq 1 "$runs"); do
   echo "== round $run of $runs"
   rm -f "$out/archive-one.sds"
-  measure c-one-core "$run" taskset -c 0 "$morvane" c -o "$out/archive-one.sds" "$work/Stream.xml"
+  measure c-one-core "$run" taskset -c "$cpu" "$morvane" c -o "$out/archive-one.sds" "$work/Stream.xml"
   rm -f "$out/archive-cores.sds"
   measure c-all-cores "$run" "$morvane" c -o "$out/archive-cores.sds" "$work/Stream.xml"
   if [ ! -f "$archive" ]; then
@@ -94,7 +96,7 @@ for run in $(seq 1 "$runs"); do
     # The reference deflates the very bytes of the archive's data stream.
     "$reference" inflate "$archive" "$out/plain.bin" >"$logs/plain.out"
   fi
-  measure ref-deflate-one "$run" taskset -c 0 "$reference" deflate --threads 1 \
+  measure ref-deflate-one "$run" taskset -c "$cpu" "$reference" deflate --threads 1 \
     "$out/plain.bin" "$out/ref-one.chunks"
   measure ref-deflate-cores "$run" "$reference" deflate --threads 0 \
     "$out/plain.bin" "$out/ref-cores.chunks"
@@ -129,7 +131,7 @@ row() {  # row NAME LABEL LIMIT
   rss=$(awk -v name="$1" '$1 == name { printf "%.1f ", $4 / 1024 }' "$results")
   printf '%-22s %8s %8s  %-9s %s\n' "$2" "$(median "$1" 2)" "$(median "$1" 3)" "$3" "$rss"
 }
-row c-one-core "c (taskset 1 core)" "$(limit "$map_size")"
+row c-one-core "c (taskset -c $cpu)" "$(limit "$map_size")"
 row c-all-cores "c (all cores)" "$(limit "$map_size")"
 row e "e" "$(limit "$extracted_map_size")"
 row l-quiet "l -l" "$(limit "$descriptor_size")"
