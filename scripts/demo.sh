@@ -49,6 +49,12 @@ step "Extract it into out/demo/extracted"
 quiet e -o "$work/extracted" "$work/examples.sds"
 (cd "$work/extracted" && ls -l)
 
+step "Compare the files of the typed resources with their sources"
+for name in demo_wall.img MIP_demo_wall.img chime.fsb demo_harbour main.lua util.lua \
+  demo_startup.cfg; do
+  same "$root/examples/$name" "$work/extracted/$name"
+done
+
 step "Pack the extracted files again"
 quiet c -o "$work/again.sds" "$work/extracted/Stream.xml"
 same "$work/examples.sds" "$work/again.sds"

@@ -1,0 +1,3 @@
+-- Entry point of the demo script directory.
+local util = require("util")
+util.greet("harbour")
