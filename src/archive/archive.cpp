@@ -25,11 +25,15 @@ DataStream* SdsArchive::Open(const char* path) {
       !descriptor_.ReadDescriptor(&file_, header_.descriptorOffset)) {
     return nullptr;
   }
-  stream_ = ReadBlockTable(file_.get(), header_.blockTableOffset);
-  if (!stream_) return nullptr;
+  std::unique_ptr<ChunkReader> reader = ReadBlockTable(file_.get(), header_.blockTableOffset);
+  if (!reader) return nullptr;
+  reader_ = reader.get();
+  stream_ = std::move(reader);
   writing_ = false;
   return stream_.get();
 }
+
+bool SdsArchive::StartReadAhead() { return reader_ != nullptr && reader_->StartReadAhead(); }
 
 DataStream* SdsArchive::Create(const char* path, uint32_t typeCount, const uint32_t* types,
                                float maxCompressionRatio) {
@@ -77,6 +81,7 @@ void SdsArchive::Close() {
   if (writing_) Finish(true);
   writing_ = false;
   descriptor_.Clear();
+  reader_ = nullptr;
   stream_.reset();
   typeMap_.clear();
   entriesRead_ = 0;

@@ -15,6 +15,8 @@
 
 namespace morvane {
 
+class ChunkReader;
+
 class SdsArchive {
  public:
   SdsArchive() = default;
@@ -26,6 +28,10 @@ class SdsArchive {
   // Opens and validates the archive at `path`: prefix, header body, type
   // table, descriptor and block table. Returns its data stream, or nullptr.
   DataStream* Open(const char* path);
+
+  // Before the first entry of an opened archive: read and inflate its
+  // chunks ahead on a thread of their own (see ChunkReader::StartReadAhead).
+  bool StartReadAhead();
 
   // Creates a new archive at `path` holding the `typeCount` registry indices
   // of `types` (each once). Returns its data stream, or nullptr.
@@ -76,6 +82,7 @@ class SdsArchive {
   SdsHeader header_;
   std::vector<uint32_t> typeMap_;
   std::unique_ptr<DataStream> stream_;
+  ChunkReader* reader_ = nullptr;  // stream_ while reading
   EntryHeader entryHeader_;
   uint32_t entryChecksum_ = 0;
   uint32_t entriesRead_ = 0;

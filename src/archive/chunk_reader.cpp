@@ -4,6 +4,7 @@
 
 #include "archive/byte_order.h"
 #include "archive/chunk_format.h"
+#include "archive/chunk_decoder.h"
 
 namespace morvane {
 
@@ -42,59 +43,76 @@ bool ChunkReader::Init() {
 // Read or Skip loads the first chunk. Moving the cursor alone would leave it
 // behind a shorter current chunk, and Read would copy from past its end.
 void ChunkReader::Rewind() {
+  bool readAhead = prefetcher_ != nullptr;
+  prefetcher_.reset();
+  fetched_ = nullptr;
   cursor_ = blockSize_;
   available_ = blockSize_;
   position_ = 0;
   fseeko(file_, firstChunkOffset_, SEEK_SET);
+  if (readAhead) StartReadAhead();
 }
 
 // Reads the next chunk header (and the record of a deflated chunk). Chunks
 // that claim more than one block are refused before a byte of their data is
 // read, since both buffers hold one block.
 ChunkReader::LoadResult ChunkReader::ReadChunkHeader(ChunkInfo* chunk) {
-  uint8_t header[kChunkHeaderSize];
-  if (!ReadExact(file_, header, sizeof(header))) return kError;
-  uint32_t size = LoadU32(header);
-  if (size == 0) return kEnd;
-  chunk->deflated = header[4] != 0;
-  if (!chunk->deflated) {
-    chunk->storedSize = size;
-    chunk->plainSize = size;
-    if (size > blockSize_) {
-      printf("Error: Target buffer too small!\n");
-      return kError;
-    }
+  if (prefetcher_) {
+    fetched_ = prefetcher_->Next();
+    if (fetched_->kind == ChunkPrefetcher::Chunk::kEnd) return kEnd;
+    PrintChunkFaults(fetched_->faults);
+    if (fetched_->kind == ChunkPrefetcher::Chunk::kBroken) return kError;
+    *chunk = fetched_->info;
     return kLoaded;
   }
-  uint8_t record[kCompressedRecordSize];
-  if (!ReadExact(file_, record, sizeof(record))) return kError;
-  chunk->plainSize = LoadU32(record);
-  chunk->storedSize = LoadU32(record + 16);
-  bool fits = true;
-  if (chunk->storedSize > blockSize_) {
-    printf("Error: Source buffer too small!\n");
-    fits = false;
+  uint8_t header[kChunkHeaderSize];
+  if (!ReadExact(file_, header, sizeof(header))) return kError;
+  if (!DecodeChunkHeader(header, chunk)) return kEnd;
+  if (chunk->deflated) {
+    uint8_t record[kCompressedRecordSize];
+    if (!ReadExact(file_, record, sizeof(record))) return kError;
+    DecodeChunkRecord(record, chunk);
   }
-  if (chunk->plainSize > blockSize_) {
-    printf("Error: Target buffer too small!\n");
-    fits = false;
-  }
-  return fits ? kLoaded : kError;
+  unsigned faults = ChunkFaults(*chunk, blockSize_);
+  PrintChunkFaults(faults);
+  return faults == 0 ? kLoaded : kError;
 }
 
 // Reads (and inflates) the data of the chunk whose header was just read.
 bool ChunkReader::LoadChunkData(const ChunkInfo& chunk) {
-  if (!chunk.deflated) return ReadExact(file_, data_.data(), chunk.storedSize);
-  if (!ReadExact(file_, compressed_.data(), chunk.storedSize)) return false;
-  inflateReset(&zlib_);
-  zlib_.next_in = compressed_.data();
-  zlib_.avail_in = chunk.storedSize;
-  zlib_.next_out = data_.data();
-  zlib_.avail_out = chunk.plainSize;
-  // The chunk must be one whole zlib stream that yields exactly the size its
-  // record claims; anything else would hand out stale buffer bytes.
-  if (inflate(&zlib_, Z_NO_FLUSH) != Z_STREAM_END || zlib_.avail_out != 0) {
-    printf("Error: Stream not fully decompressed!\n");
+  bool loaded;
+  bool inflated = true;
+  if (prefetcher_) {
+    loaded = !fetched_->dataMissing;
+    inflated = !fetched_->inflateFailed;
+    if (loaded && inflated) data_.swap(fetched_->plain);
+  } else if (!chunk.deflated) {
+    loaded = ReadExact(file_, data_.data(), chunk.storedSize);
+  } else {
+    loaded = ReadExact(file_, compressed_.data(), chunk.storedSize);
+    inflated = !loaded || InflateChunk(&zlib_, compressed_.data(), chunk.storedSize,
+                                       data_.data(), chunk.plainSize);
+  }
+  if (!loaded) return false;
+  if (!inflated) printf("Error: Stream not fully decompressed!\n");
+  return inflated;
+}
+
+// Passes over the data of the chunk whose header was just read.
+bool ChunkReader::PassChunkData(const ChunkInfo& chunk) {
+  return prefetcher_ || fseeko(file_, chunk.storedSize, SEEK_CUR) == 0;
+}
+
+bool ChunkReader::StartReadAhead() {
+  // Only a reader that has not loaded a chunk yet hands over its file.
+  if (prefetcher_ || available_ != blockSize_ || cursor_ != blockSize_ || blockSize_ == 0 ||
+      blockSize_ > kMaxReadAheadBlockSize) {
+    return false;
+  }
+  prefetcher_.reset(
+      new (std::nothrow) ChunkPrefetcher(fileno(file_), firstChunkOffset_, blockSize_));
+  if (!prefetcher_ || !prefetcher_->Start()) {
+    prefetcher_.reset();
     return false;
   }
   return true;
@@ -151,7 +169,7 @@ bool ChunkReader::Skip(uint32_t size) {
     }
     available_ = chunk.plainSize;
     bool passed = cursor >= available_;
-    if (passed ? fseeko(file_, chunk.storedSize, SEEK_CUR) != 0 : !LoadChunkData(chunk)) {
+    if (passed ? !PassChunkData(chunk) : !LoadChunkData(chunk)) {
       available_ = 0;
       return false;
     }

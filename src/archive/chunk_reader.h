@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "archive/chunk_decoder.h"
+#include "archive/chunk_prefetcher.h"
 #include "archive/chunk_stream.h"
 
 namespace morvane {
@@ -20,20 +22,25 @@ class ChunkReader : public ChunkStream {
   bool Read(void* destination, uint32_t size, uint32_t* count = nullptr) override;
   bool Skip(uint32_t size) override;
 
+  // From the next chunk on, chunks are read and inflated ahead on a thread
+  // of their own. Worth it when nearly every chunk will be read (whole
+  // extractions); skipping then no longer saves inflating. The bytes
+  // delivered and every message stay the same. False when the thread
+  // cannot be started; the reader then goes on reading by itself.
+  bool StartReadAhead();
+
  private:
   enum LoadResult { kLoaded = 0, kEnd = 1, kError = 2 };
-  struct ChunkInfo {
-    bool deflated = false;
-    uint32_t storedSize = 0;  // data bytes in the file
-    uint32_t plainSize = 0;   // data bytes the chunk yields
-  };
   LoadResult ReadChunkHeader(ChunkInfo* chunk);
   bool LoadChunkData(const ChunkInfo& chunk);
+  bool PassChunkData(const ChunkInfo& chunk);
   LoadResult LoadNextChunk();
 
   int64_t firstChunkOffset_ = 0;
   uint32_t available_ = 0;  // bytes of the current chunk; 0: the stream has ended
   bool inflateReady_ = false;
+  std::unique_ptr<ChunkPrefetcher> prefetcher_;
+  ChunkPrefetcher::Chunk* fetched_ = nullptr;  // the chunk whose header was read last
 };
 
 // Seeks to `blockTableOffset`, checks the "UEzl" magic and starts a reader.

@@ -28,6 +28,20 @@ Bytes Pattern(size_t size, uint8_t seed) {
   return bytes;
 }
 
+// Every reader test runs twice: reading in place, and reading ahead on a
+// thread of its own, which must deliver the same bytes and messages.
+bool readAhead = false;
+
+class ChunkReaderTest : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { readAhead = GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Reading, ChunkReaderTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ReadAhead" : "InPlace";
+                         });
+
 // A block table ("UEzl", then `stream`) alone in a file, with a reader on it.
 class BlockTableFile {
  public:
@@ -38,6 +52,7 @@ class BlockTableFile {
     morvane_test::WriteFile(path, w.bytes());
     file_.Open(path.c_str(), "rb");
     reader_ = ReadBlockTable(file_.get(), 0);
+    if (reader_ && readAhead) reader_->StartReadAhead();
   }
 
   ChunkReader* reader() { return reader_.get(); }
@@ -58,7 +73,7 @@ class BlockTableFile {
   std::unique_ptr<ChunkReader> reader_;
 };
 
-TEST(ChunkReaderTest, DeliversStoredAndDeflatedChunksAsOneStream) {
+TEST_P(ChunkReaderTest, DeliversStoredAndDeflatedChunksAsOneStream) {
   Bytes a = Pattern(100, 1), b = Pattern(300, 2), c = Pattern(50, 3);
   // Any compressed value but 0 marks a deflated chunk.
   BlockTableFile blocks(Concat(
@@ -76,7 +91,7 @@ TEST(ChunkReaderTest, DeliversStoredAndDeflatedChunksAsOneStream) {
   EXPECT_EQ(blocks.reader()->Position(), 450u);
 }
 
-TEST(ChunkReaderTest, EndOfStreamIsNoFailure) {
+TEST_P(ChunkReaderTest, EndOfStreamIsNoFailure) {
   struct Case {
     const char* what;
     Bytes stream;
@@ -111,7 +126,7 @@ Bytes UninflatableChunk(const Bytes& data) {
   return chunk;
 }
 
-TEST(ChunkReaderTest, SkipPassesWholeChunksWithoutInflating) {
+TEST_P(ChunkReaderTest, SkipPassesWholeChunksWithoutInflating) {
   Bytes last = Pattern(200, 9);
   BlockTableFile blocks(
       Concat({StreamHeader(16384), UninflatableChunk(Pattern(100, 1)), StoredChunk(Pattern(100, 2)),
@@ -125,7 +140,7 @@ TEST(ChunkReaderTest, SkipPassesWholeChunksWithoutInflating) {
   EXPECT_EQ(blocks.Read(10), Bytes(last.begin() + 5, last.begin() + 15));
 }
 
-TEST(ChunkReaderTest, SkipToTheEndOfAChunk) {
+TEST_P(ChunkReaderTest, SkipToTheEndOfAChunk) {
   Bytes a = Pattern(100, 1), b = Pattern(100, 2);
   Bytes stream = Concat({StreamHeader(16384), StoredChunk(a), DeflatedChunk(b), EndMarker()});
   {
@@ -144,7 +159,7 @@ TEST(ChunkReaderTest, SkipToTheEndOfAChunk) {
   }
 }
 
-TEST(ChunkReaderTest, RewindStartsAgainAtTheFirstChunk) {
+TEST_P(ChunkReaderTest, RewindStartsAgainAtTheFirstChunk) {
   Bytes a = Pattern(100, 1);
   BlockTableFile blocks(Concat({StreamHeader(16384), StoredChunk(a), EndMarker()}));
   blocks.Read(10);
@@ -180,7 +195,7 @@ void ExpectDamagedChunk(const char* what, const Bytes& damaged, const std::strin
   }
 }
 
-TEST(ChunkReaderTest, ChunksLargerThanOneBlockAreRefused) {
+TEST_P(ChunkReaderTest, ChunksLargerThanOneBlockAreRefused) {
   const std::string source = "Error: Source buffer too small!\n";
   const std::string target = "Error: Target buffer too small!\n";
   ExpectDamagedChunk("stored, 65 bytes", StoredChunk(Pattern(65, 0)), target);
@@ -189,7 +204,7 @@ TEST(ChunkReaderTest, ChunksLargerThanOneBlockAreRefused) {
   ExpectDamagedChunk("both", DeflatedChunk(RandomBytes(100, 2)), source + target);
 }
 
-TEST(ChunkReaderTest, TruncatedChunksAreErrors) {
+TEST_P(ChunkReaderTest, TruncatedChunksAreErrors) {
   Bytes stored = StoredChunk(Pattern(50, 0));
   Bytes deflated = DeflatedChunk(Pattern(50, 0));
   struct Case {
@@ -204,7 +219,7 @@ TEST(ChunkReaderTest, TruncatedChunksAreErrors) {
   for (const Case& c : cases) ExpectDamagedChunk(c.what, c.damaged, "");
 }
 
-TEST(ChunkReaderTest, DeflatedChunkMustYieldExactlyItsRecordedSize) {
+TEST_P(ChunkReaderTest, DeflatedChunkMustYieldExactlyItsRecordedSize) {
   const std::string message = "Error: Stream not fully decompressed!\n";
   Bytes data = Pattern(40, 3);
   Bytes garbage = DeflatedChunk(data);
@@ -224,12 +239,12 @@ TEST(ChunkReaderTest, DeflatedChunkMustYieldExactlyItsRecordedSize) {
   EXPECT_FALSE(ok);
 }
 
-TEST(ChunkReaderTest, StreamHeaderCutShortStartsNoReader) {
+TEST_P(ChunkReaderTest, StreamHeaderCutShortStartsNoReader) {
   BlockTableFile blocks(Bytes{0x40, 0, 0});
   EXPECT_EQ(blocks.reader(), nullptr);
 }
 
-TEST(ChunkReaderTest, ReaderNeitherWritesNorFlushes) {
+TEST_P(ChunkReaderTest, ReaderNeitherWritesNorFlushes) {
   BlockTableFile blocks(Concat({StreamHeader(64), EndMarker()}));
   uint32_t count = 7;
   EXPECT_FALSE(blocks.reader()->Write("x", 1, &count));
