@@ -12,5 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.outputPath = archive.c_str();
   settings.splitStreams = false;
   morvane::BuildArchive(settings);
+  morvane_fuzz::ExpectOnly({"input.dump", "new.sds"});
   return 0;
 }

@@ -16,5 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.inputPath = map.c_str();
   settings.outputPath = archive.c_str();
   morvane::BuildArchive(settings);
+  morvane_fuzz::ExpectOnly({"a.bin", "tex.dds", "empty.bin", "Stream.xml", "new.sds"});
   return 0;
 }

@@ -12,8 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.inputPath = archive.c_str();
   settings.outputPath = folder.c_str();
   morvane::ExtractArchive(settings);
+  morvane_fuzz::ExpectOnly({"input.sds", "out"});
   settings.splitStreams = false;
   settings.outputPath = dump.c_str();
   morvane::ExtractArchive(settings);
+  morvane_fuzz::ExpectOnly({"input.sds", "out", "out.dump"});
   return 0;
 }

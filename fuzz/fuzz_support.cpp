@@ -52,4 +52,17 @@ std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_
   return path;
 }
 
+void ExpectOnly(std::initializer_list<const char*> names) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(ScratchDir(), ignored)) {
+    std::string found = entry.path().filename().string();
+    bool expected = false;
+    for (const char* name : names) expected = expected || found == name;
+    if (!expected) {
+      fprintf(stderr, "unexpected file \"%s\" in the scratch folder\n", found.c_str());
+      abort();
+    }
+  }
+}
+
 }  // namespace morvane_fuzz

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace morvane_fuzz {
@@ -18,6 +19,11 @@ void Reset();
 
 // Writes `size` bytes to `name` inside the scratch folder; returns the path.
 std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size);
+
+// Aborts, so that the fuzzer reports the input, when the scratch folder
+// holds anything but the named entries: an operation wrote outside the
+// place it was given.
+void ExpectOnly(std::initializer_list<const char*> names);
 
 }  // namespace morvane_fuzz
 

@@ -239,6 +239,13 @@ static const std::map<std::string, uint16_t>& Versions() {
 
 uint16_t RegistryVersion(const std::string& typeName) { return Versions().at(typeName); }
 
+uint32_t RegistryIndex(const std::string& typeName) {
+  const auto& versions = Versions();
+  auto found = versions.find(typeName);
+  if (found == versions.end()) throw std::out_of_range(typeName);
+  return static_cast<uint32_t>(std::distance(versions.begin(), found));
+}
+
 Bytes Concat(std::initializer_list<Bytes> parts) {
   ByteWriter w;
   for (const Bytes& part : parts) w.Raw(part);

@@ -91,6 +91,8 @@ std::string DescriptorFor(const std::vector<std::pair<std::string, std::string>>
 
 // Registry version of a type name, for building valid entries.
 uint16_t RegistryVersion(const std::string& typeName);
+// Position of a type name in the sorted registry, as an sds dump stores it.
+uint32_t RegistryIndex(const std::string& typeName);
 
 // Concatenates pieces of a fixture.
 Bytes Concat(std::initializer_list<Bytes> parts);
