@@ -9,6 +9,10 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-${FUZZ_SECONDS:-180}}
 build=${FUZZ_BUILD:-build-fuzz}
+# Absolute paths: creation changes the current directory of the fuzzing
+# process, and libFuzzer writes new inputs after the target returns.
+case "$build" in /*) ;; *) build="$(pwd)/$build" ;; esac
+corpora="$(pwd)/fuzz"
 targets=${FUZZ_TARGETS:-list extract create_map create_dump}
 
 if [ ! -f "$build/build.ninja" ]; then
@@ -26,7 +30,7 @@ for target in $targets; do
   status=0
   "$build/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/" \
-    "$work" "fuzz/corpus/$target" "fuzz/regressions/$target" >"$log" 2>&1 || status=$?
+    "$work" "$corpora/corpus/$target" "$corpora/regressions/$target" >"$log" 2>&1 || status=$?
   grep -E "^(stat::|#[0-9]+ +DONE)|ERROR|SUMMARY|artifact" "$log" || true
   if [ "$status" -ne 0 ]; then
     echo "fuzz target $target failed; inputs in $artifacts" >&2
