@@ -1,0 +1,595 @@
+// The typed resources (textures, mipmaps, sounds, audio sectors, scripts,
+// memory files) through the real binary: archives built byte by byte are
+// extracted, their files and stream map records compared, and created back;
+// every created archive is compared byte for byte with one built by the
+// fixture builder. `-c 0` keeps every chunk stored, so the expected bytes
+// need no deflate of their own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/run_tool.h"
+#include "support/sds_builder.h"
+#include "support/typed_payloads.h"
+
+namespace morvane_test {
+namespace {
+
+const char kBanner[] = "Morvane v1.0.1\n\n";
+const char kNoName[] = "not available";
+const char kFailed[] = "Failed to process resource! Created sds is possibly corrupt!\n";
+
+using FileMap = std::map<std::string, std::string>;
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+FileMap FilesIn(const std::string& directory) {
+  FileMap files;
+  for (const std::string& name : ListFiles(directory)) {
+    files[name] = ReadFile(directory + "/" + name);
+  }
+  return files;
+}
+
+// Compares two archives without printing kilobytes when they differ.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                       << ", first difference at offset " << at;
+}
+
+struct Built {
+  std::string type;
+  std::string name;
+  Bytes payload;
+};
+
+// The archive the tool must create for these resources, its types in the
+// given order, every memory figure zero.
+std::string ExpectedArchive(const std::vector<std::string>& types,
+                            const std::vector<Built>& resources) {
+  SdsFixture fixture;
+  fixture.writerEnding = true;
+  for (const std::string& type : types) fixture.Type(type);
+  for (const Built& resource : resources) {
+    uint32_t id =
+        static_cast<uint32_t>(std::find(types.begin(), types.end(), resource.type) - types.begin());
+    fixture.Entry(id, RegistryVersion(resource.type), resource.payload, resource.name);
+  }
+  return Text(fixture.Build());
+}
+
+// The stream map as the tool prints it, from its Resource elements.
+std::string MapText(const std::string& records) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n<StreamMap>\n" + records +
+         "</StreamMap>\n";
+}
+
+std::string Child(const std::string& element, const std::string& text, int depth = 2) {
+  return std::string(4 * depth, ' ') + "<" + element + ">" + text + "</" + element + ">\n";
+}
+
+std::string Record(const std::string& type, const std::string& children) {
+  return "    <Resource>\n" + Child("Type", type) + children + "    </Resource>\n";
+}
+
+std::string ScriptChild(const std::string& name, const std::string& path) {
+  return "        <Script>\n" + Child("Name", name, 3) + Child("Path", path, 3) +
+         "        </Script>\n";
+}
+
+std::string Mismatch(const std::string& name) {
+  return "Warning: Fields of resource \"" + name + "\" do not match its payload size!\n";
+}
+
+// A stream map written by hand for creation.
+std::string InputMap(const std::string& resources) {
+  return "<StreamMap>" + resources + "</StreamMap>";
+}
+
+class TypedTest : public ::testing::Test {
+ protected:
+  void Write(const std::string& name, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(dir_ / name).parent_path());
+    WriteFile(dir_ / name, content);
+  }
+
+  // Runs the tool in the temporary folder and checks what it printed.
+  void ExpectRun(const std::vector<std::string>& args, const std::string& out) {
+    ToolResult result = RunTool(args, dir_.path());
+    EXPECT_EQ(result.out, kBanner + out) << ::testing::PrintToString(args);
+    EXPECT_EQ(result.exitCode, 0);
+  }
+
+  // Extracts `archive` into a fresh out/ and returns its files.
+  FileMap Extract(const SdsFixture& archive, const std::string& out) {
+    std::filesystem::remove_all(dir_ / "out");
+    WriteFile(dir_ / "in.sds", archive.Build());
+    ExpectRun({"e", "-o", "out", "in.sds"}, out);
+    return FilesIn(dir_ / "out");
+  }
+
+  // Creates new.sds from `map` and checks it against `expected`.
+  void ExpectCreated(const std::string& map, const std::string& out, const std::string& expected) {
+    ExpectRun({"c", "-c", "0", "-o", "new.sds", map}, out);
+    EXPECT_TRUE(SameBytes(ReadFile(dir_ / "new.sds"), expected));
+    std::filesystem::remove(dir_ / "new.sds");
+  }
+
+  TempDir dir_;
+};
+
+// One resource of one typed kind: what extraction writes for it, and what
+// creation makes of that again.
+struct TypedCase {
+  const char* label;
+  std::string type;
+  std::string name;  // descriptor name in the archive
+  Bytes payload;
+  FileMap files;        // extracted files beside the stream map
+  std::string records;  // its Resource element
+  std::string rebuiltName;
+  Bytes rebuiltPayload;
+};
+
+TEST_F(TypedTest, EveryKindIsExtractedToItsFilesAndRecordAndCreatedBack) {
+  const Bytes textureHead = {0x01, 0xAB, 0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0xFF};
+  const Bytes mipmapHead = {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10, 0x0F};
+  const Bytes bank = RandomBytes(300, 1);
+  const Bytes sectors = RandomBytes(5000, 2);
+  const Bytes memory = RandomBytes(64, 3);
+  const Bytes mainLua = RandomBytes(120, 4);
+  const Bytes utilLua = RandomBytes(80, 5);
+  const TypedCase cases[] = {
+      {"texture",
+       "Texture",
+       "wall.dds",
+       TexturePayload(textureHead, ToBytes("image bytes")),
+       {{"wall.dds", "image bytes"}},
+       Record("Texture", Child("Path", "wall.dds") + Child("Header", "01AB00102030405060FF")),
+       "wall.dds",
+       TexturePayload(textureHead, ToBytes("image bytes"))},
+      {"texture without image",
+       "Texture",
+       "empty.dds",
+       textureHead,
+       {{"empty.dds", ""}},
+       Record("Texture", Child("Path", "empty.dds") + Child("Header", "01AB00102030405060FF")),
+       "empty.dds",
+       textureHead},
+      {"mipmap",
+       "Mipmap",
+       "wall.dds",
+       TexturePayload(mipmapHead, ToBytes("smaller image")),
+       {{"MIP_wall.dds", "smaller image"}},
+       Record("Mipmap", Child("Name", "wall.dds") + Child("Path", "MIP_wall.dds") +
+                            Child("Header", "FEDCBA98765432100F")),
+       "wall.dds",
+       TexturePayload(mipmapHead, ToBytes("smaller image"))},
+      // The stored name counts, not the descriptor name.
+      {"sound",
+       "Sound",
+       "wind",
+       SoundPayload("sfx/ambient/wind", bank),
+       {{"wind.fsb", Text(bank)}},
+       Record("Sound", Child("Name", "sfx/ambient/wind") + Child("Path", "wind.fsb")),
+       "sfx/ambient/wind",
+       SoundPayload("sfx/ambient/wind", bank)},
+      {"sound whose name ends in /",
+       "Sound",
+       "s",
+       SoundPayload("sfx/", bank),
+       {{".fsb", Text(bank)}},
+       Record("Sound", Child("Name", "sfx/") + Child("Path", ".fsb")),
+       "sfx/",
+       SoundPayload("sfx/", bank)},
+      {"audio sectors",
+       "AudioSectors",
+       "harbour",
+       AudioSectorPayload("streams/harbour_01", sectors),
+       {{"harbour_01", Text(sectors)}},
+       Record("AudioSectors", Child("Name", "streams/harbour_01") + Child("Path", "harbour_01")),
+       "streams/harbour_01",
+       AudioSectorPayload("streams/harbour_01", sectors)},
+      {"memory file",
+       "MemFile",
+       "startup",
+       MemFilePayload("config/startup.bin", memory),
+       {{"startup.bin", Text(memory)}},
+       Record("MemFile", Child("Name", "config/startup.bin") + Child("Path", "startup.bin")),
+       "config/startup.bin",
+       MemFilePayload("config/startup.bin", memory)},
+      // Hash words are not carried; a script is always named "not available".
+      {"script",
+       "Script",
+       "city scripts",
+       ScriptPayload("scripts/city",
+                     {{"scripts/city/main.lua", {1, 0xABCDEF01, 0, 0xFFFFFFFF}, mainLua},
+                      {"scripts/city/util.lua", {2, 3, 4, 5}, utilLua}}),
+       {{"main.lua", Text(mainLua)}, {"util.lua", Text(utilLua)}},
+       Record("Script", Child("Path", "scripts/city") +
+                            ScriptChild("scripts/city/main.lua", "main.lua") +
+                            ScriptChild("scripts/city/util.lua", "util.lua")),
+       kNoName,
+       ScriptPayload("scripts/city", {{"scripts/city/main.lua", {0, 0, 0, 0}, mainLua},
+                                      {"scripts/city/util.lua", {0, 0, 0, 0}, utilLua}})},
+      {"script without files",
+       "Script",
+       kNoName,
+       ScriptPayload("scripts/none", {}),
+       {},
+       Record("Script", Child("Path", "scripts/none")),
+       kNoName,
+       ScriptPayload("scripts/none", {})},
+  };
+  for (const TypedCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    SdsFixture archive;
+    archive.Type(c.type).Entry(0, RegistryVersion(c.type), c.payload, c.name);
+    archive.entries[0].memory[1] = 4096;
+    FileMap files = c.files;
+    files["Stream.xml"] = MapText(c.records);
+    EXPECT_EQ(Extract(archive, ""), files);
+    ExpectCreated("out/Stream.xml", "",
+                  ExpectedArchive({c.type}, {{c.type, c.rebuiltName, c.rebuiltPayload}}));
+  }
+}
+
+TEST_F(TypedTest, WithoutAStreamMapTheTextureHeaderIsDropped) {
+  SdsFixture archive;
+  archive.Type("Texture").Type("Mipmap");
+  archive.Entry(0, RegistryVersion("Texture"), TexturePayload(Filler(10, 1), ToBytes("tex")), "t");
+  archive.Entry(1, RegistryVersion("Mipmap"), TexturePayload(Filler(9, 2), ToBytes("mip")), "t");
+  WriteFile(dir_ / "in.sds", archive.Build());
+  ExpectRun({"e", "-n", "-o", "out", "in.sds"}, "");
+  EXPECT_EQ(FilesIn(dir_ / "out"), (FileMap{{"t", "tex"}, {"MIP_t", "mip"}}));
+}
+
+// An archive of every kind, with hash words and memory figures, in chunks of
+// 64 bytes that entries cross: extracted, created, extracted and created
+// again. The first
+// creation drops the hash words and memory figures; from then on nothing
+// changes.
+TEST_F(TypedTest, EveryKindRoundTripsByteForByte) {
+  SdsFixture first = EveryTypeArchive(64, false);
+  for (FixtureEntry& entry : first.entries) entry.memory[3] = 512;
+  WriteFile(dir_ / "first.sds", first.Build());
+  ExpectRun({"e", "-o", "out1", "first.sds"}, "");
+  ExpectRun({"c", "-c", "0", "-o", "second.sds", "out1/Stream.xml"}, "");
+  ExpectRun({"e", "-o", "out2", "second.sds"}, "");
+  ExpectRun({"c", "-c", "0", "-o", "third.sds", "out2/Stream.xml"}, "");
+
+  FileMap extracted = FilesIn(dir_ / "out1");
+  std::vector<std::string> names;
+  for (const auto& file : extracted) names.push_back(file.first);
+  EXPECT_EQ(names, (std::vector<std::string>{"MIP_tex.dds", "Stream.xml", "Table_0.bin",
+                                             "XML_0.bin", "harbour_01", "main.lua", "startup.bin",
+                                             "tex.dds", "util.lua", "wind.fsb"}));
+  EXPECT_EQ(FilesIn(dir_ / "out2"), extracted);
+
+  // What the first creation must give: the stored names as descriptor
+  // names, zero hash words, zero memory figures.
+  std::vector<std::string> types;
+  for (const FixtureType& type : first.types) types.push_back(type.name);
+  std::vector<Built> resources;
+  for (size_t i = 0; i < first.entries.size(); ++i) {
+    resources.push_back({types[first.entries[i].typeId], first.names[i], first.entries[i].payload});
+  }
+  resources[2].name = "sfx/ambient/wind";
+  resources[3].name = "streams/harbour_01";
+  resources[4].payload = ScriptPayload(
+      "scripts/city", {{"scripts/city/main.lua", {0, 0, 0, 0}, ToBytes("print('main')")},
+                       {"scripts/city/util.lua", {0, 0, 0, 0}, ToBytes("return {}")}});
+  resources[5].name = "config/startup.bin";
+  std::string second = ReadFile(dir_ / "second.sds");
+  EXPECT_TRUE(SameBytes(second, ExpectedArchive(types, resources)));
+  EXPECT_TRUE(SameBytes(ReadFile(dir_ / "third.sds"), second));
+}
+
+// Fields that disagree with the payload size are reported in one line; only
+// the bytes the payload holds are written, and the Table behind each case
+// is read from its own place.
+TEST_F(TypedTest, FieldsThatDisagreeWithThePayloadSizeAreReported) {
+  const Bytes bank = Filler(5, 0x11);
+  Bytes bankCut = SoundPayload("sfx/wind", Filler(100, 0x11));
+  bankCut.resize(bankCut.size() - 95);
+  Bytes bankLeftOver = Concat({SoundPayload("sfx/wind", bank), Filler(3, 0)});
+  Bytes nameCut = AudioSectorPayload("streams/short", {});
+  nameCut.resize(6);
+  Bytes countTooLarge = ScriptPayload("dir", {{"a.lua", {1, 2, 3, 4}, ToBytes("abc")}});
+  countTooLarge[5] = 3;  // file count
+  Bytes contentsCut = ScriptPayload("dir", {{"a.lua", {1, 2, 3, 4}, Filler(30, 0x22)}});
+  contentsCut.resize(contentsCut.size() - 20);
+  const std::string soundRecord =
+      Record("Sound", Child("Name", "sfx/wind") + Child("Path", "wind.fsb"));
+  const std::string scriptRecord =
+      Record("Script", Child("Path", "dir") + ScriptChild("a.lua", "a.lua"));
+  const struct {
+    const char* label;
+    std::string type;
+    std::string name;
+    Bytes payload;
+    std::string out;
+    FileMap files;
+    std::string records;
+  } cases[] = {
+      {"sound bank cut short",
+       "Sound",
+       "s",
+       bankCut,
+       Mismatch("sfx/wind"),
+       {{"wind.fsb", Text(bank)}},
+       soundRecord},
+      {"bytes behind the sound bank",
+       "Sound",
+       "s",
+       bankLeftOver,
+       Mismatch("sfx/wind"),
+       {{"wind.fsb", Text(bank)}},
+       soundRecord},
+      {"audio sector name cut short",
+       "AudioSectors",
+       "a",
+       nameCut,
+       Mismatch("strea"),
+       {{"strea", ""}},
+       Record("AudioSectors", Child("Name", "strea") + Child("Path", "strea"))},
+      {"script count larger than its files",
+       "Script",
+       kNoName,
+       countTooLarge,
+       Mismatch("dir"),
+       {{"a.lua", "abc"}},
+       scriptRecord},
+      {"script file cut short",
+       "Script",
+       kNoName,
+       contentsCut,
+       Mismatch("dir"),
+       {{"a.lua", Text(Filler(10, 0x22))}},
+       scriptRecord},
+      // No room for the header: kept whole as a raw payload, nothing lost.
+      {"texture shorter than its header",
+       "Texture",
+       "t.dds",
+       Filler(4, 0x33),
+       Mismatch("t.dds"),
+       {{"Texture_0.bin", Text(Filler(4, 0x33))}},
+       Record("Texture",
+              Child("Name", "t.dds") + Child("Path", "Texture_0.bin") + Child("Flag", "raw"))},
+      {"mipmap shorter than its header",
+       "Mipmap",
+       "m.dds",
+       Filler(8, 0x33),
+       Mismatch("m.dds"),
+       {{"Mipmap_0.bin", Text(Filler(8, 0x33))}},
+       Record("Mipmap",
+              Child("Name", "m.dds") + Child("Path", "Mipmap_0.bin") + Child("Flag", "raw"))},
+      // Nothing behind another file count can be read; the record stays.
+      {"memory file of two files",
+       "MemFile",
+       "m",
+       MemFilePayload("cfg/two.bin", Filler(9, 1), 2),
+       "# Files != 1!\n",
+       {},
+       Record("MemFile", Child("Name", "cfg/two.bin") + Child("Path", "two.bin"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    SdsFixture archive;
+    archive.Type(c.type).Type("Table");
+    archive.Entry(0, RegistryVersion(c.type), c.payload, c.name);
+    archive.Entry(1, RegistryVersion("Table"), ToBytes("tbl"), "after");
+    FileMap files = c.files;
+    files["Table_0.bin"] = "tbl";
+    files["Stream.xml"] =
+        MapText(c.records + Record("Table", Child("Name", "after") + Child("Path", "Table_0.bin") +
+                                                Child("Flag", "raw")));
+    EXPECT_EQ(Extract(archive, c.out), files);
+  }
+}
+
+// Typed file names follow the rules of every extracted name: none leads
+// out of the output folder, none is written twice, and the record names
+// the file that was written, so that creation restores every name.
+TEST_F(TypedTest, TypedFileNamesAreCheckedAndKeptApart) {
+  SdsFixture archive;
+  archive.Type("Texture").Type("Mipmap").Type("Sound").Type("Script").Type("MemFile").Type(
+      "AudioSectors");
+  archive.Entry(0, RegistryVersion("Texture"), TexturePayload(Filler(10, 1), ToBytes("A")),
+                "w.dds");
+  archive.Entry(0, RegistryVersion("Texture"), TexturePayload(Filler(10, 2), ToBytes("B")),
+                "w.dds");
+  archive.Entry(1, RegistryVersion("Mipmap"), TexturePayload(Filler(9, 3), ToBytes("C")), "w.dds");
+  archive.Entry(0, RegistryVersion("Texture"), TexturePayload(Filler(10, 4), ToBytes("D")),
+                "MIP_w.dds");
+  archive.Entry(0, RegistryVersion("Texture"), TexturePayload(Filler(10, 5), ToBytes("E")),
+                "../evil.dds");
+  archive.Entry(2, RegistryVersion("Sound"), SoundPayload("a/wind", ToBytes("F")), "s");
+  archive.Entry(2, RegistryVersion("Sound"), SoundPayload("b/wind", ToBytes("G")), "s");
+  archive.Entry(3, RegistryVersion("Script"),
+                ScriptPayload("d", {{"x/init.lua", {0, 0, 0, 0}, ToBytes("H")},
+                                    {"y/init.lua", {0, 0, 0, 0}, ToBytes("I")}}));
+  archive.Entry(4, RegistryVersion("MemFile"), MemFilePayload("cfg/Stream.xml", ToBytes("J")), "m");
+  archive.Entry(5, RegistryVersion("AudioSectors"), AudioSectorPayload("..\\evil", ToBytes("K")),
+                "a");
+  const std::string header10 = "01010101010101010101";
+  FileMap files = Extract(archive,
+                          "Duplicate file name \"w.dds\", saved as \"w_1.dds\"!\n"
+                          "Duplicate file name \"MIP_w.dds\", saved as \"MIP_w_1.dds\"!\n"
+                          "Refusing unsafe file name \"../evil.dds\"!\n"
+                          "Duplicate file name \"wind.fsb\", saved as \"wind_1.fsb\"!\n"
+                          "Duplicate file name \"init.lua\", saved as \"init_1.lua\"!\n"
+                          "Duplicate file name \"Stream.xml\", saved as \"Stream_1.xml\"!\n"
+                          "Refusing unsafe file name \"..\\evil\"!\n");
+  std::string map = files["Stream.xml"];
+  files.erase("Stream.xml");
+  EXPECT_EQ(files, (FileMap{{"w.dds", "A"},
+                            {"w_1.dds", "B"},
+                            {"MIP_w.dds", "C"},
+                            {"MIP_w_1.dds", "D"},
+                            {"wind.fsb", "F"},
+                            {"wind_1.fsb", "G"},
+                            {"init.lua", "H"},
+                            {"init_1.lua", "I"},
+                            {"Stream_1.xml", "J"}}));
+  EXPECT_EQ(
+      map,
+      MapText(Record("Texture", Child("Path", "w.dds") + Child("Header", header10)) +
+              Record("Texture", Child("Name", "w.dds") + Child("Path", "w_1.dds") +
+                                    Child("Header", "02020202020202020202")) +
+              Record("Mipmap", Child("Name", "w.dds") + Child("Path", "MIP_w.dds") +
+                                   Child("Header", "030303030303030303")) +
+              Record("Texture", Child("Name", "MIP_w.dds") + Child("Path", "MIP_w_1.dds") +
+                                    Child("Header", "04040404040404040404")) +
+              Record("Texture",
+                     Child("Path", "../evil.dds") + Child("Header", "05050505050505050505")) +
+              Record("Sound", Child("Name", "a/wind") + Child("Path", "wind.fsb")) +
+              Record("Sound", Child("Name", "b/wind") + Child("Path", "wind_1.fsb")) +
+              Record("Script", Child("Path", "d") + ScriptChild("x/init.lua", "init.lua") +
+                                   ScriptChild("y/init.lua", "init_1.lua")) +
+              Record("MemFile", Child("Name", "cfg/Stream.xml") + Child("Path", "Stream_1.xml")) +
+              Record("AudioSectors", Child("Name", "..\\evil") + Child("Path", "..\\evil"))));
+  // The refused files were never written, so creation leaves them out.
+  ExpectCreated("out/Stream.xml",
+                "Unable to open file \"../evil.dds\". Ingoring...\n"
+                "Unable to open file \"..\\evil\". Ingoring...\n",
+                ExpectedArchive({"Texture", "Mipmap", "Sound", "Script", "MemFile", "AudioSectors"},
+                                {{"Texture", "w.dds", archive.entries[0].payload},
+                                 {"Texture", "w.dds", archive.entries[1].payload},
+                                 {"Mipmap", "w.dds", archive.entries[2].payload},
+                                 {"Texture", "MIP_w.dds", archive.entries[3].payload},
+                                 {"Sound", "a/wind", archive.entries[5].payload},
+                                 {"Sound", "b/wind", archive.entries[6].payload},
+                                 {"Script", kNoName, archive.entries[7].payload},
+                                 {"MemFile", "cfg/Stream.xml", archive.entries[8].payload}}));
+}
+
+// Heads are checked before anything of their resource is written: a refused
+// definition stops creation, and the archive holds exactly the resource
+// before it, valid and complete.
+TEST_F(TypedTest, HeadsAreCheckedBeforeAnythingIsWritten) {
+  Write("maps/before.bin", "b");
+  Write("maps/data.bin", "data");
+  const Bytes data = ToBytes("data");
+  const std::string name255(255, 'n');
+  const std::string name254(254, 'n');
+  const std::string refusedName = "Unable to create resource from file \"data.bin\"!\n";
+  auto header = [](const Bytes& bytes) { return Concat({bytes, ToBytes("data")}); };
+  const struct {
+    const char* label;
+    std::string type;
+    std::string children;  // of the Resource element, behind Type and Path
+    std::string out;       // empty: accepted
+    std::string name;
+    Bytes payload;
+  } cases[] = {
+      {"sound name of 255 bytes", "Sound", "<Name>" + name255 + "</Name>", "", name255,
+       SoundPayload(name255, data)},
+      {"sound name of 256 bytes",
+       "Sound",
+       "<Name>" + name255 + "n</Name>",
+       "Sound resource names must not be longer than 255 characters!\n",
+       {},
+       {}},
+      {"sound without a name", "Sound", "", "", kNoName, SoundPayload("", data)},
+      {"audio sector name of 254 bytes", "AudioSectors", "<Name>" + name254 + "</Name>", "",
+       name254, AudioSectorPayload(name254, data)},
+      {"audio sector name of 255 bytes",
+       "AudioSectors",
+       "<Name>" + name255 + "</Name>",
+       "AudioSector resource names must not be longer than 255 characters!\n",
+       {},
+       {}},
+      {"audio sectors without a name", "AudioSectors", "", "", kNoName,
+       AudioSectorPayload("", data)},
+      {"memory file with a long name", "MemFile", "<Name>" + name255 + name255 + "</Name>", "",
+       name255 + name255, MemFilePayload(name255 + name255, data)},
+      {"memory file without a name", "MemFile", "", "", kNoName, MemFilePayload("", data)},
+      {"texture header of two digits", "Texture", "<Header>01AB</Header>", "", "data.bin",
+       header({0x01, 0xAB, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"texture header of 20 digits", "Texture", "<Header>00112233445566778899</Header>", "",
+       "data.bin", header({0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99})},
+      {"texture without a header", "Texture", "<Name>t</Name>", "", "t", header(Filler(10, 0))},
+      {"mipmap header of an odd number of digits", "Mipmap", "<Header>ABC</Header>", "", kNoName,
+       header({0xAB, 0xC0, 0, 0, 0, 0, 0, 0, 0})},
+      {"texture header in lower case",
+       "Texture",
+       "<Header>01ab</Header>",
+       "Header \"01ab\" must hold at most 20 of the digits 0-9 and A-F!\n",
+       {},
+       {}},
+      {"texture header of 21 digits",
+       "Texture",
+       "<Header>001122334455667788990</Header>",
+       "Header \"001122334455667788990\" must hold at most 20 of the digits 0-9 and A-F!\n",
+       {},
+       {}},
+      {"mipmap header of 20 digits",
+       "Mipmap",
+       "<Header>00112233445566778899</Header>",
+       "Header \"00112233445566778899\" must hold at most 18 of the digits 0-9 and A-F!\n",
+       {},
+       {}},
+      {"texture header with another letter",
+       "Texture",
+       "<Header>0G</Header>",
+       "Header \"0G\" must hold at most 20 of the digits 0-9 and A-F!\n",
+       {},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Write("maps/Stream.xml",
+          InputMap("<Resource><Type>Table</Type><Name>before</Name><Path>before.bin</Path>"
+                   "</Resource><Resource><Type>" +
+                   c.type + "</Type><Path>data.bin</Path>" + c.children +
+                   "</Resource><Resource><Type>Table</Type><Name>after</Name>"
+                   "<Path>before.bin</Path></Resource>"));
+    std::vector<Built> built = {{"Table", "before", ToBytes("b")}};
+    if (c.out.empty()) {
+      built.push_back({c.type, c.name, c.payload});
+      built.push_back({"Table", "after", ToBytes("b")});
+    }
+    ExpectCreated("maps/Stream.xml", c.out.empty() ? "" : c.out + refusedName + kFailed,
+                  ExpectedArchive({"Table", c.type}, built));
+  }
+}
+
+TEST_F(TypedTest, AScriptKeepsItsMissingFilesWithoutContents) {
+  Write("maps/main.lua", "main");
+  Write("maps/util.lua", "util!");
+  std::filesystem::create_directories(dir_ / "maps/folder.lua");
+  Write("maps/Stream.xml",
+        InputMap("<Resource><Type>Script</Type><Path>scripts/city</Path>"
+                 "<Script><Name>scripts/city/main.lua</Name><Path>main.lua</Path></Script>"
+                 "<Script><Name>scripts/city/gone.lua</Name><Path>gone.lua</Path></Script>"
+                 "<Script><Name>without a path</Name></Script>"
+                 "<Script><Name>scripts/city/folder.lua</Name><Path>folder.lua</Path></Script>"
+                 "<Script><Name>scripts/city/util.lua</Name><Path>util.lua</Path></Script>"
+                 "</Resource>"
+                 // Without a Path the directory name is empty.
+                 "<Resource><Type>Script</Type><Name>ignored</Name></Resource>"));
+  ExpectCreated(
+      "maps/Stream.xml",
+      "Unable to open script \"gone.lua\". Ingoring...\n"
+      "Unable to open script \"folder.lua\". Ingoring...\n",
+      ExpectedArchive({"Script"},
+                      {{"Script", kNoName,
+                        ScriptPayload("scripts/city",
+                                      {{"scripts/city/main.lua", {0, 0, 0, 0}, ToBytes("main")},
+                                       {"scripts/city/gone.lua", {0, 0, 0, 0}, {}},
+                                       {"scripts/city/folder.lua", {0, 0, 0, 0}, {}},
+                                       {"scripts/city/util.lua", {0, 0, 0, 0}, ToBytes("util!")}})},
+                       {"Script", kNoName, ScriptPayload("", {})}}));
+}
+
+}  // namespace
+}  // namespace morvane_test
