@@ -36,14 +36,56 @@ void FinishArchive(const Settings& settings, SdsArchive* archive) {
 // Makes the stream map's folder the current directory, so that the paths
 // of its records name files next to it. The folder is the input path up to
 // its last separator, resolved from the starting directory; when that
-// cannot be had the current directory stays.
-void EnterMapDirectory(const char* inputPath, const std::string& startingDirectory) {
-  if (startingDirectory.empty() || startingDirectory.size() > kMaxPathLength) return;
+// cannot be had the current directory stays. True when it changed.
+bool EnterMapDirectory(const char* inputPath, const std::string& startingDirectory) {
+  if (startingDirectory.empty() || startingDirectory.size() > kMaxPathLength) return false;
   std::string folder = inputPath;
   size_t cut = folder.rfind(kPathSeparator);
   if (cut != std::string::npos) folder.resize(cut);
   std::string resolved = ResolvePath(folder.c_str(), startingDirectory);
-  if (!resolved.empty()) ChangeDirectory(resolved.c_str());
+  return !resolved.empty() && ChangeDirectory(resolved.c_str());
+}
+
+// Creating the archive truncates the output file before any input is read,
+// so an output that is one of the inputs (compared by device and inode, not
+// by name) is refused first. True, after the message, when `input` is the
+// existing output file.
+bool IsOwnInput(const Settings& settings, const FileIdentity& output, const char* input) {
+  FileIdentity identity;
+  if (!GetFileIdentity(input, &identity) || !(identity == output)) return false;
+  printf("Refusing to create sds file \"%s\": it is the input \"%s\"!\n", settings.outputPath,
+         input);
+  return true;
+}
+
+// IsOwnInput for every source file the map's records name, looked up as
+// the builders will: from the current directory.
+bool MapNamesOutput(const Settings& settings, const TiXmlDocument& document,
+                    const FileIdentity& output) {
+  const TiXmlElement* root = document.FirstChildElement("StreamMap");
+  if (root == nullptr) return false;
+  for (const TiXmlElement* resource = root->FirstChildElement("Resource"); resource != nullptr;
+       resource = resource->NextSiblingElement("Resource")) {
+    ResourceDefinition definition;
+    ParseResourceDefinition(*resource, &definition);
+    if (definition.path != nullptr && IsOwnInput(settings, output, definition.path)) return true;
+    for (const ScriptEntry& script : definition.scripts) {
+      if (IsOwnInput(settings, output, script.path)) return true;
+    }
+  }
+  return false;
+}
+
+// Whether the output is the stream map or a file that the map names.
+bool OutputIsMapInput(const Settings& settings, const TiXmlDocument& document,
+                      const std::string& startingDirectory) {
+  FileIdentity output;
+  if (!GetFileIdentity(settings.outputPath, &output)) return false;
+  if (IsOwnInput(settings, output, settings.inputPath)) return true;
+  bool entered = EnterMapDirectory(settings.inputPath, startingDirectory);
+  bool named = MapNamesOutput(settings, document, output);
+  if (entered) ChangeDirectory(startingDirectory.c_str());
+  return named;
 }
 
 // Loads the stream map, letting the library detect its encoding. A path that
@@ -65,6 +107,7 @@ void BuildFromStreamMap(const Settings& settings, const std::string& startingDir
            static_cast<unsigned>(document.ErrorRow()));
     return;
   }
+  if (OutputIsMapInput(settings, document, startingDirectory)) return;
   std::vector<uint32_t> types = CollectMapTypes(document);
   SdsArchive archive;
   if (archive.Create(settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
@@ -93,6 +136,11 @@ void BuildFromDump(const Settings& settings) {
   File dump;
   if (!IsRegularFile(settings.inputPath) || !dump.Open(settings.inputPath, "rb")) {
     printf("Unable to open sds dump \"%s\"!", settings.inputPath);
+    return;
+  }
+  FileIdentity output;
+  if (GetFileIdentity(settings.outputPath, &output) &&
+      IsOwnInput(settings, output, settings.inputPath)) {
     return;
   }
   std::vector<uint32_t> types;

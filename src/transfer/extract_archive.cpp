@@ -59,7 +59,18 @@ void WalkArchive(const Settings& settings, SdsArchive* archive, TiXmlElement* ro
   if (status == kEntriesError) printf("Warning: Stream not fully processed!\n");
 }
 
+// Writing the dump or the stream map over the archive being read would
+// destroy it before it is read. Files are compared by device and inode, so
+// that another spelling of the same path does not slip through.
+bool IsInputArchive(const Settings& settings, const char* path) {
+  return settings.inputPath != nullptr && SameFile(path, settings.inputPath);
+}
+
 void ExtractToDump(const Settings& settings) {
+  if (IsInputArchive(settings, settings.outputPath)) {
+    printf("Refusing to write sds dump \"%s\": it is the sds being read!\n", settings.outputPath);
+    return;
+  }
   File dump;
   if (!dump.Open(settings.outputPath, "wb")) {
     printf("Unable to open output file \"%s\"!\n", settings.outputPath);
@@ -86,6 +97,11 @@ void ExtractToFolder(const Settings& settings) {
   if (!FormatPath(&mapPath, "%s%c%s", settings.outputPath, kPathSeparator,
                   settings.streamMapName)) {
     ReportPathTooLong(mapPath);
+    return;
+  }
+  if (IsInputArchive(settings, mapPath.c_str())) {
+    printf("Refusing to write stream map file \"%s\": it is the sds being read!\n",
+           mapPath.c_str());
     return;
   }
   File mapFile;

@@ -21,6 +21,11 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
     ReportPathTooLong(path);
     return output;
   }
+  // The archive being read may sit in the output folder.
+  if (context.settings.inputPath != nullptr && SameFile(path.c_str(), context.settings.inputPath)) {
+    printf("Refusing file name \"%s\": it is the sds being read!\n", chosen.c_str());
+    return output;
+  }
   context.outputNames.Reserve(chosen);
   if (chosen != name) {
     printf("Duplicate file name \"%s\", saved as \"%s\"!\n", name.c_str(), chosen.c_str());

@@ -1,15 +1,19 @@
 #include "support/run_tool.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 namespace morvane_test {
 
@@ -20,9 +24,34 @@ std::string Slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Waits for the child; kills it when it is still running after `seconds`.
+// False when it had to be killed.
+bool WaitFor(pid_t child, int seconds, int* status) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  auto pause = std::chrono::microseconds(50);
+  while (waitpid(child, status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(pause);
+    if (pause < std::chrono::milliseconds(5)) pause *= 2;
+  }
+  return true;
+}
+
+// AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer all report
+// on standard error; the tool itself writes nothing there.
+bool HasSanitizerReport(const std::string& err) {
+  return err.find("Sanitizer") != std::string::npos ||
+         err.find("runtime error:") != std::string::npos;
+}
+
 }  // namespace
 
-ToolResult RunTool(const std::vector<std::string>& args, const std::string& directory) {
+ToolResult RunTool(const std::vector<std::string>& args, const std::string& directory,
+                   int timeoutSeconds) {
   TempDir capture;
   std::string outPath = capture / "stdout";
   std::string errPath = capture / "stderr";
@@ -44,12 +73,16 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& dire
     execv(binary.c_str(), argv.data());
     _exit(127);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
   ToolResult result;
+  int status = 0;
+  result.timedOut = !WaitFor(child, timeoutSeconds, &status);
   result.out = Slurp(outPath);
   result.err = Slurp(errPath);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::string command = "morvane";
+  for (const std::string& arg : args) command += " " + arg;
+  if (result.timedOut) ADD_FAILURE() << command << ": killed after " << timeoutSeconds << " s";
+  if (HasSanitizerReport(result.err)) ADD_FAILURE() << command << ":\n" << result.err;
   return result;
 }
 

@@ -11,10 +11,15 @@ struct ToolResult {
   std::string out;   // standard output
   std::string err;   // standard error
   int exitCode = -1; // -1 when the process did not exit normally
+  bool timedOut = false;
 };
 
-// Runs `morvane args...` with `directory` as its current directory.
-ToolResult RunTool(const std::vector<std::string>& args, const std::string& directory);
+// Runs `morvane args...` with `directory` as its current directory. A run
+// that outlasts `timeoutSeconds` is killed and reported as a test failure;
+// so is a run that printed a sanitizer report (a leak, a bad access,
+// undefined behaviour) in the sanitizer build.
+ToolResult RunTool(const std::vector<std::string>& args, const std::string& directory,
+                   int timeoutSeconds = 120);
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
