@@ -5,6 +5,7 @@
 #define MORVANE_PLATFORM_PLATFORM_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace morvane {
@@ -31,6 +32,12 @@ std::string NativePath(const std::string& name);
 
 // True when `path` names an existing regular file.
 bool IsRegularFile(const char* path);
+
+// The size of the regular file at `path`; 0 when there is none.
+uint64_t RegularFileSize(const char* path);
+
+// True when `stream` writes to a terminal (not to a file or a pipe).
+bool IsTerminal(FILE* stream);
 
 // The number of processors this process may run on (its affinity mask),
 // at least 1.

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/archive.h"
 #include "cli/paths.h"
+#include "cli/progress.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "transfer/build_context.h"
@@ -121,6 +123,11 @@ void BuildFromStreamMap(const Settings& settings, const std::string& startingDir
     printf("Out of memory!\n");
   } else if (const TiXmlElement* root = document.FirstChildElement("StreamMap")) {
     BuildContext context = {archive, buffer};
+    // The bytes copied, of the sizes of the files the map names.
+    Workload work = CopyWork(buffer);
+    work.totalBytes = [root] { return MapSourceBytes(*root); };
+    Progress progress(std::move(work));
+    buffer.set_progress(&progress);
     for (const TiXmlElement* resource = root->FirstChildElement("Resource"); resource != nullptr;
          resource = resource->NextSiblingElement("Resource")) {
       if (!BuildResource(context, *resource)) {
@@ -157,6 +164,9 @@ void BuildFromDump(const Settings& settings) {
     FinishArchive(settings, &archive);
     return;
   }
+  // How far the dump has been read, of its size.
+  Progress progress(ReadingOf(&dump));
+  buffer.set_progress(&progress);
   if (!CopyDumpRecords(&dump, settings.inputPath, &archive, &buffer)) {
     printf("Failed to process resource! Created sds is possibly corrupt!\n");
     FinishArchive(settings, &archive);

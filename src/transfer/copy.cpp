@@ -9,6 +9,17 @@ bool CopyBuffer::Allocate() {
   return bytes_ != nullptr;
 }
 
+void CopyBuffer::Count(size_t bytes) {
+  copied_ += bytes;
+  if (progress_ != nullptr) progress_->Tick();
+}
+
+Workload CopyWork(const CopyBuffer& buffer) {
+  Workload work;
+  work.bytes = [&buffer] { return buffer.copied(); };
+  return work;
+}
+
 namespace {
 
 uint32_t PieceSize(uint32_t remaining) {
@@ -23,6 +34,7 @@ CopyResult CopyToFile(uint32_t count, File* file, PayloadReader* payload, CopyBu
     uint32_t piece = PieceSize(remaining);
     uint32_t read = payload->Read(buffer->data(), piece);
     remaining -= piece;
+    buffer->Count(read);
     if (!file->Write(buffer->data(), read)) {
       payload->Skip(remaining);
       return CopyResult::kWriteFailed;
@@ -40,6 +52,7 @@ CopyResult CopyFromFile(uint32_t count, File* file, DataStream* stream, CopyBuff
   while (remaining > 0) {
     uint32_t piece = PieceSize(remaining);
     size_t read = file->Read(buffer->data(), piece);
+    buffer->Count(read);
     if (read > 0 && !stream->Write(buffer->data(), static_cast<uint32_t>(read))) {
       return CopyResult::kWriteFailed;
     }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "archive/data_stream.h"
+#include "cli/progress.h"
 #include "platform/file.h"
 #include "resources/payload_reader.h"
 
@@ -21,9 +22,23 @@ class CopyBuffer {
   bool Allocate();
   uint8_t* data() const { return bytes_.get(); }
 
+  // Every piece copied through the buffer from now on ticks `progress`
+  // (nullptr: none). The driver keeps it alive while it copies.
+  void set_progress(Progress* progress) { progress_ = progress; }
+  // The bytes copied through the buffer so far.
+  uint64_t copied() const { return copied_; }
+  // Counts one piece of `bytes` copied.
+  void Count(size_t bytes);
+
  private:
   std::unique_ptr<uint8_t[]> bytes_;
+  Progress* progress_ = nullptr;
+  uint64_t copied_ = 0;
 };
+
+// The work of a progress line measured by the bytes copied through
+// `buffer`, which must outlive it; the caller adds the totals.
+Workload CopyWork(const CopyBuffer& buffer);
 
 enum class CopyResult {
   kComplete,     // every byte was read and written

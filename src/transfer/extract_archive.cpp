@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/archive.h"
 #include "cli/paths.h"
+#include "cli/progress.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "transfer/copy.h"
@@ -48,12 +50,21 @@ void WalkArchive(const Settings& settings, SdsArchive* archive, TiXmlElement* ro
     printf("Out of memory!\n");
     return;
   }
+  // Archives record no sum of their payloads, so the line counts resources.
+  uint64_t walked = 0;
+  Workload work = CopyWork(buffer);
+  work.resources = [&walked] { return walked; };
+  uint32_t resourceCount = archive->header().resourceCount;
+  work.totalResources = [resourceCount] { return resourceCount; };
+  Progress progress(std::move(work));
+  buffer.set_progress(&progress);
   std::vector<uint32_t> runningNumbers(archive->typeCount(), 0);
   ExtractionContext context = {settings, *archive, root, buffer, *outputNames};
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
   int status;
   while ((status = archive->NextEntry(&registryIndex, &payloadSize)) == kEntryFound) {
+    ++walked;
     ExtractResource(context, registryIndex, payloadSize, dump, &runningNumbers);
   }
   if (status == kEntriesError) printf("Warning: Stream not fully processed!\n");

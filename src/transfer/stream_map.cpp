@@ -4,6 +4,7 @@
 #include <new>
 
 #include "descriptor/xml_build.h"
+#include "platform/platform.h"
 
 namespace morvane {
 
@@ -111,6 +112,21 @@ bool ParseScriptEntry(const TiXmlElement& script, ResourceDefinition* definition
     return false;
   }
   return true;
+}
+
+uint64_t MapSourceBytes(const TiXmlElement& root) {
+  uint64_t total = 0;
+  for (const TiXmlElement* resource = root.FirstChildElement("Resource"); resource != nullptr;
+       resource = resource->NextSiblingElement("Resource")) {
+    ResourceDefinition definition;
+    if (!ParseResourceDefinition(*resource, &definition)) continue;
+    if (definition.type == kScriptType && !definition.raw()) {
+      for (const ScriptEntry& entry : definition.scripts) total += RegularFileSize(entry.path);
+    } else {
+      total += RegularFileSize(definition.path);
+    }
+  }
+  return total;
 }
 
 }  // namespace morvane

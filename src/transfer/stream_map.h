@@ -59,6 +59,12 @@ std::vector<uint32_t> CollectMapTypes(const TiXmlDocument& document);
 // it names a known type and, unless that type is Script, a path.
 bool ParseResourceDefinition(const TiXmlElement& resource, ResourceDefinition* definition);
 
+// The bytes of the regular files that the `Resource` elements under `root`
+// name, as creation will copy them, with the map's folder as the current
+// directory: a Script's files, every other resource's Path. Records that
+// creation would refuse count nothing.
+uint64_t MapSourceBytes(const TiXmlElement& root);
+
 // Appends the name and path of one `Script` element to the definition's
 // script list; an element without either is dropped. False only when the
 // list cannot grow.

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/run_tool.h"
+#include "support/sds_builder.h"
+
 namespace morvane {
 namespace {
 
@@ -115,6 +118,29 @@ TEST(CollectMapTypesTest, ListsEachTypeOnceInOrderOfFirstAppearance) {
     SCOPED_TRACE(c.first);
     EXPECT_EQ(CollectMapTypes(*Parse(c.first)), c.second);
   }
+}
+
+TEST(MapSourceBytesTest, SumsTheFilesCreationWillCopy) {
+  morvane_test::TempDir dir;
+  morvane_test::WriteFile(dir / "a.bin", std::string(100, 'a'));
+  morvane_test::WriteFile(dir / "s1", std::string(20, 's'));
+  morvane_test::WriteFile(dir / "s2", std::string(3, 's'));
+  std::string a = dir / "a.bin";
+  auto document = Parse(
+      "<StreamMap>"
+      // A generic file, the files of a script (not its directory), a raw
+      // script's own file, and records that add nothing: a missing file, a
+      // folder, an invalid record.
+      "<Resource><Type>XML</Type><Path>" + a + "</Path></Resource>"
+      "<Resource><Type>Script</Type><Path>" + dir.path() + "</Path>"
+      "<Script><Name>x/s1</Name><Path>" + dir / "s1" + "</Path></Script>"
+      "<Script><Name>x/s2</Name><Path>" + dir / "s2" + "</Path></Script></Resource>"
+      "<Resource><Type>Script</Type><Path>" + a + "</Path><Flag>raw</Flag></Resource>"
+      "<Resource><Type>XML</Type><Path>" + dir / "missing" + "</Path></Resource>"
+      "<Resource><Type>XML</Type><Path>" + dir.path() + "</Path></Resource>"
+      "<Resource><Type>xml</Type><Path>" + a + "</Path></Resource>"
+      "</StreamMap>");
+  EXPECT_EQ(MapSourceBytes(*document->FirstChildElement("StreamMap")), 100u + 20 + 3 + 100);
 }
 
 TEST(StreamMapWritingTest, BuildsRecordsAndHexText) {
