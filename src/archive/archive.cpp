@@ -108,7 +108,7 @@ int SdsArchive::NextEntry(uint32_t* registryIndex, uint32_t* payloadSize) {
   entryChecksum_ = LoadU32(checksum);
   *registryIndex = typeMap_[entry.typeId];
   *payloadSize = entry.size - kEntryOverhead;
-  descriptor_.NextResourceName();
+  descriptor_.PassResourceName();
   ++entriesRead_;
   uint16_t expected = static_cast<uint16_t>(ResourceTypeRegistry[*registryIndex].version);
   return entry.version == expected ? kEntryFound : kEntriesError;

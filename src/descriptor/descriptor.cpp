@@ -28,10 +28,16 @@ bool ResourceDescriptor::ReadDescriptor(File* file, uint32_t descriptorOffset) {
   descriptorText_.resize(static_cast<size_t>(length));
   if (!file->Seek(descriptorOffset, SEEK_SET)) return false;
   descriptorText_.resize(file->Read(&descriptorText_[0], descriptorText_.size()));
+  parsePending_ = true;
+  return true;
+}
+
+void ResourceDescriptor::Parse() const {
+  if (!parsePending_) return;
+  parsePending_ = false;
   descriptor_->Parse(descriptorText_.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
   TiXmlElement* root = descriptor_->FirstChildElement("xml");
   descriptorCursor_ = root != nullptr ? root->FirstChildElement("ResourceInfo") : nullptr;
-  return true;
 }
 
 bool ResourceDescriptor::CreateDescriptor() {
@@ -64,6 +70,22 @@ bool ResourceDescriptor::AddResourceInfo(const char* typeName, const char* name,
 }
 
 const char* ResourceDescriptor::NextResourceName() {
+  currentName();
+  return TakeName();
+}
+
+const char* ResourceDescriptor::currentName() const {
+  while (namesPending_ > 0) {
+    --namesPending_;
+    TakeName();
+  }
+  return currentName_;
+}
+
+// The name of the entry under the cursor; the cursor moves to the next
+// sibling, whatever its kind.
+const char* ResourceDescriptor::TakeName() const {
+  Parse();
   currentName_ = kNotAvailable;
   if (descriptorCursor_ == nullptr) return currentName_;
   const TiXmlElement* source = descriptorCursor_->FirstChildElement("SourceDataDescription");
@@ -78,6 +100,8 @@ bool ResourceDescriptor::WriteDescriptor(File* file) const {
 }
 
 void ResourceDescriptor::Clear() {
+  namesPending_ = 0;
+  parsePending_ = false;
   currentName_ = nullptr;
   descriptorCursor_ = nullptr;
   descriptor_.reset();

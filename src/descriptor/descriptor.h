@@ -18,9 +18,10 @@ extern const char kNotAvailable[];
 
 class ResourceDescriptor {
  public:
-  // Reads every byte from `descriptorOffset` to the end of the file, parses
-  // it and stands on the first ResourceInfo entry. A text that does not
-  // parse is no failure; an offset beyond the end of the file is.
+  // Reads every byte from `descriptorOffset` to the end of the file, to be
+  // parsed when a name is first asked for; the cursor then stands on the
+  // first ResourceInfo entry. A text that does not parse is no failure; an
+  // offset beyond the end of the file is.
   bool ReadDescriptor(File* file, uint32_t descriptorOffset);
 
   // An empty document: the declaration and the root element `xml`.
@@ -33,6 +34,11 @@ class ResourceDescriptor {
   // usable one), then moves the cursor on. The text lives until Clear().
   const char* NextResourceName();
 
+  // Counts one resource whose name nobody may ask for: the cursor moves on
+  // only when currentName() is next asked for. A walk that never asks for
+  // names (a quiet listing) never parses the text.
+  void PassResourceName() { ++namesPending_; }
+
   // Prints the document at the file's position; false when the file reports
   // an error.
   bool WriteDescriptor(File* file) const;
@@ -40,15 +46,23 @@ class ResourceDescriptor {
   // Releases everything; the descriptor is then as new.
   void Clear();
 
-  const char* currentName() const { return currentName_; }
+  // The name of the resource passed last (see PassResourceName).
+  const char* currentName() const;
   // The raw bytes read by ReadDescriptor, followed by one zero byte.
   const std::string& descriptorText() const { return descriptorText_; }
   uint32_t descriptorLength() const { return static_cast<uint32_t>(descriptorText_.size()); }
 
  private:
-  std::unique_ptr<TiXmlDocument> descriptor_;
-  TiXmlNode* descriptorCursor_ = nullptr;
-  const char* currentName_ = nullptr;
+  // Parses the text read by ReadDescriptor, once.
+  void Parse() const;
+  const char* TakeName() const;
+
+  // Filled lazily: a name asked for parses the text read from the file.
+  mutable std::unique_ptr<TiXmlDocument> descriptor_;
+  mutable TiXmlNode* descriptorCursor_ = nullptr;
+  mutable const char* currentName_ = nullptr;
+  mutable uint32_t namesPending_ = 0;
+  mutable bool parsePending_ = false;
   std::string descriptorText_;
 };
 
