@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_archive.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 
@@ -21,36 +22,6 @@ const char kNoName[] = "not available";
 const char kFailed[] = "Failed to process resource! Created sds is possibly corrupt!\n";
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-// Compares two archives without printing megabytes when they differ.
-::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return ::testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
-                                       << ", first difference at offset " << at;
-}
-
-struct Built {
-  std::string type;
-  std::string name;
-  std::string payload;
-};
-
-// The archive the tool must write for these resources, its types in the
-// given order. Builders give every memory figure as zero.
-std::string ExpectedArchive(const std::vector<std::string>& types,
-                            const std::vector<Built>& resources) {
-  SdsFixture fixture;
-  fixture.writerEnding = true;
-  for (const std::string& type : types) fixture.Type(type);
-  for (const Built& resource : resources) {
-    uint32_t id =
-        static_cast<uint32_t>(std::find(types.begin(), types.end(), resource.type) - types.begin());
-    fixture.Entry(id, RegistryVersion(resource.type), ToBytes(resource.payload), resource.name);
-  }
-  return Text(fixture.Build());
-}
 
 std::string Map(const std::string& resources) {
   return "<?xml version=\"1.0\" ?>\n<StreamMap>\n" + resources + "</StreamMap>\n";
@@ -147,13 +118,13 @@ TEST_F(CreateTest, FailuresLeaveAFinishedArchiveOfWhatCameBefore) {
   const std::string good = Resource("<Type>XML</Type><Name>a</Name><Path>a.bin</Path>") +
                            Resource("<Type>Table</Type><Name>b</Name><Path>b.bin</Path>") +
                            Resource("<Type>XML</Type><Path>a.bin</Path>");
-  const std::vector<Built> goodBuilt = {
+  const std::vector<BuiltResource> goodBuilt = {
       {"XML", "a", "A"}, {"Table", "b", "BB"}, {"XML", kNoName, "A"}};
   const struct {
     std::string map;
     std::string out;
     std::vector<std::string> types;
-    std::vector<Built> built;
+    std::vector<BuiltResource> built;
   } cases[] = {
       // Sources that cannot be read are left out; their types stay in the table.
       {Map(Resource("<Type>Speech</Type><Path>gone.bin</Path>") + good +

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_archive.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 
@@ -16,8 +17,6 @@ namespace {
 
 const char kBanner[] = "Morvane v1.0.1\n\n";
 const char kNoName[] = "not available";
-
-using FileMap = std::map<std::string, std::string>;
 
 struct Record {
   std::string type;
@@ -36,15 +35,6 @@ std::string StreamMapText(const std::vector<Record>& records) {
     text += "        <Path>" + record.path + "</Path>\n        <Flag>raw</Flag>\n    </Resource>\n";
   }
   return text + "</StreamMap>\n";
-}
-
-// Every regular file below `directory` with its content.
-FileMap FilesIn(const std::string& directory) {
-  FileMap files;
-  for (const std::string& name : ListFiles(directory)) {
-    files[name] = ReadFile(directory + "/" + name);
-  }
-  return files;
 }
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }

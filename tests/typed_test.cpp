@@ -6,13 +6,11 @@
 // need no deflate of their own.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "support/expected_archive.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 #include "support/typed_payloads.h"
@@ -24,47 +22,7 @@ const char kBanner[] = "Morvane v1.0.1\n\n";
 const char kNoName[] = "not available";
 const char kFailed[] = "Failed to process resource! Created sds is possibly corrupt!\n";
 
-using FileMap = std::map<std::string, std::string>;
-
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-FileMap FilesIn(const std::string& directory) {
-  FileMap files;
-  for (const std::string& name : ListFiles(directory)) {
-    files[name] = ReadFile(directory + "/" + name);
-  }
-  return files;
-}
-
-// Compares two archives without printing kilobytes when they differ.
-::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return ::testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
-                                       << ", first difference at offset " << at;
-}
-
-struct Built {
-  std::string type;
-  std::string name;
-  Bytes payload;
-};
-
-// The archive the tool must create for these resources, its types in the
-// given order, every memory figure zero.
-std::string ExpectedArchive(const std::vector<std::string>& types,
-                            const std::vector<Built>& resources) {
-  SdsFixture fixture;
-  fixture.writerEnding = true;
-  for (const std::string& type : types) fixture.Type(type);
-  for (const Built& resource : resources) {
-    uint32_t id =
-        static_cast<uint32_t>(std::find(types.begin(), types.end(), resource.type) - types.begin());
-    fixture.Entry(id, RegistryVersion(resource.type), resource.payload, resource.name);
-  }
-  return Text(fixture.Build());
-}
 
 // The stream map as the tool prints it, from its Resource elements.
 std::string MapText(const std::string& records) {
@@ -238,7 +196,7 @@ TEST_F(TypedTest, EveryKindIsExtractedToItsFilesAndRecordAndCreatedBack) {
     files["Stream.xml"] = MapText(c.records);
     EXPECT_EQ(Extract(archive, ""), files);
     ExpectCreated("out/Stream.xml", "",
-                  ExpectedArchive({c.type}, {{c.type, c.rebuiltName, c.rebuiltPayload}}));
+                  ExpectedArchive({c.type}, {{c.type, c.rebuiltName, Text(c.rebuiltPayload)}}));
   }
 }
 
@@ -278,15 +236,16 @@ TEST_F(TypedTest, EveryKindRoundTripsByteForByte) {
   // names, zero hash words, zero memory figures.
   std::vector<std::string> types;
   for (const FixtureType& type : first.types) types.push_back(type.name);
-  std::vector<Built> resources;
+  std::vector<BuiltResource> resources;
   for (size_t i = 0; i < first.entries.size(); ++i) {
-    resources.push_back({types[first.entries[i].typeId], first.names[i], first.entries[i].payload});
+    resources.push_back(
+        {types[first.entries[i].typeId], first.names[i], Text(first.entries[i].payload)});
   }
   resources[2].name = "sfx/ambient/wind";
   resources[3].name = "streams/harbour_01";
-  resources[4].payload = ScriptPayload(
+  resources[4].payload = Text(ScriptPayload(
       "scripts/city", {{"scripts/city/main.lua", {0, 0, 0, 0}, ToBytes("print('main')")},
-                       {"scripts/city/util.lua", {0, 0, 0, 0}, ToBytes("return {}")}});
+                       {"scripts/city/util.lua", {0, 0, 0, 0}, ToBytes("return {}")}}));
   resources[5].name = "config/startup.bin";
   std::string second = ReadFile(dir_ / "second.sds");
   EXPECT_TRUE(SameBytes(second, ExpectedArchive(types, resources)));
@@ -462,14 +421,14 @@ TEST_F(TypedTest, TypedFileNamesAreCheckedAndKeptApart) {
                 "Unable to open file \"../evil.dds\". Ingoring...\n"
                 "Unable to open file \"..\\evil\". Ingoring...\n",
                 ExpectedArchive({"Texture", "Mipmap", "Sound", "Script", "MemFile", "AudioSectors"},
-                                {{"Texture", "w.dds", archive.entries[0].payload},
-                                 {"Texture", "w.dds", archive.entries[1].payload},
-                                 {"Mipmap", "w.dds", archive.entries[2].payload},
-                                 {"Texture", "MIP_w.dds", archive.entries[3].payload},
-                                 {"Sound", "a/wind", archive.entries[5].payload},
-                                 {"Sound", "b/wind", archive.entries[6].payload},
-                                 {"Script", kNoName, archive.entries[7].payload},
-                                 {"MemFile", "cfg/Stream.xml", archive.entries[8].payload}}));
+                                {{"Texture", "w.dds", Text(archive.entries[0].payload)},
+                                 {"Texture", "w.dds", Text(archive.entries[1].payload)},
+                                 {"Mipmap", "w.dds", Text(archive.entries[2].payload)},
+                                 {"Texture", "MIP_w.dds", Text(archive.entries[3].payload)},
+                                 {"Sound", "a/wind", Text(archive.entries[5].payload)},
+                                 {"Sound", "b/wind", Text(archive.entries[6].payload)},
+                                 {"Script", kNoName, Text(archive.entries[7].payload)},
+                                 {"MemFile", "cfg/Stream.xml", Text(archive.entries[8].payload)}}));
 }
 
 // Heads are checked before anything of their resource is written: a refused
@@ -553,10 +512,10 @@ TEST_F(TypedTest, HeadsAreCheckedBeforeAnythingIsWritten) {
                    c.type + "</Type><Path>data.bin</Path>" + c.children +
                    "</Resource><Resource><Type>Table</Type><Name>after</Name>"
                    "<Path>before.bin</Path></Resource>"));
-    std::vector<Built> built = {{"Table", "before", ToBytes("b")}};
+    std::vector<BuiltResource> built = {{"Table", "before", "b"}};
     if (c.out.empty()) {
-      built.push_back({c.type, c.name, c.payload});
-      built.push_back({"Table", "after", ToBytes("b")});
+      built.push_back({c.type, c.name, Text(c.payload)});
+      built.push_back({"Table", "after", "b"});
     }
     ExpectCreated("maps/Stream.xml", c.out.empty() ? "" : c.out + refusedName + kFailed,
                   ExpectedArchive({"Table", c.type}, built));
@@ -581,14 +540,15 @@ TEST_F(TypedTest, AScriptKeepsItsMissingFilesWithoutContents) {
       "maps/Stream.xml",
       "Unable to open script \"gone.lua\". Ingoring...\n"
       "Unable to open script \"folder.lua\". Ingoring...\n",
-      ExpectedArchive({"Script"},
-                      {{"Script", kNoName,
-                        ScriptPayload("scripts/city",
-                                      {{"scripts/city/main.lua", {0, 0, 0, 0}, ToBytes("main")},
-                                       {"scripts/city/gone.lua", {0, 0, 0, 0}, {}},
-                                       {"scripts/city/folder.lua", {0, 0, 0, 0}, {}},
-                                       {"scripts/city/util.lua", {0, 0, 0, 0}, ToBytes("util!")}})},
-                       {"Script", kNoName, ScriptPayload("", {})}}));
+      ExpectedArchive(
+          {"Script"},
+          {{"Script", kNoName,
+            Text(ScriptPayload("scripts/city",
+                               {{"scripts/city/main.lua", {0, 0, 0, 0}, ToBytes("main")},
+                                {"scripts/city/gone.lua", {0, 0, 0, 0}, {}},
+                                {"scripts/city/folder.lua", {0, 0, 0, 0}, {}},
+                                {"scripts/city/util.lua", {0, 0, 0, 0}, ToBytes("util!")}}))},
+           {"Script", kNoName, Text(ScriptPayload("", {}))}}));
 }
 
 }  // namespace
