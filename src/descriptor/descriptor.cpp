@@ -12,6 +12,8 @@ const char kNotAvailable[] = "not available";
 
 namespace {
 
+const char kIndent[] = "    ";
+
 const char* const kMemoryFigureNames[4] = {"SlotRamRequired", "SlotVramRequired",
                                            "OtherRamRequired", "OtherVramRequired"};
 
@@ -42,29 +44,42 @@ void ResourceDescriptor::Parse() const {
 
 bool ResourceDescriptor::CreateDescriptor() {
   Clear();
-  descriptor_.reset(new (std::nothrow) TiXmlDocument());
-  if (!descriptor_) return false;
-  TiXmlDeclaration* declaration = new (std::nothrow) TiXmlDeclaration("1.0", "utf-8", "yes");
-  if (declaration == nullptr || descriptor_->LinkEndChild(declaration) == nullptr) return false;
-  TiXmlElement* root = new (std::nothrow) TiXmlElement("xml");
-  if (root == nullptr || descriptor_->LinkEndChild(root) == nullptr) return false;
-  descriptorCursor_ = root;
+  creating_ = true;
   return true;
 }
 
+// A descriptor being created is kept as printed text: its entries are never
+// read back, and a document of many thousand entries would cost several
+// times its text in memory. Each entry is built as an element, printed by
+// the XML printer one level below the root, and let go.
 bool ResourceDescriptor::AddResourceInfo(const char* typeName, const char* name,
                                          const uint32_t memory[4]) {
-  if (descriptorCursor_ == nullptr) return false;
-  TiXmlElement* entry = new (std::nothrow) TiXmlElement("ResourceInfo");
-  if (entry == nullptr || descriptorCursor_->LinkEndChild(entry) == nullptr) return false;
-  if (AddCustomDebugInfo(entry) == nullptr || AddTextElement(entry, "TypeName", typeName) == nullptr ||
-      AddTextElement(entry, "SourceDataDescription", name) == nullptr) {
+  if (!creating_) return false;
+  TiXmlElement entry("ResourceInfo");
+  if (AddCustomDebugInfo(&entry) == nullptr || AddTextElement(&entry, "TypeName", typeName) == nullptr ||
+      AddTextElement(&entry, "SourceDataDescription", name) == nullptr) {
     return false;
   }
   for (int i = 0; i < 4; ++i) {
     char figure[16];
     snprintf(figure, sizeof(figure), "%" PRIu32, memory[i]);
-    if (AddIntElement(entry, kMemoryFigureNames[i], figure) == nullptr) return false;
+    if (AddIntElement(&entry, kMemoryFigureNames[i], figure) == nullptr) return false;
+  }
+  TiXmlPrinter printer;
+  printer.SetIndent(kIndent);
+  printer.SetLineBreak("\n");
+  entry.Accept(&printer);
+  // Printed text holds no line feed but those of the printer (the escaping
+  // turns every control character into a reference), so indenting each
+  // line puts the entry at its level.
+  const std::string& text = printer.Str();
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    createdEntries_ += kIndent;
+    createdEntries_.append(text, start, end - start);
+    start = end;
   }
   return true;
 }
@@ -96,10 +111,24 @@ const char* ResourceDescriptor::TakeName() const {
 }
 
 bool ResourceDescriptor::WriteDescriptor(File* file) const {
-  return descriptor_ != nullptr && descriptor_->SaveFile(file->get());
+  if (!creating_) return false;
+  static const char kDeclaration[] =
+      "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n";
+  bool written = file->Write(kDeclaration, sizeof(kDeclaration) - 1);
+  if (createdEntries_.empty()) {
+    written = written && file->Write("<xml />\n", 8);
+  } else {
+    written = written && file->Write("<xml>\n", 6) &&
+              file->Write(createdEntries_.data(), createdEntries_.size()) &&
+              file->Write("</xml>\n", 7);
+  }
+  return written && fflush(file->get()) == 0 && ferror(file->get()) == 0;
 }
 
 void ResourceDescriptor::Clear() {
+  creating_ = false;
+  createdEntries_.clear();
+  createdEntries_.shrink_to_fit();
   namesPending_ = 0;
   parsePending_ = false;
   currentName_ = nullptr;

@@ -24,7 +24,7 @@ class ResourceDescriptor {
   // offset beyond the end of the file is.
   bool ReadDescriptor(File* file, uint32_t descriptorOffset);
 
-  // An empty document: the declaration and the root element `xml`.
+  // An empty descriptor: the declaration and the root element `xml`.
   bool CreateDescriptor();
 
   // Appends one ResourceInfo entry under the root.
@@ -64,6 +64,8 @@ class ResourceDescriptor {
   mutable uint32_t namesPending_ = 0;
   mutable bool parsePending_ = false;
   std::string descriptorText_;
+  bool creating_ = false;
+  std::string createdEntries_;  // the printed ResourceInfo entries
 };
 
 }  // namespace morvane

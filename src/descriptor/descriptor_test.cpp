@@ -86,6 +86,54 @@ TEST(ResourceDescriptorTest, WrittenText) {
             (std::vector<std::string>{"A&B <C>", "not available", "not available"}));
 }
 
+// The text the XML printer gives for a whole document of these resources.
+std::string PrintedDocument(const TempDir& dir, const std::vector<Resource>& resources) {
+  TiXmlDocument document;
+  document.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", "yes"));
+  TiXmlElement* root = new TiXmlElement("xml");
+  document.LinkEndChild(root);
+  const char* figures[4] = {"SlotRamRequired", "SlotVramRequired", "OtherRamRequired",
+                            "OtherVramRequired"};
+  for (const Resource& r : resources) {
+    TiXmlElement* entry = new TiXmlElement("ResourceInfo");
+    root->LinkEndChild(entry);
+    entry->LinkEndChild(new TiXmlElement("CustomDebugInfo"));
+    for (auto [name, text] : {std::pair{"TypeName", r.type}, {"SourceDataDescription", r.name}}) {
+      TiXmlElement* element = new TiXmlElement(name);
+      element->LinkEndChild(new TiXmlText(text));
+      entry->LinkEndChild(element);
+    }
+    for (int i = 0; i < 4; ++i) {
+      TiXmlElement* element = new TiXmlElement(figures[i]);
+      element->SetAttribute("__type", "int");
+      element->LinkEndChild(new TiXmlText(std::to_string(r.memory[i]).c_str()));
+      entry->LinkEndChild(element);
+    }
+  }
+  std::string path = dir / "printed.xml";
+  FILE* file = fopen(path.c_str(), "wb");
+  document.SaveFile(file);
+  fclose(file);
+  return morvane_test::ReadFile(path);
+}
+
+// The descriptor is kept as text while it is created; it must be the very
+// text that printing the whole document would give.
+TEST(ResourceDescriptorTest, CreatedTextIsThePrintedDocument) {
+  TempDir dir;
+  const std::vector<std::vector<Resource>> cases = {
+      {},
+      {{"Texture", "tex.dds", {0, 0, 0, 0}}},
+      {{"XML", "", {1, 2, 3, 4294967295u}},
+       {"Script", "a & b <c> \"d\" 'e'", {0, 0, 0, 0}},
+       {"Sound", "tab\there\nline &#x41; \xC3\xA9", {7, 0, 0, 0}},
+       {"Table", "  spaced   out  ", {0, 0, 0, 0}}},
+  };
+  for (const auto& resources : cases) {
+    EXPECT_EQ(WrittenText(dir, resources), PrintedDocument(dir, resources));
+  }
+}
+
 std::string Entry(const std::string& inner) {
   return "<ResourceInfo><TypeName>XML</TypeName>" + inner + "</ResourceInfo>";
 }
