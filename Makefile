@@ -45,7 +45,17 @@ demo: setup
 	scripts/demo.sh $(BUILD)/morvane
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz $(PACKAGE_BUILD)
+
+# A Debian package (morvane_<version>_<arch>.deb in $(PACKAGE_BUILD)/) of a
+# Release build made in its own folder: the binary, its manual page and the
+# README. Install it with `dpkg -i`.
+PACKAGE_BUILD ?= build-package
+.PHONY: package
+package: setup
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_TESTS=OFF
+	cmake --build $(PACKAGE_BUILD)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 # Times c, e, l -l, e -s and c -s on a generated workload next to the zlib
 # reference in bench/ (BENCH_MEGABYTES, default 256; BENCH_RUNS, default 3).

@@ -121,9 +121,11 @@ uint64_t MapSourceBytes(const TiXmlElement& root) {
     ResourceDefinition definition;
     if (!ParseResourceDefinition(*resource, &definition)) continue;
     if (definition.type == kScriptType && !definition.raw()) {
-      for (const ScriptEntry& entry : definition.scripts) total += RegularFileSize(entry.path);
+      for (const ScriptEntry& entry : definition.scripts) {
+        total += RegularFileSize(NativePath(entry.path).c_str());
+      }
     } else {
-      total += RegularFileSize(definition.path);
+      total += RegularFileSize(NativePath(definition.path).c_str());
     }
   }
   return total;
