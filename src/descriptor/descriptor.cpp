@@ -101,11 +101,18 @@ const char* ResourceDescriptor::currentName() const {
 // sibling, whatever its kind.
 const char* ResourceDescriptor::TakeName() const {
   Parse();
+  // A name is needed only while its resource is handled: the entry named
+  // before is let go, so that the document shrinks as the walk goes on.
+  if (namedEntry_ != nullptr) {
+    namedEntry_->Parent()->RemoveChild(namedEntry_);
+    namedEntry_ = nullptr;
+  }
   currentName_ = kNotAvailable;
   if (descriptorCursor_ == nullptr) return currentName_;
   const TiXmlElement* source = descriptorCursor_->FirstChildElement("SourceDataDescription");
   const char* text = source != nullptr ? ElementText(source) : nullptr;
   if (text != nullptr) currentName_ = text;
+  namedEntry_ = descriptorCursor_;
   descriptorCursor_ = descriptorCursor_->NextSibling();
   return currentName_;
 }
@@ -126,6 +133,7 @@ bool ResourceDescriptor::WriteDescriptor(File* file) const {
 }
 
 void ResourceDescriptor::Clear() {
+  namedEntry_ = nullptr;
   creating_ = false;
   createdEntries_.clear();
   createdEntries_.shrink_to_fit();

@@ -31,7 +31,8 @@ class ResourceDescriptor {
   bool AddResourceInfo(const char* typeName, const char* name, const uint32_t memory[4]);
 
   // The name of the entry under the cursor (kNotAvailable when there is no
-  // usable one), then moves the cursor on. The text lives until Clear().
+  // usable one), then moves the cursor on. The text lives until the next
+  // name is taken.
   const char* NextResourceName();
 
   // Counts one resource whose name nobody may ask for: the cursor moves on
@@ -46,7 +47,8 @@ class ResourceDescriptor {
   // Releases everything; the descriptor is then as new.
   void Clear();
 
-  // The name of the resource passed last (see PassResourceName).
+  // The name of the resource passed last (see PassResourceName); valid
+  // until the next name is taken.
   const char* currentName() const;
   // The raw bytes read by ReadDescriptor, followed by one zero byte.
   const std::string& descriptorText() const { return descriptorText_; }
@@ -60,6 +62,7 @@ class ResourceDescriptor {
   // Filled lazily: a name asked for parses the text read from the file.
   mutable std::unique_ptr<TiXmlDocument> descriptor_;
   mutable TiXmlNode* descriptorCursor_ = nullptr;
+  mutable TiXmlNode* namedEntry_ = nullptr;  // holds currentName_
   mutable const char* currentName_ = nullptr;
   mutable uint32_t namesPending_ = 0;
   mutable bool parsePending_ = false;
