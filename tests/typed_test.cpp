@@ -105,6 +105,7 @@ TEST_F(TypedTest, EveryKindIsExtractedToItsFilesAndRecordAndCreatedBack) {
   const Bytes memory = RandomBytes(64, 3);
   const Bytes mainLua = RandomBytes(120, 4);
   const Bytes utilLua = RandomBytes(80, 5);
+  const std::string longFolder = "data/" + std::string(300, 'f');
   const TypedCase cases[] = {
       {"texture",
        "Texture",
@@ -186,6 +187,24 @@ TEST_F(TypedTest, EveryKindIsExtractedToItsFilesAndRecordAndCreatedBack) {
        Record("Script", Child("Path", "scripts/none")),
        kNoName,
        ScriptPayload("scripts/none", {})},
+      // Stored names longer than the listing shows are kept whole.
+      {"memory file with a long stored name",
+       "MemFile",
+       "m",
+       MemFilePayload(longFolder + "/startup.bin", memory),
+       {{"startup.bin", Text(memory)}},
+       Record("MemFile", Child("Name", longFolder + "/startup.bin") + Child("Path", "startup.bin")),
+       longFolder + "/startup.bin",
+       MemFilePayload(longFolder + "/startup.bin", memory)},
+      {"script with long stored names",
+       "Script",
+       kNoName,
+       ScriptPayload(longFolder, {{longFolder + "/main.lua", {0, 0, 0, 0}, mainLua}}),
+       {{"main.lua", Text(mainLua)}},
+       Record("Script",
+              Child("Path", longFolder) + ScriptChild(longFolder + "/main.lua", "main.lua")),
+       kNoName,
+       ScriptPayload(longFolder, {{longFolder + "/main.lua", {0, 0, 0, 0}, mainLua}})},
   };
   for (const TypedCase& c : cases) {
     SCOPED_TRACE(c.label);

@@ -22,11 +22,11 @@ const FileResourceMember kMemFileMember = {
     kNotAvailable,
 };
 
-std::string ReadMemFileName(PayloadReader* payload) {
+std::string ReadMemFileName(PayloadReader* payload, uint32_t maxKept) {
   uint32_t nameLength = 0;
   std::string name;
   payload->ReadU32(&nameLength);
-  payload->ReadName(nameLength, &name);
+  payload->ReadName(nameLength, &name, maxKept);
   return name;
 }
 
@@ -43,7 +43,7 @@ bool ReadSingleFileCount(PayloadReader* payload) {
 }  // namespace
 
 bool ListMemFile(PayloadReader* payload) {
-  std::string name = ReadMemFileName(payload);
+  std::string name = ReadMemFileName(payload, kMaxStoredNameLength);
   if (!ReadSingleFileCount(payload)) return true;
   uint32_t fileSize = 0;
   payload->ReadU32(&fileSize);
@@ -55,7 +55,7 @@ bool ListMemFile(PayloadReader* payload) {
 
 bool ExtractMemFile(ExtractionContext& context, const ExtractedResource& resource) {
   PayloadReader& payload = resource.payload;
-  std::string name = ReadMemFileName(&payload);
+  std::string name = ReadMemFileName(&payload, kWholeName);
   OutputFile output = PrepareOutputFile(context, LastPathComponent(name));
   if (!AddFileRecord(context, {"MemFile", name.c_str(), output.name.c_str(), nullptr})) {
     return false;

@@ -32,12 +32,14 @@ bool PayloadReader::ReadU32(uint32_t* value) {
   return true;
 }
 
-bool PayloadReader::ReadName(uint32_t length, std::string* name) {
-  char buffer[kMaxStoredNameLength + 1];
-  uint32_t kept = length < kMaxStoredNameLength ? length : kMaxStoredNameLength;
-  uint32_t count = Read(buffer, kept);
-  buffer[count] = '\0';
-  name->assign(buffer, strlen(buffer));
+bool PayloadReader::ReadName(uint32_t length, std::string* name, uint32_t maxKept) {
+  uint32_t kept = length < maxKept ? length : maxKept;
+  // Never more room than the payload can fill, whatever the length claims.
+  name->assign(kept < remaining_ ? kept : remaining_, '\0');
+  uint32_t count = Read(&(*name)[0], kept);
+  name->resize(count);
+  size_t end = name->find('\0');
+  if (end != std::string::npos) name->resize(end);
   if (length > kept) Skip(length - kept);
   return count == kept && !shortfall_;
 }

@@ -14,6 +14,8 @@ namespace morvane {
 // Names inside payloads are held in 260-byte buffers: at most 259 bytes and
 // the terminating zero.
 constexpr uint32_t kMaxStoredNameLength = 259;
+// For ReadName: keep the whole name.
+constexpr uint32_t kWholeName = UINT32_MAX;
 
 class PayloadReader {
  public:
@@ -28,10 +30,11 @@ class PayloadReader {
   bool ReadU16(uint16_t* value);
   bool ReadU32(uint32_t* value);
 
-  // Reads a name of `length` bytes: the first kMaxStoredNameLength are kept,
-  // the rest are skipped. The name ends at its first zero byte, as a C text
-  // would.
-  bool ReadName(uint32_t length, std::string* name);
+  // Reads a name of `length` bytes: the first `maxKept` are kept, the rest
+  // are skipped. The name ends at its first zero byte, as a C text would.
+  // The listing shows names as the readers' 260-byte buffers hold them;
+  // extraction keeps them whole, so that a round trip loses no byte.
+  bool ReadName(uint32_t length, std::string* name, uint32_t maxKept = kMaxStoredNameLength);
 
   // Passes over up to `size` bytes of the payload.
   void Skip(uint32_t size);

@@ -30,20 +30,20 @@ constexpr uint64_t kDirectoryOverhead = 6;
 constexpr uint64_t kMaxPayloadSize = UINT32_MAX - kEntryOverhead;
 constexpr int64_t kMissingFile = -1;
 
-std::string ReadDirectoryName(PayloadReader* payload) {
+std::string ReadDirectoryName(PayloadReader* payload, uint32_t maxKept) {
   uint16_t length = 0;
   std::string directory;
   payload->ReadU16(&length);
-  payload->ReadName(length, &directory);
+  payload->ReadName(length, &directory, maxKept);
   return directory;
 }
 
 // Reads the next file record's block, name and size; false when the
 // payload has no room for the block.
-bool ReadFileRecordHead(PayloadReader* payload, uint8_t (&head)[kFileRecordHeadSize],
-                        std::string* name, uint32_t* size) {
+bool ReadFileRecordHead(PayloadReader* payload, uint32_t maxKept,
+                        uint8_t (&head)[kFileRecordHeadSize], std::string* name, uint32_t* size) {
   if (!payload->ReadExact(head, kFileRecordHeadSize)) return false;
-  payload->ReadName(LoadU16(head + kHashSize), name);
+  payload->ReadName(LoadU16(head + kHashSize), name, maxKept);
   *size = 0;
   payload->ReadU32(size);
   return true;
@@ -73,7 +73,7 @@ bool CopyScriptFile(BuildContext& context, const char* path, uint32_t size) {
 }  // namespace
 
 bool ListScript(PayloadReader* payload) {
-  std::string directory = ReadDirectoryName(payload);
+  std::string directory = ReadDirectoryName(payload, kMaxStoredNameLength);
   uint32_t fileCount = 0;
   payload->ReadU32(&fileCount);
   printf("Directory %s, # Files: %u\n", directory.c_str(), fileCount);
@@ -81,7 +81,9 @@ bool ListScript(PayloadReader* payload) {
   std::string name;
   uint32_t size = 0;
   // A count larger than the records the payload holds ends at the payload.
-  for (uint32_t i = 0; i < fileCount && ReadFileRecordHead(payload, head, &name, &size); ++i) {
+  for (uint32_t i = 0;
+       i < fileCount && ReadFileRecordHead(payload, kMaxStoredNameLength, head, &name, &size);
+       ++i) {
     printf("  -- File %s, Size: %u,\n     Hash: %08X %08X %08X %08X\n", name.c_str(), size,
            LoadU32(head), LoadU32(head + 4), LoadU32(head + 8), LoadU32(head + 12));
     payload->Skip(size);
@@ -92,7 +94,7 @@ bool ListScript(PayloadReader* payload) {
 
 bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource) {
   PayloadReader& payload = resource.payload;
-  std::string directory = ReadDirectoryName(&payload);
+  std::string directory = ReadDirectoryName(&payload, kWholeName);
   TiXmlElement* record = nullptr;
   if (context.root != nullptr) {
     record = AddResourceElement(context.root, "Script");
@@ -106,7 +108,8 @@ bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource
   uint8_t head[kFileRecordHeadSize];
   std::string name;
   uint32_t size = 0;
-  for (uint32_t i = 0; i < fileCount && ReadFileRecordHead(&payload, head, &name, &size); ++i) {
+  for (uint32_t i = 0;
+       i < fileCount && ReadFileRecordHead(&payload, kWholeName, head, &name, &size); ++i) {
     OutputFile output = PrepareOutputFile(context, LastPathComponent(name));
     if (record != nullptr &&
         AddScriptElement(record, name.c_str(), output.name.c_str()) == nullptr) {
