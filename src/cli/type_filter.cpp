@@ -1,5 +1,7 @@
 #include "cli/type_filter.h"
 
+#include "cli/resource_types.h"
+
 namespace morvane {
 
 void TypeFilter::IncludeType(uint32_t index) {
@@ -16,6 +18,13 @@ bool TypeFilter::TypeAccepted(uint32_t index) const {
   if (index >= 32) return false;
   uint32_t mask = inclusionActive_ ? inclusionMask_ : exclusionMask_;
   return (mask >> index) & 1u;
+}
+
+bool TypeFilter::AcceptsEveryType() const {
+  for (uint32_t index = 0; index < kResourceTypeCount; ++index) {
+    if (!TypeAccepted(index)) return false;
+  }
+  return true;
 }
 
 }  // namespace morvane

@@ -13,6 +13,8 @@ class TypeFilter {
   void IncludeType(uint32_t index);
   void ExcludeType(uint32_t index);
   bool TypeAccepted(uint32_t index) const;
+  // True when every registry type is accepted.
+  bool AcceptsEveryType() const;
 
  private:
   uint32_t exclusionMask_ = 0xFFFFFFFF;

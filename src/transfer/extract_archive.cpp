@@ -45,6 +45,10 @@ void WalkArchive(const Settings& settings, SdsArchive* archive, TiXmlElement* ro
            settings.inputPath);
     return;
   }
+  // Without a filter every chunk is read, so inflating the next chunks
+  // while files are written costs nothing; a filter may pass over most of
+  // them by seeking.
+  if (settings.activeFilter.AcceptsEveryType()) archive->StartReadAhead();
   CopyBuffer buffer;
   if (!buffer.Allocate()) {
     printf("Out of memory!\n");
