@@ -216,7 +216,10 @@ TEST_F(CreateTest, ASourceTooLargeForAnEntryFailsItsResource) {
   Write("Stream.xml", Map(Resource("<Type>XML</Type><Path>a.bin</Path>") +
                           Resource("<Type>Table</Type><Path>huge.bin</Path>")));
   ExpectRun({"c", "-c", "0", "-o", "new.sds", "Stream.xml"},
-            std::string("Unable to create resource from file \"huge.bin\"!\n") + kFailed, "new.sds",
+            std::string("Resource from \"huge.bin\" would not fit an sds entry: payloads stay "
+                        "below 4 GiB!\nUnable to create resource from file \"huge.bin\"!\n") +
+                kFailed,
+            "new.sds",
             ExpectedArchive({"XML", "Table"}, {{"XML", kNoName, "A"}}));
 }
 

@@ -2,6 +2,7 @@
 
 #include "archive/byte_order.h"
 #include "archive/chunk_reader.h"
+#include "archive/chunk_sink.h"
 #include "archive/chunk_writer.h"
 #include "archive/fnv1.h"
 #include "archive/type_table.h"
@@ -66,7 +67,14 @@ bool SdsArchive::Finish(bool writeDescriptor) {
   // An empty stored chunk after the last data is the end marker.
   stream_->SetFlags(kStoreUncompressed, true);
   if (!stream_->Flush()) return false;
-  header_.descriptorOffset = static_cast<uint32_t>(file_.Tell());
+  // The chunk writer keeps the data stream below 4 GiB; a descriptor offset
+  // past it could not be stored.
+  int64_t end = file_.Tell();
+  if (end < 0 || static_cast<uint64_t>(end) > kMaxArchiveOffset) {
+    writing_ = false;
+    return false;
+  }
+  header_.descriptorOffset = static_cast<uint32_t>(end);
   uint8_t body[kHeaderBodySize + 4];
   EncodeHeaderBody(header_, body);
   StoreU32(body + kHeaderBodySize, Fnv1Hash(body, kHeaderBodySize));
@@ -119,7 +127,7 @@ bool SdsArchive::AppendEntry(uint32_t registryIndex, const uint32_t memory[4], u
   // Nothing is written for a type that Create was not given, or for a
   // payload whose entry size would not fit the 32-bit size field.
   if (!writing_ || registryIndex >= kResourceTypeCount || typeMap_[registryIndex] == kNoType ||
-      payloadSize > UINT32_MAX - kEntryOverhead) {
+      payloadSize > kMaxPayloadSize) {
     return false;
   }
   header_.AddTotals(memory);

@@ -51,7 +51,7 @@ void ChunkPipeline::Work(ChunkEncoder* encoder) {
   }
 }
 
-bool ChunkPipeline::WriteOldest(FILE* file, bool wait, bool* wrote) {
+bool ChunkPipeline::WriteOldest(ChunkSink* sink, bool wait, bool* wrote) {
   *wrote = false;
   if (nextWrite_ == nextSubmit_) return true;
   Slot& slot = slots_[nextWrite_ % slots_.size()];
@@ -65,7 +65,7 @@ bool ChunkPipeline::WriteOldest(FILE* file, bool wait, bool* wrote) {
   if (!slot.encoded) {
     printf("Error: Stream not fully compressed!\n");
     failed_ = true;
-  } else if (fwrite(slot.chunk.data(), 1, slot.chunk.size(), file) != slot.chunk.size()) {
+  } else if (!sink->Write(slot.chunk.data(), slot.chunk.size())) {
     failed_ = true;
   }
   std::lock_guard<std::mutex> lock(mutex_);
@@ -75,14 +75,14 @@ bool ChunkPipeline::WriteOldest(FILE* file, bool wait, bool* wrote) {
   return !failed_;
 }
 
-bool ChunkPipeline::Submit(const uint8_t* data, uint32_t size, bool store, FILE* file) {
+bool ChunkPipeline::Submit(const uint8_t* data, uint32_t size, bool store, ChunkSink* sink) {
   if (failed_) return false;
   bool wrote = true;
   // Write what is finished already, then make room when the ring is full.
   while (wrote) {
-    if (!WriteOldest(file, /*wait=*/false, &wrote)) return false;
+    if (!WriteOldest(sink, /*wait=*/false, &wrote)) return false;
   }
-  if (nextSubmit_ - nextWrite_ == slots_.size() && !WriteOldest(file, /*wait=*/true, &wrote)) {
+  if (nextSubmit_ - nextWrite_ == slots_.size() && !WriteOldest(sink, /*wait=*/true, &wrote)) {
     return false;
   }
   Slot& slot = slots_[nextSubmit_ % slots_.size()];
@@ -98,10 +98,10 @@ bool ChunkPipeline::Submit(const uint8_t* data, uint32_t size, bool store, FILE*
   return true;
 }
 
-bool ChunkPipeline::Drain(FILE* file) {
+bool ChunkPipeline::Drain(ChunkSink* sink) {
   bool wrote = true;
   while (nextWrite_ != nextSubmit_) {
-    if (!WriteOldest(file, /*wait=*/true, &wrote)) return false;
+    if (!WriteOldest(sink, /*wait=*/true, &wrote)) return false;
   }
   return !failed_;
 }

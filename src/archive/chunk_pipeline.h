@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/chunk_encoder.h"
+#include "archive/chunk_sink.h"
 
 namespace morvane {
 
@@ -29,12 +30,12 @@ class ChunkPipeline {
   bool Start();
 
   // Queues `size` plain bytes (copied) as the next chunk. Chunks finished
-  // before it may be written to `file` meanwhile. False when an earlier
+  // before it may be written to `sink` meanwhile. False when an earlier
   // chunk failed to encode or could not be written.
-  bool Submit(const uint8_t* data, uint32_t size, bool store, FILE* file);
+  bool Submit(const uint8_t* data, uint32_t size, bool store, ChunkSink* sink);
 
   // Waits for every queued chunk and writes it; false on the first failure.
-  bool Drain(FILE* file);
+  bool Drain(ChunkSink* sink);
 
  private:
   enum SlotState { kFree, kQueued, kDone };
@@ -50,7 +51,7 @@ class ChunkPipeline {
   void Work(ChunkEncoder* encoder);
   // Writes the oldest chunk once it is encoded; `wait` blocks until it is.
   // Returns false on failure, and sets *wrote when a chunk was written.
-  bool WriteOldest(FILE* file, bool wait, bool* wrote);
+  bool WriteOldest(ChunkSink* sink, bool wait, bool* wrote);
 
   unsigned threads_;
   uint32_t blockSize_;

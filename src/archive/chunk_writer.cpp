@@ -21,6 +21,8 @@ ChunkWriter::ChunkWriter(FILE* file, float threshold, unsigned threads)
 }
 
 bool ChunkWriter::Init() {
+  sink_.reset(new (std::nothrow) ChunkSink(file_));
+  if (!sink_ || !sink_->valid()) return false;
   if (threads_ > 1) {
     pipeline_.reset(new (std::nothrow) ChunkPipeline(threads_, blockSize_, kLevel, threshold_));
     if (!pipeline_ || !pipeline_->Start()) return false;
@@ -32,7 +34,7 @@ bool ChunkWriter::Init() {
   uint8_t header[kStreamHeaderSize];
   StoreU32(header, blockSize_);
   header[4] = kStreamVersion;
-  return WriteAll(file_, header, sizeof(header));
+  return sink_->Write(header, sizeof(header));
 }
 
 void ChunkWriter::SetFlags(uint32_t mask, bool on) {
@@ -62,16 +64,16 @@ bool ChunkWriter::Write(const void* source, uint32_t size, uint32_t* count) {
 
 bool ChunkWriter::EmitFullChunk() {
   if (!pipeline_) return Flush();
-  if (!pipeline_->Submit(data_.data(), cursor_, store(), file_)) return false;
+  if (!pipeline_->Submit(data_.data(), cursor_, store(), sink_.get())) return false;
   cursor_ = 0;
   return true;
 }
 
 bool ChunkWriter::Flush() {
   if (pipeline_) {
-    if (!pipeline_->Submit(data_.data(), cursor_, store(), file_)) return false;
+    if (!pipeline_->Submit(data_.data(), cursor_, store(), sink_.get())) return false;
     cursor_ = 0;
-    return pipeline_->Drain(file_);
+    return pipeline_->Drain(sink_.get());
   }
   // A chunk that fails to deflate is not written; the buffer keeps its bytes.
   if (!encoder_->Encode(data_.data(), cursor_, store(), &chunk_)) {
@@ -79,7 +81,7 @@ bool ChunkWriter::Flush() {
     return false;
   }
   cursor_ = 0;
-  return WriteAll(file_, chunk_.data(), chunk_.size());
+  return sink_->Write(chunk_.data(), chunk_.size());
 }
 
 std::unique_ptr<ChunkWriter> StartBlockTable(FILE* file, float threshold, unsigned threads) {

@@ -9,6 +9,7 @@
 
 #include "archive/chunk_encoder.h"
 #include "archive/chunk_pipeline.h"
+#include "archive/chunk_sink.h"
 #include "archive/chunk_stream.h"
 
 namespace morvane {
@@ -39,6 +40,7 @@ class ChunkWriter : public ChunkStream {
   std::unique_ptr<ChunkEncoder> encoder_;    // one thread
   std::unique_ptr<ChunkPipeline> pipeline_;  // several threads
   std::vector<uint8_t> chunk_;               // the encoded chunk (one thread)
+  std::unique_ptr<ChunkSink> sink_;          // the archive file behind the magic
 };
 
 // Writes "UEzl" at the file's position and starts a writer on `threads`

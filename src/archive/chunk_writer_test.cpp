@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "archive/archive.h"
 #include "archive/byte_order.h"
+#include "archive/chunk_sink.h"
+#include "archive/chunk_writer.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 
@@ -159,6 +164,37 @@ TEST(ChunkWriterTest, WriterNeitherReadsNorSkips) {
   EXPECT_FALSE(stream->Skip(1));
   ASSERT_TRUE(stream->Write("abc", 3));
   EXPECT_EQ(stream->Position(), 3u);
+}
+
+// The header keeps the descriptor offset, the file position behind the data
+// stream, in 32 bits. A writer that starts near 4 GiB (in a sparse file)
+// takes the chunks that leave room for the end markers and refuses the
+// next one, whatever the thread count.
+TEST(ChunkWriterTest, NoChunkTakesTheFilePast4GiB) {
+  const Bytes noise = RandomBytes(3 * 16384, 3);  // three stored chunks
+  const uint64_t kStoredChunk = 5 + 16384;
+  // Room for the magic, the stream header, two stored chunks and two end
+  // markers.
+  const uint64_t start = kMaxArchiveOffset - (4 + 5 + 2 * kStoredChunk + 10);
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    TempDir dir;
+    std::string path = dir / "sparse.sds";
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fseeko(file, static_cast<off_t>(start), SEEK_SET), 0);
+    testing::internal::CaptureStdout();
+    std::unique_ptr<ChunkWriter> writer = StartBlockTable(file, 0.0f, threads);
+    ASSERT_NE(writer, nullptr);
+    bool written = writer->Write(noise.data(), static_cast<uint32_t>(noise.size()));
+    bool flushed = writer->Flush();
+    writer.reset();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Archive would pass 4 GiB!\n");
+    EXPECT_FALSE(written && flushed);
+    ASSERT_EQ(fclose(file), 0);
+    // The magic, the stream header and the two chunks that fit.
+    EXPECT_EQ(std::filesystem::file_size(path), start + 4 + 5 + 2 * kStoredChunk);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ namespace morvane {
 
 constexpr uint32_t kEntryHeaderSize = 26;
 constexpr uint32_t kEntryOverhead = 30;  // header and checksum
+// The largest payload whose entry size (payload + 30) fits its 32 bits.
+constexpr uint32_t kMaxPayloadSize = UINT32_MAX - kEntryOverhead;
 
 struct EntryHeader {
   uint32_t typeId = 0;  // archive type id (a registry index in a dump)

@@ -15,8 +15,6 @@ namespace morvane {
 
 namespace {
 
-// The largest payload whose entry size (payload + 30) fits 32 bits.
-constexpr uint64_t kMaxPayloadSize = UINT32_MAX - kEntryOverhead;
 
 bool AddRawRecord(TiXmlElement* root, uint32_t registryIndex, const char* name,
                   const std::string& path) {
@@ -37,7 +35,11 @@ bool AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
                     const FileResourceMember& member, File* file) {
   int64_t fileSize = file->Size();
   uint64_t headSize = member.headSize != nullptr ? member.headSize(definition) : 0;
-  if (fileSize < 0 || headSize + static_cast<uint64_t>(fileSize) > kMaxPayloadSize) return false;
+  if (fileSize < 0) return false;
+  if (headSize + static_cast<uint64_t>(fileSize) > kMaxPayloadSize) {
+    ReportTooLarge(definition.path);
+    return false;
+  }
   if (member.checkHead != nullptr && !member.checkHead(definition)) return false;
   uint32_t size = static_cast<uint32_t>(fileSize);
   const char* name = definition.name != nullptr ? definition.name : member.fallbackName;
@@ -52,6 +54,11 @@ bool AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
 }
 
 }  // namespace
+
+void ReportTooLarge(const char* source) {
+  printf("Resource from \"%s\" would not fit an sds entry: payloads stay below 4 GiB!\n",
+         source != nullptr ? source : "(null)");
+}
 
 bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource) {
   std::string name = std::string(ResourceTypeRegistry[resource.registryIndex].name) + "_" +

@@ -43,6 +43,10 @@ struct FileResourceMember {
   const char* fallbackName;
 };
 
+// Tells that a resource built from `source` (a file, or a script's
+// directory) would have a payload too large for its entry's 32-bit size.
+void ReportTooLarge(const char* source);
+
 // The member without a head: the file is the payload.
 extern const FileResourceMember kGenericMember;
 

@@ -27,7 +27,6 @@ constexpr uint32_t kHashSize = 16;
 constexpr uint64_t kFileRecordOverhead = kFileRecordHeadSize + 4;
 // The directory name's length and the file count.
 constexpr uint64_t kDirectoryOverhead = 6;
-constexpr uint64_t kMaxPayloadSize = UINT32_MAX - kEntryOverhead;
 constexpr int64_t kMissingFile = -1;
 
 std::string ReadDirectoryName(PayloadReader* payload, uint32_t maxKept) {
@@ -135,6 +134,7 @@ bool BuildScript(BuildContext& context, const ResourceDefinition& definition) {
     if (sizes.back() != kMissingFile) payloadSize += static_cast<uint64_t>(sizes.back());
   }
   const uint32_t memory[4] = {0, 0, 0, 0};
+  if (payloadSize > kMaxPayloadSize) ReportTooLarge(definition.path);
   if (payloadSize > kMaxPayloadSize ||
       !context.archive.AppendEntry(kScriptType, memory, static_cast<uint32_t>(payloadSize),
                                    kNotAvailable)) {
