@@ -51,6 +51,7 @@ bool ExtractTexture(ExtractionContext& context, const ExtractedResource& resourc
   PayloadReader& payload = resource.payload;
   const char* name = context.archive.currentName();
   if (payload.remaining() < headerSize) {
+    // No room for the header: kept whole as a raw payload, so nothing is lost.
     ReportPayloadMismatch(name);
     return ExtractRaw(context, resource);
   }
