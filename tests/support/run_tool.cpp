@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +52,7 @@ bool HasSanitizerReport(const std::string& err) {
 }  // namespace
 
 ToolResult RunTool(const std::vector<std::string>& args, const std::string& directory,
-                   int timeoutSeconds) {
+                   const RunLimits& limits) {
   TempDir capture;
   std::string outPath = capture / "stdout";
   std::string errPath = capture / "stderr";
@@ -62,6 +63,13 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& dire
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int in = open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || in < 0 || chdir(directory.c_str()) != 0) _exit(127);
+    if (limits.fileSizeLimit >= 0) {
+      // Writes past the limit then fail with EFBIG instead of ending the process.
+      struct rlimit size = {static_cast<rlim_t>(limits.fileSizeLimit),
+                            static_cast<rlim_t>(limits.fileSizeLimit)};
+      signal(SIGXFSZ, SIG_IGN);
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(127);
+    }
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
@@ -75,13 +83,15 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& dire
   }
   ToolResult result;
   int status = 0;
-  result.timedOut = !WaitFor(child, timeoutSeconds, &status);
+  result.timedOut = !WaitFor(child, limits.timeoutSeconds, &status);
   result.out = Slurp(outPath);
   result.err = Slurp(errPath);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::string command = "morvane";
   for (const std::string& arg : args) command += " " + arg;
-  if (result.timedOut) ADD_FAILURE() << command << ": killed after " << timeoutSeconds << " s";
+  if (result.timedOut) {
+    ADD_FAILURE() << command << ": killed after " << limits.timeoutSeconds << " s";
+  }
   if (HasSanitizerReport(result.err)) ADD_FAILURE() << command << ":\n" << result.err;
   return result;
 }

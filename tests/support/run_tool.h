@@ -14,12 +14,19 @@ struct ToolResult {
   bool timedOut = false;
 };
 
+struct RunLimits {
+  // A run that lasts longer is killed and reported as a test failure.
+  int timeoutSeconds = 120;
+  // When not negative, no file can grow past this many bytes: writes beyond
+  // fail as on a full disk.
+  long long fileSizeLimit = -1;
+};
+
 // Runs `morvane args...` with `directory` as its current directory. A run
-// that outlasts `timeoutSeconds` is killed and reported as a test failure;
-// so is a run that printed a sanitizer report (a leak, a bad access,
-// undefined behaviour) in the sanitizer build.
+// that printed a sanitizer report (a leak, a bad access, undefined
+// behaviour) in the sanitizer build is reported as a test failure.
 ToolResult RunTool(const std::vector<std::string>& args, const std::string& directory,
-                   int timeoutSeconds = 120);
+                   const RunLimits& limits = RunLimits());
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
