@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -125,22 +126,25 @@ TEST(MapSourceBytesTest, SumsTheFilesCreationWillCopy) {
   morvane_test::WriteFile(dir / "a.bin", std::string(100, 'a'));
   morvane_test::WriteFile(dir / "s1", std::string(20, 's'));
   morvane_test::WriteFile(dir / "s2", std::string(3, 's'));
-  std::string a = dir / "a.bin";
+  std::filesystem::create_directory(dir / "sub");
+  morvane_test::WriteFile(dir / "sub/c", std::string(7, 'c'));
+  auto path = [](const std::string& file) { return "<Path>" + file + "</Path>"; };
+  auto resource = [&path](const std::string& type, const std::string& file,
+                          const std::string& more = "") {
+    return "<Resource><Type>" + type + "</Type>" + path(file) + more + "</Resource>";
+  };
+  auto script = [&path](const std::string& file) {
+    return "<Script><Name>x/" + file + "</Name>" + path(file) + "</Script>";
+  };
+  // A generic file, one named with backslashes, the files of a script (not
+  // its directory), a raw script's own file, and records that add nothing:
+  // a missing file, a folder, an invalid record.
   auto document = Parse(
-      "<StreamMap>"
-      // A generic file, the files of a script (not its directory), a raw
-      // script's own file, and records that add nothing: a missing file, a
-      // folder, an invalid record.
-      "<Resource><Type>XML</Type><Path>" + a + "</Path></Resource>"
-      "<Resource><Type>Script</Type><Path>" + dir.path() + "</Path>"
-      "<Script><Name>x/s1</Name><Path>" + dir / "s1" + "</Path></Script>"
-      "<Script><Name>x/s2</Name><Path>" + dir / "s2" + "</Path></Script></Resource>"
-      "<Resource><Type>Script</Type><Path>" + a + "</Path><Flag>raw</Flag></Resource>"
-      "<Resource><Type>XML</Type><Path>" + dir / "missing" + "</Path></Resource>"
-      "<Resource><Type>XML</Type><Path>" + dir.path() + "</Path></Resource>"
-      "<Resource><Type>xml</Type><Path>" + a + "</Path></Resource>"
-      "</StreamMap>");
-  EXPECT_EQ(MapSourceBytes(*document->FirstChildElement("StreamMap")), 100u + 20 + 3 + 100);
+      "<StreamMap>" + resource("XML", dir / "a.bin") + resource("XML", dir.path() + "\\sub\\c") +
+      resource("Script", dir.path(), script(dir / "s1") + script(dir / "s2")) +
+      resource("Script", dir / "a.bin", "<Flag>raw</Flag>") + resource("XML", dir / "missing") +
+      resource("XML", dir.path()) + resource("xml", dir / "a.bin") + "</StreamMap>");
+  EXPECT_EQ(MapSourceBytes(*document->FirstChildElement("StreamMap")), 100u + 7 + 20 + 3 + 100);
 }
 
 TEST(StreamMapWritingTest, BuildsRecordsAndHexText) {
