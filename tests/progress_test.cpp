@@ -118,6 +118,9 @@ class ProgressLineTest : public ::testing::Test {
 };
 
 TEST_F(ProgressLineTest, ALongRunShowsOneSelfUpdatingLineOnATerminalAndClearsIt) {
+  int probe = posix_openpt(O_RDWR | O_NOCTTY);
+  if (probe < 0) GTEST_SKIP() << "this machine gives no pseudo-terminal";
+  close(probe);
   StalledRun run = RunIntoStalledFifo(dir_, true);
   EXPECT_EQ(run.out, kBanner);
   EXPECT_TRUE(run.dump == plainDump_);
