@@ -53,9 +53,12 @@ bool WriteDumpRecordHeader(File* dump, const SdsArchive& archive, uint32_t regis
 bool WriteDumpEnd(File* dump, const SdsArchive& archive) {
   uint8_t end[kEntryHeaderSize] = {};
   StoreU32(end, kEndRecordType);
+  if (!dump->Write(end, sizeof(end))) return false;
+  // An Open that failed late (at the block table, say) has read the
+  // descriptor already; only an archive that opened has descriptor bytes.
+  if (archive.stream() == nullptr) return true;
   const ResourceDescriptor& descriptor = archive.descriptor();
-  return dump->Write(end, sizeof(end)) &&
-         dump->Write(descriptor.descriptorText().data(), descriptor.descriptorLength());
+  return dump->Write(descriptor.descriptorText().data(), descriptor.descriptorLength());
 }
 
 bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types) {

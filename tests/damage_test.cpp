@@ -1,0 +1,418 @@
+// Damaged archives: a small archive holding every kind of resource, cut at
+// every offset and with single bits flipped throughout its header, type
+// table, chunk headers and entry headers and at a sample of its data. On
+// each, `l`, `e` and `e -s` must end normally, write nothing outside their
+// outputs, and write no byte that the data stream did not deliver.
+//
+// The thousands of cases run in process, through the same drivers the
+// binary calls; a sample of them also runs the real binary.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <tinyxml.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/byte_order.h"
+#include "cli/settings.h"
+#include "list/list_archive.h"
+#include "support/run_tool.h"
+#include "support/sds_builder.h"
+#include "support/typed_payloads.h"
+#include "transfer/extract_archive.h"
+
+namespace morvane_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A case that outlasts this is taken as a hang: the process reports it and
+// ends, failing the test.
+constexpr unsigned kSecondsPerOperation = 20;
+// One case in so many also runs the real binary.
+constexpr size_t kBinarySample = 61;
+
+struct Damaged {
+  std::string label;
+  Bytes bytes;
+};
+
+// What the reader delivers for an archive: each entry's payload as far as
+// the data stream holds it, in walk order, and the descriptor's length.
+struct Delivered {
+  bool opened = false;
+  std::vector<std::string> payloads;
+  uint32_t descriptorLength = 0;
+};
+
+Delivered Walk(const std::string& path) {
+  Delivered delivered;
+  morvane::SdsArchive archive;
+  morvane::DataStream* stream = archive.Open(path.c_str());
+  if (stream == nullptr) return delivered;
+  delivered.opened = true;
+  delivered.descriptorLength = archive.descriptor().descriptorLength();
+  uint32_t registryIndex = 0;
+  uint32_t size = 0;
+  while (archive.NextEntry(&registryIndex, &size) == morvane::kEntryFound) {
+    std::string payload;
+    char piece[4096];
+    uint32_t count = 0;
+    do {
+      uint32_t wanted = std::min<uint32_t>(size - static_cast<uint32_t>(payload.size()), 4096);
+      stream->Read(piece, wanted, &count);
+      payload.append(piece, count);
+    } while (count > 0 && payload.size() < size);
+    delivered.payloads.push_back(payload);
+    if (payload.size() < size) break;  // the stream has ended
+  }
+  return delivered;
+}
+
+// The file names, inside the output folder, that one stream map record
+// names: a Script's files, or any other resource's Path.
+std::vector<std::string> RecordFiles(const TiXmlElement& record) {
+  std::vector<std::string> files;
+  const TiXmlElement* type = record.FirstChildElement("Type");
+  bool script = type != nullptr && type->GetText() != nullptr &&
+                std::string(type->GetText()) == "Script";
+  for (const TiXmlElement* child = record.FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    const TiXmlElement* path = nullptr;
+    if (script && child->ValueStr() == "Script") path = child->FirstChildElement("Path");
+    if (!script && child->ValueStr() == "Path") path = child;
+    if (path == nullptr || path->GetText() == nullptr) continue;
+    std::string name = path->GetText();
+    std::replace(name.begin(), name.end(), '\\', '/');
+    files.push_back(fs::path(name).lexically_normal().string());
+  }
+  return files;
+}
+
+class DamageCheck {
+ public:
+  explicit DamageCheck(const std::string& folder)
+      : folder_(folder), input_(folder + "/in.sds"), out_(folder + "/out"),
+        dump_(folder + "/out.dump") {}
+
+  void Run(const Damaged& damaged, bool withBinary) {
+    label_ = damaged.label;
+    Clean();
+    WriteFile(input_, damaged.bytes);
+    RunInProcess();
+    CheckFolder(damaged.bytes);
+    CheckExtracted(Walk(input_));
+    if (withBinary) RunBinary(damaged.bytes);
+  }
+
+  const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  void Problem(const std::string& what) { problems_.push_back(label_ + ": " + what); }
+
+  void Clean() {
+    std::error_code ignored;
+    fs::remove_all(out_, ignored);
+    fs::remove(dump_, ignored);
+  }
+
+  static void OnAlarm(int) {
+    static const char kMessage[] = "damage case did not end: ";
+    ssize_t ignored = write(2, kMessage, sizeof(kMessage) - 1);
+    ignored = write(2, current_.c_str(), current_.size());
+    (void)ignored;
+    _exit(1);
+  }
+
+  void RunInProcess() {
+    current_ = label_;
+    signal(SIGALRM, OnAlarm);
+    morvane::Settings settings;
+    settings.inputPath = input_.c_str();
+    alarm(kSecondsPerOperation);
+    morvane::ListArchive(settings);
+    settings.outputPath = out_.c_str();
+    alarm(kSecondsPerOperation);
+    morvane::ExtractArchive(settings);
+    settings.outputPath = dump_.c_str();
+    settings.splitStreams = false;
+    alarm(kSecondsPerOperation);
+    morvane::ExtractArchive(settings);
+    alarm(0);
+  }
+
+  // Only the input, unchanged, the output folder and the dump.
+  void CheckFolder(const Bytes& input) {
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      std::string name = entry.path().filename().string();
+      if (name != "in.sds" && name != "out" && name != "out.dump") Problem("wrote " + name);
+    }
+    if (ReadFile(input_) != std::string(input.begin(), input.end())) Problem("input changed");
+  }
+
+  // Every extracted file belongs to the record of its resource and holds
+  // bytes of that resource's payload as the stream delivered it; the dump
+  // holds exactly the delivered entries, its end record and the descriptor.
+  void CheckExtracted(const Delivered& delivered) {
+    uint64_t dumpSize = 26 + delivered.descriptorLength;
+    for (const std::string& payload : delivered.payloads) dumpSize += 30 + payload.size();
+    std::error_code error;
+    uint64_t written = fs::file_size(dump_, error);
+    if (error) {
+      Problem("no dump");
+    } else if (written != (delivered.opened ? dumpSize : 26)) {
+      Problem("dump of " + std::to_string(written) + " bytes, not " + std::to_string(dumpSize));
+    }
+
+    // A file is matched to its resource through the stream map. A stored
+    // name the map cannot give back whole (its spaces condensed, bytes that
+    // are no UTF-8) leaves its file unmatched; it must then hold bytes of
+    // some payload.
+    std::vector<std::pair<std::string, size_t>> owners;
+    TiXmlDocument map;
+    const TiXmlElement* root = nullptr;
+    if (map.LoadFile((out_ + "/Stream.xml").c_str())) root = map.FirstChildElement("StreamMap");
+    size_t index = 0;
+    for (const TiXmlElement* record = root != nullptr ? root->FirstChildElement("Resource")
+                                                      : nullptr;
+         record != nullptr; record = record->NextSiblingElement("Resource"), ++index) {
+      if (index >= delivered.payloads.size()) {
+        Problem("a record for no resource");
+        break;
+      }
+      for (const std::string& name : RecordFiles(*record)) owners.emplace_back(name, index);
+    }
+    for (const std::string& file : ListFiles(out_)) {
+      if (file == "Stream.xml") continue;
+      std::string content = ReadFile(out_ + "/" + file);
+      auto owner = std::find_if(owners.begin(), owners.end(),
+                                [&file](const auto& entry) { return entry.first == file; });
+      bool delivered_bytes = false;
+      for (size_t i = 0; i < delivered.payloads.size(); ++i) {
+        if (owner == owners.end() || owner->second == i) {
+          delivered_bytes = delivered_bytes || Holds(delivered.payloads[i], content);
+        }
+      }
+      if (!delivered_bytes) Problem(file + " holds bytes its payload did not deliver");
+    }
+  }
+
+  static bool Holds(const std::string& payload, const std::string& content) {
+    return content.size() <= payload.size() &&
+           std::search(payload.begin(), payload.end(), content.begin(), content.end()) !=
+               payload.end();
+  }
+
+  void RunBinary(const Bytes& input) {
+    RunLimits limits;
+    limits.timeoutSeconds = kSecondsPerOperation;
+    const std::vector<std::vector<std::string>> runs = {
+        {"l", "in.sds"}, {"e", "-o", "out", "in.sds"}, {"e", "-s", "-o", "out.dump", "in.sds"}};
+    Clean();
+    for (const auto& args : runs) {
+      ToolResult result = RunTool(args, folder_, limits);
+      if (result.exitCode != 0) Problem(args[0] + " ended with " + std::to_string(result.exitCode));
+    }
+    CheckFolder(input);
+  }
+
+  static std::string current_;
+  std::string folder_;
+  std::string input_;
+  std::string out_;
+  std::string dump_;
+  std::string label_;
+  std::vector<std::string> problems_;
+};
+
+std::string DamageCheck::current_;
+
+// Sends standard output to /dev/null while the drivers print thousands of
+// listings; test failures are reported after it is restored.
+class QuietStdout {
+ public:
+  QuietStdout() {
+    fflush(stdout);
+    saved_ = dup(1);
+    FILE* null = fopen("/dev/null", "w");
+    dup2(fileno(null), 1);
+    fclose(null);
+  }
+  ~QuietStdout() {
+    fflush(stdout);
+    dup2(saved_, 1);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+void ExpectUndamaging(const std::vector<Damaged>& cases) {
+  TempDir dir;
+  DamageCheck check(dir.path());
+  {
+    QuietStdout quiet;
+    for (size_t i = 0; i < cases.size(); ++i) check.Run(cases[i], i % kBinarySample == 0);
+  }
+  std::string report;
+  for (size_t i = 0; i < check.problems().size() && i < 20; ++i) {
+    report += check.problems()[i] + "\n";
+  }
+  EXPECT_TRUE(check.problems().empty())
+      << check.problems().size() << " problems in " << cases.size() << " cases:\n"
+      << report;
+}
+
+uint32_t LoadU32At(const Bytes& bytes, size_t at) { return morvane::LoadU32(&bytes.at(at)); }
+
+// Where the parts of an archive lie in its file.
+struct Layout {
+  size_t blockTable = 0;
+  size_t descriptor = 0;
+  std::vector<size_t> chunkHeads;  // each with its compressed record, if any
+  std::vector<size_t> headSizes;
+  // File offset of each data stream position, for stored chunks only.
+  std::vector<size_t> dataOffsets;
+};
+
+Layout LayoutOf(const Bytes& file) {
+  Layout layout;
+  layout.blockTable = LoadU32At(file, 20);
+  layout.descriptor = LoadU32At(file, 24);
+  size_t at = layout.blockTable + 4 + 5;
+  for (;;) {
+    uint32_t size = LoadU32At(file, at);
+    bool deflated = file[at + 4] != 0;
+    size_t head = size == 0 ? 5 : deflated ? 5 + 32 : 5;
+    layout.chunkHeads.push_back(at);
+    layout.headSizes.push_back(head);
+    if (size == 0) break;
+    if (deflated) {
+      at += head + LoadU32At(file, at + 5 + 16);
+    } else {
+      for (uint32_t i = 0; i < size; ++i) layout.dataOffsets.push_back(at + 5 + i);
+      at += head + size;
+    }
+  }
+  return layout;
+}
+
+// One of the two undamaged archives, with its fixture and its layout.
+struct Sample {
+  std::string name;
+  SdsFixture fixture;
+  Bytes bytes;
+  Layout layout;
+};
+
+Sample MakeSample(const std::string& name, const SdsFixture& fixture) {
+  SdsFixture compact = fixture;
+  compact.descriptor = CompactDescriptor(fixture);
+  Bytes bytes = compact.Build();
+  return {name, compact, bytes, LayoutOf(bytes)};
+}
+
+// Chunks of 64 bytes kept plain, so that every entry header and payload
+// byte has a known place in the file.
+const Sample& Stored() {
+  static const Sample sample = MakeSample("stored archive", EveryTypeArchive(64, false));
+  return sample;
+}
+
+// Chunks of 256 bytes with their compressed records.
+const Sample& Deflated() {
+  static const Sample sample = MakeSample("deflated archive", EveryTypeArchive(256, true));
+  return sample;
+}
+
+Damaged Flip(const Sample& sample, size_t offset, int bit) {
+  Damaged damaged = {sample.name + ", bit " + std::to_string(bit) + " of byte " +
+                         std::to_string(offset),
+                     sample.bytes};
+  damaged.bytes[offset] ^= static_cast<uint8_t>(1 << bit);
+  return damaged;
+}
+
+void AddEveryBit(const Sample& sample, size_t from, size_t to, std::vector<Damaged>* cases) {
+  for (size_t offset = from; offset < to; ++offset) {
+    for (int bit = 0; bit < 8; ++bit) cases->push_back(Flip(sample, offset, bit));
+  }
+}
+
+// Calls `visit` with the data stream position of each entry of the sample.
+template <typename Visit>
+void ForEachEntry(const Sample& sample, Visit visit) {
+  size_t position = 0;
+  for (const FixtureEntry& entry : sample.fixture.entries) {
+    visit(position, entry);
+    position += 30 + entry.payload.size();
+  }
+}
+
+std::vector<Damaged> EveryCut(const Sample& sample) {
+  std::vector<Damaged> cases;
+  for (size_t length = 0; length < sample.bytes.size(); ++length) {
+    cases.push_back({sample.name + ", cut at " + std::to_string(length),
+                     Bytes(sample.bytes.begin(), sample.bytes.begin() + length)});
+  }
+  return cases;
+}
+
+TEST(DamageTest, StoredArchiveCutAtEveryOffset) { ExpectUndamaging(EveryCut(Stored())); }
+
+TEST(DamageTest, DeflatedArchiveCutAtEveryOffset) { ExpectUndamaging(EveryCut(Deflated())); }
+
+TEST(DamageTest, EveryBitOfHeaderAndTypeTable) {
+  std::vector<Damaged> cases;
+  AddEveryBit(Stored(), 0, Stored().layout.blockTable, &cases);
+  ExpectUndamaging(cases);
+}
+
+TEST(DamageTest, EveryBitOfTheChunkHeaders) {
+  std::vector<Damaged> cases;
+  for (const Sample* sample : {&Stored(), &Deflated()}) {
+    const Layout& layout = sample->layout;
+    AddEveryBit(*sample, layout.blockTable, layout.blockTable + 9, &cases);
+    for (size_t i = 0; i < layout.chunkHeads.size(); ++i) {
+      AddEveryBit(*sample, layout.chunkHeads[i], layout.chunkHeads[i] + layout.headSizes[i],
+                  &cases);
+    }
+  }
+  ExpectUndamaging(cases);
+}
+
+TEST(DamageTest, EveryBitOfTheEntryHeaders) {
+  std::vector<Damaged> cases;
+  ForEachEntry(Stored(), [&cases](size_t position, const FixtureEntry&) {
+    for (size_t i = position; i < position + 30; ++i) {
+      size_t offset = Stored().layout.dataOffsets[i];
+      AddEveryBit(Stored(), offset, offset + 1, &cases);
+    }
+  });
+  ExpectUndamaging(cases);
+}
+
+// One bit of every payload byte, the bit moving from byte to byte, and of
+// every third descriptor byte.
+TEST(DamageTest, SampleOfDataAndDescriptorBits) {
+  std::vector<Damaged> cases;
+  ForEachEntry(Stored(), [&cases](size_t position, const FixtureEntry& entry) {
+    for (size_t i = 0; i < entry.payload.size(); ++i) {
+      size_t offset = Stored().layout.dataOffsets[position + 30 + i];
+      cases.push_back(Flip(Stored(), offset, static_cast<int>(offset % 8)));
+    }
+  });
+  for (size_t offset = Stored().layout.descriptor; offset < Stored().bytes.size(); offset += 3) {
+    cases.push_back(Flip(Stored(), offset, static_cast<int>(offset % 8)));
+  }
+  ExpectUndamaging(cases);
+}
+
+}  // namespace
+}  // namespace morvane_test
