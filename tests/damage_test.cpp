@@ -364,6 +364,20 @@ std::vector<Damaged> EveryCut(const Sample& sample) {
   return cases;
 }
 
+// Open reads the descriptor before the block table; an archive that fails
+// there has not opened, and its dump holds the end record alone.
+TEST(DamageTest, ADumpOfAnArchiveThatFailsAtItsBlockTableHoldsOnlyTheEndRecord) {
+  TempDir dir;
+  Bytes archive = Stored().bytes;
+  archive[Stored().layout.blockTable] ^= 1;  // "UEzl"
+  WriteFile(dir / "in.sds", archive);
+  ToolResult result = RunTool({"e", "-s", "-o", "out.dump", "in.sds"}, dir.path());
+  EXPECT_EQ(result.out,
+            "Morvane v1.0.1\n\nUnable open sds \"in.sds\"!\n"
+            "Check that file exists and that it is a valid sds!\n");
+  EXPECT_EQ(ReadFile(dir / "out.dump"), std::string("\xFF\xFF\xFF\xFF", 4) + std::string(22, '\0'));
+}
+
 TEST(DamageTest, StoredArchiveCutAtEveryOffset) { ExpectUndamaging(EveryCut(Stored())); }
 
 TEST(DamageTest, DeflatedArchiveCutAtEveryOffset) { ExpectUndamaging(EveryCut(Deflated())); }
