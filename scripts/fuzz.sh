@@ -3,7 +3,8 @@
 # Usage: scripts/fuzz.sh [seconds per target]   (default: $FUZZ_SECONDS or 180)
 # New inputs go to the build folder's working corpus; the corpora and
 # regressions kept in fuzz/ are read, never written. A crash stops the run
-# with a failure and leaves the input in <build>/artifacts/<target>/.
+# with a failure and leaves the input, and a minimised copy of it (.min),
+# in <build>/artifacts/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,7 +34,16 @@ for target in $targets; do
     "$work" "$corpora/corpus/$target" "$corpora/regressions/$target" >"$log" 2>&1 || status=$?
   grep -E "^(stat::|#[0-9]+ +DONE)|ERROR|SUMMARY|artifact" "$log" || true
   if [ "$status" -ne 0 ]; then
-    echo "fuzz target $target failed; inputs in $artifacts" >&2
+    # Shrink each input that failed, for fuzz/regressions/<target>/.
+    for crash in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-*; do
+      [ -f "$crash" ] || continue
+      case "$crash" in *.min) continue ;; esac
+      "$build/${target}_fuzzer" -minimize_crash=1 -runs=20000 -timeout=10 \
+        -exact_artifact_path="$crash.min" "$crash" >>"$log.minimize" 2>&1 || true
+    done
+    echo "fuzz target $target failed; inputs in $artifacts (minimised as *.min):" >&2
+    ls "$artifacts" >&2
+    echo "fix the fault, then add the .min input to fuzz/regressions/$target/" >&2
     exit 1
   fi
 done
