@@ -7,6 +7,7 @@
 
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/typed_payloads.h"
 
 namespace morvane_test {
 namespace {
@@ -49,45 +50,6 @@ std::string SummaryType(uint32_t typeId, const std::string& type, uint32_t entri
 std::string Mismatch(const std::string& name) {
   return "Warning: Fields of resource \"" + name + "\" do not match its payload size!\n";
 }
-
-// Payload layouts of the typed resources.
-Bytes SoundPayload(const std::string& name, const Bytes& bank) {
-  ByteWriter w;
-  w.U8(static_cast<uint8_t>(name.size())).Text(name).U32(static_cast<uint32_t>(bank.size()));
-  return w.Raw(bank).bytes();
-}
-
-Bytes AudioSectorPayload(const std::string& name, const Bytes& data) {
-  ByteWriter w;
-  w.U8(static_cast<uint8_t>(name.size() + 1)).Text(name).U8(0);
-  return w.Raw(data).bytes();
-}
-
-Bytes MemFilePayload(const std::string& name, const Bytes& file, uint32_t fileCount = 1) {
-  ByteWriter w;
-  w.U32(static_cast<uint32_t>(name.size())).Text(name).U32(fileCount);
-  return w.U32(static_cast<uint32_t>(file.size())).Raw(file).bytes();
-}
-
-struct ScriptFile {
-  std::string name;
-  uint32_t hash[4];
-  Bytes contents;
-};
-
-Bytes ScriptPayload(const std::string& directory, const std::vector<ScriptFile>& files) {
-  ByteWriter w;
-  w.U16(static_cast<uint16_t>(directory.size())).Text(directory);
-  w.U32(static_cast<uint32_t>(files.size()));
-  for (const ScriptFile& file : files) {
-    for (uint32_t word : file.hash) w.U32(word);
-    w.U16(static_cast<uint16_t>(file.name.size())).Text(file.name);
-    w.U32(static_cast<uint32_t>(file.contents.size())).Raw(file.contents);
-  }
-  return w.bytes();
-}
-
-Bytes Filler(size_t size) { return Bytes(size, 0x5A); }
 
 // Each case is one resource followed by a Table named "after": its line
 // and offset show that the case's payload was consumed exactly.
