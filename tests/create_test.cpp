@@ -103,6 +103,20 @@ TEST_F(CreateTest, BuildsEveryResourceFromItsFileInMapOrder) {
   }
 }
 
+// Maps written on Windows, and textures whose names hold backslashes, name
+// their files with backslashes; the stored names keep them.
+TEST_F(CreateTest, BackslashesInPathsLeadIntoFolders) {
+  Write("maps/sub/y.bin", "from a folder");
+  Write("maps/textures/wall.dds", "wall");
+  Write("maps/Stream.xml", Map(Resource("<Type>XML</Type><Path>sub\\y.bin</Path>") +
+                               Resource("<Type>Texture</Type><Path>textures\\wall.dds</Path>")));
+  std::string expected =
+      ExpectedArchive({"XML", "Texture"}, {{"XML", kNoName, "from a folder"},
+                                          {"Texture", "textures\\wall.dds",
+                                           std::string(10, '\0') + "wall"}});
+  ExpectRun({"c", "-c", "0", "-o", "new.sds", "maps/Stream.xml"}, "", "new.sds", expected);
+}
+
 TEST_F(CreateTest, APathMayBeAbsolute) {
   Write("elsewhere/data.bin", "far away");
   Write("maps/Stream.xml", Map(Resource("<Type>Actors</Type><Name>far</Name><Path>" +

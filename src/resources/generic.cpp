@@ -93,9 +93,10 @@ const FileResourceMember kGenericMember = {nullptr, nullptr, nullptr, kNotAvaila
 
 bool BuildFileResource(BuildContext& context, const ResourceDefinition& definition,
                        const FileResourceMember& member) {
+  // A map may name its files with backslashes, as it does on Windows.
+  std::string path = definition.path != nullptr ? NativePath(definition.path) : std::string();
   File file;
-  if (definition.path == nullptr || !IsRegularFile(definition.path) ||
-      !file.Open(definition.path, "rb")) {
+  if (definition.path == nullptr || !IsRegularFile(path.c_str()) || !file.Open(path.c_str(), "rb")) {
     printf("Unable to open file \"%s\". Ingoring...\n",
            definition.path != nullptr ? definition.path : "(null)");
     return true;

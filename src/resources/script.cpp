@@ -54,18 +54,20 @@ uint16_t StoredLength(const char* text) {
   return static_cast<uint16_t>(text != nullptr ? strlen(text) : 0);
 }
 
-int64_t MeasureFile(const char* path) {
+int64_t MeasureFile(const char* name) {
+  // A map may name its files with backslashes, as it does on Windows.
+  std::string path = NativePath(name);
   File file;
-  if (!IsRegularFile(path) || !file.Open(path, "rb")) return kMissingFile;
+  if (!IsRegularFile(path.c_str()) || !file.Open(path.c_str(), "rb")) return kMissingFile;
   int64_t size = file.Size();
   return size < 0 ? kMissingFile : size;
 }
 
 // Copies exactly `size` bytes of the file, which held them when it was
 // measured.
-bool CopyScriptFile(BuildContext& context, const char* path, uint32_t size) {
+bool CopyScriptFile(BuildContext& context, const char* name, uint32_t size) {
   File file;
-  return file.Open(path, "rb") && CopyFromFile(size, &file, context.archive.stream(),
+  return file.Open(NativePath(name).c_str(), "rb") && CopyFromFile(size, &file, context.archive.stream(),
                                                &context.buffer) == CopyResult::kComplete;
 }
 

@@ -70,9 +70,12 @@ bool MapNamesOutput(const Settings& settings, const TiXmlDocument& document,
        resource = resource->NextSiblingElement("Resource")) {
     ResourceDefinition definition;
     ParseResourceDefinition(*resource, &definition);
-    if (definition.path != nullptr && IsOwnInput(settings, output, definition.path)) return true;
+    if (definition.path != nullptr &&
+        IsOwnInput(settings, output, NativePath(definition.path).c_str())) {
+      return true;
+    }
     for (const ScriptEntry& script : definition.scripts) {
-      if (IsOwnInput(settings, output, script.path)) return true;
+      if (IsOwnInput(settings, output, NativePath(script.path).c_str())) return true;
     }
   }
   return false;
