@@ -124,7 +124,7 @@ uint64_t MapSourceBytes(const TiXmlElement& root) {
       for (const ScriptEntry& entry : definition.scripts) {
         total += RegularFileSize(NativePath(entry.path).c_str());
       }
-    } else {
+    } else if (definition.path != nullptr) {  // a raw Script may have none
       total += RegularFileSize(NativePath(definition.path).c_str());
     }
   }

@@ -138,12 +138,13 @@ TEST(MapSourceBytesTest, SumsTheFilesCreationWillCopy) {
   };
   // A generic file, one named with backslashes, the files of a script (not
   // its directory), a raw script's own file, and records that add nothing:
-  // a missing file, a folder, an invalid record.
+  // a missing file, a folder, an invalid record, a raw script without a path.
   auto document = Parse(
       "<StreamMap>" + resource("XML", dir / "a.bin") + resource("XML", dir.path() + "\\sub\\c") +
       resource("Script", dir.path(), script(dir / "s1") + script(dir / "s2")) +
       resource("Script", dir / "a.bin", "<Flag>raw</Flag>") + resource("XML", dir / "missing") +
-      resource("XML", dir.path()) + resource("xml", dir / "a.bin") + "</StreamMap>");
+      resource("XML", dir.path()) + resource("xml", dir / "a.bin") +
+      "<Resource><Type>Script</Type><Flag>raw</Flag></Resource></StreamMap>");
   EXPECT_EQ(MapSourceBytes(*document->FirstChildElement("StreamMap")), 100u + 7 + 20 + 3 + 100);
 }
 
