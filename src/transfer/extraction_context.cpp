@@ -7,6 +7,17 @@
 
 namespace morvane {
 
+namespace {
+
+bool NamesFolder(const std::string& name) {
+  std::string path = NativePath(name);
+  size_t start = path.rfind(kPathSeparator);
+  std::string last = start == std::string::npos ? path : path.substr(start + 1);
+  return last.empty() || last == ".";
+}
+
+}  // namespace
+
 OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name) {
   OutputFile output;
   output.name = name;
@@ -14,7 +25,10 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
     printf("Refusing unsafe file name \"%s\"!\n", name.c_str());
     return output;
   }
-  std::string chosen = context.outputNames.FirstFree(name);
+  // A name whose last component is empty or "." names a folder: opening it
+  // fails, and it must not take a name from the files after it.
+  bool folder = NamesFolder(name);
+  std::string chosen = folder ? name : context.outputNames.FirstFree(name);
   std::string path;
   if (!FormatPath(&path, "%s%c%s", context.settings.outputPath, kPathSeparator,
                   NativePath(chosen).c_str())) {
@@ -26,7 +40,7 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
     printf("Refusing file name \"%s\": it is the sds being read!\n", chosen.c_str());
     return output;
   }
-  context.outputNames.Reserve(chosen);
+  if (!folder) context.outputNames.Reserve(chosen);
   if (chosen != name) {
     printf("Duplicate file name \"%s\", saved as \"%s\"!\n", name.c_str(), chosen.c_str());
     output.name = chosen;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "resources/generic.h"
 #include "support/memory_stream.h"
 #include "support/run_tool.h"
@@ -95,6 +96,20 @@ TEST_F(OutputFileTest, BackslashesLeadIntoSubfoldersThatMustExist) {
   EXPECT_EQ(Extract("sub/a.bin", "again"),
             "Duplicate file name \"sub/a.bin\", saved as \"sub/a_1.bin\"!\n");
   EXPECT_EQ(Extract("none\\b.bin", "lost"), "Unable to open \"" + folder_ + "/none/b.bin\"!\n");
+}
+
+// A stored name that ends in "/" (or is empty) leaves no file name: the
+// folder cannot be opened as a file, every time, and renames nothing.
+TEST_F(OutputFileTest, ANameOfAFolderIsNoFileAndTakesNoName) {
+  ASSERT_EQ(mkdir((folder_ + "/sub").c_str(), 0777), 0);
+  for (const char* name : {"", "", "sub/", "sub\\", "."}) {
+    OutputFile output;
+    std::string path = folder_ + "/" + NativePath(name);
+    EXPECT_EQ(Extract(name, "bytes", &output), "Unable to open \"" + path + "\"!\n") << name;
+    EXPECT_FALSE(output.renamed);
+  }
+  EXPECT_EQ(Extract("_1", "a file"), "");
+  EXPECT_EQ(ListFiles(folder_), std::vector<std::string>{"_1"});
 }
 
 TEST_F(OutputFileTest, APathTooLongToFormIsRefusedWhole) {
