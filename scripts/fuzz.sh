@@ -32,7 +32,7 @@ for target in $targets; do
   "$build/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/" \
     "$work" "$corpora/corpus/$target" "$corpora/regressions/$target" >"$log" 2>&1 || status=$?
-  grep -E "^(stat::|#[0-9]+ +DONE)|ERROR|SUMMARY|artifact" "$log" || true
+  grep -E "^(stat::|#[0-9]+[[:space:]]+DONE)|ERROR|SUMMARY|artifact" "$log" || true
   if [ "$status" -ne 0 ]; then
     # Shrink each input that failed, for fuzz/regressions/<target>/.
     for crash in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-*; do
