@@ -20,6 +20,7 @@
 #include "archive/archive.h"
 #include "archive/byte_order.h"
 #include "cli/settings.h"
+#include "descriptor/xml_parse.h"
 #include "list/list_archive.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
@@ -176,7 +177,9 @@ class DamageCheck {
     std::vector<std::pair<std::string, size_t>> owners;
     TiXmlDocument map;
     const TiXmlElement* root = nullptr;
-    if (map.LoadFile((out_ + "/Stream.xml").c_str())) root = map.FirstChildElement("StreamMap");
+    if (morvane::LoadXmlFile((out_ + "/Stream.xml").c_str(), &map)) {
+      root = map.FirstChildElement("StreamMap");
+    }
     size_t index = 0;
     for (const TiXmlElement* record = root != nullptr ? root->FirstChildElement("Resource")
                                                       : nullptr;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "descriptor/xml_build.h"
+#include "descriptor/xml_parse.h"
 
 namespace morvane {
 
@@ -27,9 +28,11 @@ bool ResourceDescriptor::ReadDescriptor(File* file, uint32_t descriptorOffset) {
   if (fileSize < 0 || descriptorOffset > fileSize) return false;
   int64_t length = fileSize - descriptorOffset;
   if (length > UINT32_MAX) return false;
-  descriptorText_.resize(static_cast<size_t>(length));
+  // The text is kept with zero bytes behind it for the parser (xml_parse.h).
+  descriptorText_.assign(static_cast<size_t>(length) + kXmlParseSlack, '\0');
   if (!file->Seek(descriptorOffset, SEEK_SET)) return false;
-  descriptorText_.resize(file->Read(&descriptorText_[0], descriptorText_.size()));
+  descriptorText_.resize(file->Read(&descriptorText_[0], static_cast<size_t>(length)) +
+                         kXmlParseSlack);
   parsePending_ = true;
   return true;
 }

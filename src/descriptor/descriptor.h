@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "descriptor/xml_parse.h"
 #include "platform/file.h"
 
 namespace morvane {
@@ -51,8 +53,14 @@ class ResourceDescriptor {
   // until the next name is taken.
   const char* currentName() const;
   // The raw bytes read by ReadDescriptor, followed by one zero byte.
-  const std::string& descriptorText() const { return descriptorText_; }
-  uint32_t descriptorLength() const { return static_cast<uint32_t>(descriptorText_.size()); }
+  std::string_view descriptorText() const {
+    return std::string_view(descriptorText_.data(), descriptorLength());
+  }
+  uint32_t descriptorLength() const {
+    return descriptorText_.empty()
+               ? 0
+               : static_cast<uint32_t>(descriptorText_.size() - kXmlParseSlack);
+  }
 
  private:
   // Parses the text read by ReadDescriptor, once.
@@ -66,7 +74,7 @@ class ResourceDescriptor {
   mutable const char* currentName_ = nullptr;
   mutable uint32_t namesPending_ = 0;
   mutable bool parsePending_ = false;
-  std::string descriptorText_;
+  std::string descriptorText_;  // the bytes read, then kXmlParseSlack zeros
   bool creating_ = false;
   std::string createdEntries_;  // the printed ResourceInfo entries
 };

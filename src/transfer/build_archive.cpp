@@ -10,6 +10,7 @@
 #include "archive/archive.h"
 #include "cli/paths.h"
 #include "cli/progress.h"
+#include "descriptor/xml_parse.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "transfer/build_context.h"
@@ -93,21 +94,9 @@ bool OutputIsMapInput(const Settings& settings, const TiXmlDocument& document,
   return named;
 }
 
-// Loads the stream map, letting the library detect its encoding. A path that
-// is not a regular file (a folder, a pipe) fails as one that cannot be
-// opened, before the library reads from it.
-bool LoadStreamMap(const char* path, TiXmlDocument* document) {
-  if (!IsRegularFile(path)) {
-    document->SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr,
-                       TIXML_ENCODING_UNKNOWN);
-    return false;
-  }
-  return document->LoadFile(path, TIXML_ENCODING_UNKNOWN);
-}
-
 void BuildFromStreamMap(const Settings& settings, const std::string& startingDirectory) {
   TiXmlDocument document;
-  if (!LoadStreamMap(settings.inputPath, &document)) {
+  if (!LoadXmlFile(settings.inputPath, &document)) {
     printf("Error loading stream map!\n%s\nLine %u", document.ErrorDesc(),
            static_cast<unsigned>(document.ErrorRow()));
     return;

@@ -1,0 +1,26 @@
+// Parsing XML text safely with TinyXML. In UTF-8 mode (any document that
+// declares encoding="utf-8") the library steps over a text's terminating
+// zero when the text ends inside a multi-byte sequence, and reads up to
+// three bytes past it. Every text it parses therefore carries
+// kXmlParseSlack zero bytes behind its end, so that such reads stay in the
+// buffer and meet a zero.
+#ifndef MORVANE_DESCRIPTOR_XML_PARSE_H_
+#define MORVANE_DESCRIPTOR_XML_PARSE_H_
+
+#include <tinyxml.h>
+
+#include <cstddef>
+
+namespace morvane {
+
+constexpr size_t kXmlParseSlack = 8;
+
+// Loads the file at `path` into `document` as TiXmlDocument::LoadFile does:
+// line ends become "\n", the text ends at its first zero byte, the encoding
+// is detected, and failures set the same errors. A path that is not a
+// regular file (a folder, a pipe) fails like a file that cannot be opened.
+bool LoadXmlFile(const char* path, TiXmlDocument* document);
+
+}  // namespace morvane
+
+#endif  // MORVANE_DESCRIPTOR_XML_PARSE_H_
