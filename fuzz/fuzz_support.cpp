@@ -27,9 +27,9 @@ const std::string& ScratchDir() {
     return new std::string(pattern);
   }();
   static const bool removeAtExit = atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(*directory, ignored);
-  }) == 0;
+                                     std::error_code ignored;
+                                     std::filesystem::remove_all(*directory, ignored);
+                                   }) == 0;
   (void)removeAtExit;
   return *directory;
 }

@@ -110,10 +110,9 @@ TEST_F(CreateTest, BackslashesInPathsLeadIntoFolders) {
   Write("maps/textures/wall.dds", "wall");
   Write("maps/Stream.xml", Map(Resource("<Type>XML</Type><Path>sub\\y.bin</Path>") +
                                Resource("<Type>Texture</Type><Path>textures\\wall.dds</Path>")));
-  std::string expected =
-      ExpectedArchive({"XML", "Texture"}, {{"XML", kNoName, "from a folder"},
-                                          {"Texture", "textures\\wall.dds",
-                                           std::string(10, '\0') + "wall"}});
+  std::string expected = ExpectedArchive(
+      {"XML", "Texture"}, {{"XML", kNoName, "from a folder"},
+                           {"Texture", "textures\\wall.dds", std::string(10, '\0') + "wall"}});
   ExpectRun({"c", "-c", "0", "-o", "new.sds", "maps/Stream.xml"}, "", "new.sds", expected);
 }
 
@@ -233,8 +232,7 @@ TEST_F(CreateTest, ASourceTooLargeForAnEntryFailsItsResource) {
             std::string("Resource from \"huge.bin\" would not fit an sds entry: payloads stay "
                         "below 4 GiB!\nUnable to create resource from file \"huge.bin\"!\n") +
                 kFailed,
-            "new.sds",
-            ExpectedArchive({"XML", "Table"}, {{"XML", kNoName, "A"}}));
+            "new.sds", ExpectedArchive({"XML", "Table"}, {{"XML", kNoName, "A"}}));
 }
 
 // One dump record: registry index, entry header fields, a stored checksum

@@ -80,8 +80,8 @@ Delivered Walk(const std::string& path) {
 std::vector<std::string> RecordFiles(const TiXmlElement& record) {
   std::vector<std::string> files;
   const TiXmlElement* type = record.FirstChildElement("Type");
-  bool script = type != nullptr && type->GetText() != nullptr &&
-                std::string(type->GetText()) == "Script";
+  bool script =
+      type != nullptr && type->GetText() != nullptr && std::string(type->GetText()) == "Script";
   for (const TiXmlElement* child = record.FirstChildElement(); child != nullptr;
        child = child->NextSiblingElement()) {
     const TiXmlElement* path = nullptr;
@@ -98,7 +98,9 @@ std::vector<std::string> RecordFiles(const TiXmlElement& record) {
 class DamageCheck {
  public:
   explicit DamageCheck(const std::string& folder)
-      : folder_(folder), input_(folder + "/in.sds"), out_(folder + "/out"),
+      : folder_(folder),
+        input_(folder + "/in.sds"),
+        out_(folder + "/out"),
         dump_(folder + "/out.dump") {}
 
   void Run(const Damaged& damaged, bool withBinary) {
@@ -335,9 +337,9 @@ const Sample& Deflated() {
 }
 
 Damaged Flip(const Sample& sample, size_t offset, int bit) {
-  Damaged damaged = {sample.name + ", bit " + std::to_string(bit) + " of byte " +
-                         std::to_string(offset),
-                     sample.bytes};
+  Damaged damaged = {
+      sample.name + ", bit " + std::to_string(bit) + " of byte " + std::to_string(offset),
+      sample.bytes};
   damaged.bytes[offset] ^= static_cast<uint8_t>(1 << bit);
   return damaged;
 }

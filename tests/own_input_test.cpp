@@ -70,8 +70,8 @@ TEST_F(OwnInputTest, ExtractionRefusesADumpOrStreamMapThatIsTheArchive) {
 TEST_F(OwnInputTest, AnExtractedFileThatIsTheArchiveIsRefusedAndTheRestExtracted) {
   Write("out/Table_0.bin", Archive());
   ToolResult result = RunTool({"e", "-o", "out", "out/Table_0.bin"}, dir_.path());
-  EXPECT_EQ(result.out,
-            std::string(kBanner) + "Refusing file name \"Table_0.bin\": it is the sds being read!\n");
+  EXPECT_EQ(result.out, std::string(kBanner) +
+                            "Refusing file name \"Table_0.bin\": it is the sds being read!\n");
   EXPECT_EQ(ReadFile(dir_ / "out/Table_0.bin"), Archive());
   EXPECT_EQ(ReadFile(dir_ / "out/Table_1.bin"), "second");
   // The record stays, as for an unsafe name.
@@ -95,14 +95,18 @@ TEST_F(OwnInputTest, CreationRefusesAnOutputThatIsOneOfItsInputs) {
     std::string input;
     std::string out;
   } cases[] = {
-      {{"c", "-o", "maps/Stream.xml", "maps/Stream.xml"}, "maps/Stream.xml",
+      {{"c", "-o", "maps/Stream.xml", "maps/Stream.xml"},
+       "maps/Stream.xml",
        kPrefix + "maps/Stream.xml\": it is the input \"maps/Stream.xml\"!\n"},
-      {{"c", "-s", "-o", "./a.dump", "a.dump"}, "a.dump",
+      {{"c", "-s", "-o", "./a.dump", "a.dump"},
+       "a.dump",
        kPrefix + "./a.dump\": it is the input \"a.dump\"!\n"},
       // Record paths are found next to the map, as the builders find them.
-      {{"c", "-o", "maps/t.bin", "maps/Stream.xml"}, "maps/t.bin",
+      {{"c", "-o", "maps/t.bin", "maps/Stream.xml"},
+       "maps/t.bin",
        kPrefix + "maps/t.bin\": it is the input \"t.bin\"!\n"},
-      {{"c", "-o", "main.lua", "maps/Stream.xml"}, "main.lua",
+      {{"c", "-o", "main.lua", "maps/Stream.xml"},
+       "main.lua",
        kPrefix + "main.lua\": it is the input \"../main.lua\"!\n"},
   };
   for (const auto& c : cases) ExpectRefused(c.args, c.out, c.input);

@@ -39,20 +39,27 @@ TEST(WriteFailureTest, EveryOutputNamesTheFileItCouldNotWrite) {
     RunLimits limits;
     std::string end;  // how the output ends
   } cases[] = {
-      {{"c", "-o", "/dev/full", "files/Stream.xml"}, {}, "Unable to create sds file \"/dev/full\"!\n"},
+      {{"c", "-o", "/dev/full", "files/Stream.xml"},
+       {},
+       "Unable to create sds file \"/dev/full\"!\n"},
       {{"c", "-s", "-o", "/dev/full", "a.dump"}, {}, "Unable to create sds file \"/dev/full\"!\n"},
-      {{"c", "-c", "0", "-o", "new.sds", "files/Stream.xml"}, full,
+      {{"c", "-c", "0", "-o", "new.sds", "files/Stream.xml"},
+       full,
        "Unable to write sds file \"new.sds\"!\n"},
       {{"c", "-s", "-o", "new.sds", "a.dump"}, full, "Unable to write sds file \"new.sds\"!\n"},
-      {{"c", "-o", "plain/new.sds", "files/Stream.xml"}, {},
+      {{"c", "-o", "plain/new.sds", "files/Stream.xml"},
+       {},
        "Unable to create sds file \"plain/new.sds\"!\n"},
       {{"e", "-s", "-o", "out.dump", "a.sds"}, full, "Unable to write output file \"out.dump\"!\n"},
-      {{"e", "-s", "-o", "plain/out.dump", "a.sds"}, {},
+      {{"e", "-s", "-o", "plain/out.dump", "a.sds"},
+       {},
        "Unable to open output file \"plain/out.dump\"!\n"},
       {{"e", "-o", "out", "a.sds"}, full, "Unable to write \"out/Table_0.bin\"!\n"},
-      {{"e", "-o", "plain/out", "a.sds"}, {},
+      {{"e", "-o", "plain/out", "a.sds"},
+       {},
        "Unable to create stream map file \"plain/out/Stream.xml\"!"},
-      {{"e", "-n", "-o", "plain/out", "a.sds"}, {},
+      {{"e", "-n", "-o", "plain/out", "a.sds"},
+       {},
        "Unable to open \"plain/out/Table_0.bin\"!\nUnable to open \"plain/out/XML_0.bin\"!\n"},
   };
   for (const auto& c : cases) {

@@ -16,9 +16,9 @@ constexpr uint32_t kMaxReaderBlockSize = 16u << 20;
 // Reading ahead keeps a ring of such blocks; larger blocks are read in place.
 constexpr uint32_t kMaxReadAheadBlockSize = 1u << 20;
 
-constexpr uint32_t kStreamHeaderSize = 5;          // block size u32, version u8
-constexpr uint32_t kChunkHeaderSize = 5;           // size u32, compressed u8
-constexpr uint32_t kCompressedRecordSize = 32;     // CompressedChunkRecord
+constexpr uint32_t kStreamHeaderSize = 5;       // block size u32, version u8
+constexpr uint32_t kChunkHeaderSize = 5;        // size u32, compressed u8
+constexpr uint32_t kCompressedRecordSize = 32;  // CompressedChunkRecord
 constexpr uint32_t kRecordFixed1 = 32;
 constexpr uint32_t kRecordFixed2 = 0x14000;
 constexpr uint32_t kRecordFixed3 = 0x080F0001;

@@ -70,8 +70,8 @@ void ChunkPrefetcher::Fetch(Chunk* chunk) {
     return;
   }
   if (info.deflated) {
-    chunk->inflateFailed =
-        !InflateChunk(&zlib_, deflated_.data(), info.storedSize, chunk->plain.data(), info.plainSize);
+    chunk->inflateFailed = !InflateChunk(&zlib_, deflated_.data(), info.storedSize,
+                                         chunk->plain.data(), info.plainSize);
   }
 }
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "archive/byte_order.h"
-#include "archive/chunk_format.h"
 #include "archive/chunk_decoder.h"
+#include "archive/chunk_format.h"
 
 namespace morvane {
 
@@ -90,8 +90,8 @@ bool ChunkReader::LoadChunkData(const ChunkInfo& chunk) {
     loaded = ReadExact(file_, data_.data(), chunk.storedSize);
   } else {
     loaded = ReadExact(file_, compressed_.data(), chunk.storedSize);
-    inflated = !loaded || InflateChunk(&zlib_, compressed_.data(), chunk.storedSize,
-                                       data_.data(), chunk.plainSize);
+    inflated = !loaded || InflateChunk(&zlib_, compressed_.data(), chunk.storedSize, data_.data(),
+                                       chunk.plainSize);
   }
   if (!loaded) return false;
   if (!inflated) printf("Error: Stream not fully decompressed!\n");
@@ -109,8 +109,8 @@ bool ChunkReader::StartReadAhead() {
       blockSize_ > kMaxReadAheadBlockSize) {
     return false;
   }
-  prefetcher_.reset(
-      new (std::nothrow) ChunkPrefetcher(fileno(file_), firstChunkOffset_, blockSize_));
+  prefetcher_.reset(new (std::nothrow)
+                        ChunkPrefetcher(fileno(file_), firstChunkOffset_, blockSize_));
   if (!prefetcher_ || !prefetcher_->Start()) {
     prefetcher_.reset();
     return false;

@@ -1,3 +1,5 @@
+#include "archive/chunk_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include "archive/archive.h"
 #include "archive/byte_order.h"
 #include "archive/chunk_sink.h"
-#include "archive/chunk_writer.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 
@@ -128,8 +129,8 @@ Bytes MixedData(size_t size) {
   Bytes noise = RandomBytes(size, 7);
   Bytes data(size);
   for (size_t i = 0; i < size; ++i) {
-    data[i] = (i / 20000) % 2 == 0 ? static_cast<uint8_t>("wind over the harbour "[i % 22])
-                                   : noise[i];
+    data[i] =
+        (i / 20000) % 2 == 0 ? static_cast<uint8_t>("wind over the harbour "[i % 22]) : noise[i];
   }
   return data;
 }

@@ -59,7 +59,8 @@ bool ResourceDescriptor::AddResourceInfo(const char* typeName, const char* name,
                                          const uint32_t memory[4]) {
   if (!creating_) return false;
   TiXmlElement entry("ResourceInfo");
-  if (AddCustomDebugInfo(&entry) == nullptr || AddTextElement(&entry, "TypeName", typeName) == nullptr ||
+  if (AddCustomDebugInfo(&entry) == nullptr ||
+      AddTextElement(&entry, "TypeName", typeName) == nullptr ||
       AddTextElement(&entry, "SourceDataDescription", name) == nullptr) {
     return false;
   }

@@ -57,9 +57,8 @@ class ResourceDescriptor {
     return std::string_view(descriptorText_.data(), descriptorLength());
   }
   uint32_t descriptorLength() const {
-    return descriptorText_.empty()
-               ? 0
-               : static_cast<uint32_t>(descriptorText_.size() - kXmlParseSlack);
+    return descriptorText_.empty() ? 0
+                                   : static_cast<uint32_t>(descriptorText_.size() - kXmlParseSlack);
   }
 
  private:

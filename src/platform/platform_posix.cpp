@@ -1,12 +1,11 @@
-#include "platform/platform.h"
-
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace morvane {
 

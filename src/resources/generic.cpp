@@ -15,7 +15,6 @@ namespace morvane {
 
 namespace {
 
-
 bool AddRawRecord(TiXmlElement* root, uint32_t registryIndex, const char* name,
                   const std::string& path) {
   TiXmlElement* resource = AddResourceElement(root, ResourceTypeRegistry[registryIndex].name);
@@ -96,7 +95,8 @@ bool BuildFileResource(BuildContext& context, const ResourceDefinition& definiti
   // A map may name its files with backslashes, as it does on Windows.
   std::string path = definition.path != nullptr ? NativePath(definition.path) : std::string();
   File file;
-  if (definition.path == nullptr || !IsRegularFile(path.c_str()) || !file.Open(path.c_str(), "rb")) {
+  if (definition.path == nullptr || !IsRegularFile(path.c_str()) ||
+      !file.Open(path.c_str(), "rb")) {
     printf("Unable to open file \"%s\". Ingoring...\n",
            definition.path != nullptr ? definition.path : "(null)");
     return true;

@@ -67,8 +67,9 @@ int64_t MeasureFile(const char* name) {
 // measured.
 bool CopyScriptFile(BuildContext& context, const char* name, uint32_t size) {
   File file;
-  return file.Open(NativePath(name).c_str(), "rb") && CopyFromFile(size, &file, context.archive.stream(),
-                                               &context.buffer) == CopyResult::kComplete;
+  return file.Open(NativePath(name).c_str(), "rb") &&
+         CopyFromFile(size, &file, context.archive.stream(), &context.buffer) ==
+             CopyResult::kComplete;
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TiXmlElement* StartStreamMap(TiXmlDocument* document) {
 
 // Opens the archive and hands every resource to ExtractResource.
 void WalkArchive(const Settings& settings, SdsArchive* archive, TiXmlElement* root, File* dump,
-                      OutputNames* outputNames) {
+                 OutputNames* outputNames) {
   if (settings.inputPath == nullptr) {
     printf("No sds file specified!");
     return;

@@ -8,9 +8,9 @@
 namespace morvane_test {
 
 struct ToolResult {
-  std::string out;   // standard output
-  std::string err;   // standard error
-  int exitCode = -1; // -1 when the process did not exit normally
+  std::string out;    // standard output
+  std::string err;    // standard error
+  int exitCode = -1;  // -1 when the process did not exit normally
   bool timedOut = false;
 };
 

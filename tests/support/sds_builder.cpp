@@ -147,12 +147,23 @@ static std::string EscapeXml(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -226,14 +237,35 @@ Bytes SdsFixture::Build() const {
 }
 
 static const std::map<std::string, uint16_t>& Versions() {
-  static const std::map<std::string, uint16_t> versions = {
-      {"Actors", 4}, {"AnimalTrafficPaths", 1}, {"Animation2", 1}, {"AudioSectors", 6},
-      {"Collisions", 2}, {"Cutscene", 3}, {"Effects", 2}, {"EntityDataStorage", 1},
-      {"FrameNameTable", 3}, {"FrameResource", 28}, {"FxActor", 1}, {"FxAnimSet", 1},
-      {"IndexBufferPool", 2}, {"ItemDesc", 3}, {"MemFile", 2}, {"Mipmap", 2},
-      {"NAV_AIWORLD_DATA", 0}, {"NAV_HPD_DATA", 0}, {"NAV_OBJ_DATA", 0}, {"PREFAB", 0},
-      {"Script", 2}, {"Sound", 5}, {"SoundTable", 2}, {"Speech", 2}, {"Table", 1},
-      {"Texture", 2}, {"Translokator", 1}, {"VertexBufferPool", 2}, {"XML", 3}};
+  static const std::map<std::string, uint16_t> versions = {{"Actors", 4},
+                                                           {"AnimalTrafficPaths", 1},
+                                                           {"Animation2", 1},
+                                                           {"AudioSectors", 6},
+                                                           {"Collisions", 2},
+                                                           {"Cutscene", 3},
+                                                           {"Effects", 2},
+                                                           {"EntityDataStorage", 1},
+                                                           {"FrameNameTable", 3},
+                                                           {"FrameResource", 28},
+                                                           {"FxActor", 1},
+                                                           {"FxAnimSet", 1},
+                                                           {"IndexBufferPool", 2},
+                                                           {"ItemDesc", 3},
+                                                           {"MemFile", 2},
+                                                           {"Mipmap", 2},
+                                                           {"NAV_AIWORLD_DATA", 0},
+                                                           {"NAV_HPD_DATA", 0},
+                                                           {"NAV_OBJ_DATA", 0},
+                                                           {"PREFAB", 0},
+                                                           {"Script", 2},
+                                                           {"Sound", 5},
+                                                           {"SoundTable", 2},
+                                                           {"Speech", 2},
+                                                           {"Table", 1},
+                                                           {"Texture", 2},
+                                                           {"Translokator", 1},
+                                                           {"VertexBufferPool", 2},
+                                                           {"XML", 3}};
   return versions;
 }
 
@@ -268,7 +300,8 @@ std::string ReadFile(const std::string& path) {
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void WriteFile(const std::string& path, const std::string& text) { WriteFile(path, ToBytes(text)); }

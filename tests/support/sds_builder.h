@@ -66,9 +66,9 @@ struct SdsFixture {
   std::vector<std::string> names;  // one per ResourceInfo entry
   int64_t resourceCount = -1;      // header's count; entries.size() when < 0
   uint32_t blockSize = 16384;
-  bool deflate = false;            // deflate each chunk instead of storing it
-  std::string descriptor;          // whole descriptor text when not empty
-  bool explicitDescriptor = false; // use `descriptor` even when empty
+  bool deflate = false;             // deflate each chunk instead of storing it
+  std::string descriptor;           // whole descriptor text when not empty
+  bool explicitDescriptor = false;  // use `descriptor` even when empty
   // End the data stream as the tool's writer does: when the data fills its
   // last chunk exactly (or is empty), one more empty chunk precedes the
   // end marker.

@@ -38,7 +38,7 @@ Bytes Filler(size_t size, uint8_t value) { return Bytes(size, value); }
 
 SdsFixture EveryTypeArchive(uint32_t blockSize, bool deflate) {
   SdsFixture archive;
-  const char* types[] = {"Texture", "Mipmap", "Sound", "AudioSectors",
+  const char* types[] = {"Texture", "Mipmap",  "Sound", "AudioSectors",
                          "Script",  "MemFile", "Table", "XML"};
   for (const char* type : types) archive.Type(type);
   archive.Entry(0, RegistryVersion("Texture"),
@@ -51,12 +51,11 @@ SdsFixture EveryTypeArchive(uint32_t blockSize, bool deflate) {
   archive.Entry(3, RegistryVersion("AudioSectors"),
                 AudioSectorPayload("streams/harbour_01", Filler(12, 0x22)), "harbour");
   archive.Entry(4, RegistryVersion("Script"),
-                ScriptPayload("scripts/city", {{"scripts/city/main.lua", {1, 2, 3, 4},
-                                                ToBytes("print('main')")},
-                                               {"scripts/city/util.lua", {5, 6, 7, 8},
-                                                ToBytes("return {}")}}));
-  archive.Entry(5, RegistryVersion("MemFile"), MemFilePayload("config/startup.bin", Filler(9, 0x33)),
-                "startup");
+                ScriptPayload("scripts/city",
+                              {{"scripts/city/main.lua", {1, 2, 3, 4}, ToBytes("print('main')")},
+                               {"scripts/city/util.lua", {5, 6, 7, 8}, ToBytes("return {}")}}));
+  archive.Entry(5, RegistryVersion("MemFile"),
+                MemFilePayload("config/startup.bin", Filler(9, 0x33)), "startup");
   archive.Entry(6, RegistryVersion("Table"), ToBytes("first table"), "tables/one");
   archive.Entry(7, RegistryVersion("XML"), ToBytes("<a b=\"1\"/>"));
   archive.entries[6].memory[0] = 7;
@@ -68,7 +67,8 @@ SdsFixture EveryTypeArchive(uint32_t blockSize, bool deflate) {
 std::string CompactDescriptor(const SdsFixture& archive) {
   std::string text = "<xml>";
   for (const std::string& name : archive.names) {
-    text += "<ResourceInfo><SourceDataDescription>" + name + "</SourceDataDescription></ResourceInfo>";
+    text +=
+        "<ResourceInfo><SourceDataDescription>" + name + "</SourceDataDescription></ResourceInfo>";
   }
   return text + "</xml>";
 }
