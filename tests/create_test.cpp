@@ -17,11 +17,9 @@
 namespace morvane_test {
 namespace {
 
-const char kBanner[] = "Morvane v1.0.1\n\n";
 const char kNoName[] = "not available";
 const char kFailed[] = "Failed to process resource! Created sds is possibly corrupt!\n";
 
-std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 std::string Map(const std::string& resources) {
   return "<?xml version=\"1.0\" ?>\n<StreamMap>\n" + resources + "</StreamMap>\n";

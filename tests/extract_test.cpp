@@ -15,7 +15,6 @@
 namespace morvane_test {
 namespace {
 
-const char kBanner[] = "Morvane v1.0.1\n\n";
 const char kNoName[] = "not available";
 
 struct Record {
@@ -37,7 +36,6 @@ std::string StreamMapText(const std::vector<Record>& records) {
   return text + "</StreamMap>\n";
 }
 
-std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // Three types, five resources: two Tables around the others, an unnamed
 // empty one, memory figures on two, chunks of 16 bytes so that payloads

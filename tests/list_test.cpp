@@ -12,7 +12,6 @@
 namespace morvane_test {
 namespace {
 
-const char kBanner[] = "Morvane v1.0.1\n\n";
 const char kNoName[] = "not available";
 const char kNotProcessed[] = "Warning: Stream not fully processed!\n";
 

@@ -14,7 +14,6 @@
 namespace morvane_test {
 namespace {
 
-const char kBanner[] = "Morvane v1.0.1\n\n";
 
 class OwnInputTest : public ::testing::Test {
  protected:

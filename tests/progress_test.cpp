@@ -20,7 +20,6 @@
 namespace morvane_test {
 namespace {
 
-const char kBanner[] = "Morvane v1.0.1\n\n";
 
 struct StalledRun {
   std::string out;

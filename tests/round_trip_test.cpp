@@ -13,7 +13,6 @@
 namespace morvane_test {
 namespace {
 
-const char kBanner[] = "Morvane v1.0.1\n\n";
 
 // Bytes that deflate well in some stretches and not at all in others, so
 // that the archive holds both kinds of chunk.

@@ -13,7 +13,6 @@
 namespace morvane_test {
 namespace {
 
-const char kBanner[] = "Morvane v1.0.1\n\n";
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t count = 0;

@@ -18,11 +18,9 @@
 namespace morvane_test {
 namespace {
 
-const char kBanner[] = "Morvane v1.0.1\n\n";
 const char kNoName[] = "not available";
 const char kFailed[] = "Failed to process resource! Created sds is possibly corrupt!\n";
 
-std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // The stream map as the tool prints it, from its Resource elements.
 std::string MapText(const std::string& records) {

@@ -7,6 +7,9 @@
 
 namespace morvane_test {
 
+// What every run prints first.
+constexpr char kBanner[] = "Morvane v1.0.1\n\n";
+
 struct ToolResult {
   std::string out;    // standard output
   std::string err;    // standard error

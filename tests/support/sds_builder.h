@@ -100,6 +100,7 @@ Bytes Concat(std::initializer_list<Bytes> parts);
 Bytes RandomBytes(size_t size, unsigned seed);
 
 Bytes ToBytes(const std::string& text);
+std::string Text(const Bytes& bytes);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const Bytes& bytes);
 void WriteFile(const std::string& path, const std::string& text);
