@@ -20,7 +20,6 @@ namespace {
 const char kNoName[] = "not available";
 const char kFailed[] = "Failed to process resource! Created sds is possibly corrupt!\n";
 
-
 std::string Map(const std::string& resources) {
   return "<?xml version=\"1.0\" ?>\n<StreamMap>\n" + resources + "</StreamMap>\n";
 }

@@ -36,7 +36,6 @@ std::string StreamMapText(const std::vector<Record>& records) {
   return text + "</StreamMap>\n";
 }
 
-
 // Three types, five resources: two Tables around the others, an unnamed
 // empty one, memory figures on two, chunks of 16 bytes so that payloads
 // cross chunk boundaries.

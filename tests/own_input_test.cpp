@@ -14,7 +14,6 @@
 namespace morvane_test {
 namespace {
 
-
 class OwnInputTest : public ::testing::Test {
  protected:
   void Write(const std::string& name, const std::string& content) {

@@ -20,7 +20,6 @@
 namespace morvane_test {
 namespace {
 
-
 struct StalledRun {
   std::string out;
   std::string err;

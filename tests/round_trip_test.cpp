@@ -13,7 +13,6 @@
 namespace morvane_test {
 namespace {
 
-
 // Bytes that deflate well in some stretches and not at all in others, so
 // that the archive holds both kinds of chunk.
 std::string MixedBytes(size_t size) {

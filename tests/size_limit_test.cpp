@@ -13,7 +13,6 @@
 namespace morvane_test {
 namespace {
 
-
 size_t Count(const std::string& text, const std::string& what) {
   size_t count = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;

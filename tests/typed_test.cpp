@@ -21,7 +21,6 @@ namespace {
 const char kNoName[] = "not available";
 const char kFailed[] = "Failed to process resource! Created sds is possibly corrupt!\n";
 
-
 // The stream map as the tool prints it, from its Resource elements.
 std::string MapText(const std::string& records) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n<StreamMap>\n" + records +

@@ -14,7 +14,6 @@
 namespace morvane_test {
 namespace {
 
-
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
