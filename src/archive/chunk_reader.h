@@ -2,7 +2,10 @@
 #ifndef MORVANE_ARCHIVE_CHUNK_READER_H_
 #define MORVANE_ARCHIVE_CHUNK_READER_H_
 
+#include <zlib.h>
+
 #include <memory>
+#include <vector>
 
 #include "archive/chunk_decoder.h"
 #include "archive/chunk_prefetcher.h"
@@ -36,6 +39,8 @@ class ChunkReader : public ChunkStream {
   bool PassChunkData(const ChunkInfo& chunk);
   LoadResult LoadNextChunk();
 
+  z_stream zlib_;
+  std::vector<uint8_t> compressed_;  // deflated bytes of one chunk
   int64_t firstChunkOffset_ = 0;
   uint32_t available_ = 0;  // bytes of the current chunk; 0: the stream has ended
   bool inflateReady_ = false;

@@ -1,10 +1,8 @@
 #include "archive/chunk_stream.h"
 
-#include <cstring>
-
 namespace morvane {
 
-ChunkStream::ChunkStream(FILE* file) : file_(file) { memset(&zlib_, 0, sizeof(zlib_)); }
+ChunkStream::ChunkStream(FILE* file) : file_(file) {}
 
 bool ChunkStream::Read(void* /*destination*/, uint32_t /*size*/, uint32_t* count) {
   if (count != nullptr) *count = 0;

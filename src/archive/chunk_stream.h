@@ -2,8 +2,6 @@
 #ifndef MORVANE_ARCHIVE_CHUNK_STREAM_H_
 #define MORVANE_ARCHIVE_CHUNK_STREAM_H_
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <vector>
 
@@ -25,9 +23,7 @@ class ChunkStream : public DataStream {
 
  protected:
   FILE* file_;
-  z_stream zlib_;
-  std::vector<uint8_t> compressed_;  // deflated bytes of one chunk
-  std::vector<uint8_t> data_;        // plain bytes of one chunk
+  std::vector<uint8_t> data_;  // plain bytes of one chunk
   uint32_t blockSize_ = 0;
   uint32_t cursor_ = 0;
   uint32_t position_ = 0;
