@@ -166,9 +166,15 @@ class DamageCheck {
     for (const std::string& payload : delivered.payloads) dumpSize += 30 + payload.size();
     std::error_code error;
     uint64_t written = fs::file_size(dump_, error);
+    if (!delivered.opened) {
+      // An archive that does not open gives no output at all.
+      if (!error) Problem("a dump of an archive that did not open");
+      if (fs::exists(out_)) Problem("an output folder for an archive that did not open");
+      return;
+    }
     if (error) {
       Problem("no dump");
-    } else if (written != (delivered.opened ? dumpSize : 26)) {
+    } else if (written != dumpSize) {
       Problem("dump of " + std::to_string(written) + " bytes, not " + std::to_string(dumpSize));
     }
 
@@ -370,8 +376,8 @@ std::vector<Damaged> EveryCut(const Sample& sample) {
 }
 
 // Open reads the descriptor before the block table; an archive that fails
-// there has not opened, and its dump holds the end record alone.
-TEST(DamageTest, ADumpOfAnArchiveThatFailsAtItsBlockTableHoldsOnlyTheEndRecord) {
+// there has not opened, and no dump is written for it.
+TEST(DamageTest, AnArchiveThatFailsAtItsBlockTableGivesNoDump) {
   TempDir dir;
   Bytes archive = Stored().bytes;
   archive[Stored().layout.blockTable] ^= 1;  // "UEzl"
@@ -380,7 +386,7 @@ TEST(DamageTest, ADumpOfAnArchiveThatFailsAtItsBlockTableHoldsOnlyTheEndRecord) 
   EXPECT_EQ(result.out,
             "Morvane v1.0.1\n\nUnable open sds \"in.sds\"!\n"
             "Check that file exists and that it is a valid sds!\n");
-  EXPECT_EQ(ReadFile(dir / "out.dump"), std::string("\xFF\xFF\xFF\xFF", 4) + std::string(22, '\0'));
+  EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"in.sds"});
 }
 
 TEST(DamageTest, StoredArchiveCutAtEveryOffset) { ExpectUndamaging(EveryCut(Stored())); }

@@ -150,11 +150,11 @@ TEST_F(ExtractTest, EveryOptionCombinationIntoAFolder) {
                 Only(kSampleFiles, {"Table_0.bin", "Table_1.bin", "Speech_0.bin", "Table_2.bin"}),
                 "Stream.xml", {all[0], all[2], all[3], all[4]})},
       {{"e", "-fi", "Sound", "-o", "out", "in.sds"}, "", InFolder("out", {}, "Stream.xml", {})},
-      // Without an archive the stream map is still written, empty.
-      {{"e", "-o", "out"}, "No sds file specified!", InFolder("out", {}, "Stream.xml", {})},
+      // Without an archive to read nothing is written, not even an empty map.
+      {{"e", "-o", "out"}, "No sds file specified!", {}},
       {{"e", "-o", "out", "missing.sds"},
        "Unable open sds \"missing.sds\"!\nCheck that file exists and that it is a valid sds!\n",
-       InFolder("out", {}, "Stream.xml", {})},
+       {}},
       {{"e", "-n", "-o", "out", "missing.sds"},
        "Unable open sds \"missing.sds\"!\nCheck that file exists and that it is a valid sds!\n",
        {}},
@@ -172,7 +172,6 @@ TEST_F(ExtractTest, EveryOptionCombinationIntoADump) {
   WriteArchive(archive);
   const std::vector<uint32_t> indices = {24, 28, 23};
   std::string full = DumpOf(archive, indices, {0, 1, 2, 3, 4});
-  std::string endOnly = Text(ByteWriter().U32(0xFFFFFFFF).Fill(22, 0).bytes());
   const struct {
     std::vector<std::string> args;
     std::string out;
@@ -185,14 +184,15 @@ TEST_F(ExtractTest, EveryOptionCombinationIntoADump) {
       {{"e", "-s", "-fi", "XML", "-fi", "Speech", "-o", "x.dump", "in.sds"},
        "",
        DumpOf(archive, indices, {1, 3})},
-      {{"e", "-s", "-o", "x.dump"}, "No sds file specified!", endOnly},
+      // Without an archive to read no dump is written.
+      {{"e", "-s", "-o", "x.dump"}, "No sds file specified!", {}},
       {{"e", "-s", "-o", "x.dump", "missing.sds"},
        "Unable open sds \"missing.sds\"!\nCheck that file exists and that it is a valid sds!\n",
-       endOnly},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    ExpectRun(c.args, c.out, {{"x.dump", c.dump}});
+    ExpectRun(c.args, c.out, c.dump.empty() ? FileMap() : FileMap{{"x.dump", c.dump}});
     unlink((dir_ / "x.dump").c_str());
   }
   ExpectRun({"e", "-s", "-o", "no/such/folder.dump", "in.sds"},

@@ -33,18 +33,25 @@ TiXmlElement* StartStreamMap(TiXmlDocument* document) {
   return root;
 }
 
-// Opens the archive and hands every resource to ExtractResource.
-void WalkArchive(const Settings& settings, SdsArchive* archive, TiXmlElement* root, File* dump,
-                 OutputNames* outputNames) {
+// Opens the archive named by the input before any output is made, so that
+// a missing or broken input creates, changes and truncates nothing. False
+// after its message when there is no archive to read.
+bool OpenInput(const Settings& settings, SdsArchive* archive) {
   if (settings.inputPath == nullptr) {
     printf("No sds file specified!");
-    return;
+    return false;
   }
   if (archive->Open(settings.inputPath) == nullptr) {
     printf("Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
            settings.inputPath);
-    return;
+    return false;
   }
+  return true;
+}
+
+// Hands every resource of the opened archive to ExtractResource.
+void WalkArchive(const Settings& settings, SdsArchive* archive, TiXmlElement* root, File* dump,
+                 OutputNames* outputNames) {
   // Without a filter every chunk is read, so inflating the next chunks
   // while files are written costs nothing; a filter may pass over most of
   // them by seeking.
@@ -86,12 +93,13 @@ void ExtractToDump(const Settings& settings) {
     printf("Refusing to write sds dump \"%s\": it is the sds being read!\n", settings.outputPath);
     return;
   }
+  SdsArchive archive;
+  if (!OpenInput(settings, &archive)) return;
   File dump;
   if (!dump.Open(settings.outputPath, "wb")) {
     printf("Unable to open output file \"%s\"!\n", settings.outputPath);
     return;
   }
-  SdsArchive archive;
   OutputNames unused;  // a dump writes no files of its own
   WalkArchive(settings, &archive, nullptr, &dump, &unused);
   bool written = WriteDumpEnd(&dump, archive);
@@ -101,22 +109,25 @@ void ExtractToDump(const Settings& settings) {
 }
 
 void ExtractToFolder(const Settings& settings) {
+  std::string mapPath;
+  if (settings.writeStreamMap) {
+    if (!FormatPath(&mapPath, "%s%c%s", settings.outputPath, kPathSeparator,
+                    settings.streamMapName)) {
+      ReportPathTooLong(mapPath);
+      return;
+    }
+    if (IsInputArchive(settings, mapPath.c_str())) {
+      printf("Refusing to write stream map file \"%s\": it is the sds being read!\n",
+             mapPath.c_str());
+      return;
+    }
+  }
+  SdsArchive archive;
+  if (!OpenInput(settings, &archive)) return;
   CreateOutputDirectories(settings.outputPath);
   OutputNames outputNames;
-  SdsArchive archive;
   if (!settings.writeStreamMap) {
     WalkArchive(settings, &archive, nullptr, nullptr, &outputNames);
-    return;
-  }
-  std::string mapPath;
-  if (!FormatPath(&mapPath, "%s%c%s", settings.outputPath, kPathSeparator,
-                  settings.streamMapName)) {
-    ReportPathTooLong(mapPath);
-    return;
-  }
-  if (IsInputArchive(settings, mapPath.c_str())) {
-    printf("Refusing to write stream map file \"%s\": it is the sds being read!\n",
-           mapPath.c_str());
     return;
   }
   File mapFile;
