@@ -424,19 +424,15 @@ TEST_F(TypedTest, TypedFileNamesAreCheckedAndKeptApart) {
                                    Child("Header", "030303030303030303")) +
               Record("Texture", Child("Name", "MIP_w.dds") + Child("Path", "MIP_w_1.dds") +
                                     Child("Header", "04040404040404040404")) +
-              Record("Texture",
-                     Child("Path", "../evil.dds") + Child("Header", "05050505050505050505")) +
               Record("Sound", Child("Name", "a/wind") + Child("Path", "wind.fsb")) +
               Record("Sound", Child("Name", "b/wind") + Child("Path", "wind_1.fsb")) +
               Record("Script", Child("Path", "d") + ScriptChild("x/init.lua", "init.lua") +
                                    ScriptChild("y/init.lua", "init_1.lua")) +
-              Record("MemFile", Child("Name", "cfg/Stream.xml") + Child("Path", "Stream_1.xml")) +
-              Record("AudioSectors", Child("Name", "..\\evil") + Child("Path", "..\\evil"))));
-  // The refused files were never written, so creation leaves them out.
-  ExpectCreated("out/Stream.xml",
-                "Unable to open file \"../evil.dds\". Ingoring...\n"
-                "Unable to open file \"..\\evil\". Ingoring...\n",
-                ExpectedArchive({"Texture", "Mipmap", "Sound", "Script", "MemFile", "AudioSectors"},
+              Record("MemFile", Child("Name", "cfg/Stream.xml") + Child("Path", "Stream_1.xml"))));
+  // The refused files were never written and have no records, so creation
+  // does not look for them.
+  ExpectCreated("out/Stream.xml", "",
+                ExpectedArchive({"Texture", "Mipmap", "Sound", "Script", "MemFile"},
                                 {{"Texture", "w.dds", Text(archive.entries[0].payload)},
                                  {"Texture", "w.dds", Text(archive.entries[1].payload)},
                                  {"Mipmap", "w.dds", Text(archive.entries[2].payload)},

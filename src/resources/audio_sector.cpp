@@ -54,7 +54,8 @@ bool ExtractAudioSector(ExtractionContext& context, const ExtractedResource& res
   PayloadReader& payload = resource.payload;
   std::string name = ReadAudioSectorName(&payload);
   OutputFile output = PrepareOutputFile(context, LastPathComponent(name));
-  if (!AddFileRecord(context, {"AudioSectors", name.c_str(), output.name.c_str(), nullptr})) {
+  if (RecordsFile(context, output) &&
+      !AddFileRecord(context, {"AudioSectors", name.c_str(), output.recordPath.c_str(), nullptr})) {
     return false;
   }
   WriteOutputFile(context, output, &payload, payload.remaining());

@@ -63,8 +63,9 @@ bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource) {
   std::string name = std::string(ResourceTypeRegistry[resource.registryIndex].name) + "_" +
                      std::to_string(resource.runningNumber) + ".bin";
   OutputFile output = PrepareOutputFile(context, name);
-  if (context.root != nullptr && !AddRawRecord(context.root, resource.registryIndex,
-                                               context.archive.currentName(), output.name)) {
+  if (RecordsFile(context, output) &&
+      !AddRawRecord(context.root, resource.registryIndex, context.archive.currentName(),
+                    output.recordPath)) {
     printf("Out of memory!\n");
     return false;
   }

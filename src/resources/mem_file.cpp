@@ -57,7 +57,8 @@ bool ExtractMemFile(ExtractionContext& context, const ExtractedResource& resourc
   PayloadReader& payload = resource.payload;
   std::string name = ReadMemFileName(&payload, kWholeName);
   OutputFile output = PrepareOutputFile(context, LastPathComponent(name));
-  if (!AddFileRecord(context, {"MemFile", name.c_str(), output.name.c_str(), nullptr})) {
+  if (RecordsFile(context, output) &&
+      !AddFileRecord(context, {"MemFile", name.c_str(), output.recordPath.c_str(), nullptr})) {
     return false;
   }
   if (!ReadSingleFileCount(&payload)) return true;

@@ -113,8 +113,8 @@ bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource
   for (uint32_t i = 0;
        i < fileCount && ReadFileRecordHead(&payload, kWholeName, head, &name, &size); ++i) {
     OutputFile output = PrepareOutputFile(context, LastPathComponent(name));
-    if (record != nullptr &&
-        AddScriptElement(record, name.c_str(), output.name.c_str()) == nullptr) {
+    if (RecordsFile(context, output) &&
+        AddScriptElement(record, name.c_str(), output.recordPath.c_str()) == nullptr) {
       printf("Out of memory!\n");
       return false;
     }

@@ -51,7 +51,10 @@ bool ExtractSound(ExtractionContext& context, const ExtractedResource& resource)
   payload.ReadU8(&nameLength);
   payload.ReadName(nameLength, &name);
   OutputFile output = PrepareOutputFile(context, LastPathComponent(name) + ".fsb");
-  if (!AddFileRecord(context, {"Sound", name.c_str(), output.name.c_str(), nullptr})) return false;
+  if (RecordsFile(context, output) &&
+      !AddFileRecord(context, {"Sound", name.c_str(), output.recordPath.c_str(), nullptr})) {
+    return false;
+  }
   uint32_t bankSize = 0;
   payload.ReadU32(&bankSize);
   WriteOutputFile(context, output, &payload, bankSize);

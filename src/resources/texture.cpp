@@ -56,15 +56,16 @@ bool ExtractTexture(ExtractionContext& context, const ExtractedResource& resourc
     return ExtractRaw(context, resource);
   }
   OutputFile output = PrepareOutputFile(context, isMipmap ? "MIP_" + std::string(name) : name);
-  if (context.root != nullptr) {
+  if (RecordsFile(context, output)) {
     uint8_t header[kTextureHeaderSize] = {};
     char text[2 * kTextureHeaderSize + 1];
     payload.Read(header, headerSize);
     HexEncode(text, header, headerSize);
-    // A texture's name is its path, unless the path had to be renamed.
-    const char* recordName = isMipmap || output.renamed ? name : nullptr;
+    // A texture's name is its path, unless the recorded path differs from
+    // it (renamed, or seen from a map in a subfolder).
+    const char* recordName = isMipmap || output.recordPath != name ? name : nullptr;
     FileRecord record = {ResourceTypeRegistry[resource.registryIndex].name, recordName,
-                         output.name.c_str(), text};
+                         output.recordPath.c_str(), text};
     if (!AddFileRecord(context, record)) return false;
   } else {
     payload.Skip(headerSize);

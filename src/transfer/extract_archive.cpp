@@ -17,6 +17,7 @@
 #include "transfer/extract_resource.h"
 #include "transfer/extraction_context.h"
 #include "transfer/format_path.h"
+#include "transfer/output_folders.h"
 #include "transfer/output_names.h"
 #include "transfer/sds_dump.h"
 
@@ -51,7 +52,7 @@ bool OpenInput(const Settings& settings, SdsArchive* archive) {
 
 // Hands every resource of the opened archive to ExtractResource.
 void WalkArchive(const Settings& settings, SdsArchive* archive, TiXmlElement* root, File* dump,
-                 OutputNames* outputNames) {
+                 OutputNames* outputNames, const std::string& recordPrefix = std::string()) {
   // Without a filter every chunk is read, so inflating the next chunks
   // while files are written costs nothing; a filter may pass over most of
   // them by seeking.
@@ -70,7 +71,7 @@ void WalkArchive(const Settings& settings, SdsArchive* archive, TiXmlElement* ro
   Progress progress(std::move(work));
   buffer.set_progress(&progress);
   std::vector<uint32_t> runningNumbers(archive->typeCount(), 0);
-  ExtractionContext context = {settings, *archive, root, buffer, *outputNames};
+  ExtractionContext context = {settings, *archive, root, buffer, *outputNames, recordPrefix};
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
   int status;
@@ -108,11 +109,20 @@ void ExtractToDump(const Settings& settings) {
   }
 }
 
+// The stream map's relative paths resolve from its own folder, so it must
+// lie inside the output folder.
+bool StreamMapNameIsSafe(const char* name) {
+  if (!IsUnsafeFileName(name)) return true;
+  printf("Refusing stream map name \"%s\": it must name a file inside the output folder!\n", name);
+  return false;
+}
+
 void ExtractToFolder(const Settings& settings) {
   std::string mapPath;
   if (settings.writeStreamMap) {
+    if (!StreamMapNameIsSafe(settings.streamMapName)) return;
     if (!FormatPath(&mapPath, "%s%c%s", settings.outputPath, kPathSeparator,
-                    settings.streamMapName)) {
+                    NativePath(settings.streamMapName).c_str())) {
       ReportPathTooLong(mapPath);
       return;
     }
@@ -130,6 +140,7 @@ void ExtractToFolder(const Settings& settings) {
     WalkArchive(settings, &archive, nullptr, nullptr, &outputNames);
     return;
   }
+  CreateFoldersLeadingTo(settings.outputPath, settings.streamMapName);
   File mapFile;
   if (!mapFile.Open(mapPath.c_str(), "w")) {
     printf("Unable to create stream map file \"%s\"!", mapPath.c_str());
@@ -143,7 +154,8 @@ void ExtractToFolder(const Settings& settings) {
   }
   // No resource may overwrite the map, nor the map a resource.
   outputNames.Reserve(settings.streamMapName);
-  WalkArchive(settings, &archive, root, nullptr, &outputNames);
+  WalkArchive(settings, &archive, root, nullptr, &outputNames,
+              PathBackFromFolderOf(settings.streamMapName));
   bool saved = document.SaveFile(mapFile.get());
   if (!mapFile.Close() || !saved) {
     printf("Unable to write stream map file \"%s\"!", mapPath.c_str());

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "transfer/format_path.h"
+#include "transfer/output_folders.h"
 
 namespace morvane {
 
@@ -21,8 +22,10 @@ bool NamesFolder(const std::string& name) {
 OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name) {
   OutputFile output;
   output.name = name;
+  output.recordPath = context.recordPrefix + name;
   if (IsUnsafeFileName(name)) {
     printf("Refusing unsafe file name \"%s\"!\n", name.c_str());
+    output.unsafe = true;
     return output;
   }
   // A name whose last component is empty or "." names a folder: opening it
@@ -40,14 +43,22 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
     printf("Refusing file name \"%s\": it is the sds being read!\n", chosen.c_str());
     return output;
   }
-  if (!folder) context.outputNames.Reserve(chosen);
+  if (!folder) {
+    context.outputNames.Reserve(chosen);
+    CreateFoldersLeadingTo(context.settings.outputPath, chosen);
+  }
   if (chosen != name) {
     printf("Duplicate file name \"%s\", saved as \"%s\"!\n", name.c_str(), chosen.c_str());
     output.name = chosen;
+    output.recordPath = context.recordPrefix + chosen;
     output.renamed = true;
   }
   output.path = path;
   return output;
+}
+
+bool RecordsFile(const ExtractionContext& context, const OutputFile& output) {
+  return context.root != nullptr && !output.unsafe;
 }
 
 }  // namespace morvane

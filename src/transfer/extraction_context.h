@@ -23,6 +23,10 @@ struct ExtractionContext {
   TiXmlElement* root;   // the StreamMap element; nullptr when no map is written
   CopyBuffer& buffer;
   OutputNames& outputNames;  // every file name this run has used
+  // Put in front of every file name the stream map records, so that the
+  // name resolves from the map's own folder (PathBackFromFolderOf the map's
+  // name); empty when the map lies in the output folder itself.
+  std::string recordPrefix;
 };
 
 // The resource at hand: its entry has just been read.
@@ -40,9 +44,11 @@ using Extractor = bool (*)(ExtractionContext& context, const ExtractedResource& 
 
 // One file that an extractor is about to write.
 struct OutputFile {
-  std::string name;  // inside the output folder, as the stream map records it
-  std::string path;  // the full path; empty when the file is refused
+  std::string name;        // inside the output folder
+  std::string recordPath;  // the name as the stream map records it
+  std::string path;        // the full path; empty when the file is refused
   bool renamed = false;
+  bool unsafe = false;  // refused because the name could leave the folder
 
   bool refused() const { return path.empty(); }
 };
@@ -50,9 +56,15 @@ struct OutputFile {
 // Settles the file that an extractor writes for the wanted `name` (a file
 // name inside the output folder). Refuses a name that could leave the
 // output folder and a path too long to form; renames a name that this run
-// has already used to the first free numbered form and marks it used.
-// Prints the message of each case.
+// has already used to the first free numbered form and marks it used;
+// creates the folders the name leads into. Prints the message of each case.
 OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name);
+
+// True when the extractor adds the stream map record (or the Script
+// element) of `output`. A file refused as unsafe gets none: it was not
+// extracted, and a creation from the map must not look for it anywhere.
+// Every other file is recorded, also one that could not be written.
+bool RecordsFile(const ExtractionContext& context, const OutputFile& output);
 
 }  // namespace morvane
 

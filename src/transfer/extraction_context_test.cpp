@@ -15,6 +15,7 @@
 namespace morvane {
 namespace {
 
+using morvane_test::ListEntries;
 using morvane_test::ListFiles;
 using morvane_test::MemoryStream;
 using morvane_test::ReadFile;
@@ -55,18 +56,23 @@ class OutputFileTest : public ::testing::Test {
   SdsArchive archive_;
   CopyBuffer buffer_;
   OutputNames names_;
-  ExtractionContext context_{settings_, archive_, nullptr, buffer_, names_};
+  ExtractionContext context_{settings_, archive_, nullptr, buffer_, names_, ""};
 };
 
 TEST_F(OutputFileTest, NamesThatCouldLeaveTheFolderAreRefused) {
-  for (const char* name : {"../evil.bin", "a/../../evil.bin", "..\\evil.bin", "sub\\..\\x"}) {
+  for (const char* name :
+       {"../evil.bin", "a/../../evil.bin", "..\\evil.bin", "sub\\..\\x", "sub/../../x/y.bin",
+        "/etc/evil.bin", "\\evil\\x.bin"}) {
     OutputFile output;
     EXPECT_EQ(Extract(name, "secret", &output),
               std::string("Refusing unsafe file name \"") + name + "\"!\n");
     EXPECT_TRUE(output.refused());
+    EXPECT_TRUE(output.unsafe);
     EXPECT_EQ(output.name, name);
   }
-  EXPECT_EQ(ListFiles(dir_.path()), std::vector<std::string>());
+  // Not even the folders of a refused name are created.
+  EXPECT_EQ(ListEntries(dir_.path()), std::vector<std::string>{"out"});
+  EXPECT_EQ(ListEntries(folder_), std::vector<std::string>());
 }
 
 TEST_F(OutputFileTest, ANameUsedBeforeInTheRunGetsTheFirstFreeNumber) {
@@ -89,13 +95,35 @@ TEST_F(OutputFileTest, ANameUsedBeforeInTheRunGetsTheFirstFreeNumber) {
   EXPECT_EQ(ReadFile(folder_ + "/tex_2.dds"), "three");
 }
 
-TEST_F(OutputFileTest, BackslashesLeadIntoSubfoldersThatMustExist) {
+// Slashes and backslashes lead into subfolders, which are created inside
+// the output folder as needed; the record keeps the name as it was given.
+TEST_F(OutputFileTest, FoldersOfANameAreCreatedInsideTheOutputFolder) {
   ASSERT_EQ(mkdir((folder_ + "/sub").c_str(), 0777), 0);
   EXPECT_EQ(Extract("sub\\a.bin", "in sub"), "");
   EXPECT_EQ(ReadFile(folder_ + "/sub/a.bin"), "in sub");
   EXPECT_EQ(Extract("sub/a.bin", "again"),
             "Duplicate file name \"sub/a.bin\", saved as \"sub/a_1.bin\"!\n");
-  EXPECT_EQ(Extract("none\\b.bin", "lost"), "Unable to open \"" + folder_ + "/none/b.bin\"!\n");
+  OutputFile output;
+  EXPECT_EQ(Extract("new\\b.bin", "made", &output), "");
+  EXPECT_EQ(output.recordPath, "new\\b.bin");
+  EXPECT_EQ(Extract("x/./y//z\\c.bin", "deep"), "");
+  EXPECT_EQ(ListFiles(folder_), (std::vector<std::string>{"new/b.bin", "sub/a.bin", "sub/a_1.bin",
+                                                          "x/y/z/c.bin"}));
+  // A path through a file cannot be opened; the payload is still consumed.
+  EXPECT_EQ(Extract("sub/a.bin/c.bin", "lost"),
+            "Unable to open \"" + folder_ + "/sub/a.bin/c.bin\"!\n");
+  EXPECT_EQ(ReadFile(folder_ + "/sub/a.bin"), "in sub");
+}
+
+TEST_F(OutputFileTest, RecordsSeenFromAMapInASubfolderClimbBackFirst) {
+  context_.recordPrefix = "../../";
+  OutputFile output;
+  EXPECT_EQ(Extract("tex.dds", "one", &output), "");
+  EXPECT_EQ(output.name, "tex.dds");
+  EXPECT_EQ(output.recordPath, "../../tex.dds");
+  EXPECT_EQ(Extract("tex.dds", "two", &output),
+            "Duplicate file name \"tex.dds\", saved as \"tex_1.dds\"!\n");
+  EXPECT_EQ(output.recordPath, "../../tex_1.dds");
 }
 
 // A stored name that ends in "/" (or is empty) leaves no file name: the

@@ -40,10 +40,23 @@ std::string LastPathComponent(const std::string& storedName) {
 }
 
 bool IsUnsafeFileName(const std::string& name) {
+  if (IsAbsolutePath(NativePath(name).c_str())) return true;
   for (const std::string& component : Components(name)) {
     if (component == "..") return true;
   }
   return false;
+}
+
+std::string PathBackFromFolderOf(const std::string& name) {
+  std::vector<std::string> components = Components(name);
+  components.pop_back();  // the file itself
+  std::string back;
+  for (const std::string& component : components) {
+    if (component.empty() || component == ".") continue;
+    back += "..";
+    back += kPathSeparator;
+  }
+  return back;
 }
 
 std::string NumberedFileName(const std::string& name, unsigned number) {

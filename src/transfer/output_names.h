@@ -16,8 +16,14 @@ namespace morvane {
 std::string LastPathComponent(const std::string& storedName);
 
 // True when the name, with backslashes read as separators, has a ".."
-// component and so could lead out of the output folder.
+// component or is an absolute path, and so could lead out of the output
+// folder (and a creation from the stream map out of the map's folder).
 bool IsUnsafeFileName(const std::string& name);
+
+// The relative path from the folder that `name` (a safe name inside the
+// output folder) lies in back to the output folder: ".." and a separator
+// once per folder the name leads into; empty for a bare file name.
+std::string PathBackFromFolderOf(const std::string& name);
 
 // "<stem>_<n><ext>": the extension runs from the last '.' of the last path
 // component when that '.' is not the component's first character.

@@ -13,13 +13,24 @@ TEST(OutputNamesTest, LastPathComponentSplitsAtTheLastSlashOnly) {
   for (const auto& c : cases) EXPECT_EQ(LastPathComponent(c.first), c.second) << c.first;
 }
 
-TEST(OutputNamesTest, UnsafeNamesHaveADotDotComponent) {
+// An absolute name would be written inside the output folder, but the
+// stream map would send a creation to the absolute place.
+TEST(OutputNamesTest, UnsafeNamesHaveADotDotComponentOrAreAbsolute) {
   const std::pair<const char*, bool> cases[] = {
-      {"..", true},       {"../x", true}, {"a/../../x", true},    {"a\\..\\x", true},
-      {"..\\x", true},    {"a/..", true}, {"x..", false},         {"..x", false},
-      {"a/.../b", false}, {"./a", false}, {"/etc/passwd", false},
+      {"..", true},       {"../x", true},       {"a/../../x", true},   {"a\\..\\x", true},
+      {"..\\x", true},    {"a/..", true},       {"x..", false},        {"..x", false},
+      {"a/.../b", false}, {"./a", false},       {"/etc/passwd", true}, {"\\etc\\passwd", true},
+      {"/", true},        {"sub/a.dds", false}, {"a\\b\\c", false},    {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsUnsafeFileName(c.first), c.second) << c.first;
+}
+
+TEST(OutputNamesTest, PathBackClimbsOnceForEveryFolderOfTheName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Stream.xml", ""},           {"sub/map.xml", "../"}, {"a\\b\\map.xml", "../../"},
+      {"./a//b/./m.xml", "../../"}, {"sub/", "../"},        {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PathBackFromFolderOf(c.first), c.second) << c.first;
 }
 
 TEST(OutputNamesTest, NumberedNameKeepsTheExtensionOfTheLastComponent) {

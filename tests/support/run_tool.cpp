@@ -121,4 +121,13 @@ std::vector<std::string> ListFiles(const std::string& directory) {
   return files;
 }
 
+std::vector<std::string> ListEntries(const std::string& directory) {
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    entries.push_back(std::filesystem::relative(entry.path(), directory).string());
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
 }  // namespace morvane_test

@@ -51,6 +51,10 @@ class TempDir {
 // The names of the regular files below `directory`, relative to it, sorted.
 std::vector<std::string> ListFiles(const std::string& directory);
 
+// The names of every file and folder below `directory`, relative to it,
+// sorted.
+std::vector<std::string> ListEntries(const std::string& directory);
+
 }  // namespace morvane_test
 
 #endif  // MORVANE_TESTS_SUPPORT_RUN_TOOL_H_
