@@ -1,6 +1,7 @@
 #include "transfer/extraction_context.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -60,9 +61,8 @@ class OutputFileTest : public ::testing::Test {
 };
 
 TEST_F(OutputFileTest, NamesThatCouldLeaveTheFolderAreRefused) {
-  for (const char* name :
-       {"../evil.bin", "a/../../evil.bin", "..\\evil.bin", "sub\\..\\x", "sub/../../x/y.bin",
-        "/etc/evil.bin", "\\evil\\x.bin"}) {
+  for (const char* name : {"../evil.bin", "a/../../evil.bin", "..\\evil.bin", "sub\\..\\x",
+                           "sub/../../x/y.bin", "/etc/evil.bin", "\\evil\\x.bin"}) {
     OutputFile output;
     EXPECT_EQ(Extract(name, "secret", &output),
               std::string("Refusing unsafe file name \"") + name + "\"!\n");
@@ -107,12 +107,20 @@ TEST_F(OutputFileTest, FoldersOfANameAreCreatedInsideTheOutputFolder) {
   EXPECT_EQ(Extract("new\\b.bin", "made", &output), "");
   EXPECT_EQ(output.recordPath, "new\\b.bin");
   EXPECT_EQ(Extract("x/./y//z\\c.bin", "deep"), "");
-  EXPECT_EQ(ListFiles(folder_), (std::vector<std::string>{"new/b.bin", "sub/a.bin", "sub/a_1.bin",
-                                                          "x/y/z/c.bin"}));
+  EXPECT_EQ(ListFiles(folder_),
+            (std::vector<std::string>{"new/b.bin", "sub/a.bin", "sub/a_1.bin", "x/y/z/c.bin"}));
   // A path through a file cannot be opened; the payload is still consumed.
   EXPECT_EQ(Extract("sub/a.bin/c.bin", "lost"),
             "Unable to open \"" + folder_ + "/sub/a.bin/c.bin\"!\n");
   EXPECT_EQ(ReadFile(folder_ + "/sub/a.bin"), "in sub");
+}
+
+TEST_F(OutputFileTest, AFolderThatCannotBeCreatedLeavesTheFileUnopened) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+  ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
+  EXPECT_EQ(Extract("locked/x.bin", "lost"), "Unable to open \"" + folder_ + "/locked/x.bin\"!\n");
+  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  EXPECT_EQ(ListEntries(folder_), std::vector<std::string>());
 }
 
 TEST_F(OutputFileTest, RecordsSeenFromAMapInASubfolderClimbBackFirst) {
