@@ -48,6 +48,10 @@ class CreateTest : public ::testing::Test {
     } else {
       EXPECT_TRUE(SameBytes(ReadFile(dir_ / archive), expected)) << archive;
     }
+    // The archive is written under a temporary name beside its own.
+    for (const std::string& file : ListFiles(dir_.path())) {
+      EXPECT_EQ(file.find(".morvane-"), std::string::npos) << file;
+    }
     std::filesystem::remove(dir_ / archive);
   }
 
@@ -121,7 +125,9 @@ TEST_F(CreateTest, APathMayBeAbsolute) {
             ExpectedArchive({"Actors"}, {{"Actors", "far", "far away"}}));
 }
 
-TEST_F(CreateTest, FailuresLeaveAFinishedArchiveOfWhatCameBefore) {
+// A creation that stops leaves the archive that was there before as it
+// was; one that leaves out sources it cannot read runs to its end.
+TEST_F(CreateTest, FailuresLeaveTheEarlierArchiveAsItWas) {
   Write("a.bin", "A");
   Write("b.bin", "BB");
   Write("folder/keep", "");
@@ -148,7 +154,7 @@ TEST_F(CreateTest, FailuresLeaveAFinishedArchiveOfWhatCameBefore) {
        "Unable to open file \"(null)\". Ingoring...\n",
        {"Script", "XML", "Table"},
        goodBuilt},
-      // An invalid definition stops creation after the resources before it.
+      // An invalid definition stops creation: no new archive.
       {Map(good + "<Resource><Name>n</Name></Resource>" + Resource("<Type>Actors</Type>")),
        std::string("Incorrect resource definition! (Type: FFFFFFFF, Name: n, Path: (null))\n") +
            kFailed,
@@ -167,11 +173,16 @@ TEST_F(CreateTest, FailuresLeaveAFinishedArchiveOfWhatCameBefore) {
       {"<Other>" + good + "</Other>", "", {}, {}},
       {Map("<Thing/>"), "", {}, {}},
   };
+  const std::string earlier = "the archive the game loads";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.map);
     Write("Stream.xml", c.map);
+    bool stopped = c.out.find(kFailed) != std::string::npos;
     ExpectRun({"c", "-c", "0", "-o", "new.sds", "Stream.xml"}, c.out, "new.sds",
-              ExpectedArchive(c.types, c.built));
+              stopped ? "" : ExpectedArchive(c.types, c.built));
+    Write("new.sds", earlier);
+    ExpectRun({"c", "-c", "0", "-o", "new.sds", "Stream.xml"}, c.out, "new.sds",
+              stopped ? earlier : ExpectedArchive(c.types, c.built));
   }
 }
 
@@ -228,8 +239,7 @@ TEST_F(CreateTest, ASourceTooLargeForAnEntryFailsItsResource) {
   ExpectRun({"c", "-c", "0", "-o", "new.sds", "Stream.xml"},
             std::string("Resource from \"huge.bin\" would not fit an sds entry: payloads stay "
                         "below 4 GiB!\nUnable to create resource from file \"huge.bin\"!\n") +
-                kFailed,
-            "new.sds", ExpectedArchive({"XML", "Table"}, {{"XML", kNoName, "A"}}));
+                kFailed);
 }
 
 // One dump record: registry index, entry header fields, a stored checksum

@@ -35,12 +35,12 @@ TEST(SizeLimitTest, APayloadPast32BitsIsRefusedBeforeItsEntry) {
     const char* what;
     std::string record;
     std::string out;
-    size_t resources;  // in the new archive
+    size_t resources;  // in the new archive; 0: creation stopped, no archive
   } cases[] = {
       {"texture head", "<Type>Texture</Type><Path>huge.bin</Path>",
-       "Resource from \"huge.bin\"" + kTooLarge + kFailed, 1},
+       "Resource from \"huge.bin\"" + kTooLarge + kFailed, 0},
       {"sound head", "<Type>Sound</Type><Name>sfx/wind</Name><Path>huge.bin</Path>",
-       "Resource from \"huge.bin\"" + kTooLarge + kFailed, 1},
+       "Resource from \"huge.bin\"" + kTooLarge + kFailed, 0},
       // A script is left out and creation goes on.
       {"script files",
        "<Type>Script</Type><Path>dir</Path>"
@@ -57,6 +57,10 @@ TEST(SizeLimitTest, APayloadPast32BitsIsRefusedBeforeItsEntry) {
                   "</StreamMap>");
     ToolResult result = RunTool({"c", "-o", "new.sds", "Stream.xml"}, dir.path());
     EXPECT_EQ(result.out, kBanner + c.out);
+    if (c.resources == 0) {
+      EXPECT_FALSE(std::filesystem::exists(dir / "new.sds"));
+      continue;
+    }
     ToolResult listed = RunTool({"l", "new.sds"}, dir.path());
     EXPECT_EQ(Count(listed.out, "\nResource: Table\n"), c.resources) << listed.out;
     EXPECT_EQ(listed.out.find("Warning"), std::string::npos) << listed.out;

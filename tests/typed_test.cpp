@@ -71,10 +71,15 @@ class TypedTest : public ::testing::Test {
     return FilesIn(dir_ / "out");
   }
 
-  // Creates new.sds from `map` and checks it against `expected`.
+  // Creates new.sds from `map` and checks it against `expected`; an empty
+  // `expected`: no archive is left.
   void ExpectCreated(const std::string& map, const std::string& out, const std::string& expected) {
     ExpectRun({"c", "-c", "0", "-o", "new.sds", map}, out);
-    EXPECT_TRUE(SameBytes(ReadFile(dir_ / "new.sds"), expected));
+    if (expected.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(dir_ / "new.sds"));
+    } else {
+      EXPECT_TRUE(SameBytes(ReadFile(dir_ / "new.sds"), expected));
+    }
     std::filesystem::remove(dir_ / "new.sds");
   }
 
@@ -524,13 +529,11 @@ TEST_F(TypedTest, HeadsAreCheckedBeforeAnythingIsWritten) {
                    c.type + "</Type><Path>data.bin</Path>" + c.children +
                    "</Resource><Resource><Type>Table</Type><Name>after</Name>"
                    "<Path>before.bin</Path></Resource>"));
-    std::vector<BuiltResource> built = {{"Table", "before", "b"}};
-    if (c.out.empty()) {
-      built.push_back({c.type, c.name, Text(c.payload)});
-      built.push_back({"Table", "after", "b"});
-    }
+    // A refused resource stops the creation, and no archive is left.
+    std::vector<BuiltResource> built = {
+        {"Table", "before", "b"}, {c.type, c.name, Text(c.payload)}, {"Table", "after", "b"}};
     ExpectCreated("maps/Stream.xml", c.out.empty() ? "" : c.out + refusedName + kFailed,
-                  ExpectedArchive({"Table", c.type}, built));
+                  c.out.empty() ? ExpectedArchive({"Table", c.type}, built) : "");
   }
 }
 

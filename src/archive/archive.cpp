@@ -39,21 +39,22 @@ bool SdsArchive::StartReadAhead() { return reader_ != nullptr && reader_->StartR
 DataStream* SdsArchive::Create(const char* path, uint32_t typeCount, const uint32_t* types,
                                float maxCompressionRatio) {
   Close();
-  if (!file_.Open(path, "wb")) return nullptr;
+  if (!output_.Open(path, "wb")) return nullptr;
+  File* file = output_.file();
   uint8_t prefix[kPrefixSize];
   EncodePrefix(prefix);
   // The header body and its checksum are left as a gap that Finish fills.
-  if (!file_.Write(prefix, sizeof(prefix)) || !file_.Seek(kHeaderBodySize + 4, SEEK_CUR)) {
+  if (!file->Write(prefix, sizeof(prefix)) || !file->Seek(kHeaderBodySize + 4, SEEK_CUR)) {
     return nullptr;
   }
   header_ = SdsHeader();
-  header_.typeTableOffset = static_cast<uint32_t>(file_.Tell());
-  if (!WriteTypeTable(&file_, typeCount, types, &typeMap_) || !descriptor_.CreateDescriptor()) {
+  header_.typeTableOffset = static_cast<uint32_t>(file->Tell());
+  if (!WriteTypeTable(file, typeCount, types, &typeMap_) || !descriptor_.CreateDescriptor()) {
     return nullptr;
   }
-  header_.blockTableOffset = static_cast<uint32_t>(file_.Tell());
+  header_.blockTableOffset = static_cast<uint32_t>(file->Tell());
   unsigned threads = writerThreads_ > 0 ? writerThreads_ : AvailableProcessors();
-  stream_ = StartBlockTable(file_.get(), maxCompressionRatio, threads);
+  stream_ = StartBlockTable(file->get(), maxCompressionRatio, threads);
   if (!stream_) return nullptr;
   writing_ = true;
   return stream_.get();
@@ -69,7 +70,8 @@ bool SdsArchive::Finish(bool writeDescriptor) {
   if (!stream_->Flush()) return false;
   // The chunk writer keeps the data stream below 4 GiB; a descriptor offset
   // past it could not be stored.
-  int64_t end = file_.Tell();
+  File* file = output_.file();
+  int64_t end = file->Tell();
   if (end < 0 || static_cast<uint64_t>(end) > kMaxArchiveOffset) {
     writing_ = false;
     return false;
@@ -78,21 +80,32 @@ bool SdsArchive::Finish(bool writeDescriptor) {
   uint8_t body[kHeaderBodySize + 4];
   EncodeHeaderBody(header_, body);
   StoreU32(body + kHeaderBodySize, Fnv1Hash(body, kHeaderBodySize));
-  bool written = file_.Seek(kPrefixSize, SEEK_SET) && file_.Write(body, sizeof(body)) &&
-                 file_.Seek(header_.descriptorOffset, SEEK_SET);
+  bool written = file->Seek(kPrefixSize, SEEK_SET) && file->Write(body, sizeof(body)) &&
+                 file->Seek(header_.descriptorOffset, SEEK_SET);
   writing_ = false;
-  if (!written) return false;
-  return !writeDescriptor || descriptor_.WriteDescriptor(&file_);
+  finished_ = written && (!writeDescriptor || descriptor_.WriteDescriptor(file));
+  return finished_;
+}
+
+bool SdsArchive::Commit() {
+  // The data stream's worker threads are done once Finish has run; the
+  // stream goes before the file it wrote to.
+  bool complete = finished_ && output_.is_open();
+  stream_.reset();
+  bool committed = complete && output_.Commit();
+  Close();
+  return committed;
 }
 
 void SdsArchive::Close() {
-  if (writing_) Finish(true);
   writing_ = false;
+  finished_ = false;
   descriptor_.Clear();
   reader_ = nullptr;
   stream_.reset();
   typeMap_.clear();
   entriesRead_ = 0;
+  output_.Abandon();
   file_.Close();
 }
 

@@ -12,6 +12,7 @@
 #include "archive/header.h"
 #include "descriptor/descriptor.h"
 #include "platform/file.h"
+#include "platform/replacement_file.h"
 
 namespace morvane {
 
@@ -33,8 +34,9 @@ class SdsArchive {
   // chunks ahead on a thread of their own (see ChunkReader::StartReadAhead).
   bool StartReadAhead();
 
-  // Creates a new archive at `path` holding the `typeCount` registry indices
-  // of `types` (each once). Returns its data stream, or nullptr.
+  // Starts a new archive for `path` holding the `typeCount` registry
+  // indices of `types` (each once). It is written beside `path` and takes
+  // its place only at Commit. Returns its data stream, or nullptr.
   DataStream* Create(const char* path, uint32_t typeCount, const uint32_t* types,
                      float maxCompressionRatio);
 
@@ -44,11 +46,18 @@ class SdsArchive {
 
   // Ends a written archive: last chunk, end marker, header body; then the
   // descriptor when `writeDescriptor`, else the caller appends one through
-  // file(). Leaves the file at descriptorOffset. False, doing nothing, when
-  // the archive is not being written.
+  // file() before Commit. Leaves the file at descriptorOffset. False, doing
+  // nothing, when the archive is not being written.
   bool Finish(bool writeDescriptor);
 
-  // Finishes a written archive first; then releases everything. Safe on an
+  // After Finish: puts the new archive in place of the file that Create
+  // was given, once every byte is on stable storage, and closes it. False
+  // when the archive is not finished, a write failed at any time, or it
+  // cannot be put in place; the earlier file then stays as it was.
+  bool Commit();
+
+  // Releases everything. A created archive that was not committed is
+  // discarded: the file that Create was given stays as it was. Safe on an
   // idle archive.
   void Close();
 
@@ -65,7 +74,8 @@ class SdsArchive {
                    const char* name);
 
   DataStream* stream() const { return stream_.get(); }
-  File* file() { return &file_; }
+  // The archive's file: the one being read, or the new one being written.
+  File* file() { return output_.is_open() ? output_.file() : &file_; }
   SdsHeader& header() { return header_; }
   uint32_t typeCount() const { return static_cast<uint32_t>(typeMap_.size()); }
   // Reading: archive type id → registry index. Writing: registry index →
@@ -78,7 +88,8 @@ class SdsArchive {
   bool writing() const { return writing_; }
 
  private:
-  File file_;
+  File file_;               // being read
+  ReplacementFile output_;  // being written
   SdsHeader header_;
   std::vector<uint32_t> typeMap_;
   std::unique_ptr<DataStream> stream_;
@@ -88,6 +99,7 @@ class SdsArchive {
   uint32_t entriesRead_ = 0;
   ResourceDescriptor descriptor_;
   bool writing_ = false;
+  bool finished_ = false;  // Finish completed: the archive may be committed
   unsigned writerThreads_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -180,7 +181,12 @@ TEST(SdsArchiveTest, CreateWithoutResourcesWritesTheWholeLayout) {
     EXPECT_EQ(archive.typeMap()[kTextureType], 0u);
     EXPECT_EQ(archive.typeMap()[12], 1u);
     EXPECT_EQ(archive.typeMap()[kSoundType], kNoType);
-  }  // the destructor closes, and closing finishes
+    EXPECT_FALSE(archive.Commit());  // only a finished archive takes the place of the file
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_NE(archive.Create(path.c_str(), 2, types, kDefaultRatio), nullptr);
+    EXPECT_TRUE(archive.Finish(true));
+    EXPECT_TRUE(archive.Commit());
+  }
 
   ByteWriter typeTable;
   typeTable.U32(2).U32(0).U32(7).Text("Texture").U32(0);
@@ -226,6 +232,7 @@ TEST(SdsArchiveTest, AppendEntryWritesHeaderChecksumAndTotals) {
     ASSERT_TRUE(archive.AppendEntry(12, poolMemory, 0, "pool"));
     EXPECT_TRUE(archive.Finish(true));
     EXPECT_FALSE(archive.Finish(true));  // only an archive being written ends
+    EXPECT_TRUE(archive.Commit());
   }
   Bytes file = morvane_test::ToBytes(morvane_test::ReadFile(path));
   // Totals wrap modulo 2^32; resourceCount counts both entries.
@@ -281,6 +288,8 @@ TEST(SdsArchiveTest, WrittenArchivesReadBack) {
       ASSERT_TRUE(archive.AppendEntry(r.type, memory, size, r.name.c_str()));
       ASSERT_TRUE(stream->Write(r.payload.data(), size));
     }
+    ASSERT_TRUE(archive.Finish(true));
+    ASSERT_TRUE(archive.Commit());
   }
   SdsArchive archive;
   DataStream* stream = archive.Open(path.c_str());

@@ -54,6 +54,7 @@ Bytes WrittenBlockTable(const Bytes& data, float ratio) {
       EXPECT_EQ(count, piece);
     }
     EXPECT_TRUE(archive.Finish(true));
+    EXPECT_TRUE(archive.Commit());
   }
   Bytes file = morvane_test::ToBytes(morvane_test::ReadFile(path));
   uint32_t blockTable = LoadU32(&file[20]);
@@ -119,6 +120,7 @@ Bytes WrittenArchive(const Bytes& data, float ratio, unsigned threads, const Tem
       at += n;
     }
     EXPECT_TRUE(archive.Finish(true));
+    EXPECT_TRUE(archive.Commit());
   }
   return morvane_test::ToBytes(morvane_test::ReadFile(path));
 }

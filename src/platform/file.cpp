@@ -8,6 +8,11 @@ bool File::Open(const char* path, const char* mode) {
   return handle_ != nullptr;
 }
 
+void File::Adopt(FILE* handle) {
+  Close();
+  handle_ = handle;
+}
+
 bool File::Close() {
   if (handle_ == nullptr) return true;
   bool ok = ferror(handle_) == 0;

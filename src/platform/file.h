@@ -20,6 +20,9 @@ class File {
   // file held before. False when the file cannot be opened.
   bool Open(const char* path, const char* mode);
 
+  // Takes over an open `handle`; closes any file held before.
+  void Adopt(FILE* handle);
+
   // Closes the file; false when it reported an error at any time or its
   // last buffered bytes could not be written. Safe to call when closed.
   bool Close();

@@ -23,17 +23,17 @@ namespace morvane {
 
 namespace {
 
-// Reports an archive whose ending failed or whose file did not take every
-// byte.
-void ReportUnwritten(const Settings& settings, SdsArchive* archive, bool finished) {
+// Ends the creation. Only a complete archive (`complete`: no resource
+// stopped it) that was finished and whose file took every byte takes the
+// place of the output file; any other is discarded, so that the file that
+// was there before stays as it was. A file that did not take every byte,
+// or could not be put in place, is reported.
+void EndArchive(const Settings& settings, SdsArchive* archive, bool finished, bool complete) {
   FILE* file = archive->file()->get();
-  if (!finished || fflush(file) != 0 || ferror(file) != 0) {
-    printf("Unable to write sds file \"%s\"!\n", settings.outputPath);
-  }
-}
-
-void FinishArchive(const Settings& settings, SdsArchive* archive) {
-  ReportUnwritten(settings, archive, archive->Finish(true));
+  bool written = finished && file != nullptr && fflush(file) == 0 && ferror(file) == 0;
+  if (written && complete) written = archive->Commit();
+  if (!written) printf("Unable to write sds file \"%s\"!\n", settings.outputPath);
+  archive->Close();
 }
 
 // Makes the stream map's folder the current directory, so that the paths
@@ -111,8 +111,10 @@ void BuildFromStreamMap(const Settings& settings, const std::string& startingDir
   }
   EnterMapDirectory(settings.inputPath, startingDirectory);
   CopyBuffer buffer;
+  bool complete = true;
   if (!buffer.Allocate()) {
     printf("Out of memory!\n");
+    complete = false;
   } else if (const TiXmlElement* root = document.FirstChildElement("StreamMap")) {
     BuildContext context = {archive, buffer};
     // The bytes copied, of the sizes of the files the map names.
@@ -124,11 +126,12 @@ void BuildFromStreamMap(const Settings& settings, const std::string& startingDir
          resource = resource->NextSiblingElement("Resource")) {
       if (!BuildResource(context, *resource)) {
         printf("Failed to process resource! Created sds is possibly corrupt!\n");
+        complete = false;
         break;
       }
     }
   }
-  FinishArchive(settings, &archive);
+  EndArchive(settings, &archive, archive.Finish(true), complete);
 }
 
 void BuildFromDump(const Settings& settings) {
@@ -153,7 +156,7 @@ void BuildFromDump(const Settings& settings) {
   CopyBuffer buffer;
   if (!buffer.Allocate()) {
     printf("Out of memory!\n");
-    FinishArchive(settings, &archive);
+    EndArchive(settings, &archive, archive.Finish(true), false);
     return;
   }
   // How far the dump has been read, of its size.
@@ -161,13 +164,13 @@ void BuildFromDump(const Settings& settings) {
   buffer.set_progress(&progress);
   if (!CopyDumpRecords(&dump, settings.inputPath, &archive, &buffer)) {
     printf("Failed to process resource! Created sds is possibly corrupt!\n");
-    FinishArchive(settings, &archive);
+    EndArchive(settings, &archive, archive.Finish(true), false);
     return;
   }
   // The dump's own descriptor bytes take the place of the new descriptor.
   bool finished = archive.Finish(false);
   if (finished) CopyDumpDescriptor(&dump, &archive, &buffer);
-  ReportUnwritten(settings, &archive, finished);
+  EndArchive(settings, &archive, finished, true);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "cli/progress.h"
 #include "platform/file.h"
 #include "platform/platform.h"
+#include "platform/replacement_file.h"
 #include "transfer/copy.h"
 #include "transfer/extract_resource.h"
 #include "transfer/extraction_context.h"
@@ -96,15 +97,15 @@ void ExtractToDump(const Settings& settings) {
   }
   SdsArchive archive;
   if (!OpenInput(settings, &archive)) return;
-  File dump;
+  // An earlier dump stays as it was until the new one is complete.
+  ReplacementFile dump;
   if (!dump.Open(settings.outputPath, "wb")) {
     printf("Unable to open output file \"%s\"!\n", settings.outputPath);
     return;
   }
   OutputNames unused;  // a dump writes no files of its own
-  WalkArchive(settings, &archive, nullptr, &dump, &unused);
-  bool written = WriteDumpEnd(&dump, archive);
-  if (!dump.Close() || !written) {
+  WalkArchive(settings, &archive, nullptr, dump.file(), &unused);
+  if (!WriteDumpEnd(dump.file(), archive) || !dump.Commit()) {
     printf("Unable to write output file \"%s\"!\n", settings.outputPath);
   }
 }
@@ -141,7 +142,8 @@ void ExtractToFolder(const Settings& settings) {
     return;
   }
   CreateFoldersLeadingTo(settings.outputPath, settings.streamMapName);
-  File mapFile;
+  // An earlier stream map stays as it was until the new one is complete.
+  ReplacementFile mapFile;
   if (!mapFile.Open(mapPath.c_str(), "w")) {
     printf("Unable to create stream map file \"%s\"!", mapPath.c_str());
     return;
@@ -156,8 +158,7 @@ void ExtractToFolder(const Settings& settings) {
   outputNames.Reserve(settings.streamMapName);
   WalkArchive(settings, &archive, root, nullptr, &outputNames,
               PathBackFromFolderOf(settings.streamMapName));
-  bool saved = document.SaveFile(mapFile.get());
-  if (!mapFile.Close() || !saved) {
+  if (!document.SaveFile(mapFile.file()->get()) || !mapFile.Commit()) {
     printf("Unable to write stream map file \"%s\"!", mapPath.c_str());
   }
 }

@@ -1,0 +1,63 @@
+// A new file that takes the place of an existing one only when it is
+// complete. It is written under a temporary name in the target's own
+// folder (".game.sds.morvane-XXXXXX" for game.sds, so that the final
+// rename stays on one file system), and Commit flushes it to stable
+// storage and renames it over the target in one step. A run that stops,
+// fails to write, or is interrupted (see interrupt_removal.h) leaves the
+// earlier file as it was and no temporary file behind.
+//
+// A symbolic link as target: the file it points to is replaced, as writing
+// through the link would have changed it. A target that exists but is no
+// regular file (a device such as /dev/null, a pipe) cannot be replaced and
+// is written in place.
+#ifndef MORVANE_PLATFORM_REPLACEMENT_FILE_H_
+#define MORVANE_PLATFORM_REPLACEMENT_FILE_H_
+
+#include <memory>
+#include <string>
+
+#include "platform/file.h"
+
+namespace morvane {
+
+class ReplacementFile {
+ public:
+  ReplacementFile();
+  // Abandons a file that was not committed.
+  ~ReplacementFile();
+
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Starts the new file for `target` with the C library's `mode` ("wb",
+  // "w"), abandoning any file started before. The file gets the
+  // permissions that a file newly created by fopen gets. False when it
+  // cannot be created.
+  bool Open(const char* target, const char* mode);
+
+  bool is_open() const { return file_.is_open(); }
+  // The new file, for writing; its bytes reach the target only by Commit.
+  File* file() { return &file_; }
+
+  // Writes the file to stable storage and puts it in place of the target.
+  // False when a write failed at any time or the file cannot be put in
+  // place; the temporary file is then removed and the target is as it was.
+  bool Commit();
+
+  // Closes and removes the temporary file; the target stays as it was.
+  // Safe when nothing is open.
+  void Abandon();
+
+ private:
+  class Writeback;  // starts writing the file's bytes out while it grows
+
+  File file_;
+  std::string target_;     // absolute, with links followed
+  std::string temporary_;  // empty when the target is written in place
+  int registration_ = -1;  // of the temporary file, for interrupts
+  std::unique_ptr<Writeback> writeback_;
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_PLATFORM_REPLACEMENT_FILE_H_

@@ -1,0 +1,189 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/interrupt_removal.h"
+#include "platform/platform.h"
+#include "platform/replacement_file.h"
+
+namespace morvane {
+
+// The kernel would keep the pages of a large new file in memory until the
+// fsync of Commit, which would then write them all while the user waits.
+// A helper thread asks it now and then to start writing out what has been
+// written so far, so that Commit finds little left to do.
+class ReplacementFile::Writeback {
+ public:
+  explicit Writeback(int descriptor) : descriptor_(descriptor), thread_([this] { Run(); }) {}
+  ~Writeback() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kInterval{100};
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, kInterval, [this] { return stop_; })) {
+      lock.unlock();
+      // Starts the write-out of every dirty page without waiting for it.
+      sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
+      lock.lock();
+    }
+  }
+
+  int descriptor_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+namespace {
+
+// Chains of links longer than this are loops, as for the system's own
+// path lookup.
+constexpr int kMaxLinkHops = 40;
+// Keeps the temporary name within the 255 bytes a file name may have.
+constexpr size_t kMaxNameKept = 200;
+constexpr int kMaxAttempts = 100;
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind(kPathSeparator);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The path of the file that `path` leads to through symbolic links; false
+// for a loop of links.
+bool FollowLinks(std::string* path) {
+  std::vector<char> buffer(4096);
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    ssize_t length = readlink(path->c_str(), buffer.data(), buffer.size());
+    if (length < 0 || static_cast<size_t>(length) >= buffer.size()) return true;
+    std::string link(buffer.data(), static_cast<size_t>(length));
+    *path = IsAbsolutePath(link.c_str()) ? link : FolderOf(*path) + link;
+  }
+  return false;
+}
+
+// Creation changes the current directory before the archive is committed.
+std::string Absolute(const std::string& path) {
+  if (IsAbsolutePath(path.c_str())) return path;
+  std::string current = CurrentDirectory();
+  return current.empty() ? path : current + kPathSeparator + path;
+}
+
+// Six letters or digits, different in every call and every process.
+std::string RandomSuffix() {
+  static uint64_t state =
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<uint64_t>(getpid()) << 32);
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  // splitmix64
+  state += 0x9E3779B97F4A7C15ull;
+  uint64_t bits = state;
+  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ull;
+  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
+  bits ^= bits >> 31;
+  std::string suffix;
+  for (int i = 0; i < 6; ++i, bits /= 62) suffix += kDigits[bits % 62];
+  return suffix;
+}
+
+bool IsOtherThanRegularFile(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+// Makes the rename itself durable; a folder that cannot be synced changes
+// nothing about the file, so failures are not reported.
+void SyncFolder(const std::string& folder) {
+  int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  fsync(descriptor);
+  close(descriptor);
+}
+
+}  // namespace
+
+ReplacementFile::ReplacementFile() = default;
+
+ReplacementFile::~ReplacementFile() { Abandon(); }
+
+bool ReplacementFile::Open(const char* target, const char* mode) {
+  Abandon();
+  std::string real = target;
+  if (!FollowLinks(&real)) return false;
+  if (IsOtherThanRegularFile(real)) return file_.Open(target, mode);
+  target_ = Absolute(real);
+  std::string folder = FolderOf(target_);
+  std::string name = target_.substr(folder.size()).substr(0, kMaxNameKept);
+  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    std::string candidate = folder + "." + name + ".morvane-" + RandomSuffix();
+    // Registered before it exists, so that no interrupt falls between its
+    // creation and its registration.
+    int registration = RemoveOnInterrupt(candidate.c_str());
+    // Mode 0666 less the umask, as fopen creates files.
+    int descriptor = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+      ForgetOnInterrupt(registration);
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    FILE* handle = fdopen(descriptor, mode);
+    if (handle == nullptr) {
+      close(descriptor);
+      unlink(candidate.c_str());
+      ForgetOnInterrupt(registration);
+      return false;
+    }
+    file_.Adopt(handle);
+    temporary_ = candidate;
+    registration_ = registration;
+    writeback_ = std::make_unique<Writeback>(descriptor);
+    return true;
+  }
+  return false;
+}
+
+bool ReplacementFile::Commit() {
+  if (!file_.is_open()) return false;
+  writeback_.reset();
+  if (temporary_.empty()) return file_.Close();
+  FILE* handle = file_.get();
+  bool written = fflush(handle) == 0 && ferror(handle) == 0 && fsync(fileno(handle)) == 0;
+  written = file_.Close() && written;
+  if (!written || rename(temporary_.c_str(), target_.c_str()) != 0) {
+    Abandon();
+    return false;
+  }
+  temporary_.clear();
+  ForgetOnInterrupt(registration_);
+  registration_ = -1;
+  SyncFolder(FolderOf(target_));
+  return true;
+}
+
+void ReplacementFile::Abandon() {
+  writeback_.reset();
+  file_.Close();
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+  ForgetOnInterrupt(registration_);
+  registration_ = -1;
+}
+
+}  // namespace morvane
