@@ -1,11 +1,18 @@
-// Outputs are never touched by a run that cannot read its input: the
-// archive, the stream map or the dump is opened and checked before any
-// folder, map, dump or archive is created.
+// The new archive, the sds dump and the stream map take the place of an
+// earlier file only when they are complete: a run that is killed, is
+// interrupted, runs out of disk or stops at a bad record leaves the earlier
+// file byte for byte as it was, and (unless killed outright) no temporary
+// file. A run that cannot read its input touches no output at all.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/run_tool.h"
@@ -73,6 +80,272 @@ TEST(InputFirstTest, AnInputThatCannotBeReadLeavesEveryOutputAsItWas) {
     EXPECT_EQ(RunTool(c.args, dir.path()).out, kBanner + c.out);
     EXPECT_EQ(Snapshot(dir.path()), before);
   }
+}
+
+// The names in `folder`, hidden ones and folders included.
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+bool IsTemporaryName(const std::string& name) {
+  return name.size() > 1 && name[0] == '.' && name.find(".morvane-") != std::string::npos;
+}
+
+std::vector<std::string> TemporaryFiles(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : Names(folder)) {
+    if (IsTemporaryName(name)) found.push_back(name);
+  }
+  return found;
+}
+
+// Waits until a temporary file in `folder` holds `bytes`; false when the
+// run ends first.
+bool TemporaryFileReaches(ToolProcess* run, const std::string& folder, uint64_t bytes) {
+  while (run->Running()) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+      std::string name = entry.path().filename().string();
+      if (IsTemporaryName(name) && fs::file_size(entry.path(), error) >= bytes && !error) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
+// Words that deflate slowly at level 9, the same for the same seed.
+std::string WordText(size_t size, unsigned seed) {
+  static const char* const kWords[] = {"texture ", "mipmap ",  "sound ",  "bank ", "script ",
+                                       "memory ",  "sector ",  "stream ", "map ",  "archive ",
+                                       "harbour ", "startup ", "wall ",   "city ", "chime "};
+  std::string text;
+  text.reserve(size + 16);
+  uint32_t state = seed * 2654435761u + 1;
+  while (text.size() < size) {
+    state = state * 1664525u + 1013904223u;
+    text += kWords[(state >> 16) % 15];
+    if ((state & 0xFF) == 0) text += std::to_string(state) + "\n";
+  }
+  text.resize(size);
+  return text;
+}
+
+std::string Map(const std::string& path) {
+  return "<StreamMap><Resource><Type>Table</Type><Path>" + path + "</Path></Resource></StreamMap>";
+}
+
+TEST(ReplacementTest, AnInterruptedCreationLeavesTheEarlierArchive) {
+  TempDir dir;
+  WriteFile(dir / "small.bin", "the archive the game loads");
+  WriteFile(dir / "small.xml", Map("small.bin"));
+  ASSERT_EQ(RunTool({"c", "-o", "game.sds", "small.xml"}, dir.path()).out, kBanner);
+  const std::string earlier = ReadFile(dir / "game.sds");
+  // On one processor this takes about a second to deflate.
+  WriteFile(dir / "big.bin", WordText(24 << 20, 1));
+  WriteFile(dir / "Stream.xml", Map("big.bin"));
+  const std::set<std::string> names = {"big.bin", "game.sds", "small.bin", "small.xml",
+                                       "Stream.xml"};
+  const struct {
+    int signal;
+    uint64_t bytes;  // of the temporary file when the signal is sent
+  } moments[] = {
+      {SIGKILL, 0}, {SIGKILL, 1 << 20}, {SIGKILL, 3 << 20}, {SIGINT, 1 << 20},
+      {SIGTERM, 0}, {SIGTERM, 2 << 20}, {SIGHUP, 1 << 20},
+  };
+  RunLimits one;
+  one.oneProcessor = true;
+  for (const auto& moment : moments) {
+    SCOPED_TRACE(std::string(strsignal(moment.signal)) + " at " + std::to_string(moment.bytes));
+    ToolProcess run({"c", "-o", "game.sds", "Stream.xml"}, dir.path(), one);
+    ASSERT_TRUE(TemporaryFileReaches(&run, dir.path(), moment.bytes))
+        << "the creation ended first: " << run.Wait().out;
+    run.Signal(moment.signal);
+    ToolResult result = run.Wait();
+    EXPECT_EQ(result.signal, moment.signal);
+    EXPECT_EQ(ReadFile(dir / "game.sds"), earlier);
+    std::vector<std::string> left = TemporaryFiles(dir.path());
+    // Only a process killed outright leaves its temporary file.
+    EXPECT_LE(left.size(), moment.signal == SIGKILL ? 1u : 0u);
+    for (const std::string& name : left) fs::remove(dir / name);
+    EXPECT_EQ(Names(dir.path()), names);
+  }
+  // Left alone, the run puts its archive in place and nothing else.
+  ToolResult result = RunTool({"c", "-o", "game.sds", "Stream.xml"}, dir.path());
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_NE(ReadFile(dir / "game.sds"), earlier);
+  EXPECT_EQ(Names(dir.path()), names);
+  ToolResult listed = RunTool({"l", "-l", "game.sds"}, dir.path());
+  EXPECT_NE(listed.out.find("Table"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("Unable"), std::string::npos) << listed.out;
+}
+
+// Every output: a run that succeeds replaces the earlier file and leaves
+// nothing else beside it; one that runs out of disk midway reports it as
+// before and leaves the earlier file and no temporary file.
+class EveryOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SdsFixture archive;
+    archive.Type("Table").Type("XML");
+    archive.Entry(0, RegistryVersion("Table"), RandomBytes(60000, 5), "big");
+    archive.Entry(1, RegistryVersion("XML"), ToBytes("<small/>"), "small");
+    WriteFile(dir_ / "a.sds", archive.Build());
+    // Many small resources under long names: a stream map far larger than
+    // any of its files.
+    SdsFixture many;
+    many.Type("Table");
+    for (int i = 0; i < 300; ++i) {
+      many.Entry(0, RegistryVersion("Table"), ToBytes("t" + std::to_string(i)),
+                 "tables/a rather long name for a table, number " + std::to_string(i));
+    }
+    WriteFile(dir_ / "many.sds", many.Build());
+    ASSERT_EQ(RunTool({"e", "-o", "files", "a.sds"}, dir_.path()).out, kBanner);
+    ASSERT_EQ(RunTool({"e", "-s", "-o", "a.dump", "a.sds"}, dir_.path()).out, kBanner);
+    ASSERT_EQ(RunTool({"e", "-o", "made", "many.sds"}, dir_.path()).out, kBanner);
+    ASSERT_GT(fs::file_size(dir_ / "made/Stream.xml"), 2 * kLimit);
+  }
+
+  struct Output {
+    std::vector<std::string> args;
+    std::string target;    // what the run replaces
+    std::string expected;  // made by the same run into a new file
+    std::string message;   // how a full disk ends the output
+  };
+
+  std::vector<Output> Outputs() {
+    return {
+        {{"c", "-c", "0", "-o", "old.sds", "files/Stream.xml"},
+         "old.sds",
+         Made({"c", "-c", "0", "-o", "new.sds", "files/Stream.xml"}, "new.sds"),
+         "Unable to write sds file \"old.sds\"!\n"},
+        {{"c", "-s", "-o", "old.sds", "a.dump"},
+         "old.sds",
+         Made({"c", "-s", "-o", "new.sds", "a.dump"}, "new.sds"),
+         "Unable to write sds file \"old.sds\"!\n"},
+        {{"e", "-s", "-o", "old.dump", "a.sds"},
+         "old.dump",
+         ReadFile(dir_ / "a.dump"),
+         "Unable to write output file \"old.dump\"!\n"},
+        {{"e", "-o", "old", "many.sds"},
+         "old/Stream.xml",
+         ReadFile(dir_ / "made/Stream.xml"),
+         "Unable to write stream map file \"old/Stream.xml\"!"},
+    };
+  }
+
+  std::string Made(const std::vector<std::string>& args, const std::string& name) {
+    EXPECT_EQ(RunTool(args, dir_.path()).out, kBanner);
+    std::string made = ReadFile(dir_ / name);
+    fs::remove(dir_ / name);
+    return made;
+  }
+
+  // Writes the earlier file, runs, and checks that the target holds
+  // `expected` and its folder nothing new.
+  void ExpectRun(const Output& output, const RunLimits& limits, const std::string& out,
+                 bool replaced) {
+    fs::path target = fs::path(dir_.path()) / output.target;
+    fs::create_directories(target.parent_path());
+    const std::string earlier = "the file that was there before";
+    WriteFile(target.string(), earlier);
+    std::set<std::string> before = Names(target.parent_path().string());
+    ToolResult result = RunTool(output.args, dir_.path(), limits);
+    if (replaced) {
+      EXPECT_EQ(result.out, kBanner);
+    }
+    EXPECT_EQ(result.out.substr(std::min(result.out.size(), result.out.size() - out.size())), out)
+        << result.out;
+    EXPECT_EQ(ReadFile(target.string()), replaced ? output.expected : earlier);
+    std::set<std::string> after = Names(target.parent_path().string());
+    if (output.target == "old/Stream.xml") {
+      // The extracted files are written in place beside the map.
+      for (auto it = after.begin(); it != after.end();) {
+        it = it->rfind("Table_", 0) == 0 ? after.erase(it) : std::next(it);
+      }
+    }
+    EXPECT_EQ(after, before);
+  }
+
+  static constexpr uint64_t kLimit = 20000;
+  TempDir dir_;
+};
+
+TEST_F(EveryOutputTest, ASuccessfulRunReplacesTheTargetAndLeavesNothingElse) {
+  for (const Output& output : Outputs()) {
+    SCOPED_TRACE(::testing::PrintToString(output.args));
+    ExpectRun(output, RunLimits(), "", true);
+  }
+}
+
+TEST_F(EveryOutputTest, AFullDiskLeavesTheTargetAndNoTemporaryFile) {
+  RunLimits full;
+  full.fileSizeLimit = kLimit;
+  for (const Output& output : Outputs()) {
+    SCOPED_TRACE(::testing::PrintToString(output.args));
+    ExpectRun(output, full, output.message, false);
+  }
+}
+
+TEST_F(EveryOutputTest, ALinkAsTargetReplacesTheFileItLeadsTo) {
+  for (const Output& output : Outputs()) {
+    SCOPED_TRACE(::testing::PrintToString(output.args));
+    fs::path target = fs::path(dir_.path()) / output.target;
+    fs::create_directories(target.parent_path());
+    fs::create_directories(dir_ / "real");
+    WriteFile(dir_ / "real/file", "the file the link leads to");
+    fs::remove(target);
+    fs::create_symlink(fs::relative(dir_ / "real/file", target.parent_path()), target);
+    EXPECT_EQ(RunTool(output.args, dir_.path()).out, kBanner);
+    EXPECT_TRUE(fs::is_symlink(target));
+    EXPECT_EQ(ReadFile(dir_ / "real/file"), output.expected);
+    EXPECT_EQ(Names(dir_ / "real"), std::set<std::string>{"file"});
+    EXPECT_TRUE(TemporaryFiles(target.parent_path().string()).empty());
+    fs::remove(target);
+  }
+}
+
+TEST_F(EveryOutputTest, ANewFileGetsTheModeThatTheUmaskLeaves) {
+  for (mode_t mask : {022, 077}) {
+    for (const Output& output : Outputs()) {
+      SCOPED_TRACE(::testing::PrintToString(output.args) + " under umask " + std::to_string(mask));
+      fs::path target = fs::path(dir_.path()) / output.target;
+      fs::create_directories(target.parent_path());
+      fs::remove(target);
+      mode_t saved = umask(mask);
+      ToolResult result = RunTool(output.args, dir_.path());
+      umask(saved);
+      EXPECT_EQ(result.out, kBanner);
+      struct stat status;
+      ASSERT_EQ(stat(target.c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+    }
+  }
+}
+
+TEST(ReplacementTest, ACreationStoppedByABadRecordLeavesTheEarlierArchive) {
+  TempDir dir;
+  WriteFile(dir / "a.bin", "table");
+  WriteFile(dir / "good.xml", Map("a.bin"));
+  ASSERT_EQ(RunTool({"c", "-o", "game.sds", "good.xml"}, dir.path()).out, kBanner);
+  const std::string earlier = ReadFile(dir / "game.sds");
+  // A typo in one Type, behind a good record.
+  WriteFile(dir / "Stream.xml",
+            "<StreamMap><Resource><Type>Table</Type><Path>a.bin</Path></Resource>"
+            "<Resource><Type>Tabel</Type><Path>a.bin</Path></Resource></StreamMap>");
+  std::set<std::string> before = Names(dir.path());
+  ToolResult result = RunTool({"c", "-o", "game.sds", "Stream.xml"}, dir.path());
+  EXPECT_EQ(result.out, std::string(kBanner) +
+                            "Incorrect resource definition! (Type: FFFFFFFF, Name: (null), "
+                            "Path: a.bin)\nFailed to process resource! Created sds is possibly "
+                            "corrupt!\n");
+  EXPECT_EQ(ReadFile(dir / "game.sds"), earlier);
+  EXPECT_EQ(Names(dir.path()), before);
 }
 
 }  // namespace

@@ -16,10 +16,10 @@
 
 namespace morvane {
 
-// The kernel would keep the pages of a large new file in memory until the
+// The system would keep the pages of a large new file in memory until the
 // fsync of Commit, which would then write them all while the user waits.
-// A helper thread asks it now and then to start writing out what has been
-// written so far, so that Commit finds little left to do.
+// A helper thread writes out what has been written so far, again and
+// again while the file grows, so that Commit finds little left to do.
 class ReplacementFile::Writeback {
  public:
   explicit Writeback(int descriptor) : descriptor_(descriptor), thread_([this] { Run(); }) {}
@@ -39,8 +39,8 @@ class ReplacementFile::Writeback {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!wake_.wait_for(lock, kInterval, [this] { return stop_; })) {
       lock.unlock();
-      // Starts the write-out of every dirty page without waiting for it.
-      sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
+      // Only this thread waits for the disk; the writer goes on meanwhile.
+      fdatasync(descriptor_);
       lock.lock();
     }
   }

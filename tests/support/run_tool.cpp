@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,12 +54,34 @@ bool HasSanitizerReport(const std::string& err) {
 
 ToolResult RunTool(const std::vector<std::string>& args, const std::string& directory,
                    const RunLimits& limits) {
-  TempDir capture;
-  std::string outPath = capture / "stdout";
-  std::string errPath = capture / "stderr";
-  pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
+  return ToolProcess(args, directory, limits).Wait();
+}
+
+namespace {
+
+// Keeps the child on the first processor it may run on.
+void UseOneProcessor() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) _exit(127);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &set)) continue;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    if (sched_setaffinity(0, sizeof(set), &set) != 0) _exit(127);
+    return;
+  }
+}
+
+}  // namespace
+
+ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::string& directory,
+                         const RunLimits& limits)
+    : args_(args), limits_(limits) {
+  std::string outPath = capture_ / "stdout";
+  std::string errPath = capture_ / "stderr";
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int in = open("/dev/null", O_RDONLY);
@@ -70,6 +93,7 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& dire
       signal(SIGXFSZ, SIG_IGN);
       if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(127);
     }
+    if (limits.oneProcessor) UseOneProcessor();
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
@@ -81,16 +105,36 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& dire
     execv(binary.c_str(), argv.data());
     _exit(127);
   }
+}
+
+ToolProcess::~ToolProcess() {
+  if (!ended_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+  }
+}
+
+bool ToolProcess::Running() {
+  if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+  return !ended_;
+}
+
+void ToolProcess::Signal(int signal) {
+  if (!ended_) kill(pid_, signal);
+}
+
+ToolResult ToolProcess::Wait() {
   ToolResult result;
-  int status = 0;
-  result.timedOut = !WaitFor(child, limits.timeoutSeconds, &status);
-  result.out = Slurp(outPath);
-  result.err = Slurp(errPath);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (!ended_) result.timedOut = !WaitFor(pid_, limits_.timeoutSeconds, &status_);
+  ended_ = true;
+  result.out = Slurp(capture_ / "stdout");
+  result.err = Slurp(capture_ / "stderr");
+  result.exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  result.signal = WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
   std::string command = "morvane";
-  for (const std::string& arg : args) command += " " + arg;
+  for (const std::string& arg : args_) command += " " + arg;
   if (result.timedOut) {
-    ADD_FAILURE() << command << ": killed after " << limits.timeoutSeconds << " s";
+    ADD_FAILURE() << command << ": killed after " << limits_.timeoutSeconds << " s";
   }
   if (HasSanitizerReport(result.err)) ADD_FAILURE() << command << ":\n" << result.err;
   return result;

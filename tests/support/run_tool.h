@@ -14,6 +14,7 @@ struct ToolResult {
   std::string out;    // standard output
   std::string err;    // standard error
   int exitCode = -1;  // -1 when the process did not exit normally
+  int signal = 0;     // the signal that ended the process; 0 when it exited
   bool timedOut = false;
 };
 
@@ -23,6 +24,8 @@ struct RunLimits {
   // When not negative, no file can grow past this many bytes: writes beyond
   // fail as on a full disk.
   long long fileSizeLimit = -1;
+  // Runs on one processor, so that a creation deflates on one thread only.
+  bool oneProcessor = false;
 };
 
 // Runs `morvane args...` with `directory` as its current directory. A run
@@ -46,6 +49,31 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// A run of morvane that goes on while the test watches it, as RunTool
+// starts it. A run still going when the object goes is killed.
+class ToolProcess {
+ public:
+  ToolProcess(const std::vector<std::string>& args, const std::string& directory,
+              const RunLimits& limits = RunLimits());
+  ~ToolProcess();
+  ToolProcess(const ToolProcess&) = delete;
+  ToolProcess& operator=(const ToolProcess&) = delete;
+
+  // False once the process has ended.
+  bool Running();
+  void Signal(int signal);
+  // Waits for the end, as RunTool does, and reports the run.
+  ToolResult Wait();
+
+ private:
+  std::vector<std::string> args_;
+  RunLimits limits_;
+  TempDir capture_;  // holds the captured output
+  int pid_ = -1;
+  bool ended_ = false;
+  int status_ = 0;
 };
 
 // The names of the regular files below `directory`, relative to it, sorted.
