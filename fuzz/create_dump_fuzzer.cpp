@@ -1,6 +1,7 @@
 // Creates an archive from an sds dump.
 #include "cli/settings.h"
 #include "fuzz_support.h"
+#include "report/reporter.h"
 #include "transfer/build_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -8,10 +9,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string dump = morvane_fuzz::WriteScratchFile("input.dump", data, size);
   std::string archive = morvane_fuzz::ScratchDir() + "/new.sds";
   morvane::Settings settings;
+  morvane::RecordingReporter reporter;  // the messages are not looked at
   settings.inputPath = dump.c_str();
   settings.outputPath = archive.c_str();
   settings.splitStreams = false;
-  morvane::BuildArchive(settings);
+  morvane::BuildArchive(settings, reporter);
   morvane_fuzz::ExpectOnly({"input.dump", "new.sds"});
   return 0;
 }

@@ -2,6 +2,7 @@
 // to the map so that its records can name real sources.
 #include "cli/settings.h"
 #include "fuzz_support.h"
+#include "report/reporter.h"
 #include "transfer/build_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,9 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string map = morvane_fuzz::WriteScratchFile("Stream.xml", data, size);
   std::string archive = morvane_fuzz::ScratchDir() + "/new.sds";
   morvane::Settings settings;
+  morvane::RecordingReporter reporter;  // the messages are not looked at
   settings.inputPath = map.c_str();
   settings.outputPath = archive.c_str();
-  morvane::BuildArchive(settings);
+  morvane::BuildArchive(settings, reporter);
   morvane_fuzz::ExpectOnly({"a.bin", "tex.dds", "empty.bin", "Stream.xml", "new.sds"});
   return 0;
 }

@@ -2,14 +2,16 @@
 #include "cli/settings.h"
 #include "fuzz_support.h"
 #include "list/list_archive.h"
+#include "report/reporter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane_fuzz::Reset();
   std::string archive = morvane_fuzz::WriteScratchFile("input.sds", data, size);
   morvane::Settings settings;
+  morvane::RecordingReporter reporter;  // the messages are not looked at
   settings.inputPath = archive.c_str();
-  morvane::ListArchive(settings);
+  morvane::ListArchive(settings, reporter);
   settings.rawProcessing = true;
-  morvane::ListArchive(settings);
+  morvane::ListArchive(settings, reporter);
   return 0;
 }

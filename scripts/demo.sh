@@ -29,14 +29,14 @@ fail() {
 }
 size() { wc -c < "$1" | tr -d ' '; }
 
-# Runs the tool and stops the demo when it printed anything beyond its
-# banner (the tool itself always exits with 0).
+# Runs the tool and stops the demo when it did not do everything (an exit
+# status other than 0) or printed anything beyond its banner.
 quiet() {
-  local output
-  output=$("$tool" "$@")
-  if [ "$output" != "Morvane v1.0.1" ]; then
+  local output status=0
+  output=$("$tool" "$@") || status=$?
+  if [ "$status" -ne 0 ] || [ "$output" != "Morvane v1.0.1" ]; then
     printf '%s\n' "$output"
-    fail "'morvane $*' reported a problem"
+    fail "'morvane $*' reported a problem (exit status $status)"
   fi
 }
 

@@ -36,13 +36,13 @@ class CreateTest : public ::testing::Test {
   }
 
   // Runs the tool in `cwd` (relative to the temporary folder) and checks
-  // what it printed and the archive it left at `archive`.
-  void ExpectRun(const std::vector<std::string>& args, const std::string& out,
+  // what it printed, its exit status and the archive it left at `archive`.
+  void ExpectRun(const std::vector<std::string>& args, const std::string& out, int status,
                  const std::string& archive = "new.sds", const std::string& expected = "",
                  const std::string& cwd = ".") {
     ToolResult result = RunTool(args, dir_ / cwd);
     EXPECT_EQ(result.out, kBanner + out);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, status);
     if (expected.empty()) {
       EXPECT_FALSE(std::filesystem::exists(dir_ / archive)) << archive;
     } else {
@@ -100,7 +100,7 @@ TEST_F(CreateTest, BuildsEveryResourceFromItsFileInMapOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    ExpectRun(c.args, "", c.archive, expected, c.cwd);
+    ExpectRun(c.args, "", 0, c.archive, expected, c.cwd);
   }
 }
 
@@ -114,14 +114,14 @@ TEST_F(CreateTest, BackslashesInPathsLeadIntoFolders) {
   std::string expected = ExpectedArchive(
       {"XML", "Texture"}, {{"XML", kNoName, "from a folder"},
                            {"Texture", "textures\\wall.dds", std::string(10, '\0') + "wall"}});
-  ExpectRun({"c", "-c", "0", "-o", "new.sds", "maps/Stream.xml"}, "", "new.sds", expected);
+  ExpectRun({"c", "-c", "0", "-o", "new.sds", "maps/Stream.xml"}, "", 0, "new.sds", expected);
 }
 
 TEST_F(CreateTest, APathMayBeAbsolute) {
   Write("elsewhere/data.bin", "far away");
   Write("maps/Stream.xml", Map(Resource("<Type>Actors</Type><Name>far</Name><Path>" +
                                         (dir_ / "elsewhere/data.bin") + "</Path>")));
-  ExpectRun({"c", "-c", "0", "-o", "new.sds", "maps/Stream.xml"}, "", "new.sds",
+  ExpectRun({"c", "-c", "0", "-o", "new.sds", "maps/Stream.xml"}, "", 0, "new.sds",
             ExpectedArchive({"Actors"}, {{"Actors", "far", "far away"}}));
 }
 
@@ -139,6 +139,7 @@ TEST_F(CreateTest, FailuresLeaveTheEarlierArchiveAsItWas) {
   const struct {
     std::string map;
     std::string out;
+    int status;
     std::vector<std::string> types;
     std::vector<BuiltResource> built;
   } cases[] = {
@@ -147,41 +148,46 @@ TEST_F(CreateTest, FailuresLeaveTheEarlierArchiveAsItWas) {
            Resource("<Type>Effects</Type><Path>folder</Path>")),
        "Unable to open file \"gone.bin\". Ingoring...\n"
        "Unable to open file \"folder\". Ingoring...\n",
+       1,
        {"Speech", "XML", "Table", "Effects"},
        goodBuilt},
       // A raw Script needs its path like every generic resource.
       {Map(Resource("<Type>Script</Type><Flag>raw</Flag>") + good),
        "Unable to open file \"(null)\". Ingoring...\n",
+       1,
        {"Script", "XML", "Table"},
        goodBuilt},
       // An invalid definition stops creation: no new archive.
       {Map(good + "<Resource><Name>n</Name></Resource>" + Resource("<Type>Actors</Type>")),
        std::string("Incorrect resource definition! (Type: FFFFFFFF, Name: n, Path: (null))\n") +
            kFailed,
+       2,
        {"XML", "Table", "Actors"},
        goodBuilt},
       {Map(good + Resource("<Type>texture</Type><Path>a.bin</Path>")),
        std::string("Incorrect resource definition! (Type: FFFFFFFF, Name: (null), Path: a.bin)\n") +
            kFailed,
+       2,
        {"XML", "Table"},
        goodBuilt},
       {Map(good + Resource("<Type>Sound</Type><Name>s</Name>")),
        std::string("Incorrect resource definition! (Type: 15, Name: s, Path: (null))\n") + kFailed,
+       2,
        {"XML", "Table", "Sound"},
        goodBuilt},
       // Without a StreamMap root or a Resource element nothing is built, silently.
-      {"<Other>" + good + "</Other>", "", {}, {}},
-      {Map("<Thing/>"), "", {}, {}},
+      {"<Other>" + good + "</Other>", "", 0, {}, {}},
+      {Map("<Thing/>"), "", 0, {}, {}},
   };
   const std::string earlier = "the archive the game loads";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.map);
     Write("Stream.xml", c.map);
     bool stopped = c.out.find(kFailed) != std::string::npos;
-    ExpectRun({"c", "-c", "0", "-o", "new.sds", "Stream.xml"}, c.out, "new.sds",
+    ExpectRun({"c", "-c", "0", "-o", "new.sds", "Stream.xml"}, c.out, c.status, "new.sds",
               stopped ? "" : ExpectedArchive(c.types, c.built));
     Write("new.sds", earlier);
-    ExpectRun({"c", "-c", "0", "-o", "new.sds", "Stream.xml"}, c.out, "new.sds",
+    ExpectRun({"c", "-c", "0", "-o", "new.sds", "Stream.xml"}, c.out, c.status, "new.sds",
               stopped ? earlier : ExpectedArchive(c.types, c.built));
   }
 }
@@ -208,7 +214,7 @@ TEST_F(CreateTest, RefusalsBeforeTheArchiveIsCreated) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    ExpectRun(c.args, c.out);
+    ExpectRun(c.args, c.out, 2);  // nothing could be created
   }
 }
 
@@ -226,6 +232,7 @@ TEST_F(CreateTest, ASourceThatDeliversLessThanItsSizeFailsItsResource) {
   ToolResult result = RunTool({"c", "-o", "new.sds", "Stream.xml"}, dir_.path());
   EXPECT_EQ(result.out,
             kBanner + ("Unable to create resource from file \"" + source + "\"!\n") + kFailed);
+  EXPECT_EQ(result.exitCode, 2);
 }
 
 TEST_F(CreateTest, ASourceTooLargeForAnEntryFailsItsResource) {
@@ -239,7 +246,8 @@ TEST_F(CreateTest, ASourceTooLargeForAnEntryFailsItsResource) {
   ExpectRun({"c", "-c", "0", "-o", "new.sds", "Stream.xml"},
             std::string("Resource from \"huge.bin\" would not fit an sds entry: payloads stay "
                         "below 4 GiB!\nUnable to create resource from file \"huge.bin\"!\n") +
-                kFailed);
+                kFailed,
+            2);
 }
 
 // One dump record: registry index, entry header fields, a stored checksum
@@ -277,7 +285,7 @@ TEST_F(CreateTest, BuildsFromADumpWithItsDescriptorBytesUnchanged) {
   expected.entries[1].memory[0] = 10;
   expected.entries[1].memory[3] = 0xFFFFFFFF;
   expected.descriptor = tail;
-  ExpectRun({"c", "-s", "-c", "0", "-o", "new.sds", "in.dump"}, "", "new.sds",
+  ExpectRun({"c", "-s", "-c", "0", "-o", "new.sds", "in.dump"}, "", 0, "new.sds",
             Text(expected.Build()));
 
   // A dump of nothing but the end record.
@@ -285,7 +293,7 @@ TEST_F(CreateTest, BuildsFromADumpWithItsDescriptorBytesUnchanged) {
   SdsFixture empty;
   empty.writerEnding = true;
   empty.descriptor = tail;
-  ExpectRun({"c", "-s", "-o", "new.sds", "in.dump"}, "", "new.sds", Text(empty.Build()));
+  ExpectRun({"c", "-s", "-o", "new.sds", "in.dump"}, "", 0, "new.sds", Text(empty.Build()));
 }
 
 TEST_F(CreateTest, ABrokenDumpIsRefusedBeforeAnythingIsCreated) {
@@ -310,13 +318,13 @@ TEST_F(CreateTest, ABrokenDumpIsRefusedBeforeAnythingIsCreated) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.out);
     WriteFile(dir_ / "in.dump", c.dump);
-    ExpectRun({"c", "-s", "-o", "new.sds", "in.dump"}, c.out);
+    ExpectRun({"c", "-s", "-o", "new.sds", "in.dump"}, c.out, 2);
   }
   ASSERT_EQ(mkdir((dir_ / "folder.dump").c_str(), 0777), 0);
-  ExpectRun({"c", "-s", "-o", "new.sds", "folder.dump"},
-            "Unable to open sds dump \"folder.dump\"!");
+  ExpectRun({"c", "-s", "-o", "new.sds", "folder.dump"}, "Unable to open sds dump \"folder.dump\"!",
+            2);
   ExpectRun({"c", "-s", "-o", "new.sds", "missing.dump"},
-            "Unable to open sds dump \"missing.dump\"!");
+            "Unable to open sds dump \"missing.dump\"!", 2);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Damaged archives: a small archive holding every kind of resource, cut at
 // every offset and with single bits flipped throughout its header, type
 // table, chunk headers and entry headers and at a sample of its data. On
-// each, `l`, `e` and `e -s` must end normally, write nothing outside their
-// outputs, and write no byte that the data stream did not deliver.
+// each, `l`, `l -q`, `e` and `e -s` must end normally, write nothing outside
+// their outputs, and write no byte that the data stream did not deliver; a
+// cut archive must never pass for a whole one.
 //
 // The thousands of cases run in process, through the same drivers the
 // binary calls; a sample of them also runs the real binary.
@@ -41,6 +42,9 @@ constexpr size_t kBinarySample = 61;
 struct Damaged {
   std::string label;
   Bytes bytes;
+  // Every operation must tell that something is missing: its outcome is
+  // not kDone.
+  bool mustTell = false;
 };
 
 // What the reader delivers for an archive: each entry's payload as far as
@@ -53,7 +57,8 @@ struct Delivered {
 
 Delivered Walk(const std::string& path) {
   Delivered delivered;
-  morvane::SdsArchive archive;
+  morvane::RecordingReporter reporter;
+  morvane::SdsArchive archive(reporter);
   morvane::DataStream* stream = archive.Open(path.c_str());
   if (stream == nullptr) return delivered;
   delivered.opened = true;
@@ -108,6 +113,7 @@ class DamageCheck {
     Clean();
     WriteFile(input_, damaged.bytes);
     RunInProcess();
+    if (damaged.mustTell) CheckTold();
     CheckFolder(damaged.bytes);
     CheckExtracted(Walk(input_));
     if (withBinary) RunBinary(damaged.bytes);
@@ -132,21 +138,35 @@ class DamageCheck {
     _exit(1);
   }
 
+  // The operations as the binary runs them, each with its own reporter:
+  // `l`, `l -q`, `e -o out`, `e -s -o out.dump`.
   void RunInProcess() {
     current_ = label_;
     signal(SIGALRM, OnAlarm);
+    for (morvane::RecordingReporter& reporter : reporters_) reporter.Clear();
     morvane::Settings settings;
     settings.inputPath = input_.c_str();
     alarm(kSecondsPerOperation);
-    morvane::ListArchive(settings);
+    morvane::ListArchive(settings, reporters_[0]);
+    settings.quietMode = true;
+    alarm(kSecondsPerOperation);
+    morvane::ListArchive(settings, reporters_[1]);
     settings.outputPath = out_.c_str();
     alarm(kSecondsPerOperation);
-    morvane::ExtractArchive(settings);
+    morvane::ExtractArchive(settings, reporters_[2]);
     settings.outputPath = dump_.c_str();
     settings.splitStreams = false;
     alarm(kSecondsPerOperation);
-    morvane::ExtractArchive(settings);
+    morvane::ExtractArchive(settings, reporters_[3]);
     alarm(0);
+  }
+
+  void CheckTold() {
+    for (size_t i = 0; i < kRuns.size(); ++i) {
+      if (reporters_[i].outcome() == morvane::Outcome::kDone) {
+        Problem(kRuns[i][0] + " " + kRuns[i][1] + " told nothing:\n" + reporters_[i].text());
+      }
+    }
   }
 
   // Only the input, unchanged, the output folder and the dump.
@@ -219,18 +239,38 @@ class DamageCheck {
                payload.end();
   }
 
+  // The binary prints what the drivers reported, behind the banner, and
+  // exits with their outcome.
   void RunBinary(const Bytes& input) {
     RunLimits limits;
     limits.timeoutSeconds = kSecondsPerOperation;
-    const std::vector<std::vector<std::string>> runs = {
-        {"l", "in.sds"}, {"e", "-o", "out", "in.sds"}, {"e", "-s", "-o", "out.dump", "in.sds"}};
     Clean();
-    for (const auto& args : runs) {
-      ToolResult result = RunTool(args, folder_, limits);
-      if (result.exitCode != 0) Problem(args[0] + " ended with " + std::to_string(result.exitCode));
+    for (size_t i = 0; i < kRuns.size(); ++i) {
+      ToolResult result = RunTool(kRuns[i], folder_, limits);
+      int expected = morvane::ExitStatus(reporters_[i].outcome());
+      std::string run = kRuns[i][0] + " " + kRuns[i][1];
+      if (result.exitCode != expected) {
+        Problem(run + " ended with " + std::to_string(result.exitCode) + ", not " +
+                std::to_string(expected));
+      }
+      if (result.out != kBanner + Relative(reporters_[i].text())) {
+        Problem(run + " printed otherwise:\n" + result.out);
+      }
     }
     CheckFolder(input);
   }
+
+  // The in-process runs name their files by absolute paths, the binary
+  // relative to the folder it runs in.
+  std::string Relative(std::string text) const {
+    const std::string prefix = folder_ + "/";
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) {
+      text.erase(at, prefix.size());
+    }
+    return text;
+  }
+
+  static const std::vector<std::vector<std::string>> kRuns;
 
   static std::string current_;
   std::string folder_;
@@ -239,38 +279,20 @@ class DamageCheck {
   std::string dump_;
   std::string label_;
   std::vector<std::string> problems_;
+  morvane::RecordingReporter reporters_[4];
 };
 
 std::string DamageCheck::current_;
-
-// Sends standard output to /dev/null while the drivers print thousands of
-// listings; test failures are reported after it is restored.
-class QuietStdout {
- public:
-  QuietStdout() {
-    fflush(stdout);
-    saved_ = dup(1);
-    FILE* null = fopen("/dev/null", "w");
-    dup2(fileno(null), 1);
-    fclose(null);
-  }
-  ~QuietStdout() {
-    fflush(stdout);
-    dup2(saved_, 1);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
+const std::vector<std::vector<std::string>> DamageCheck::kRuns = {
+    {"l", "in.sds"},
+    {"l", "-q", "in.sds"},
+    {"e", "-o", "out", "in.sds"},
+    {"e", "-s", "-o", "out.dump", "in.sds"}};
 
 void ExpectUndamaging(const std::vector<Damaged>& cases) {
   TempDir dir;
   DamageCheck check(dir.path());
-  {
-    QuietStdout quiet;
-    for (size_t i = 0; i < cases.size(); ++i) check.Run(cases[i], i % kBinarySample == 0);
-  }
+  for (size_t i = 0; i < cases.size(); ++i) check.Run(cases[i], i % kBinarySample == 0);
   std::string report;
   for (size_t i = 0; i < check.problems().size() && i < 20; ++i) {
     report += check.problems()[i] + "\n";
@@ -370,7 +392,7 @@ std::vector<Damaged> EveryCut(const Sample& sample) {
   std::vector<Damaged> cases;
   for (size_t length = 0; length < sample.bytes.size(); ++length) {
     cases.push_back({sample.name + ", cut at " + std::to_string(length),
-                     Bytes(sample.bytes.begin(), sample.bytes.begin() + length)});
+                     Bytes(sample.bytes.begin(), sample.bytes.begin() + length), true});
   }
   return cases;
 }

@@ -84,16 +84,18 @@ class ExtractFoldersTest : public ::testing::Test {
     WriteFile(dir_ / name, content);
   }
 
-  // Runs the tool in the temporary folder and checks what it printed.
-  void ExpectRun(const std::vector<std::string>& args, const std::string& out) {
+  // Runs the tool in the temporary folder and checks what it printed and
+  // its exit status.
+  void ExpectRun(const std::vector<std::string>& args, const std::string& out, int status) {
     ToolResult result = RunTool(args, dir_.path());
     EXPECT_EQ(result.out, kBanner + out) << ::testing::PrintToString(args);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, status) << ::testing::PrintToString(args);
   }
 
   // Creates new.sds from `map` and checks it against `expected`.
-  void ExpectCreated(const std::string& map, const std::string& out, const std::string& expected) {
-    ExpectRun({"c", "-c", "0", "-o", "new.sds", map}, out);
+  void ExpectCreated(const std::string& map, const std::string& out, int status,
+                     const std::string& expected) {
+    ExpectRun({"c", "-c", "0", "-o", "new.sds", map}, out, status);
     EXPECT_TRUE(SameBytes(ReadFile(dir_ / "new.sds"), expected));
     std::filesystem::remove(dir_ / "new.sds");
   }
@@ -212,7 +214,8 @@ TEST_F(ExtractFoldersTest, NamesWithFoldersAreExtractedIntoSubfoldersAndCreatedB
       }
     }
     WriteFile(dir_ / "in.sds", ArchiveOf({c.resource, after}).Build());
-    ExpectRun({"e", "-o", "out", "in.sds"}, c.out);
+    // A resource that could not be extracted is left out.
+    ExpectRun({"e", "-o", "out", "in.sds"}, c.out, c.extracted ? 0 : 1);
 
     FileMap files = FilesIn(dir_ / "out");
     std::string map = files["Stream.xml"];
@@ -230,7 +233,7 @@ TEST_F(ExtractFoldersTest, NamesWithFoldersAreExtractedIntoSubfoldersAndCreatedB
         c.extracted ? "" : "Unable to open file \"" + c.resource.name + "\". Ingoring...\n";
     std::vector<Resource> rebuilt = {after};
     if (c.extracted) rebuilt.insert(rebuilt.begin(), c.resource);
-    ExpectCreated("out/Stream.xml", skipped,
+    ExpectCreated("out/Stream.xml", skipped, c.extracted ? 0 : 1,
                   RebuiltArchive(rebuilt, {c.resource.type, after.type}));
   }
 }
@@ -288,7 +291,8 @@ TEST_F(ExtractFoldersTest, TheStreamMapMayLieInASubfolderAndMustStayInside) {
     SCOPED_TRACE(c.mapName);
     std::filesystem::remove_all(dir_ / "out");
     WriteFile(dir_ / "in.sds", archive);
-    ExpectRun({"e", "-m", c.mapName, "-o", "out", "in.sds"}, c.out);
+    // A refused map name stops the extraction; a renamed file loses nothing.
+    ExpectRun({"e", "-m", c.mapName, "-o", "out", "in.sds"}, c.out, c.mapFile.empty() ? 2 : 0);
     if (c.mapFile.empty()) {
       // Refused before anything was written: not even the output folder.
       EXPECT_EQ(TopLevel(dir_.path()), std::vector<std::string>{"in.sds"});
@@ -312,11 +316,11 @@ TEST_F(ExtractFoldersTest, TheStreamMapMayLieInASubfolderAndMustStayInside) {
           "x\\harbour", "city\\main.lua", "lib\\util.lua", "cfg\\a\\b\\start.cfg", "Table_0.bin"}) {
       EXPECT_NE(map.find(PathElement(c.back + path)), std::string::npos) << path << "\n" << map;
     }
-    ExpectCreated("out/" + c.mapFile, "", rebuilt);
+    ExpectCreated("out/" + c.mapFile, "", 0, rebuilt);
   }
   // Without a map the name plays no part.
   std::filesystem::remove_all(dir_ / "out");
-  ExpectRun({"e", "-n", "-m", "../outside.xml", "-o", "out", "in.sds"}, renamed);
+  ExpectRun({"e", "-n", "-m", "../outside.xml", "-o", "out", "in.sds"}, renamed, 0);
   EXPECT_EQ(FilesIn(dir_ / "out").size(), 9u);
 }
 
@@ -364,7 +368,8 @@ TEST_F(ExtractFoldersTest, UnsafeNamesLeaveNoRecordAndCreationPacksNothingFromOu
                 "Refusing unsafe file name \"..\\wind.fsb\"!\n"
                 "Refusing unsafe file name \"..\\sectors\"!\n"
                 "Refusing unsafe file name \"\\etc\\start.cfg\"!\n"
-                "Refusing unsafe file name \"..\\main.lua\"!\n");
+                "Refusing unsafe file name \"..\\main.lua\"!\n",
+            1);
   // The planted files are untouched; out/ holds the extracted files only,
   // and no folder was made for a refused name.
   for (const char* name : {"secret/abs.dds", "evil.dds", "x", "wind.fsb", "sectors", "start.cfg",
@@ -386,7 +391,7 @@ TEST_F(ExtractFoldersTest, UnsafeNamesLeaveNoRecordAndCreationPacksNothingFromOu
 
   const Resource script = {"Script", kNoName,
                            ScriptPayload("d", {{"d/fine.lua", {0, 0, 0, 0}, ToBytes("fine")}})};
-  ExpectCreated("out/Stream.xml", "",
+  ExpectCreated("out/Stream.xml", "", 0,
                 RebuiltArchive({kept, script, keptTexture}, {"Table", "Script", "Texture"}));
 }
 

@@ -88,13 +88,14 @@ class ExtractTest : public ::testing::Test {
  protected:
   void WriteArchive(const SdsFixture& fixture) { WriteFile(dir_ / "in.sds", fixture.Build()); }
 
-  // Runs the tool in the temporary folder; every file there but the input
-  // archive is then compared.
-  void ExpectRun(const std::vector<std::string>& args, const std::string& out,
+  // Runs the tool in the temporary folder and checks what it printed and
+  // its exit status; every file there but the input archive is then
+  // compared.
+  void ExpectRun(const std::vector<std::string>& args, const std::string& out, int status,
                  const FileMap& files) {
     ToolResult result = RunTool(args, dir_.path());
     EXPECT_EQ(result.out, kBanner + out);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, status);
     FileMap written = FilesIn(dir_.path());
     written.erase("in.sds");
     EXPECT_EQ(written, files);
@@ -124,45 +125,53 @@ TEST_F(ExtractTest, EveryOptionCombinationIntoAFolder) {
   const struct {
     std::vector<std::string> args;
     std::string out;
+    int status;
     FileMap files;
   } cases[] = {
-      {{"e", "-o", "out", "in.sds"}, "", InFolder("out", kSampleFiles, "Stream.xml", all)},
+      {{"e", "-o", "out", "in.sds"}, "", 0, InFolder("out", kSampleFiles, "Stream.xml", all)},
       {{"extract", "-r", "-o", "out", "in.sds"},
        "",
+       0,
        InFolder("out", kSampleFiles, "Stream.xml", all)},
-      {{"e", "-n", "-o", "out", "in.sds"}, "", InFolder("out", kSampleFiles)},
+      {{"e", "-n", "-o", "out", "in.sds"}, "", 0, InFolder("out", kSampleFiles)},
       {{"e", "-m", "map.xml", "-o", "out", "in.sds"},
        "",
+       0,
        InFolder("out", kSampleFiles, "map.xml", all)},
-      {{"e", "-o", "a/b/c", "in.sds"}, "", InFolder("a/b/c", kSampleFiles, "Stream.xml", all)},
+      {{"e", "-o", "a/b/c", "in.sds"}, "", 0, InFolder("a/b/c", kSampleFiles, "Stream.xml", all)},
       // The filter keeps resources out without counting them.
       {{"e", "-fi", "Table", "-o", "out", "in.sds"},
        "",
+       0,
        InFolder("out", Only(kSampleFiles, {"Table_0.bin", "Table_1.bin", "Table_2.bin"}),
                 "Stream.xml", {all[0], all[2], all[4]})},
       {{"e", "-fe", "Table", "-fe", "XML", "-o", "out", "in.sds"},
        "",
+       0,
        InFolder("out", Only(kSampleFiles, {"Speech_0.bin"}), "Stream.xml", {all[3]})},
       // The last filter option decides which mask counts.
       {{"e", "-fi", "Speech", "-fe", "XML", "-o", "out", "in.sds"},
        "",
+       0,
        InFolder("out",
                 Only(kSampleFiles, {"Table_0.bin", "Table_1.bin", "Speech_0.bin", "Table_2.bin"}),
                 "Stream.xml", {all[0], all[2], all[3], all[4]})},
-      {{"e", "-fi", "Sound", "-o", "out", "in.sds"}, "", InFolder("out", {}, "Stream.xml", {})},
+      {{"e", "-fi", "Sound", "-o", "out", "in.sds"}, "", 0, InFolder("out", {}, "Stream.xml", {})},
       // Without an archive to read nothing is written, not even an empty map.
-      {{"e", "-o", "out"}, "No sds file specified!", {}},
+      {{"e", "-o", "out"}, "No sds file specified!", 2, {}},
       {{"e", "-o", "out", "missing.sds"},
        "Unable open sds \"missing.sds\"!\nCheck that file exists and that it is a valid sds!\n",
+       2,
        {}},
       {{"e", "-n", "-o", "out", "missing.sds"},
        "Unable open sds \"missing.sds\"!\nCheck that file exists and that it is a valid sds!\n",
+       2,
        {}},
-      {{"e", "in.sds"}, "No output path specified!\n", {}},
+      {{"e", "in.sds"}, "No output path specified!\n", 2, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    ExpectRun(c.args, c.out, c.files);
+    ExpectRun(c.args, c.out, c.status, c.files);
     for (const char* folder : {"out", "a"}) std::filesystem::remove_all(dir_ / folder);
   }
 }
@@ -175,28 +184,31 @@ TEST_F(ExtractTest, EveryOptionCombinationIntoADump) {
   const struct {
     std::vector<std::string> args;
     std::string out;
+    int status;
     std::string dump;
   } cases[] = {
-      {{"e", "-s", "-o", "x.dump", "in.sds"}, "", full},
+      {{"e", "-s", "-o", "x.dump", "in.sds"}, "", 0, full},
       // -n and -m play no part, and no folder is made.
-      {{"e", "-s", "-n", "-m", "map.xml", "-o", "x.dump", "in.sds"}, "", full},
+      {{"e", "-s", "-n", "-m", "map.xml", "-o", "x.dump", "in.sds"}, "", 0, full},
       // The filter keeps records out, never descriptor entries.
       {{"e", "-s", "-fi", "XML", "-fi", "Speech", "-o", "x.dump", "in.sds"},
        "",
+       0,
        DumpOf(archive, indices, {1, 3})},
       // Without an archive to read no dump is written.
-      {{"e", "-s", "-o", "x.dump"}, "No sds file specified!", {}},
+      {{"e", "-s", "-o", "x.dump"}, "No sds file specified!", 2, {}},
       {{"e", "-s", "-o", "x.dump", "missing.sds"},
        "Unable open sds \"missing.sds\"!\nCheck that file exists and that it is a valid sds!\n",
+       2,
        {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    ExpectRun(c.args, c.out, c.dump.empty() ? FileMap() : FileMap{{"x.dump", c.dump}});
+    ExpectRun(c.args, c.out, c.status, c.dump.empty() ? FileMap() : FileMap{{"x.dump", c.dump}});
     unlink((dir_ / "x.dump").c_str());
   }
   ExpectRun({"e", "-s", "-o", "no/such/folder.dump", "in.sds"},
-            "Unable to open output file \"no/such/folder.dump\"!\n", {});
+            "Unable to open output file \"no/such/folder.dump\"!\n", 2, {});
 }
 
 TEST_F(ExtractTest, AWalkThatEndsEarlyKeepsWhatCameBefore) {
@@ -208,16 +220,16 @@ TEST_F(ExtractTest, AWalkThatEndsEarlyKeepsWhatCameBefore) {
   const std::vector<Record>& all = kSampleRecords;
 
   WriteArchive(damaged);
-  ExpectRun({"e", "-o", "out", "in.sds"}, warning,
+  ExpectRun({"e", "-o", "out", "in.sds"}, warning, 1,
             InFolder("out", Only(kSampleFiles, {"Table_0.bin", "XML_0.bin"}), "Stream.xml",
                      {all[0], all[1]}));
   std::filesystem::remove_all(dir_ / "out");
-  ExpectRun({"e", "-s", "-o", "x.dump", "in.sds"}, warning,
+  ExpectRun({"e", "-s", "-o", "x.dump", "in.sds"}, warning, 1,
             {{"x.dump", DumpOf(damaged, {24, 28, 25}, {0, 1})}});
   unlink((dir_ / "x.dump").c_str());
 
   WriteArchive(overcounted);
-  ExpectRun({"e", "-o", "out", "in.sds"}, warning,
+  ExpectRun({"e", "-o", "out", "in.sds"}, warning, 1,
             InFolder("out", kSampleFiles, "Stream.xml", all));
 }
 
@@ -235,6 +247,7 @@ TEST_F(ExtractTest, RunningNumbersCountPerArchiveType) {
   ExpectRun({"e", "-o", "out", "in.sds"},
             "Duplicate file name \"Table_0.bin\", saved as \"Table_0_1.bin\"!\n"
             "Duplicate file name \"Table_1.bin\", saved as \"Table_1_1.bin\"!\n",
+            0,
             InFolder("out",
                      {{"Table_0.bin", "a"},
                       {"Table_0_1.bin", "b"},
@@ -255,21 +268,24 @@ TEST_F(ExtractTest, NoResourceOverwritesTheStreamMap) {
   files.erase("Table_0.bin");
   files["Table_0_1.bin"] = "first table";
   ExpectRun({"e", "-m", "Table_0.bin", "-o", "out", "in.sds"},
-            "Duplicate file name \"Table_0.bin\", saved as \"Table_0_1.bin\"!\n",
+            "Duplicate file name \"Table_0.bin\", saved as \"Table_0_1.bin\"!\n", 0,
             InFolder("out", files, "Table_0.bin", records));
   // Without a stream map the name is free.
   std::filesystem::remove_all(dir_ / "out");
-  ExpectRun({"e", "-n", "-m", "Table_0.bin", "-o", "out", "in.sds"}, "",
+  ExpectRun({"e", "-n", "-m", "Table_0.bin", "-o", "out", "in.sds"}, "", 0,
             InFolder("out", kSampleFiles));
 }
 
+// The data stream ends 84 bytes before the payload does: the file gets the
+// bytes that exist, and the run says that the rest is missing.
 TEST_F(ExtractTest, APayloadCutShortGivesOnlyTheBytesThatExist) {
   SdsFixture archive;
   archive.Type("XML");
   archive.Entry(0, RegistryVersion("XML"), ToBytes("only these bytes"), "cut.xml");
   archive.entries[0].sizeOverride = 30 + 100;
   WriteArchive(archive);
-  ExpectRun({"e", "-o", "out", "in.sds"}, "",
+  ExpectRun({"e", "-o", "out", "in.sds"},
+            "Warning: Data stream ends 84 bytes before the end of the last resource!\n", 1,
             InFolder("out", {{"XML_0.bin", "only these bytes"}}, "Stream.xml",
                      {{"XML", "cut.xml", "XML_0.bin"}}));
 }
@@ -285,7 +301,7 @@ TEST_F(ExtractTest, APathTooLongIsRefusedAndItsBytesSkipped) {
   // "/FrameNameTable_0.bin" (266).
   std::string folder = std::string(100, 'a') + "/" + std::string(144, 'b');
   ExpectRun({"e", "-o", folder, "in.sds"},
-            "Path \"" + folder + "/FrameNameTable_0.bin\" is longer than 259 characters!\n",
+            "Path \"" + folder + "/FrameNameTable_0.bin\" is longer than 259 characters!\n", 1,
             InFolder(folder, {{"Table_0.bin", "t0"}, {"Table_1.bin", "t1"}}, "Stream.xml",
                      {{"Table", "t0", "Table_0.bin"},
                       {"FrameNameTable", "f0", "FrameNameTable_0.bin"},
@@ -294,7 +310,7 @@ TEST_F(ExtractTest, APathTooLongIsRefusedAndItsBytesSkipped) {
   // A stream map path too long ends the extraction before the archive is read.
   std::string mapName(20, 'm');
   ExpectRun({"e", "-m", mapName, "-o", folder, "in.sds"},
-            "Path \"" + folder + "/" + mapName + "\" is longer than 259 characters!\n", {});
+            "Path \"" + folder + "/" + mapName + "\" is longer than 259 characters!\n", 2, {});
 }
 
 TEST_F(ExtractTest, WriteErrorsAreReportedNamingTheFile) {
@@ -309,10 +325,12 @@ TEST_F(ExtractTest, WriteErrorsAreReportedNamingTheFile) {
   ToolResult result = RunTool({"e", "-o", "out", "in.sds"}, dir_.path());
   EXPECT_EQ(result.out, std::string(kBanner) + "Unable to write \"out/Table_0.bin\"!\n" +
                             "Unable to write stream map file \"out/Stream.xml\"!");
+  EXPECT_EQ(result.exitCode, 2);  // without its map the extraction is lost
   EXPECT_EQ(ReadFile(dir_ / "out/Table_1.bin"), "t1");
 
   result = RunTool({"e", "-s", "-o", "/dev/full", "in.sds"}, dir_.path());
   EXPECT_EQ(result.out, std::string(kBanner) + "Unable to write output file \"/dev/full\"!\n");
+  EXPECT_EQ(result.exitCode, 2);
 }
 
 }  // namespace

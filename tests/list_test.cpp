@@ -15,16 +15,17 @@ namespace {
 const char kNoName[] = "not available";
 const char kNotProcessed[] = "Warning: Stream not fully processed!\n";
 
-// Runs `morvane l <options> a.sds` on the archive and returns its output
-// behind the banner.
-std::string List(const SdsFixture& archive, const std::vector<std::string>& options = {}) {
+// Runs `morvane l <options> a.sds` on the archive, checks that it exits with
+// `status` and returns its output behind the banner.
+std::string List(const SdsFixture& archive, const std::vector<std::string>& options = {},
+                 int status = 0) {
   TempDir dir;
   WriteFile(dir / "a.sds", archive.Build());
   std::vector<std::string> args = {"l"};
   args.insert(args.end(), options.begin(), options.end());
   args.push_back("a.sds");
   ToolResult result = RunTool(args, dir.path());
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, status);
   EXPECT_EQ(result.out.compare(0, sizeof(kBanner) - 1, kBanner), 0) << result.out;
   return result.out.substr(sizeof(kBanner) - 1);
 }
@@ -60,14 +61,15 @@ struct OneResource {
   std::string lines;  // what the resource prints behind its block head
 };
 
-void ExpectListedBeforeTable(const OneResource& c) {
+// `status`: 0 when the resource is listed whole, 1 when it is damaged.
+void ExpectListedBeforeTable(const OneResource& c, int status) {
   SCOPED_TRACE(c.label);
   SdsFixture archive;
   archive.Type(c.type).Type("Table");
   archive.Entry(0, RegistryVersion(c.type), c.payload, c.name);
   archive.Entry(1, RegistryVersion("Table"), ToBytes("tbl"), "after");
   uint32_t size = static_cast<uint32_t>(c.payload.size());
-  EXPECT_EQ(List(archive),
+  EXPECT_EQ(List(archive, {}, status),
             Block(c.type, 0, size, c.lines) + Block("Table", 30 + size, 3, "File after, Size 3\n") +
                 SummaryHead(2) + SummaryType(0, c.type, 1, size) + SummaryType(1, "Table", 1, 3));
 }
@@ -112,7 +114,7 @@ TEST(ListTest, EveryTypedLayoutPrintsItsOwnLines) {
       {"generic without name", "XML", Filler(12), kNoName, ""},
       {"generic empty", "XML", {}, "e.xml", "File e.xml, Size 0\n"},
   };
-  for (const OneResource& c : cases) ExpectListedBeforeTable(c);
+  for (const OneResource& c : cases) ExpectListedBeforeTable(c, 0);
 }
 
 // Payloads whose fields disagree with their size print what they can, one
@@ -156,7 +158,7 @@ TEST(ListTest, FieldsThatDisagreeWithThePayloadSizeAreReportedOnce) {
       {"memory file with two files", "MemFile", MemFilePayload("two", Filler(9), 2), "m",
        "# Files != 1!\n"},
   };
-  for (const OneResource& c : cases) ExpectListedBeforeTable(c);
+  for (const OneResource& c : cases) ExpectListedBeforeTable(c, 1);
 }
 
 // Five resources of four types, deflated in chunks of 64 bytes, so that
@@ -246,28 +248,32 @@ TEST(ListTest, TheWalkEndsAtTheEndOrWithTheWarning) {
     const char* label;
     SdsFixture archive;
     std::string out;
+    int status;
   } cases[] = {
       {"types without resources", empty,
-       SummaryHead(2) + SummaryType(0, "XML", 0, 0) + SummaryType(1, "Table", 0, 0)},
+       SummaryHead(2) + SummaryType(0, "XML", 0, 0) + SummaryType(1, "Table", 0, 0), 0},
       {"every resource", twoTables,
        first + Block("Table", 34, 6, "File two, Size 6\n") + SummaryHead(1) +
-           SummaryType(0, "Table", 2, 10)},
+           SummaryType(0, "Table", 2, 10),
+       0},
       // The mismatched entry is not listed and not counted.
       {"version mismatch", wrongVersion,
-       first + kNotProcessed + SummaryHead(1) + SummaryType(0, "Table", 1, 4)},
+       first + kNotProcessed + SummaryHead(1) + SummaryType(0, "Table", 1, 4), 1},
+      // Bytes behind the counted entries are no resource.
       {"damaged entry behind the counted ones", damagedAfterLast,
-       first + SummaryHead(1) + SummaryType(0, "Table", 1, 4)},
+       first + SummaryHead(1) + SummaryType(0, "Table", 1, 4), 0},
       {"damaged entry among the counted ones", damagedBeforeLast,
-       first + kNotProcessed + SummaryHead(1) + SummaryType(0, "Table", 1, 4)},
+       first + kNotProcessed + SummaryHead(1) + SummaryType(0, "Table", 1, 4), 1},
       {"type id past the type table", unknownTypeId,
-       first + kNotProcessed + SummaryHead(1) + SummaryType(0, "Table", 1, 4)},
+       first + kNotProcessed + SummaryHead(1) + SummaryType(0, "Table", 1, 4), 1},
       {"stream ends before the counted entries", fewerThanCounted,
        first + Block("Table", 34, 6, "File two, Size 6\n") + kNotProcessed + SummaryHead(1) +
-           SummaryType(0, "Table", 2, 10)},
+           SummaryType(0, "Table", 2, 10),
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(List(c.archive), c.out);
+    EXPECT_EQ(List(c.archive, {}, c.status), c.out);
   }
 }
 
@@ -289,7 +295,7 @@ TEST(ListTest, AnArchiveThatCannotBeOpenedIsReported) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     ToolResult result = RunTool(c.args, dir.path());
     EXPECT_EQ(result.out, kBanner + c.out);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 2);  // nothing could be listed
   }
 }
 

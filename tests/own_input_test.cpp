@@ -21,8 +21,9 @@ class OwnInputTest : public ::testing::Test {
     WriteFile(dir_ / name, content);
   }
 
-  // Runs the tool and checks what it printed, that `input` kept its bytes
-  // and that nothing else appeared in the folder.
+  // Runs the tool and checks what it printed, that it stopped (status 2),
+  // that `input` kept its bytes and that nothing else appeared in the
+  // folder.
   void ExpectRefused(const std::vector<std::string>& args, const std::string& out,
                      const std::string& input) {
     SCOPED_TRACE(::testing::PrintToString(args));
@@ -30,6 +31,7 @@ class OwnInputTest : public ::testing::Test {
     std::string bytes = ReadFile(dir_ / input);
     ToolResult result = RunTool(args, dir_.path());
     EXPECT_EQ(result.out, kBanner + out);
+    EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(ReadFile(dir_ / input), bytes);
     EXPECT_EQ(ListFiles(dir_.path()), before);
   }
@@ -70,6 +72,7 @@ TEST_F(OwnInputTest, AnExtractedFileThatIsTheArchiveIsRefusedAndTheRestExtracted
   ToolResult result = RunTool({"e", "-o", "out", "out/Table_0.bin"}, dir_.path());
   EXPECT_EQ(result.out, std::string(kBanner) +
                             "Refusing file name \"Table_0.bin\": it is the sds being read!\n");
+  EXPECT_EQ(result.exitCode, 1);  // that file is left out
   EXPECT_EQ(ReadFile(dir_ / "out/Table_0.bin"), Archive());
   EXPECT_EQ(ReadFile(dir_ / "out/Table_1.bin"), "second");
   // The record stays, as for an unsafe name.
@@ -113,6 +116,7 @@ TEST_F(OwnInputTest, CreationRefusesAnOutputThatIsOneOfItsInputs) {
   Write("old.sds", "old");
   ToolResult result = RunTool({"c", "-o", "old.sds", "maps/Stream.xml"}, dir_.path());
   EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.exitCode, 0);
   EXPECT_NE(ReadFile(dir_ / "old.sds"), "old");
 }
 

@@ -77,7 +77,9 @@ TEST(InputFirstTest, AnInputThatCannotBeReadLeavesEveryOutputAsItWas) {
   ASSERT_EQ(before.count("keep/Stream.xml"), 1u);
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    EXPECT_EQ(RunTool(c.args, dir.path()).out, kBanner + c.out);
+    ToolResult result = RunTool(c.args, dir.path());
+    EXPECT_EQ(result.out, kBanner + c.out);
+    EXPECT_EQ(result.exitCode, 2);  // nothing could be read, nothing was done
     EXPECT_EQ(Snapshot(dir.path()), before);
   }
 }
@@ -178,6 +180,7 @@ TEST(ReplacementTest, AnInterruptedCreationLeavesTheEarlierArchive) {
   // Left alone, the run puts its archive in place and nothing else.
   ToolResult result = RunTool({"c", "-o", "game.sds", "Stream.xml"}, dir.path());
   EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.exitCode, 0);
   EXPECT_NE(ReadFile(dir / "game.sds"), earlier);
   EXPECT_EQ(Names(dir.path()), names);
   ToolResult listed = RunTool({"l", "-l", "game.sds"}, dir.path());
@@ -259,6 +262,8 @@ class EveryOutputTest : public ::testing::Test {
     if (replaced) {
       EXPECT_EQ(result.out, kBanner);
     }
+    // An output that could not be written is lost: the run did not do its work.
+    EXPECT_EQ(result.exitCode, replaced ? 0 : 2);
     EXPECT_EQ(result.out.substr(std::min(result.out.size(), result.out.size() - out.size())), out)
         << result.out;
     EXPECT_EQ(ReadFile(target.string()), replaced ? output.expected : earlier);
@@ -344,6 +349,7 @@ TEST(ReplacementTest, ACreationStoppedByABadRecordLeavesTheEarlierArchive) {
                             "Incorrect resource definition! (Type: FFFFFFFF, Name: (null), "
                             "Path: a.bin)\nFailed to process resource! Created sds is possibly "
                             "corrupt!\n");
+  EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(ReadFile(dir / "game.sds"), earlier);
   EXPECT_EQ(Names(dir.path()), before);
 }

@@ -62,6 +62,7 @@ class RoundTripTest : public ::testing::Test {
   void ExpectQuiet(const std::vector<std::string>& args) {
     ToolResult result = RunTool(args, dir_.path());
     EXPECT_EQ(result.out, kBanner) << ::testing::PrintToString(args);
+    EXPECT_EQ(result.exitCode, 0) << ::testing::PrintToString(args);
   }
 
   TempDir dir_;
@@ -89,6 +90,7 @@ TEST_F(RoundTripTest, ThroughAFolderWhereNamesCollide) {
   ToolResult result = RunTool({"e", "-m", "Table_0.bin", "-o", "out", "first.sds"}, dir_.path());
   EXPECT_EQ(result.out, std::string(kBanner) +
                             "Duplicate file name \"Table_0.bin\", saved as \"Table_0_1.bin\"!\n");
+  EXPECT_EQ(result.exitCode, 0);  // nothing is lost
   ExpectQuiet({"c", "-o", "second.sds", "out/Table_0.bin"});
   EXPECT_TRUE(SameFile(dir_ / "first.sds", dir_ / "second.sds"));
 }

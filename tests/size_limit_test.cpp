@@ -36,17 +36,18 @@ TEST(SizeLimitTest, APayloadPast32BitsIsRefusedBeforeItsEntry) {
     std::string record;
     std::string out;
     size_t resources;  // in the new archive; 0: creation stopped, no archive
+    int status;
   } cases[] = {
       {"texture head", "<Type>Texture</Type><Path>huge.bin</Path>",
-       "Resource from \"huge.bin\"" + kTooLarge + kFailed, 0},
+       "Resource from \"huge.bin\"" + kTooLarge + kFailed, 0, 2},
       {"sound head", "<Type>Sound</Type><Name>sfx/wind</Name><Path>huge.bin</Path>",
-       "Resource from \"huge.bin\"" + kTooLarge + kFailed, 0},
+       "Resource from \"huge.bin\"" + kTooLarge + kFailed, 0, 2},
       // A script is left out and creation goes on.
       {"script files",
        "<Type>Script</Type><Path>dir</Path>"
        "<Script><Name>dir/one</Name><Path>half.bin</Path></Script>"
        "<Script><Name>dir/two</Name><Path>half.bin</Path></Script>",
-       "Resource from \"dir\"" + kTooLarge + "Unable to create script resource!\n", 2},
+       "Resource from \"dir\"" + kTooLarge + "Unable to create script resource!\n", 2, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -57,11 +58,13 @@ TEST(SizeLimitTest, APayloadPast32BitsIsRefusedBeforeItsEntry) {
                   "</StreamMap>");
     ToolResult result = RunTool({"c", "-o", "new.sds", "Stream.xml"}, dir.path());
     EXPECT_EQ(result.out, kBanner + c.out);
+    EXPECT_EQ(result.exitCode, c.status);
     if (c.resources == 0) {
       EXPECT_FALSE(std::filesystem::exists(dir / "new.sds"));
       continue;
     }
     ToolResult listed = RunTool({"l", "new.sds"}, dir.path());
+    EXPECT_EQ(listed.exitCode, 0);
     EXPECT_EQ(Count(listed.out, "\nResource: Table\n"), c.resources) << listed.out;
     EXPECT_EQ(listed.out.find("Warning"), std::string::npos) << listed.out;
   }

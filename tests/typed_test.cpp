@@ -56,25 +56,27 @@ class TypedTest : public ::testing::Test {
     WriteFile(dir_ / name, content);
   }
 
-  // Runs the tool in the temporary folder and checks what it printed.
-  void ExpectRun(const std::vector<std::string>& args, const std::string& out) {
+  // Runs the tool in the temporary folder and checks what it printed and
+  // its exit status.
+  void ExpectRun(const std::vector<std::string>& args, const std::string& out, int status) {
     ToolResult result = RunTool(args, dir_.path());
     EXPECT_EQ(result.out, kBanner + out) << ::testing::PrintToString(args);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, status) << ::testing::PrintToString(args);
   }
 
   // Extracts `archive` into a fresh out/ and returns its files.
-  FileMap Extract(const SdsFixture& archive, const std::string& out) {
+  FileMap Extract(const SdsFixture& archive, const std::string& out, int status) {
     std::filesystem::remove_all(dir_ / "out");
     WriteFile(dir_ / "in.sds", archive.Build());
-    ExpectRun({"e", "-o", "out", "in.sds"}, out);
+    ExpectRun({"e", "-o", "out", "in.sds"}, out, status);
     return FilesIn(dir_ / "out");
   }
 
   // Creates new.sds from `map` and checks it against `expected`; an empty
   // `expected`: no archive is left.
-  void ExpectCreated(const std::string& map, const std::string& out, const std::string& expected) {
-    ExpectRun({"c", "-c", "0", "-o", "new.sds", map}, out);
+  void ExpectCreated(const std::string& map, const std::string& out, int status,
+                     const std::string& expected) {
+    ExpectRun({"c", "-c", "0", "-o", "new.sds", map}, out, status);
     if (expected.empty()) {
       EXPECT_FALSE(std::filesystem::exists(dir_ / "new.sds"));
     } else {
@@ -215,8 +217,8 @@ TEST_F(TypedTest, EveryKindIsExtractedToItsFilesAndRecordAndCreatedBack) {
     archive.entries[0].memory[1] = 4096;
     FileMap files = c.files;
     files["Stream.xml"] = MapText(c.records);
-    EXPECT_EQ(Extract(archive, ""), files);
-    ExpectCreated("out/Stream.xml", "",
+    EXPECT_EQ(Extract(archive, "", 0), files);
+    ExpectCreated("out/Stream.xml", "", 0,
                   ExpectedArchive({c.type}, {{c.type, c.rebuiltName, Text(c.rebuiltPayload)}}));
   }
 }
@@ -227,7 +229,7 @@ TEST_F(TypedTest, WithoutAStreamMapTheTextureHeaderIsDropped) {
   archive.Entry(0, RegistryVersion("Texture"), TexturePayload(Filler(10, 1), ToBytes("tex")), "t");
   archive.Entry(1, RegistryVersion("Mipmap"), TexturePayload(Filler(9, 2), ToBytes("mip")), "t");
   WriteFile(dir_ / "in.sds", archive.Build());
-  ExpectRun({"e", "-n", "-o", "out", "in.sds"}, "");
+  ExpectRun({"e", "-n", "-o", "out", "in.sds"}, "", 0);
   EXPECT_EQ(FilesIn(dir_ / "out"), (FileMap{{"t", "tex"}, {"MIP_t", "mip"}}));
 }
 
@@ -240,10 +242,10 @@ TEST_F(TypedTest, EveryKindRoundTripsByteForByte) {
   SdsFixture first = EveryTypeArchive(64, false);
   for (FixtureEntry& entry : first.entries) entry.memory[3] = 512;
   WriteFile(dir_ / "first.sds", first.Build());
-  ExpectRun({"e", "-o", "out1", "first.sds"}, "");
-  ExpectRun({"c", "-c", "0", "-o", "second.sds", "out1/Stream.xml"}, "");
-  ExpectRun({"e", "-o", "out2", "second.sds"}, "");
-  ExpectRun({"c", "-c", "0", "-o", "third.sds", "out2/Stream.xml"}, "");
+  ExpectRun({"e", "-o", "out1", "first.sds"}, "", 0);
+  ExpectRun({"c", "-c", "0", "-o", "second.sds", "out1/Stream.xml"}, "", 0);
+  ExpectRun({"e", "-o", "out2", "second.sds"}, "", 0);
+  ExpectRun({"c", "-c", "0", "-o", "third.sds", "out2/Stream.xml"}, "", 0);
 
   FileMap extracted = FilesIn(dir_ / "out1");
   std::vector<std::string> names;
@@ -372,7 +374,7 @@ TEST_F(TypedTest, FieldsThatDisagreeWithThePayloadSizeAreReported) {
     files["Stream.xml"] =
         MapText(c.records + Record("Table", Child("Name", "after") + Child("Path", "Table_0.bin") +
                                                 Child("Flag", "raw")));
-    EXPECT_EQ(Extract(archive, c.out), files);
+    EXPECT_EQ(Extract(archive, c.out, 1), files);
   }
 }
 
@@ -408,7 +410,8 @@ TEST_F(TypedTest, TypedFileNamesAreCheckedAndKeptApart) {
                           "Duplicate file name \"wind.fsb\", saved as \"wind_1.fsb\"!\n"
                           "Duplicate file name \"init.lua\", saved as \"init_1.lua\"!\n"
                           "Duplicate file name \"Stream.xml\", saved as \"Stream_1.xml\"!\n"
-                          "Refusing unsafe file name \"..\\evil\"!\n");
+                          "Refusing unsafe file name \"..\\evil\"!\n",
+                          1);
   std::string map = files["Stream.xml"];
   files.erase("Stream.xml");
   EXPECT_EQ(files, (FileMap{{"w.dds", "A"},
@@ -436,7 +439,7 @@ TEST_F(TypedTest, TypedFileNamesAreCheckedAndKeptApart) {
               Record("MemFile", Child("Name", "cfg/Stream.xml") + Child("Path", "Stream_1.xml"))));
   // The refused files were never written and have no records, so creation
   // does not look for them.
-  ExpectCreated("out/Stream.xml", "",
+  ExpectCreated("out/Stream.xml", "", 0,
                 ExpectedArchive({"Texture", "Mipmap", "Sound", "Script", "MemFile"},
                                 {{"Texture", "w.dds", Text(archive.entries[0].payload)},
                                  {"Texture", "w.dds", Text(archive.entries[1].payload)},
@@ -533,6 +536,7 @@ TEST_F(TypedTest, HeadsAreCheckedBeforeAnythingIsWritten) {
     std::vector<BuiltResource> built = {
         {"Table", "before", "b"}, {c.type, c.name, Text(c.payload)}, {"Table", "after", "b"}};
     ExpectCreated("maps/Stream.xml", c.out.empty() ? "" : c.out + refusedName + kFailed,
+                  c.out.empty() ? 0 : 2,
                   c.out.empty() ? ExpectedArchive({"Table", c.type}, built) : "");
   }
 }
@@ -555,6 +559,7 @@ TEST_F(TypedTest, AScriptKeepsItsMissingFilesWithoutContents) {
       "maps/Stream.xml",
       "Unable to open script \"gone.lua\". Ingoring...\n"
       "Unable to open script \"folder.lua\". Ingoring...\n",
+      1,
       ExpectedArchive(
           {"Script"},
           {{"Script", kNoName,

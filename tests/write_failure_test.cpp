@@ -36,34 +36,47 @@ TEST(WriteFailureTest, EveryOutputNamesTheFileItCouldNotWrite) {
     std::vector<std::string> args;
     RunLimits limits;
     std::string end;  // how the output ends
+    int status;       // 2: the operation's output is lost; 1: one file is
   } cases[] = {
       {{"c", "-o", "/dev/full", "files/Stream.xml"},
        {},
-       "Unable to create sds file \"/dev/full\"!\n"},
-      {{"c", "-s", "-o", "/dev/full", "a.dump"}, {}, "Unable to create sds file \"/dev/full\"!\n"},
+       "Unable to create sds file \"/dev/full\"!\n",
+       2},
+      {{"c", "-s", "-o", "/dev/full", "a.dump"},
+       {},
+       "Unable to create sds file \"/dev/full\"!\n",
+       2},
       {{"c", "-c", "0", "-o", "new.sds", "files/Stream.xml"},
        full,
-       "Unable to write sds file \"new.sds\"!\n"},
-      {{"c", "-s", "-o", "new.sds", "a.dump"}, full, "Unable to write sds file \"new.sds\"!\n"},
+       "Unable to write sds file \"new.sds\"!\n",
+       2},
+      {{"c", "-s", "-o", "new.sds", "a.dump"}, full, "Unable to write sds file \"new.sds\"!\n", 2},
       {{"c", "-o", "plain/new.sds", "files/Stream.xml"},
        {},
-       "Unable to create sds file \"plain/new.sds\"!\n"},
-      {{"e", "-s", "-o", "out.dump", "a.sds"}, full, "Unable to write output file \"out.dump\"!\n"},
+       "Unable to create sds file \"plain/new.sds\"!\n",
+       2},
+      {{"e", "-s", "-o", "out.dump", "a.sds"},
+       full,
+       "Unable to write output file \"out.dump\"!\n",
+       2},
       {{"e", "-s", "-o", "plain/out.dump", "a.sds"},
        {},
-       "Unable to open output file \"plain/out.dump\"!\n"},
-      {{"e", "-o", "out", "a.sds"}, full, "Unable to write \"out/Table_0.bin\"!\n"},
+       "Unable to open output file \"plain/out.dump\"!\n",
+       2},
+      {{"e", "-o", "out", "a.sds"}, full, "Unable to write \"out/Table_0.bin\"!\n", 1},
       {{"e", "-o", "plain/out", "a.sds"},
        {},
-       "Unable to create stream map file \"plain/out/Stream.xml\"!"},
+       "Unable to create stream map file \"plain/out/Stream.xml\"!",
+       2},
       {{"e", "-n", "-o", "plain/out", "a.sds"},
        {},
-       "Unable to open \"plain/out/Table_0.bin\"!\nUnable to open \"plain/out/XML_0.bin\"!\n"},
+       "Unable to open \"plain/out/Table_0.bin\"!\nUnable to open \"plain/out/XML_0.bin\"!\n",
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     ToolResult result = RunTool(c.args, dir.path(), c.limits);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, c.status);
     // With several deflating threads, a creation may learn of the failure
     // while copying a resource or only when it finishes the archive; either
     // way its last line names the archive.

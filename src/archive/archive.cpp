@@ -26,7 +26,8 @@ DataStream* SdsArchive::Open(const char* path) {
       !descriptor_.ReadDescriptor(&file_, header_.descriptorOffset)) {
     return nullptr;
   }
-  std::unique_ptr<ChunkReader> reader = ReadBlockTable(file_.get(), header_.blockTableOffset);
+  std::unique_ptr<ChunkReader> reader =
+      ReadBlockTable(file_.get(), header_.blockTableOffset, reporter_);
   if (!reader) return nullptr;
   reader_ = reader.get();
   stream_ = std::move(reader);
@@ -54,7 +55,7 @@ DataStream* SdsArchive::Create(const char* path, uint32_t typeCount, const uint3
   }
   header_.blockTableOffset = static_cast<uint32_t>(file->Tell());
   unsigned threads = writerThreads_ > 0 ? writerThreads_ : AvailableProcessors();
-  stream_ = StartBlockTable(file->get(), maxCompressionRatio, threads);
+  stream_ = StartBlockTable(file->get(), maxCompressionRatio, threads, reporter_);
   if (!stream_) return nullptr;
   writing_ = true;
   return stream_.get();
@@ -64,6 +65,8 @@ bool SdsArchive::Finish(bool writeDescriptor) {
   // Only an archive being written has a stream to end; a second Finish
   // would append end markers behind the descriptor.
   if (!writing_) return false;
+  // Whatever happens below, the archive is not finished a second time.
+  writing_ = false;
   if (!stream_->Flush()) return false;
   // An empty stored chunk after the last data is the end marker.
   stream_->SetFlags(kStoreUncompressed, true);
@@ -72,17 +75,13 @@ bool SdsArchive::Finish(bool writeDescriptor) {
   // past it could not be stored.
   File* file = output_.file();
   int64_t end = file->Tell();
-  if (end < 0 || static_cast<uint64_t>(end) > kMaxArchiveOffset) {
-    writing_ = false;
-    return false;
-  }
+  if (end < 0 || static_cast<uint64_t>(end) > kMaxArchiveOffset) return false;
   header_.descriptorOffset = static_cast<uint32_t>(end);
   uint8_t body[kHeaderBodySize + 4];
   EncodeHeaderBody(header_, body);
   StoreU32(body + kHeaderBodySize, Fnv1Hash(body, kHeaderBodySize));
   bool written = file->Seek(kPrefixSize, SEEK_SET) && file->Write(body, sizeof(body)) &&
                  file->Seek(header_.descriptorOffset, SEEK_SET);
-  writing_ = false;
   finished_ = written && (!writeDescriptor || descriptor_.WriteDescriptor(file));
   return finished_;
 }
@@ -105,11 +104,16 @@ void SdsArchive::Close() {
   stream_.reset();
   typeMap_.clear();
   entriesRead_ = 0;
+  payloadEnd_ = 0;
+  payloadMissing_ = 0;
   output_.Abandon();
   file_.Close();
 }
 
 int SdsArchive::NextEntry(uint32_t* registryIndex, uint32_t* payloadSize) {
+  // The previous payload has been consumed: a stream that stands before its
+  // end has ended (or failed) inside it.
+  if (entriesRead_ > 0) payloadMissing_ = payloadEnd_ - stream_->Position();
   uint8_t header[kEntryHeaderSize];
   uint8_t checksum[4];
   uint32_t count = 0;
@@ -129,6 +133,7 @@ int SdsArchive::NextEntry(uint32_t* registryIndex, uint32_t* payloadSize) {
   entryChecksum_ = LoadU32(checksum);
   *registryIndex = typeMap_[entry.typeId];
   *payloadSize = entry.size - kEntryOverhead;
+  payloadEnd_ = stream_->Position() + *payloadSize;
   descriptor_.PassResourceName();
   ++entriesRead_;
   uint16_t expected = static_cast<uint16_t>(ResourceTypeRegistry[*registryIndex].version);
@@ -153,8 +158,20 @@ bool SdsArchive::AppendEntry(uint32_t registryIndex, const uint32_t memory[4], u
   uint8_t bytes[kEntryHeaderSize + 4];
   EncodeEntryHeader(entry, bytes);
   StoreU32(bytes + kEntryHeaderSize, Fnv1Hash(bytes, kEntryHeaderSize));
-  stream_->Write(bytes, sizeof(bytes));
+  if (!stream_->Write(bytes, sizeof(bytes))) return false;
   return descriptor_.AddResourceInfo(ResourceTypeRegistry[registryIndex].name, name, memory);
+}
+
+void SdsArchive::ReportWalkEnd(int status) const {
+  if (status == kEntriesError) {
+    reporter_.LeftOut("Warning: Stream not fully processed!\n");
+  } else if (payloadMissing_ > 0) {
+    reporter_.LeftOut("Warning: Data stream ends %u bytes before the end of the last resource!\n",
+                      payloadMissing_);
+  }
+  if (descriptor_.Damaged()) {
+    reporter_.LeftOut("Warning: Resource descriptor ends early or cannot be read!\n");
+  }
 }
 
 }  // namespace morvane

@@ -13,6 +13,7 @@
 #include "descriptor/descriptor.h"
 #include "platform/file.h"
 #include "platform/replacement_file.h"
+#include "report/reporter.h"
 
 namespace morvane {
 
@@ -20,7 +21,9 @@ class ChunkReader;
 
 class SdsArchive {
  public:
-  SdsArchive() = default;
+  // The data stream reports its failures to `reporter`, which outlives the
+  // archive.
+  explicit SdsArchive(Reporter& reporter) : reporter_(reporter) {}
   ~SdsArchive() { Close(); }
 
   SdsArchive(const SdsArchive&) = delete;
@@ -63,11 +66,20 @@ class SdsArchive {
 
   // Reads the next entry header (see EntryStatus). On kEntryFound the data
   // stream stands at the payload, and currentName() names the resource.
+  // The caller consumes the whole payload before it asks for the next entry.
   int NextEntry(uint32_t* registryIndex, uint32_t* payloadSize);
+
+  // After a walk that NextEntry ended with `status`: one line for each way
+  // the archive turned out damaged (the walk ended before the counted
+  // entries, the data stream ended inside the last payload, the descriptor
+  // ends early or cannot be read), each recorded as leaving something out.
+  // Nothing for a whole archive.
+  void ReportWalkEnd(int status) const;
 
   // Writes an entry header and its checksum and adds the descriptor entry;
   // the caller then writes exactly `payloadSize` bytes. False when the
-  // descriptor entry could not be added; false with nothing written when the
+  // descriptor entry could not be added or the data stream refused the
+  // header (it has said why); false with nothing written when the
   // archive is not being written, the type is not in its table, or the
   // payload is too large for the entry's size field.
   bool AppendEntry(uint32_t registryIndex, const uint32_t memory[4], uint32_t payloadSize,
@@ -88,6 +100,7 @@ class SdsArchive {
   bool writing() const { return writing_; }
 
  private:
+  Reporter& reporter_;
   File file_;               // being read
   ReplacementFile output_;  // being written
   SdsHeader header_;
@@ -97,6 +110,10 @@ class SdsArchive {
   EntryHeader entryHeader_;
   uint32_t entryChecksum_ = 0;
   uint32_t entriesRead_ = 0;
+  // Where the payload handed out last ends in the data stream, and how many
+  // of its bytes the stream did not deliver.
+  uint32_t payloadEnd_ = 0;
+  uint32_t payloadMissing_ = 0;
   ResourceDescriptor descriptor_;
   bool writing_ = false;
   bool finished_ = false;  // Finish completed: the archive may be committed

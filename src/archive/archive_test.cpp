@@ -101,10 +101,12 @@ TEST(SdsArchiveTest, OpenChecksEveryPartOfTheContainer) {
   };
   TempDir dir;
   for (const Case& c : cases) {
-    SdsArchive archive;
+    RecordingReporter reporter;
+    SdsArchive archive(reporter);
     EXPECT_EQ(archive.Open(WriteFixture(dir, c.mutate).c_str()) != nullptr, c.opens) << c.what;
   }
-  SdsArchive archive;
+  RecordingReporter reporter;
+  SdsArchive archive(reporter);
   EXPECT_EQ(archive.Open((dir / "missing.sds").c_str()), nullptr);
 }
 
@@ -144,7 +146,8 @@ TEST(SdsArchiveTest, CountsFromTheFileDoNotDriveAllocations) {
     EXPECT_EXIT(
         {
           LimitAddressSpace(1u << 30);
-          SdsArchive archive;
+          RecordingReporter reporter;
+          SdsArchive archive(reporter);
           _exit(archive.Open(path.c_str()) == nullptr ? 0 : 1);
         },
         testing::ExitedWithCode(0), "")
@@ -159,7 +162,8 @@ TEST(SdsArchiveTest, TypeTableMapsArchiveTypeIdsByPosition) {
     PutU32(b, kFirstTypeId, 5);
     PutU32(b, kSecondTypeId, 9);
   });
-  SdsArchive archive;
+  RecordingReporter reporter;
+  SdsArchive archive(reporter);
   DataStream* stream = archive.Open(path.c_str());
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(archive.typeMap(), (std::vector<uint32_t>{kTextureType, 12}));
@@ -176,7 +180,8 @@ TEST(SdsArchiveTest, CreateWithoutResourcesWritesTheWholeLayout) {
   std::string path = dir / "empty.sds";
   const uint32_t types[] = {kTextureType, 12};
   {
-    SdsArchive archive;
+    RecordingReporter reporter;
+    SdsArchive archive(reporter);
     ASSERT_NE(archive.Create(path.c_str(), 2, types, kDefaultRatio), nullptr);
     EXPECT_EQ(archive.typeMap()[kTextureType], 0u);
     EXPECT_EQ(archive.typeMap()[12], 1u);
@@ -219,7 +224,8 @@ TEST(SdsArchiveTest, AppendEntryWritesHeaderChecksumAndTotals) {
   const uint32_t poolMemory[4] = {2, 0, 0, 0xFFFFFFFF};
   Bytes payload = morvane_test::RandomBytes(1000, 3);
   {
-    SdsArchive archive;
+    RecordingReporter reporter;
+    SdsArchive archive(reporter);
     // -c 0: every chunk stored, so the entry bytes stand plainly in the file.
     DataStream* stream = archive.Create(path.c_str(), 2, types, 0.0f);
     ASSERT_NE(stream, nullptr);
@@ -256,7 +262,8 @@ TEST(SdsArchiveTest, AppendEntryWritesHeaderChecksumAndTotals) {
                             morvane_test::StoredChunk(entries), EndMarker()});
   EXPECT_EQ(Bytes(file.begin() + U32At(file, 20), file.begin() + U32At(file, 24)), expected);
 
-  SdsArchive archive;
+  RecordingReporter reporter;
+  SdsArchive archive(reporter);
   ASSERT_NE(archive.Open(path.c_str()), nullptr);
   uint32_t index = 0, size = 0;
   ASSERT_EQ(archive.NextEntry(&index, &size), kEntryFound);
@@ -280,7 +287,8 @@ TEST(SdsArchiveTest, WrittenArchivesReadBack) {
   TempDir dir;
   std::string path = dir / "round.sds";
   {
-    SdsArchive archive;
+    RecordingReporter reporter;
+    SdsArchive archive(reporter);
     DataStream* stream = archive.Create(path.c_str(), 3, types, kDefaultRatio);
     ASSERT_NE(stream, nullptr);
     for (const Resource& r : resources) {
@@ -291,7 +299,8 @@ TEST(SdsArchiveTest, WrittenArchivesReadBack) {
     ASSERT_TRUE(archive.Finish(true));
     ASSERT_TRUE(archive.Commit());
   }
-  SdsArchive archive;
+  RecordingReporter reporter;
+  SdsArchive archive(reporter);
   DataStream* stream = archive.Open(path.c_str());
   ASSERT_NE(stream, nullptr);
   for (const Resource& r : resources) {

@@ -1,7 +1,5 @@
 #include "archive/chunk_decoder.h"
 
-#include <cstdio>
-
 #include "archive/byte_order.h"
 
 namespace morvane {
@@ -26,9 +24,9 @@ unsigned ChunkFaults(const ChunkInfo& chunk, uint32_t blockSize) {
   return faults;
 }
 
-void PrintChunkFaults(unsigned faults) {
-  if (faults & kSourceTooSmall) printf("Error: Source buffer too small!\n");
-  if (faults & kTargetTooSmall) printf("Error: Target buffer too small!\n");
+void ReportChunkFaults(Reporter& reporter, unsigned faults) {
+  if (faults & kSourceTooSmall) reporter.LeftOut("Error: Source buffer too small!\n");
+  if (faults & kTargetTooSmall) reporter.LeftOut("Error: Target buffer too small!\n");
 }
 
 bool InflateChunk(z_stream* zlib, const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,

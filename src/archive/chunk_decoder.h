@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "archive/chunk_format.h"
+#include "report/reporter.h"
 
 namespace morvane {
 
@@ -27,8 +28,9 @@ void DecodeChunkRecord(const uint8_t record[kCompressedRecordSize], ChunkInfo* c
 // What is wrong with a chunk too large for buffers of `blockSize` bytes.
 enum ChunkFault : unsigned { kSourceTooSmall = 1, kTargetTooSmall = 2 };
 unsigned ChunkFaults(const ChunkInfo& chunk, uint32_t blockSize);
-// Prints the message of every fault, in their order.
-void PrintChunkFaults(unsigned faults);
+// Reports every fault, in their order; the chunk and what follows it are
+// lost.
+void ReportChunkFaults(Reporter& reporter, unsigned faults);
 
 // Inflates one chunk: it must be a whole zlib stream yielding exactly
 // `plainSize` bytes, or stale buffer bytes would be handed out.

@@ -63,7 +63,7 @@ bool ChunkPipeline::WriteOldest(ChunkSink* sink, bool wait, bool* wrote) {
     }
   }
   if (!slot.encoded) {
-    printf("Error: Stream not fully compressed!\n");
+    sink->reporter().Stopped("Error: Stream not fully compressed!\n");
     failed_ = true;
   } else if (!sink->Write(slot.chunk.data(), slot.chunk.size())) {
     failed_ = true;

@@ -16,7 +16,7 @@ bool ReadExact(FILE* file, void* destination, size_t size) {
 
 }  // namespace
 
-ChunkReader::ChunkReader(FILE* file) : ChunkStream(file) {}
+ChunkReader::ChunkReader(FILE* file, Reporter& reporter) : ChunkStream(file), reporter_(reporter) {}
 
 ChunkReader::~ChunkReader() {
   if (inflateReady_) inflateEnd(&zlib_);
@@ -60,7 +60,7 @@ ChunkReader::LoadResult ChunkReader::ReadChunkHeader(ChunkInfo* chunk) {
   if (prefetcher_) {
     fetched_ = prefetcher_->Next();
     if (fetched_->kind == ChunkPrefetcher::Chunk::kEnd) return kEnd;
-    PrintChunkFaults(fetched_->faults);
+    ReportChunkFaults(reporter_, fetched_->faults);
     if (fetched_->kind == ChunkPrefetcher::Chunk::kBroken) return kError;
     *chunk = fetched_->info;
     return kLoaded;
@@ -74,7 +74,7 @@ ChunkReader::LoadResult ChunkReader::ReadChunkHeader(ChunkInfo* chunk) {
     DecodeChunkRecord(record, chunk);
   }
   unsigned faults = ChunkFaults(*chunk, blockSize_);
-  PrintChunkFaults(faults);
+  ReportChunkFaults(reporter_, faults);
   return faults == 0 ? kLoaded : kError;
 }
 
@@ -94,7 +94,7 @@ bool ChunkReader::LoadChunkData(const ChunkInfo& chunk) {
                                        chunk.plainSize);
   }
   if (!loaded) return false;
-  if (!inflated) printf("Error: Stream not fully decompressed!\n");
+  if (!inflated) reporter_.LeftOut("Error: Stream not fully decompressed!\n");
   return inflated;
 }
 
@@ -154,6 +154,15 @@ bool ChunkReader::Read(void* destination, uint32_t size, uint32_t* count) {
   return true;
 }
 
+// The stream ended, or its next chunk failed, `unpassed` bytes short of
+// the skip's end: those bytes were never passed, so the position does not
+// count them and shows how far the stream really reached.
+bool ChunkReader::EndSkip(uint64_t unpassed) {
+  available_ = 0;
+  position_ -= static_cast<uint32_t>(unpassed);
+  return false;
+}
+
 bool ChunkReader::Skip(uint32_t size) {
   if (available_ == 0) return true;
   // Whole chunks inside the skipped range are sought over without reading
@@ -163,28 +172,23 @@ bool ChunkReader::Skip(uint32_t size) {
   while (cursor >= available_) {
     cursor -= available_;
     ChunkInfo chunk;
-    if (ReadChunkHeader(&chunk) != kLoaded) {
-      available_ = 0;
-      return false;
-    }
+    if (ReadChunkHeader(&chunk) != kLoaded) return EndSkip(cursor);
     available_ = chunk.plainSize;
     bool passed = cursor >= available_;
-    if (passed ? !PassChunkData(chunk) : !LoadChunkData(chunk)) {
-      available_ = 0;
-      return false;
-    }
+    if (passed ? !PassChunkData(chunk) : !LoadChunkData(chunk)) return EndSkip(cursor);
   }
   cursor_ = static_cast<uint32_t>(cursor);
   return true;
 }
 
-std::unique_ptr<ChunkReader> ReadBlockTable(FILE* file, uint32_t blockTableOffset) {
+std::unique_ptr<ChunkReader> ReadBlockTable(FILE* file, uint32_t blockTableOffset,
+                                            Reporter& reporter) {
   uint8_t magic[4];
   if (fseeko(file, blockTableOffset, SEEK_SET) != 0 || !ReadExact(file, magic, 4) ||
       LoadU32(magic) != kBlockTableMagic) {
     return nullptr;
   }
-  std::unique_ptr<ChunkReader> reader(new (std::nothrow) ChunkReader(file));
+  std::unique_ptr<ChunkReader> reader(new (std::nothrow) ChunkReader(file, reporter));
   if (!reader || !reader->Init()) return nullptr;
   return reader;
 }

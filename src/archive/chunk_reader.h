@@ -10,12 +10,14 @@
 #include "archive/chunk_decoder.h"
 #include "archive/chunk_prefetcher.h"
 #include "archive/chunk_stream.h"
+#include "report/reporter.h"
 
 namespace morvane {
 
 class ChunkReader : public ChunkStream {
  public:
-  explicit ChunkReader(FILE* file);
+  // Damaged chunks are reported to `reporter`, which outlives the reader.
+  ChunkReader(FILE* file, Reporter& reporter);
   ~ChunkReader() override;
 
   // Reads the stream header at the file's position and prepares inflate.
@@ -38,7 +40,9 @@ class ChunkReader : public ChunkStream {
   bool LoadChunkData(const ChunkInfo& chunk);
   bool PassChunkData(const ChunkInfo& chunk);
   LoadResult LoadNextChunk();
+  bool EndSkip(uint64_t unpassed);
 
+  Reporter& reporter_;
   z_stream zlib_;
   std::vector<uint8_t> compressed_;  // deflated bytes of one chunk
   int64_t firstChunkOffset_ = 0;
@@ -50,7 +54,8 @@ class ChunkReader : public ChunkStream {
 
 // Seeks to `blockTableOffset`, checks the "UEzl" magic and starts a reader.
 // nullptr on failure.
-std::unique_ptr<ChunkReader> ReadBlockTable(FILE* file, uint32_t blockTableOffset);
+std::unique_ptr<ChunkReader> ReadBlockTable(FILE* file, uint32_t blockTableOffset,
+                                            Reporter& reporter);
 
 }  // namespace morvane
 

@@ -51,11 +51,13 @@ class BlockTableFile {
     w.Text("UEzl").Raw(stream);
     morvane_test::WriteFile(path, w.bytes());
     file_.Open(path.c_str(), "rb");
-    reader_ = ReadBlockTable(file_.get(), 0);
+    reader_ = ReadBlockTable(file_.get(), 0, reporter_);
     if (reader_ && readAhead) reader_->StartReadAhead();
   }
 
   ChunkReader* reader() { return reader_.get(); }
+  // What the reader reported so far.
+  const RecordingReporter& reporter() const { return reporter_; }
 
   // Reads up to `size` bytes; `ok` receives the result of Read.
   Bytes Read(uint32_t size, bool* ok = nullptr) {
@@ -70,6 +72,7 @@ class BlockTableFile {
  private:
   TempDir dir_;
   File file_;
+  RecordingReporter reporter_;
   std::unique_ptr<ChunkReader> reader_;
 };
 
@@ -132,9 +135,8 @@ TEST_P(ChunkReaderTest, SkipPassesWholeChunksWithoutInflating) {
       Concat({StreamHeader(16384), UninflatableChunk(Pattern(100, 1)), StoredChunk(Pattern(100, 2)),
               UninflatableChunk(Pattern(100, 3)), DeflatedChunk(last), EndMarker()}));
   ASSERT_NE(blocks.reader(), nullptr);
-  testing::internal::CaptureStdout();
   bool skipped = blocks.reader()->Skip(305);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(blocks.reporter().text(), "");
   EXPECT_TRUE(skipped);
   EXPECT_EQ(blocks.reader()->Position(), 305u);
   EXPECT_EQ(blocks.Read(10), Bytes(last.begin() + 5, last.begin() + 15));
@@ -153,9 +155,16 @@ TEST_P(ChunkReaderTest, SkipToTheEndOfAChunk) {
     // At the end of the last chunk the end marker is met: false, and ended.
     BlockTableFile blocks(stream);
     EXPECT_FALSE(blocks.reader()->Skip(200));
+    EXPECT_EQ(blocks.reader()->Position(), 200u);
     bool ok = false;
     EXPECT_EQ(blocks.Read(10, &ok).size(), 0u);
     EXPECT_TRUE(ok);
+  }
+  {
+    // Past the end: only the bytes that were there count as passed.
+    BlockTableFile blocks(stream);
+    EXPECT_FALSE(blocks.reader()->Skip(250));
+    EXPECT_EQ(blocks.reader()->Position(), 200u);
   }
 }
 
@@ -181,15 +190,18 @@ void ExpectDamagedChunk(const char* what, const Bytes& damaged, const std::strin
   for (Consume consume : {Consume::kRead, Consume::kSkip}) {
     BlockTableFile blocks(stream);
     ASSERT_NE(blocks.reader(), nullptr) << what;
-    testing::internal::CaptureStdout();
     bool ok = true;
     if (consume == Consume::kRead) {
       EXPECT_EQ(blocks.Read(200, &ok), good) << what;
     } else {
       ok = blocks.reader()->Skip(15);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), message) << what;
+    EXPECT_EQ(blocks.reporter().text(), message) << what;
+    EXPECT_EQ(blocks.reporter().outcome(), message.empty() ? Outcome::kDone : Outcome::kLeftOut)
+        << what;
     EXPECT_FALSE(ok) << what;
+    // The position counts only the bytes the stream delivered or passed.
+    EXPECT_EQ(blocks.reader()->Position(), good.size()) << what;
     EXPECT_EQ(blocks.Read(200, &ok).size(), 0u) << what;
     EXPECT_TRUE(ok) << what;
   }
@@ -232,10 +244,9 @@ TEST_P(ChunkReaderTest, DeflatedChunkMustYieldExactlyItsRecordedSize) {
   Bytes longer = Pattern(60, 7);
   BlockTableFile blocks(Concat(
       {StreamHeader(64), StoredChunk(longer), DeflatedChunkClaiming(data, 60), EndMarker()}));
-  testing::internal::CaptureStdout();
   bool ok = true;
   EXPECT_EQ(blocks.Read(200, &ok), longer);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), message);
+  EXPECT_EQ(blocks.reporter().text(), message);
   EXPECT_FALSE(ok);
 }
 

@@ -12,14 +12,15 @@ constexpr uint64_t kEndMarkersSize = 2 * kChunkHeaderSize;
 
 }  // namespace
 
-ChunkSink::ChunkSink(FILE* file) : file_(file), offset_(ftello(file)) {}
+ChunkSink::ChunkSink(FILE* file, Reporter& reporter)
+    : file_(file), reporter_(reporter), offset_(ftello(file)) {}
 
 bool ChunkSink::Write(const void* bytes, size_t size) {
   if (refused_ || offset_ < 0) return false;
   uint64_t end = static_cast<uint64_t>(offset_) + size;
   uint64_t reserve = size > kChunkHeaderSize ? kEndMarkersSize : 0;
   if (end + reserve > kMaxArchiveOffset) {
-    printf("Error: Archive would pass 4 GiB!\n");
+    reporter_.Stopped("Error: Archive would pass 4 GiB!\n");
     refused_ = true;
     return false;
   }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "report/reporter.h"
+
 namespace morvane {
 
 // The largest descriptor offset a header can hold.
@@ -15,7 +17,8 @@ constexpr uint64_t kMaxArchiveOffset = UINT32_MAX;
 class ChunkSink {
  public:
   // `file` stays the caller's. Bytes are written from its position now.
-  explicit ChunkSink(FILE* file);
+  // A refused chunk is reported to `reporter`, which outlives the sink.
+  ChunkSink(FILE* file, Reporter& reporter);
 
   // False when the file position cannot be had.
   bool valid() const { return offset_ >= 0; }
@@ -26,8 +29,12 @@ class ChunkSink {
   // and so is everything after it. False also when the file refuses bytes.
   bool Write(const void* bytes, size_t size);
 
+  // Where the failures of the chunks written here are told.
+  Reporter& reporter() const { return reporter_; }
+
  private:
   FILE* file_;
+  Reporter& reporter_;
   int64_t offset_;
   bool refused_ = false;
 };

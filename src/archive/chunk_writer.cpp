@@ -15,13 +15,16 @@ bool WriteAll(FILE* file, const void* source, size_t size) {
 
 }  // namespace
 
-ChunkWriter::ChunkWriter(FILE* file, float threshold, unsigned threads)
-    : ChunkStream(file), threshold_(threshold), threads_(threads > 0 ? threads : 1) {
+ChunkWriter::ChunkWriter(FILE* file, float threshold, unsigned threads, Reporter& reporter)
+    : ChunkStream(file),
+      reporter_(reporter),
+      threshold_(threshold),
+      threads_(threads > 0 ? threads : 1) {
   blockSize_ = kWriterBlockSize;
 }
 
 bool ChunkWriter::Init() {
-  sink_.reset(new (std::nothrow) ChunkSink(file_));
+  sink_.reset(new (std::nothrow) ChunkSink(file_, reporter_));
   if (!sink_ || !sink_->valid()) return false;
   if (threads_ > 1) {
     pipeline_.reset(new (std::nothrow) ChunkPipeline(threads_, blockSize_, kLevel, threshold_));
@@ -77,15 +80,17 @@ bool ChunkWriter::Flush() {
   }
   // A chunk that fails to deflate is not written; the buffer keeps its bytes.
   if (!encoder_->Encode(data_.data(), cursor_, store(), &chunk_)) {
-    printf("Error: Stream not fully compressed!\n");
+    reporter_.Stopped("Error: Stream not fully compressed!\n");
     return false;
   }
   cursor_ = 0;
   return sink_->Write(chunk_.data(), chunk_.size());
 }
 
-std::unique_ptr<ChunkWriter> StartBlockTable(FILE* file, float threshold, unsigned threads) {
-  std::unique_ptr<ChunkWriter> writer(new (std::nothrow) ChunkWriter(file, threshold, threads));
+std::unique_ptr<ChunkWriter> StartBlockTable(FILE* file, float threshold, unsigned threads,
+                                             Reporter& reporter) {
+  std::unique_ptr<ChunkWriter> writer(new (std::nothrow)
+                                          ChunkWriter(file, threshold, threads, reporter));
   uint8_t magic[4];
   StoreU32(magic, kBlockTableMagic);
   if (!writer || !WriteAll(file, magic, sizeof(magic)) || !writer->Init()) return nullptr;

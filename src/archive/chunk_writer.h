@@ -17,8 +17,9 @@ namespace morvane {
 class ChunkWriter : public ChunkStream {
  public:
   // `threshold`: a chunk stays deflated when deflated ÷ plain ≤ threshold.
-  // `threads`: how many threads deflate full chunks.
-  ChunkWriter(FILE* file, float threshold, unsigned threads);
+  // `threads`: how many threads deflate full chunks. Failures are reported
+  // to `reporter`, which outlives the writer.
+  ChunkWriter(FILE* file, float threshold, unsigned threads, Reporter& reporter);
 
   // Prepares deflate and writes the stream header.
   bool Init() override;
@@ -34,6 +35,7 @@ class ChunkWriter : public ChunkStream {
   bool store() const { return (flags_ & kStoreUncompressed) != 0; }
 
   static constexpr int kLevel = 9;
+  Reporter& reporter_;
   uint32_t flags_ = 0;
   float threshold_;
   unsigned threads_;
@@ -45,7 +47,8 @@ class ChunkWriter : public ChunkStream {
 
 // Writes "UEzl" at the file's position and starts a writer on `threads`
 // threads. nullptr on failure.
-std::unique_ptr<ChunkWriter> StartBlockTable(FILE* file, float threshold, unsigned threads);
+std::unique_ptr<ChunkWriter> StartBlockTable(FILE* file, float threshold, unsigned threads,
+                                             Reporter& reporter);
 
 }  // namespace morvane
 

@@ -42,7 +42,8 @@ Bytes WrittenBlockTable(const Bytes& data, float ratio) {
   TempDir dir;
   std::string path = dir / "written.sds";
   {
-    SdsArchive archive;
+    RecordingReporter reporter;
+    SdsArchive archive(reporter);
     DataStream* stream = archive.Create(path.c_str(), 0, nullptr, ratio);
     EXPECT_NE(stream, nullptr);
     if (stream == nullptr) return Bytes();
@@ -107,7 +108,8 @@ TEST(ChunkWriterTest, ChunkLayoutOnDisk) {
 Bytes WrittenArchive(const Bytes& data, float ratio, unsigned threads, const TempDir& dir) {
   std::string path = dir / ("threads" + std::to_string(threads) + ".sds");
   {
-    SdsArchive archive;
+    RecordingReporter reporter;
+    SdsArchive archive(reporter);
     archive.SetWriterThreads(threads);
     DataStream* stream = archive.Create(path.c_str(), 0, nullptr, ratio);
     EXPECT_NE(stream, nullptr);
@@ -157,7 +159,8 @@ TEST(ChunkWriterTest, ThreadCountChangesNoByte) {
 
 TEST(ChunkWriterTest, WriterNeitherReadsNorSkips) {
   TempDir dir;
-  SdsArchive archive;
+  RecordingReporter reporter;
+  SdsArchive archive(reporter);
   DataStream* stream = archive.Create((dir / "w.sds").c_str(), 0, nullptr, kDefaultRatio);
   ASSERT_NE(stream, nullptr);
   uint8_t byte = 0;
@@ -186,13 +189,14 @@ TEST(ChunkWriterTest, NoChunkTakesTheFilePast4GiB) {
     FILE* file = fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(fseeko(file, static_cast<off_t>(start), SEEK_SET), 0);
-    testing::internal::CaptureStdout();
-    std::unique_ptr<ChunkWriter> writer = StartBlockTable(file, 0.0f, threads);
+    RecordingReporter reporter;
+    std::unique_ptr<ChunkWriter> writer = StartBlockTable(file, 0.0f, threads, reporter);
     ASSERT_NE(writer, nullptr);
     bool written = writer->Write(noise.data(), static_cast<uint32_t>(noise.size()));
     bool flushed = writer->Flush();
     writer.reset();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Archive would pass 4 GiB!\n");
+    EXPECT_EQ(reporter.text(), "Error: Archive would pass 4 GiB!\n");
+    EXPECT_EQ(reporter.outcome(), Outcome::kStopped);
     EXPECT_FALSE(written && flushed);
     ASSERT_EQ(fclose(file), 0);
     // The magic, the stream header and the two chunks that fit.

@@ -31,7 +31,8 @@ Walk WalkArchive(const Bytes& bytes) {
   morvane_test::TempDir dir;
   std::string path = dir / "walk.sds";
   morvane_test::WriteFile(path, bytes);
-  SdsArchive archive;
+  RecordingReporter reporter;
+  SdsArchive archive(reporter);
   DataStream* stream = archive.Open(path.c_str());
   EXPECT_NE(stream, nullptr);
   Walk walk;
@@ -147,7 +148,8 @@ TEST(NextEntryTest, VersionMismatchIsReportedAfterTheNameIsTaken) {
     fixture.Type(c.type);
     fixture.Entry(0, c.version, ToBytes("payload"), "named");
     morvane_test::WriteFile(path, fixture.Build());
-    SdsArchive archive;
+    RecordingReporter reporter;
+    SdsArchive archive(reporter);
     DataStream* stream = archive.Open(path.c_str());
     ASSERT_NE(stream, nullptr);
     uint32_t index = 0, size = 0;

@@ -10,14 +10,14 @@
 
 namespace morvane {
 
-void PrintBanner() { printf("Morvane v1.0.1\n\n"); }
+void PrintBanner(Reporter& reporter) { reporter.Say("Morvane v1.0.1\n\n"); }
 
-void PrintUsage() {
-  printf("Usage: morvane <operation> [options] <input>\n\n");
-  printf(
+void PrintUsage(Reporter& reporter) {
+  reporter.Stopped("Usage: morvane <operation> [options] <input>\n\n");
+  reporter.Say(
       "Operations:\nl - List content of given sds file\ne - Extract content of given sds "
       "file\nc - Create sds file\n");
-  printf(
+  reporter.Say(
       "\nOptions:\n\nGeneral:\n-r - Enable raw processing for all resource types\n\nFilter:\n"
       "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n\nListing:\n"
       "-q - Set quiet mode\n\nExtraction:\n-s - Disable type based stream splitting\n\n"
@@ -34,10 +34,10 @@ bool TakesValue(char letter) {
 
 // A filter option: the type name is looked up before the third character
 // of the option is examined.
-bool ApplyFilter(const char* option, const char* typeName, Settings* settings) {
+bool ApplyFilter(const char* option, const char* typeName, Settings* settings, Reporter& reporter) {
   uint32_t index = LookupType(typeName);
   if (index == kNoType) {
-    printf("Unknown resource type %s!\n", typeName);
+    reporter.Stopped("Unknown resource type %s!\n", typeName);
     return false;
   }
   char mode = option[2];
@@ -46,14 +46,15 @@ bool ApplyFilter(const char* option, const char* typeName, Settings* settings) {
   } else if (mode == 'e') {
     settings->activeFilter.ExcludeType(index);
   } else {
-    printf("Unexpected option argument %c!\n", mode);
+    // The run goes on without the filter it was asked for.
+    reporter.LeftOut("Unexpected option argument %c!\n", mode);
   }
   return true;
 }
 
 }  // namespace
 
-bool ParseOptions(char** arguments, Settings* settings) {
+bool ParseOptions(char** arguments, Settings* settings, Reporter& reporter) {
   for (char** argument = arguments; *argument != nullptr; ++argument) {
     const char* text = *argument;
     if (text[0] != '-') {
@@ -65,7 +66,7 @@ bool ParseOptions(char** arguments, Settings* settings) {
     if (TakesValue(letter)) {
       value = argument[1];
       if (value == nullptr) {
-        printf("Option -%c needs a value!\n", letter);
+        reporter.Stopped("Option -%c needs a value!\n", letter);
         return false;
       }
       ++argument;
@@ -75,9 +76,10 @@ bool ParseOptions(char** arguments, Settings* settings) {
         settings->maxCompressionRatio = static_cast<float>(atof(value));
         break;
       case 'f':
-        if (!ApplyFilter(text, value, settings)) return false;
+        if (!ApplyFilter(text, value, settings, reporter)) return false;
         break;
       case 'l':
+      case 'q':  // the letter the usage text names
         settings->quietMode = true;
         break;
       case 'm':
@@ -96,36 +98,43 @@ bool ParseOptions(char** arguments, Settings* settings) {
         settings->splitStreams = false;
         break;
       default:
-        printf("Unknown option %c!", letter);
+        reporter.Stopped("Unknown option %c!", letter);
         return false;
     }
   }
   return true;
 }
 
-int RunMorvane(int argc, char** argv) {
-  PrintBanner();
+Outcome RunOperation(int argc, char** argv, Reporter& reporter) {
+  PrintBanner(reporter);
   if (argc < 3) {
-    PrintUsage();
-    return 0;
+    PrintUsage(reporter);
+    return reporter.outcome();
   }
   char operation = argv[1][0];
   if (operation != 'c' && operation != 'e' && operation != 'l') {
-    printf("Unknown operation %c", operation);
-    return 0;
+    reporter.Stopped("Unknown operation %c", operation);
+    return reporter.outcome();
   }
   Settings settings;
-  if (ParseOptions(argv + 2, &settings)) {
+  if (ParseOptions(argv + 2, &settings, reporter)) {
     if (operation == 'c') {
-      BuildArchive(settings);
+      BuildArchive(settings, reporter);
     } else if (operation == 'e') {
-      ExtractArchive(settings);
+      ExtractArchive(settings, reporter);
     } else {
-      ListArchive(settings);
+      ListArchive(settings, reporter);
     }
   }
-  fflush(stdout);
-  return 0;
+  return reporter.outcome();
+}
+
+int RunMorvane(int argc, char** argv) {
+  ConsoleReporter reporter;
+  Outcome outcome = RunOperation(argc, argv, reporter);
+  // Standard output that cannot take the messages loses them all.
+  if (fflush(stdout) != 0) outcome = Worse(outcome, Outcome::kLeftOut);
+  return ExitStatus(outcome);
 }
 
 }  // namespace morvane

@@ -3,18 +3,25 @@
 #define MORVANE_CLI_OPTIONS_H_
 
 #include "cli/settings.h"
+#include "report/outcome.h"
+#include "report/reporter.h"
 
 namespace morvane {
 
-void PrintBanner();
-void PrintUsage();
+void PrintBanner(Reporter& reporter);
+// The usage text; the run does nothing else, so it counts as stopped.
+void PrintUsage(Reporter& reporter);
 
 // Parses the null-terminated `arguments` (those after the operation) into
 // `settings`. False after a message that stops the run.
-bool ParseOptions(char** arguments, Settings* settings);
+bool ParseOptions(char** arguments, Settings* settings, Reporter& reporter);
 
-// The whole tool: banner, operation letter, options, one operation.
-// Always returns 0.
+// The whole tool: banner, operation letter, options, one operation, every
+// message to `reporter`. Returns how the run ended.
+Outcome RunOperation(int argc, char** argv, Reporter& reporter);
+
+// RunOperation with every message on standard output; returns the exit
+// status of the outcome.
 int RunMorvane(int argc, char** argv);
 
 }  // namespace morvane

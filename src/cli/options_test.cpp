@@ -16,6 +16,10 @@ namespace {
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
+constexpr Outcome kDone = Outcome::kDone;
+constexpr Outcome kLeftOut = Outcome::kLeftOut;
+constexpr Outcome kStopped = Outcome::kStopped;
+
 const char kBanner[] = "Morvane v1.0.1\n\n";
 const char kUsage[] =
     "Usage: morvane <operation> [options] <input>\n\n"
@@ -128,7 +132,16 @@ TEST(OptionsTest, ParseOptionsTable) {
       {{"-c", " \t0.25x"}, true, "", [](Settings* s) { s->maxCompressionRatio = 0.25f; }},
       {{"-c", "0.5", "-c", "1e-1"}, true, "", [](Settings* s) { s->maxCompressionRatio = 0.1f; }},
       {{"-cq", "1"}, true, "", [](Settings* s) { s->maxCompressionRatio = 1.0f; }},
-      {{"-q", "a.sds"}, false, "Unknown option q!", [](Settings*) {}},
+      // The usage text names quiet mode -q; -l stays as well.
+      {{"-q", "a.sds"},
+       true,
+       "",
+       [](Settings* s) {
+         s->quietMode = true;
+         s->inputPath = "a.sds";
+       }},
+      {{"-qz", "-l"}, true, "", [](Settings* s) { s->quietMode = true; }},
+      {{"-x", "a.sds"}, false, "Unknown option x!", [](Settings*) {}},
       {{"-R"}, false, "Unknown option R!", [](Settings*) {}},
       {{"-r", "-", "a.sds"},
        false,
@@ -164,10 +177,13 @@ TEST(OptionsTest, ParseOptionsTable) {
     SCOPED_TRACE(trace);
     std::vector<char*> args = ArgumentList(c.args);
     Settings settings;
-    CaptureStdout();
-    bool ok = ParseOptions(args.data(), &settings);
-    EXPECT_EQ(FinishCapture(), c.output);
+    RecordingReporter reporter;
+    bool ok = ParseOptions(args.data(), &settings, reporter);
+    EXPECT_EQ(reporter.text(), c.output);
     EXPECT_EQ(ok, c.ok);
+    // A refused command line stops the run; a filter option that does
+    // nothing leaves its filter out.
+    EXPECT_EQ(reporter.outcome(), !c.ok ? kStopped : c.output.empty() ? kDone : kLeftOut);
     Settings expected;
     c.expect(&expected);
     ExpectSameSettings(settings, expected);
@@ -183,9 +199,10 @@ TEST(OptionsTest, OptionWithoutItsValueStopsAtTheEndOfTheList) {
                                                           : std::vector<const char*>{option});
       args.push_back(const_cast<char*>("beyond"));
       Settings settings;
-      CaptureStdout();
-      EXPECT_FALSE(ParseOptions(args.data(), &settings));
-      EXPECT_EQ(FinishCapture(), std::string("Option -") + option[1] + " needs a value!\n");
+      RecordingReporter reporter;
+      EXPECT_FALSE(ParseOptions(args.data(), &settings, reporter));
+      EXPECT_EQ(reporter.text(), std::string("Option -") + option[1] + " needs a value!\n");
+      EXPECT_EQ(reporter.outcome(), kStopped);
       Settings expected;
       expected.rawProcessing = afterAnother;
       ExpectSameSettings(settings, expected);
@@ -193,33 +210,66 @@ TEST(OptionsTest, OptionWithoutItsValueStopsAtTheEndOfTheList) {
   }
 }
 
-TEST(OptionsTest, RunMorvaneOutput) {
+TEST(OptionsTest, RunOperationOutputAndOutcome) {
   const std::string banner = kBanner;
+  const std::string unopened =
+      "Unable open sds \"missing.sds\"!\nCheck that file exists and that it is a valid sds!\n";
   const struct {
     std::vector<const char*> argv;
     std::string output;
+    Outcome outcome;
   } cases[] = {
-      {{"morvane"}, banner + kUsage},
-      {{"morvane", "l"}, banner + kUsage},
-      {{"morvane", "list"}, banner + kUsage},
+      // Without an operation nothing runs.
+      {{"morvane"}, banner + kUsage, kStopped},
+      {{"morvane", "l"}, banner + kUsage, kStopped},
+      {{"morvane", "list"}, banner + kUsage, kStopped},
       // Options are not parsed for an unknown operation.
-      {{"morvane", "x", "a.sds"}, banner + "Unknown operation x"},
-      {{"morvane", "xl", "-q", "a.sds"}, banner + "Unknown operation x"},
-      {{"morvane", "L", "a.sds"}, banner + "Unknown operation L"},
-      {{"morvane", "", "a.sds"}, banner + std::string("Unknown operation \0", 19)},
+      {{"morvane", "x", "a.sds"}, banner + "Unknown operation x", kStopped},
+      {{"morvane", "xl", "-q", "a.sds"}, banner + "Unknown operation x", kStopped},
+      {{"morvane", "L", "a.sds"}, banner + "Unknown operation L", kStopped},
+      {{"morvane", "", "a.sds"}, banner + std::string("Unknown operation \0", 19), kStopped},
       // Only the first letter selects the operation; a parse failure runs nothing.
-      {{"morvane", "l", "-q", "a.sds"}, banner + "Unknown option q!"},
-      {{"morvane", "list", "-q", "a.sds"}, banner + "Unknown option q!"},
-      {{"morvane", "extract", "-fx", "Nothing"}, banner + "Unknown resource type Nothing!\n"},
-      {{"morvane", "create", "-o"}, banner + "Option -o needs a value!\n"},
+      {{"morvane", "l", "-x", "missing.sds"}, banner + "Unknown option x!", kStopped},
+      {{"morvane", "list", "-x", "missing.sds"}, banner + "Unknown option x!", kStopped},
+      {{"morvane", "l", "-q", "missing.sds"}, banner + unopened, kStopped},
+      {{"morvane", "extract", "-fx", "Nothing"},
+       banner + "Unknown resource type Nothing!\n",
+       kStopped},
+      {{"morvane", "create", "-o"}, banner + "Option -o needs a value!\n", kStopped},
+      // The filter that does nothing is left out; the run then has no input.
+      {{"morvane", "l", "-fx", "Sound", "-l"},
+       banner + "Unexpected option argument x!\nNo sds file specified!",
+       kStopped},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : "(no operation)");
     std::vector<char*> argv = ArgumentList(c.argv);
+    RecordingReporter reporter;
+    Outcome outcome = RunOperation(static_cast<int>(c.argv.size()), argv.data(), reporter);
+    EXPECT_EQ(reporter.text(), c.output);
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(reporter.outcome(), c.outcome);
+  }
+}
+
+// The entry point prints on standard output and exits with the outcome.
+TEST(OptionsTest, RunMorvaneExitsWithTheOutcome) {
+  const struct {
+    std::vector<const char*> argv;
+    std::string output;
+    int exitStatus;
+  } cases[] = {
+      {{"morvane"}, std::string(kBanner) + kUsage, 2},
+      {{"morvane", "l", "-fx", "Sound", "-l"},
+       std::string(kBanner) + "Unexpected option argument x!\nNo sds file specified!",
+       2},
+  };
+  for (const auto& c : cases) {
+    std::vector<char*> argv = ArgumentList(c.argv);
     CaptureStdout();
-    int exitCode = RunMorvane(static_cast<int>(c.argv.size()), argv.data());
+    int exitStatus = RunMorvane(static_cast<int>(c.argv.size()), argv.data());
     EXPECT_EQ(FinishCapture(), c.output);
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(exitStatus, c.exitStatus);
   }
 }
 

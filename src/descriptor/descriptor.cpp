@@ -112,13 +112,40 @@ const char* ResourceDescriptor::TakeName() const {
     namedEntry_ = nullptr;
   }
   currentName_ = kNotAvailable;
-  if (descriptorCursor_ == nullptr) return currentName_;
+  if (descriptorCursor_ == nullptr) {
+    namesMissing_ = true;
+    return currentName_;
+  }
   const TiXmlElement* source = descriptorCursor_->FirstChildElement("SourceDataDescription");
   const char* text = source != nullptr ? ElementText(source) : nullptr;
   if (text != nullptr) currentName_ = text;
   namedEntry_ = descriptorCursor_;
   descriptorCursor_ = descriptorCursor_->NextSibling();
   return currentName_;
+}
+
+namespace {
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Whether the text ends with the end of the root element `xml`, blanks,
+// line ends and zero bytes behind it aside. A descriptor cut anywhere
+// before its last bytes does not.
+bool EndsWithRoot(std::string_view text) {
+  size_t end = text.find_last_not_of(std::string_view(" \t\r\n\0", 5));
+  if (end == std::string_view::npos) return false;
+  text = text.substr(0, end + 1);
+  return EndsWith(text, "</xml>") || EndsWith(text, "<xml/>") || EndsWith(text, "<xml />");
+}
+
+}  // namespace
+
+bool ResourceDescriptor::Damaged() const {
+  // Only a descriptor that was read can be damaged.
+  if (creating_ || descriptor_ == nullptr) return false;
+  return namesMissing_ || !EndsWithRoot(descriptorText());
 }
 
 bool ResourceDescriptor::WriteDescriptor(File* file) const {
@@ -143,6 +170,7 @@ void ResourceDescriptor::Clear() {
   createdEntries_.shrink_to_fit();
   namesPending_ = 0;
   parsePending_ = false;
+  namesMissing_ = false;
   currentName_ = nullptr;
   descriptorCursor_ = nullptr;
   descriptor_.reset();

@@ -46,6 +46,13 @@ class ResourceDescriptor {
   // an error.
   bool WriteDescriptor(File* file) const;
 
+  // True when the descriptor read ends early or cannot be read: its text
+  // does not end with the root element's end, or, once names were taken,
+  // it did not parse, has no root, or ran out of entries before the
+  // resources did. Texts are looked at, never parsed, for this alone: a
+  // walk that takes no names stays as cheap as it was.
+  bool Damaged() const;
+
   // Releases everything; the descriptor is then as new.
   void Clear();
 
@@ -73,7 +80,8 @@ class ResourceDescriptor {
   mutable const char* currentName_ = nullptr;
   mutable uint32_t namesPending_ = 0;
   mutable bool parsePending_ = false;
-  std::string descriptorText_;  // the bytes read, then kXmlParseSlack zeros
+  mutable bool namesMissing_ = false;  // a name was taken where no entry stood
+  std::string descriptorText_;         // the bytes read, then kXmlParseSlack zeros
   bool creating_ = false;
   std::string createdEntries_;  // the printed ResourceInfo entries
 };

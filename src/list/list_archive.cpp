@@ -1,6 +1,5 @@
 #include "list/list_archive.h"
 
-#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -18,14 +17,15 @@ struct TypeTally {
   uint32_t size = 0;  // summed payload sizes, modulo 2^32
 };
 
-// Lists every resource and counts it for its archive type. Prints the
-// warning when the walk ends before the data stream's regular end.
-void ListResources(const Settings& settings, SdsArchive* archive, TypeTally* tallies) {
+// Lists every resource and counts it for its archive type. Reports a walk
+// that ends before the data stream's regular end, and a damaged archive.
+void ListResources(const Settings& settings, SdsArchive* archive, TypeTally* tallies,
+                   Reporter& reporter) {
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
   int status;
   while ((status = archive->NextEntry(&registryIndex, &payloadSize)) == kEntryFound) {
-    if (!ListResource(settings, archive, registryIndex, payloadSize)) {
+    if (!ListResource(settings, archive, registryIndex, payloadSize, reporter)) {
       status = kEntriesError;
       break;
     }
@@ -33,41 +33,44 @@ void ListResources(const Settings& settings, SdsArchive* archive, TypeTally* tal
     tally.entries += 1;
     tally.size += payloadSize;
   }
-  if (status == kEntriesError) printf("Warning: Stream not fully processed!\n");
+  archive->ReportWalkEnd(status);
 }
 
 // One block per type of the archive's type table that the filter accepts,
 // numbered by archive type id.
-void PrintSummary(const Settings& settings, const SdsArchive& archive, const TypeTally* tallies) {
-  printf("\n# Resource Types: %u\n", archive.typeCount());
+void PrintSummary(const Settings& settings, const SdsArchive& archive, const TypeTally* tallies,
+                  Reporter& reporter) {
+  reporter.Say("\n# Resource Types: %u\n", archive.typeCount());
   for (uint32_t typeId = 0; typeId < archive.typeCount(); ++typeId) {
     uint32_t registryIndex = archive.typeMap()[typeId];
     if (!settings.activeFilter.TypeAccepted(registryIndex)) continue;
-    printf("\n  Resource Type %u:\n  Type: %s\n  # Entries: %u\n  Size: %u\n", typeId,
-           ResourceTypeRegistry[registryIndex].name, tallies[typeId].entries, tallies[typeId].size);
+    reporter.Say("\n  Resource Type %u:\n  Type: %s\n  # Entries: %u\n  Size: %u\n", typeId,
+                 ResourceTypeRegistry[registryIndex].name, tallies[typeId].entries,
+                 tallies[typeId].size);
   }
 }
 
 }  // namespace
 
-void ListArchive(const Settings& settings) {
+void ListArchive(const Settings& settings, Reporter& reporter) {
   if (settings.inputPath == nullptr) {
-    printf("No sds file specified!");
+    reporter.Stopped("No sds file specified!");
     return;
   }
-  SdsArchive archive;
+  SdsArchive archive(reporter);
   if (archive.Open(settings.inputPath) == nullptr) {
-    printf("Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
-           settings.inputPath);
+    reporter.Stopped(
+        "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
+        settings.inputPath);
     return;
   }
   std::unique_ptr<TypeTally[]> tallies(new (std::nothrow) TypeTally[archive.typeCount()]);
   if (tallies == nullptr) {
-    printf("Out of memory!\n");
+    reporter.Stopped("Out of memory!\n");
     return;
   }
-  ListResources(settings, &archive, tallies.get());
-  PrintSummary(settings, archive, tallies.get());
+  ListResources(settings, &archive, tallies.get(), reporter);
+  PrintSummary(settings, archive, tallies.get(), reporter);
 }
 
 }  // namespace morvane

@@ -4,10 +4,12 @@
 #define MORVANE_LIST_LIST_ARCHIVE_H_
 
 #include "cli/settings.h"
+#include "report/reporter.h"
 
 namespace morvane {
 
-void ListArchive(const Settings& settings);
+// Every message goes to `reporter`, which records how the listing ended.
+void ListArchive(const Settings& settings, Reporter& reporter);
 
 }  // namespace morvane
 

@@ -6,6 +6,7 @@
 
 #include "archive/archive.h"
 #include "cli/settings.h"
+#include "report/reporter.h"
 
 namespace morvane {
 
@@ -15,7 +16,7 @@ namespace morvane {
 // `payloadSize` bytes of the data stream. False only when a typed listing
 // routine fails.
 bool ListResource(const Settings& settings, SdsArchive* archive, uint32_t registryIndex,
-                  uint32_t payloadSize);
+                  uint32_t payloadSize, Reporter& reporter);
 
 }  // namespace morvane
 

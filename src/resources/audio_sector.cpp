@@ -1,6 +1,5 @@
 #include "resources/audio_sector.h"
 
-#include <cstdio>
 #include <string>
 
 #include "descriptor/descriptor.h"
@@ -20,9 +19,9 @@ const FileResourceMember kAudioSectorMember = {
     [](const ResourceDefinition& definition) {
       return static_cast<uint32_t>(StoredNameLength(definition) + 2);
     },
-    [](const ResourceDefinition& definition) {
+    [](const ResourceDefinition& definition, Reporter& reporter) {
       if (StoredNameLength(definition) <= kMaxAudioSectorNameLength) return true;
-      printf("AudioSector resource names must not be longer than 255 characters!\n");
+      reporter.Stopped("AudioSector resource names must not be longer than 255 characters!\n");
       return false;
     },
     WriteAudioSectorHead,
@@ -40,13 +39,13 @@ std::string ReadAudioSectorName(PayloadReader* payload) {
 
 }  // namespace
 
-bool ListAudioSector(PayloadReader* payload) {
+bool ListAudioSector(PayloadReader* payload, Reporter& reporter) {
   std::string name = ReadAudioSectorName(payload);
   // The data is whatever follows the name.
   uint32_t dataSize = payload->remaining();
-  printf("File %s, Size: %u\n", name.c_str(), dataSize);
+  reporter.Say("File %s, Size: %u\n", name.c_str(), dataSize);
   payload->Skip(dataSize);
-  FinishPayload(payload, name.c_str());
+  FinishPayload(payload, name.c_str(), reporter);
   return true;
 }
 
@@ -59,7 +58,7 @@ bool ExtractAudioSector(ExtractionContext& context, const ExtractedResource& res
     return false;
   }
   WriteOutputFile(context, output, &payload, payload.remaining());
-  FinishPayload(&payload, name.c_str());
+  FinishPayload(&payload, name.c_str(), context.reporter);
   return true;
 }
 

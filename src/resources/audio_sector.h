@@ -22,7 +22,7 @@ namespace morvane {
 // payload. A payload too short for its name has no data: size 0. Always
 // true: a payload whose fields disagree with its size is reported and
 // passed over.
-bool ListAudioSector(PayloadReader* payload);
+bool ListAudioSector(PayloadReader* payload, Reporter& reporter);
 
 // Writes the data into the file named by the last component of the stored
 // name and records the stored name. A payload too short for its name is

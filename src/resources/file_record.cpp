@@ -1,7 +1,5 @@
 #include "resources/file_record.h"
 
-#include <cstdio>
-
 #include "descriptor/xml_build.h"
 #include "transfer/stream_map.h"
 
@@ -23,7 +21,7 @@ bool AddFileRecord(ExtractionContext& context, const FileRecord& record) {
       AddOptional(resource, "Header", record.header)) {
     return true;
   }
-  printf("Out of memory!\n");
+  context.reporter.LeftOut("Out of memory!\n");
   return false;
 }
 

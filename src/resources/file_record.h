@@ -16,7 +16,7 @@ struct FileRecord {
 };
 
 // Appends the record under the stream map root, when a map is written.
-// False, after "Out of memory!\n", when a node cannot be made; the extractor
+// False, after "Out of memory!\n" is reported, when a node cannot be made; the extractor
 // then stops at once.
 bool AddFileRecord(ExtractionContext& context, const FileRecord& record);
 

@@ -1,6 +1,5 @@
 #include "resources/generic.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -36,10 +35,10 @@ bool AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
   uint64_t headSize = member.headSize != nullptr ? member.headSize(definition) : 0;
   if (fileSize < 0) return false;
   if (headSize + static_cast<uint64_t>(fileSize) > kMaxPayloadSize) {
-    ReportTooLarge(definition.path);
+    ReportTooLarge(context.reporter, definition.path);
     return false;
   }
-  if (member.checkHead != nullptr && !member.checkHead(definition)) return false;
+  if (member.checkHead != nullptr && !member.checkHead(definition, context.reporter)) return false;
   uint32_t size = static_cast<uint32_t>(fileSize);
   const char* name = definition.name != nullptr ? definition.name : member.fallbackName;
   const uint32_t memory[4] = {0, 0, 0, 0};
@@ -54,9 +53,9 @@ bool AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
 
 }  // namespace
 
-void ReportTooLarge(const char* source) {
-  printf("Resource from \"%s\" would not fit an sds entry: payloads stay below 4 GiB!\n",
-         source != nullptr ? source : "(null)");
+void ReportTooLarge(Reporter& reporter, const char* source) {
+  reporter.LeftOut("Resource from \"%s\" would not fit an sds entry: payloads stay below 4 GiB!\n",
+                   source != nullptr ? source : "(null)");
 }
 
 bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource) {
@@ -66,7 +65,7 @@ bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource) {
   if (RecordsFile(context, output) &&
       !AddRawRecord(context.root, resource.registryIndex, context.archive.currentName(),
                     output.recordPath)) {
-    printf("Out of memory!\n");
+    context.reporter.LeftOut("Out of memory!\n");
     return false;
   }
   WriteOutputFile(context, output, &resource.payload, resource.payload.remaining());
@@ -81,12 +80,14 @@ void WriteOutputFile(ExtractionContext& context, const OutputFile& output, Paylo
   }
   File file;
   if (!file.Open(output.path.c_str(), "wb")) {
-    printf("Unable to open \"%s\"!\n", output.path.c_str());
+    context.reporter.LeftOut("Unable to open \"%s\"!\n", output.path.c_str());
     payload->Skip(count);
     return;
   }
   bool written = CopyToFile(count, &file, payload, &context.buffer) != CopyResult::kWriteFailed;
-  if (!file.Close() || !written) printf("Unable to write \"%s\"!\n", output.path.c_str());
+  if (!file.Close() || !written) {
+    context.reporter.LeftOut("Unable to write \"%s\"!\n", output.path.c_str());
+  }
 }
 
 const FileResourceMember kGenericMember = {nullptr, nullptr, nullptr, kNotAvailable};
@@ -98,12 +99,12 @@ bool BuildFileResource(BuildContext& context, const ResourceDefinition& definiti
   File file;
   if (definition.path == nullptr || !IsRegularFile(path.c_str()) ||
       !file.Open(path.c_str(), "rb")) {
-    printf("Unable to open file \"%s\". Ingoring...\n",
-           definition.path != nullptr ? definition.path : "(null)");
+    context.reporter.LeftOut("Unable to open file \"%s\". Ingoring...\n",
+                             definition.path != nullptr ? definition.path : "(null)");
     return true;
   }
   if (!AppendFromFile(context, definition, member, &file)) {
-    printf("Unable to create resource from file \"%s\"!\n", definition.path);
+    context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", definition.path);
     return false;
   }
   return true;

@@ -35,7 +35,7 @@ struct FileResourceMember {
   // Decides, before anything of the resource is written, whether the head
   // can be written; false (after its message) refuses the definition, and
   // the archive keeps exactly the resources before it. nullptr accepts all.
-  bool (*checkHead)(const ResourceDefinition& definition);
+  bool (*checkHead)(const ResourceDefinition& definition, Reporter& reporter);
   // Writes the head after the entry header; false when the data stream
   // refused it.
   bool (*writeHead)(DataStream* stream, uint32_t fileSize, const ResourceDefinition& definition);
@@ -45,7 +45,7 @@ struct FileResourceMember {
 
 // Tells that a resource built from `source` (a file, or a script's
 // directory) would have a payload too large for its entry's 32-bit size.
-void ReportTooLarge(const char* source);
+void ReportTooLarge(Reporter& reporter, const char* source);
 
 // The member without a head: the file is the payload.
 extern const FileResourceMember kGenericMember;

@@ -1,6 +1,5 @@
 #include "resources/mem_file.h"
 
-#include <cstdio>
 #include <string>
 
 #include "descriptor/descriptor.h"
@@ -32,24 +31,24 @@ std::string ReadMemFileName(PayloadReader* payload, uint32_t maxKept) {
 
 // Reads the file count. Nothing behind another count than 1 can be
 // interpreted; the payload size still tells where the next entry begins.
-bool ReadSingleFileCount(PayloadReader* payload) {
+bool ReadSingleFileCount(PayloadReader* payload, Reporter& reporter) {
   uint32_t fileCount = 0;
   if (!payload->ReadU32(&fileCount) || fileCount == 1) return true;
-  printf("# Files != 1!\n");
+  reporter.LeftOut("# Files != 1!\n");
   payload->SkipRest();
   return false;
 }
 
 }  // namespace
 
-bool ListMemFile(PayloadReader* payload) {
+bool ListMemFile(PayloadReader* payload, Reporter& reporter) {
   std::string name = ReadMemFileName(payload, kMaxStoredNameLength);
-  if (!ReadSingleFileCount(payload)) return true;
+  if (!ReadSingleFileCount(payload, reporter)) return true;
   uint32_t fileSize = 0;
   payload->ReadU32(&fileSize);
-  printf("File %s, Size: %u\n", name.c_str(), fileSize);
+  reporter.Say("File %s, Size: %u\n", name.c_str(), fileSize);
   payload->Skip(fileSize);
-  FinishPayload(payload, name.c_str());
+  FinishPayload(payload, name.c_str(), reporter);
   return true;
 }
 
@@ -61,11 +60,11 @@ bool ExtractMemFile(ExtractionContext& context, const ExtractedResource& resourc
       !AddFileRecord(context, {"MemFile", name.c_str(), output.recordPath.c_str(), nullptr})) {
     return false;
   }
-  if (!ReadSingleFileCount(&payload)) return true;
+  if (!ReadSingleFileCount(&payload, context.reporter)) return true;
   uint32_t fileSize = 0;
   payload.ReadU32(&fileSize);
   WriteOutputFile(context, output, &payload, fileSize);
-  FinishPayload(&payload, name.c_str());
+  FinishPayload(&payload, name.c_str(), context.reporter);
   return true;
 }
 

@@ -21,7 +21,7 @@ namespace morvane {
 // file count other than 1 prints "# Files != 1!" instead, and the rest of
 // the payload is passed over. Always true: a payload whose fields disagree
 // with its size is reported and passed over.
-bool ListMemFile(PayloadReader* payload);
+bool ListMemFile(PayloadReader* payload, Reporter& reporter);
 
 // Writes the file under the last component of the stored name and records
 // the stored name. A file count other than 1 prints "# Files != 1!": the

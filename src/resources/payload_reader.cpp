@@ -1,6 +1,5 @@
 #include "resources/payload_reader.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "archive/byte_order.h"
@@ -54,12 +53,12 @@ void PayloadReader::Skip(uint32_t size) {
   remaining_ -= size;
 }
 
-void ReportPayloadMismatch(const char* name) {
-  printf("Warning: Fields of resource \"%s\" do not match its payload size!\n", name);
+void ReportPayloadMismatch(Reporter& reporter, const char* name) {
+  reporter.LeftOut("Warning: Fields of resource \"%s\" do not match its payload size!\n", name);
 }
 
-void FinishPayload(PayloadReader* payload, const char* name) {
-  if (payload->shortfall() || payload->remaining() != 0) ReportPayloadMismatch(name);
+void FinishPayload(PayloadReader* payload, const char* name, Reporter& reporter) {
+  if (payload->shortfall() || payload->remaining() != 0) ReportPayloadMismatch(reporter, name);
   payload->SkipRest();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "archive/data_stream.h"
+#include "report/reporter.h"
 
 namespace morvane {
 
@@ -53,15 +54,15 @@ class PayloadReader {
   bool shortfall_ = false;
 };
 
-// Prints the one line that tells a resource's fields and its payload size
+// Reports the one line that tells a resource's fields and its payload size
 // disagree; `name` is the name the resource was shown under.
-void ReportPayloadMismatch(const char* name);
+void ReportPayloadMismatch(Reporter& reporter, const char* name);
 
 // Ends the walk of a payload's fields: when a field claimed more than the
 // payload held, or bytes are left over behind the fields, reports the
 // mismatch for `name`; then passes over the rest, so that the next entry is
 // read from its own place.
-void FinishPayload(PayloadReader* payload, const char* name);
+void FinishPayload(PayloadReader* payload, const char* name, Reporter& reporter);
 
 }  // namespace morvane
 

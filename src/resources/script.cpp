@@ -1,6 +1,5 @@
 #include "resources/script.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,11 +73,11 @@ bool CopyScriptFile(BuildContext& context, const char* name, uint32_t size) {
 
 }  // namespace
 
-bool ListScript(PayloadReader* payload) {
+bool ListScript(PayloadReader* payload, Reporter& reporter) {
   std::string directory = ReadDirectoryName(payload, kMaxStoredNameLength);
   uint32_t fileCount = 0;
   payload->ReadU32(&fileCount);
-  printf("Directory %s, # Files: %u\n", directory.c_str(), fileCount);
+  reporter.Say("Directory %s, # Files: %u\n", directory.c_str(), fileCount);
   uint8_t head[kFileRecordHeadSize];
   std::string name;
   uint32_t size = 0;
@@ -86,11 +85,11 @@ bool ListScript(PayloadReader* payload) {
   for (uint32_t i = 0;
        i < fileCount && ReadFileRecordHead(payload, kMaxStoredNameLength, head, &name, &size);
        ++i) {
-    printf("  -- File %s, Size: %u,\n     Hash: %08X %08X %08X %08X\n", name.c_str(), size,
-           LoadU32(head), LoadU32(head + 4), LoadU32(head + 8), LoadU32(head + 12));
+    reporter.Say("  -- File %s, Size: %u,\n     Hash: %08X %08X %08X %08X\n", name.c_str(), size,
+                 LoadU32(head), LoadU32(head + 4), LoadU32(head + 8), LoadU32(head + 12));
     payload->Skip(size);
   }
-  FinishPayload(payload, directory.c_str());
+  FinishPayload(payload, directory.c_str(), reporter);
   return true;
 }
 
@@ -101,7 +100,7 @@ bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource
   if (context.root != nullptr) {
     record = AddResourceElement(context.root, "Script");
     if (record == nullptr || AddTextElement(record, "Path", directory.c_str()) == nullptr) {
-      printf("Out of memory!\n");
+      context.reporter.LeftOut("Out of memory!\n");
       return false;
     }
   }
@@ -115,12 +114,12 @@ bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource
     OutputFile output = PrepareOutputFile(context, LastPathComponent(name));
     if (RecordsFile(context, output) &&
         AddScriptElement(record, name.c_str(), output.recordPath.c_str()) == nullptr) {
-      printf("Out of memory!\n");
+      context.reporter.LeftOut("Out of memory!\n");
       return false;
     }
     WriteOutputFile(context, output, &payload, size);
   }
-  FinishPayload(&payload, directory.c_str());
+  FinishPayload(&payload, directory.c_str(), context.reporter);
   return true;
 }
 
@@ -137,33 +136,37 @@ bool BuildScript(BuildContext& context, const ResourceDefinition& definition) {
     if (sizes.back() != kMissingFile) payloadSize += static_cast<uint64_t>(sizes.back());
   }
   const uint32_t memory[4] = {0, 0, 0, 0};
-  if (payloadSize > kMaxPayloadSize) ReportTooLarge(definition.path);
+  if (payloadSize > kMaxPayloadSize) ReportTooLarge(context.reporter, definition.path);
   if (payloadSize > kMaxPayloadSize ||
       !context.archive.AppendEntry(kScriptType, memory, static_cast<uint32_t>(payloadSize),
                                    kNotAvailable)) {
-    printf("Unable to create script resource!\n");
+    context.reporter.LeftOut("Unable to create script resource!\n");
     return true;
   }
+  // From here on the entry header is written: a stream that refuses bytes
+  // (it has said why) leaves the entry without its payload.
   DataStream* stream = context.archive.stream();
-  HeadBytes()
-      .U16(directoryLength)
-      .Raw(definition.path, directoryLength)
-      .U32(static_cast<uint32_t>(definition.scripts.size()))
-      .WriteTo(stream);
+  if (!HeadBytes()
+           .U16(directoryLength)
+           .Raw(definition.path, directoryLength)
+           .U32(static_cast<uint32_t>(definition.scripts.size()))
+           .WriteTo(stream)) {
+    return false;
+  }
   for (size_t i = 0; i < definition.scripts.size(); ++i) {
     const ScriptEntry& entry = definition.scripts[i];
     uint16_t nameLength = StoredLength(entry.name);
     HeadBytes record;
     record.Zeros(kHashSize).U16(nameLength).Raw(entry.name, nameLength);
     if (sizes[i] == kMissingFile) {
-      printf("Unable to open script \"%s\". Ingoring...\n", entry.path);
-      record.U32(0).WriteTo(stream);
+      context.reporter.LeftOut("Unable to open script \"%s\". Ingoring...\n", entry.path);
+      if (!record.U32(0).WriteTo(stream)) return false;
       continue;
     }
     uint32_t size = static_cast<uint32_t>(sizes[i]);
-    record.U32(size).WriteTo(stream);
+    if (!record.U32(size).WriteTo(stream)) return false;
     if (!CopyScriptFile(context, entry.path, size)) {
-      printf("Unable to create resource from file \"%s\"!\n", entry.path);
+      context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", entry.path);
       return false;
     }
   }

@@ -18,7 +18,7 @@ namespace morvane {
 // whole payload. The walk stops at the first record the payload has no
 // room for. Always true: a payload whose fields disagree with its size is
 // reported and passed over.
-bool ListScript(PayloadReader* payload);
+bool ListScript(PayloadReader* payload, Reporter& reporter);
 
 // Writes every file under the last component of its stored name and
 // records the directory name with one Script element per file. The hash
@@ -32,7 +32,7 @@ bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource
 // \"%s\". Ingoring...\n"). When the archive cannot take the resource,
 // "Unable to create script resource!\n" and creation goes on. False only
 // when a file changed after it was measured, so that the resource could not
-// be completed.
+// be completed, or the data stream refused its bytes.
 bool BuildScript(BuildContext& context, const ResourceDefinition& definition);
 
 }  // namespace morvane

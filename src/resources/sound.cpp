@@ -1,6 +1,5 @@
 #include "resources/sound.h"
 
-#include <cstdio>
 #include <string>
 
 #include "descriptor/descriptor.h"
@@ -20,9 +19,9 @@ const FileResourceMember kSoundMember = {
     [](const ResourceDefinition& definition) {
       return static_cast<uint32_t>(StoredNameLength(definition) + 5);
     },
-    [](const ResourceDefinition& definition) {
+    [](const ResourceDefinition& definition, Reporter& reporter) {
       if (StoredNameLength(definition) <= kMaxSoundNameLength) return true;
-      printf("Sound resource names must not be longer than 255 characters!\n");
+      reporter.Stopped("Sound resource names must not be longer than 255 characters!\n");
       return false;
     },
     WriteSoundHead,
@@ -31,16 +30,16 @@ const FileResourceMember kSoundMember = {
 
 }  // namespace
 
-bool ListSound(PayloadReader* payload) {
+bool ListSound(PayloadReader* payload, Reporter& reporter) {
   uint8_t nameLength = 0;
   std::string name;
   uint32_t bankSize = 0;
   payload->ReadU8(&nameLength);
   payload->ReadName(nameLength, &name);
   payload->ReadU32(&bankSize);
-  printf("Sound %s, Size %u\n", name.c_str(), bankSize);
+  reporter.Say("Sound %s, Size %u\n", name.c_str(), bankSize);
   payload->Skip(bankSize);
-  FinishPayload(payload, name.c_str());
+  FinishPayload(payload, name.c_str(), reporter);
   return true;
 }
 
@@ -58,7 +57,7 @@ bool ExtractSound(ExtractionContext& context, const ExtractedResource& resource)
   uint32_t bankSize = 0;
   payload.ReadU32(&bankSize);
   WriteOutputFile(context, output, &payload, bankSize);
-  FinishPayload(&payload, name.c_str());
+  FinishPayload(&payload, name.c_str(), context.reporter);
   return true;
 }
 

@@ -19,7 +19,7 @@ namespace morvane {
 // Prints "Sound <stored name>, Size <S>" and consumes the whole payload.
 // Always true: a payload whose fields disagree with its size is reported
 // and passed over.
-bool ListSound(PayloadReader* payload);
+bool ListSound(PayloadReader* payload, Reporter& reporter);
 
 // Writes the bank into "<last component of the stored name>.fsb" and records
 // the stored name. A payload whose fields disagree with its size is

@@ -1,6 +1,5 @@
 #include "resources/texture.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -17,21 +16,35 @@ bool IsHeaderDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 
 
 uint8_t DigitValue(char c) { return static_cast<uint8_t>(c <= '9' ? c - '0' : c - 'A' + 10); }
 
-bool CheckHeader(const ResourceDefinition& definition, uint32_t headerSize) {
-  uint8_t bytes[kTextureHeaderSize] = {};
-  return definition.header == nullptr || HexDecode(definition.header, bytes, headerSize);
+// Decodes the digits into the zeroed bytes; false, writing nothing, for a
+// text that HexDecode refuses.
+bool DecodeHeaderText(const char* text, uint8_t* bytes, uint32_t count) {
+  size_t length = strlen(text);
+  bool valid = length <= 2 * static_cast<size_t>(count);
+  for (size_t i = 0; valid && i < length; ++i) valid = IsHeaderDigit(text[i]);
+  if (!valid) return false;
+  for (size_t i = 0; i < length; ++i) {
+    bytes[i / 2] |= static_cast<uint8_t>(DigitValue(text[i]) << (i % 2 == 0 ? 4 : 0));
+  }
+  return true;
 }
 
+bool CheckHeader(const ResourceDefinition& definition, uint32_t headerSize, Reporter& reporter) {
+  uint8_t bytes[kTextureHeaderSize] = {};
+  return definition.header == nullptr || HexDecode(definition.header, bytes, headerSize, reporter);
+}
+
+// The header text was checked before anything of the resource was written.
 bool WriteHeader(DataStream* stream, const ResourceDefinition& definition, uint32_t headerSize) {
   uint8_t bytes[kTextureHeaderSize] = {};
-  if (definition.header != nullptr) HexDecode(definition.header, bytes, headerSize);
+  if (definition.header != nullptr) DecodeHeaderText(definition.header, bytes, headerSize);
   return stream->Write(bytes, headerSize);
 }
 
 const FileResourceMember kTextureMember = {
     [](const ResourceDefinition&) { return kTextureHeaderSize; },
-    [](const ResourceDefinition& definition) {
-      return CheckHeader(definition, kTextureHeaderSize);
+    [](const ResourceDefinition& definition, Reporter& reporter) {
+      return CheckHeader(definition, kTextureHeaderSize, reporter);
     },
     WriteTextureHead,
     kNotAvailable,
@@ -39,7 +52,9 @@ const FileResourceMember kTextureMember = {
 
 const FileResourceMember kMipmapMember = {
     [](const ResourceDefinition&) { return kMipmapHeaderSize; },
-    [](const ResourceDefinition& definition) { return CheckHeader(definition, kMipmapHeaderSize); },
+    [](const ResourceDefinition& definition, Reporter& reporter) {
+      return CheckHeader(definition, kMipmapHeaderSize, reporter);
+    },
     WriteMipmapHead,
     kNotAvailable,
 };
@@ -52,7 +67,7 @@ bool ExtractTexture(ExtractionContext& context, const ExtractedResource& resourc
   const char* name = context.archive.currentName();
   if (payload.remaining() < headerSize) {
     // No room for the header: kept whole as a raw payload, so nothing is lost.
-    ReportPayloadMismatch(name);
+    ReportPayloadMismatch(context.reporter, name);
     return ExtractRaw(context, resource);
   }
   OutputFile output = PrepareOutputFile(context, isMipmap ? "MIP_" + std::string(name) : name);
@@ -71,7 +86,7 @@ bool ExtractTexture(ExtractionContext& context, const ExtractedResource& resourc
     payload.Skip(headerSize);
   }
   WriteOutputFile(context, output, &payload, payload.remaining());
-  FinishPayload(&payload, name);
+  FinishPayload(&payload, name, context.reporter);
   return true;
 }
 
@@ -93,18 +108,11 @@ bool BuildMipmap(BuildContext& context, const ResourceDefinition& definition) {
   return BuildFileResource(context, definition, kMipmapMember);
 }
 
-bool HexDecode(const char* text, uint8_t* bytes, uint32_t count) {
-  size_t length = strlen(text);
-  bool valid = length <= 2 * static_cast<size_t>(count);
-  for (size_t i = 0; valid && i < length; ++i) valid = IsHeaderDigit(text[i]);
-  if (!valid) {
-    printf("Header \"%s\" must hold at most %u of the digits 0-9 and A-F!\n", text, 2 * count);
-    return false;
-  }
-  for (size_t i = 0; i < length; ++i) {
-    bytes[i / 2] |= static_cast<uint8_t>(DigitValue(text[i]) << (i % 2 == 0 ? 4 : 0));
-  }
-  return true;
+bool HexDecode(const char* text, uint8_t* bytes, uint32_t count, Reporter& reporter) {
+  if (DecodeHeaderText(text, bytes, count)) return true;
+  reporter.Stopped("Header \"%s\" must hold at most %u of the digits 0-9 and A-F!\n", text,
+                   2 * count);
+  return false;
 }
 
 }  // namespace morvane

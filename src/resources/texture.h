@@ -36,8 +36,9 @@ bool BuildMipmap(BuildContext& context, const ResourceDefinition& definition);
 // ORs the digits of `text` (0-9 and A-F, high nibble first) into the
 // `count` bytes, which the caller has zeroed; fewer digits leave the last
 // bytes as they are. A text with another character or with more than
-// 2 × count digits is refused with a message and writes nothing.
-bool HexDecode(const char* text, uint8_t* bytes, uint32_t count);
+// 2 × count digits is refused with a message, which stops creation, and
+// writes nothing.
+bool HexDecode(const char* text, uint8_t* bytes, uint32_t count, Reporter& reporter);
 
 }  // namespace morvane
 

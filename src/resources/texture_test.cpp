@@ -38,10 +38,10 @@ TEST(HexDecodeTest, DecodesPairsHighNibbleFirstAndNeverWritesPastItsBytes) {
     SCOPED_TRACE(c.text);
     std::vector<uint8_t> buffer(c.count + 2, 0);
     buffer.front() = buffer.back() = 0xEE;
-    testing::internal::CaptureStdout();
-    bool accepted = HexDecode(c.text, buffer.data() + 1, c.count);
-    fflush(stdout);
-    std::string printed = testing::internal::GetCapturedStdout();
+    RecordingReporter reporter;
+    bool accepted = HexDecode(c.text, buffer.data() + 1, c.count, reporter);
+    const std::string& printed = reporter.text();
+    EXPECT_EQ(reporter.outcome(), c.accepted ? Outcome::kDone : Outcome::kStopped);
     EXPECT_EQ(accepted, c.accepted);
     EXPECT_EQ(printed, c.accepted
                            ? ""

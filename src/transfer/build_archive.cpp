@@ -28,11 +28,12 @@ namespace {
 // place of the output file; any other is discarded, so that the file that
 // was there before stays as it was. A file that did not take every byte,
 // or could not be put in place, is reported.
-void EndArchive(const Settings& settings, SdsArchive* archive, bool finished, bool complete) {
+void EndArchive(const Settings& settings, SdsArchive* archive, bool finished, bool complete,
+                Reporter& reporter) {
   FILE* file = archive->file()->get();
   bool written = finished && file != nullptr && fflush(file) == 0 && ferror(file) == 0;
   if (written && complete) written = archive->Commit();
-  if (!written) printf("Unable to write sds file \"%s\"!\n", settings.outputPath);
+  if (!written) reporter.Stopped("Unable to write sds file \"%s\"!\n", settings.outputPath);
   archive->Close();
 }
 
@@ -53,18 +54,19 @@ bool EnterMapDirectory(const char* inputPath, const std::string& startingDirecto
 // so an output that is one of the inputs (compared by device and inode, not
 // by name) is refused first. True, after the message, when `input` is the
 // existing output file.
-bool IsOwnInput(const Settings& settings, const FileIdentity& output, const char* input) {
+bool IsOwnInput(const Settings& settings, const FileIdentity& output, const char* input,
+                Reporter& reporter) {
   FileIdentity identity;
   if (!GetFileIdentity(input, &identity) || !(identity == output)) return false;
-  printf("Refusing to create sds file \"%s\": it is the input \"%s\"!\n", settings.outputPath,
-         input);
+  reporter.Stopped("Refusing to create sds file \"%s\": it is the input \"%s\"!\n",
+                   settings.outputPath, input);
   return true;
 }
 
 // IsOwnInput for every source file the map's records name, looked up as
 // the builders will: from the current directory.
 bool MapNamesOutput(const Settings& settings, const TiXmlDocument& document,
-                    const FileIdentity& output) {
+                    const FileIdentity& output, Reporter& reporter) {
   const TiXmlElement* root = document.FirstChildElement("StreamMap");
   if (root == nullptr) return false;
   for (const TiXmlElement* resource = root->FirstChildElement("Resource"); resource != nullptr;
@@ -72,11 +74,11 @@ bool MapNamesOutput(const Settings& settings, const TiXmlDocument& document,
     ResourceDefinition definition;
     ParseResourceDefinition(*resource, &definition);
     if (definition.path != nullptr &&
-        IsOwnInput(settings, output, NativePath(definition.path).c_str())) {
+        IsOwnInput(settings, output, NativePath(definition.path).c_str(), reporter)) {
       return true;
     }
     for (const ScriptEntry& script : definition.scripts) {
-      if (IsOwnInput(settings, output, NativePath(script.path).c_str())) return true;
+      if (IsOwnInput(settings, output, NativePath(script.path).c_str(), reporter)) return true;
     }
   }
   return false;
@@ -84,39 +86,40 @@ bool MapNamesOutput(const Settings& settings, const TiXmlDocument& document,
 
 // Whether the output is the stream map or a file that the map names.
 bool OutputIsMapInput(const Settings& settings, const TiXmlDocument& document,
-                      const std::string& startingDirectory) {
+                      const std::string& startingDirectory, Reporter& reporter) {
   FileIdentity output;
   if (!GetFileIdentity(settings.outputPath, &output)) return false;
-  if (IsOwnInput(settings, output, settings.inputPath)) return true;
+  if (IsOwnInput(settings, output, settings.inputPath, reporter)) return true;
   bool entered = EnterMapDirectory(settings.inputPath, startingDirectory);
-  bool named = MapNamesOutput(settings, document, output);
+  bool named = MapNamesOutput(settings, document, output, reporter);
   if (entered) ChangeDirectory(startingDirectory.c_str());
   return named;
 }
 
-void BuildFromStreamMap(const Settings& settings, const std::string& startingDirectory) {
+void BuildFromStreamMap(const Settings& settings, const std::string& startingDirectory,
+                        Reporter& reporter) {
   TiXmlDocument document;
   if (!LoadXmlFile(settings.inputPath, &document)) {
-    printf("Error loading stream map!\n%s\nLine %u", document.ErrorDesc(),
-           static_cast<unsigned>(document.ErrorRow()));
+    reporter.Stopped("Error loading stream map!\n%s\nLine %u", document.ErrorDesc(),
+                     static_cast<unsigned>(document.ErrorRow()));
     return;
   }
-  if (OutputIsMapInput(settings, document, startingDirectory)) return;
+  if (OutputIsMapInput(settings, document, startingDirectory, reporter)) return;
   std::vector<uint32_t> types = CollectMapTypes(document);
-  SdsArchive archive;
+  SdsArchive archive(reporter);
   if (archive.Create(settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
                      settings.maxCompressionRatio) == nullptr) {
-    printf("Unable to create sds file \"%s\"!\n", settings.outputPath);
+    reporter.Stopped("Unable to create sds file \"%s\"!\n", settings.outputPath);
     return;
   }
   EnterMapDirectory(settings.inputPath, startingDirectory);
   CopyBuffer buffer;
   bool complete = true;
   if (!buffer.Allocate()) {
-    printf("Out of memory!\n");
+    reporter.Stopped("Out of memory!\n");
     complete = false;
   } else if (const TiXmlElement* root = document.FirstChildElement("StreamMap")) {
-    BuildContext context = {archive, buffer};
+    BuildContext context = {archive, buffer, reporter};
     // The bytes copied, of the sizes of the files the map names.
     Workload work = CopyWork(buffer);
     work.totalBytes = [root] { return MapSourceBytes(*root); };
@@ -125,70 +128,70 @@ void BuildFromStreamMap(const Settings& settings, const std::string& startingDir
     for (const TiXmlElement* resource = root->FirstChildElement("Resource"); resource != nullptr;
          resource = resource->NextSiblingElement("Resource")) {
       if (!BuildResource(context, *resource)) {
-        printf("Failed to process resource! Created sds is possibly corrupt!\n");
+        reporter.Stopped("Failed to process resource! Created sds is possibly corrupt!\n");
         complete = false;
         break;
       }
     }
   }
-  EndArchive(settings, &archive, archive.Finish(true), complete);
+  EndArchive(settings, &archive, archive.Finish(true), complete, reporter);
 }
 
-void BuildFromDump(const Settings& settings) {
+void BuildFromDump(const Settings& settings, Reporter& reporter) {
   File dump;
   if (!IsRegularFile(settings.inputPath) || !dump.Open(settings.inputPath, "rb")) {
-    printf("Unable to open sds dump \"%s\"!", settings.inputPath);
+    reporter.Stopped("Unable to open sds dump \"%s\"!", settings.inputPath);
     return;
   }
   FileIdentity output;
   if (GetFileIdentity(settings.outputPath, &output) &&
-      IsOwnInput(settings, output, settings.inputPath)) {
+      IsOwnInput(settings, output, settings.inputPath, reporter)) {
     return;
   }
   std::vector<uint32_t> types;
-  if (!CollectDumpTypes(&dump, settings.inputPath, &types)) return;
-  SdsArchive archive;
+  if (!CollectDumpTypes(&dump, settings.inputPath, &types, reporter)) return;
+  SdsArchive archive(reporter);
   if (archive.Create(settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
                      settings.maxCompressionRatio) == nullptr) {
-    printf("Unable to create sds file \"%s\"!\n", settings.outputPath);
+    reporter.Stopped("Unable to create sds file \"%s\"!\n", settings.outputPath);
     return;
   }
   CopyBuffer buffer;
   if (!buffer.Allocate()) {
-    printf("Out of memory!\n");
-    EndArchive(settings, &archive, archive.Finish(true), false);
+    reporter.Stopped("Out of memory!\n");
+    EndArchive(settings, &archive, archive.Finish(true), false, reporter);
     return;
   }
   // How far the dump has been read, of its size.
   Progress progress(ReadingOf(&dump));
   buffer.set_progress(&progress);
-  if (!CopyDumpRecords(&dump, settings.inputPath, &archive, &buffer)) {
-    printf("Failed to process resource! Created sds is possibly corrupt!\n");
-    EndArchive(settings, &archive, archive.Finish(true), false);
+  if (!CopyDumpRecords(&dump, settings.inputPath, &archive, &buffer, reporter)) {
+    reporter.Stopped("Failed to process resource! Created sds is possibly corrupt!\n");
+    EndArchive(settings, &archive, archive.Finish(true), false, reporter);
     return;
   }
   // The dump's own descriptor bytes take the place of the new descriptor.
   bool finished = archive.Finish(false);
   if (finished) CopyDumpDescriptor(&dump, &archive, &buffer);
-  EndArchive(settings, &archive, finished, true);
+  EndArchive(settings, &archive, finished, true, reporter);
 }
 
 }  // namespace
 
-void BuildArchive(const Settings& settings) {
+void BuildArchive(const Settings& settings, Reporter& reporter) {
   std::string startingDirectory = CurrentDirectory();
   if (settings.outputPath == nullptr) {
-    printf("No output path specified!\n");
+    reporter.Stopped("No output path specified!\n");
     return;
   }
   if (settings.inputPath == nullptr) {
-    printf("No stream map file specified!\n");
+    reporter.Stopped("No stream map file specified!\n");
     return;
   }
   if (settings.splitStreams) {
-    BuildFromStreamMap(settings, startingDirectory);
+    BuildFromStreamMap(settings, startingDirectory, reporter);
   } else {
-    BuildFromDump(settings);
+    BuildFromDump(settings, reporter);
   }
 }
 

@@ -4,10 +4,12 @@
 #define MORVANE_TRANSFER_BUILD_ARCHIVE_H_
 
 #include "cli/settings.h"
+#include "report/reporter.h"
 
 namespace morvane {
 
-void BuildArchive(const Settings& settings);
+// Every message goes to `reporter`, which records how the creation ended.
+void BuildArchive(const Settings& settings, Reporter& reporter);
 
 }  // namespace morvane
 

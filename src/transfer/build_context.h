@@ -5,6 +5,7 @@
 #define MORVANE_TRANSFER_BUILD_CONTEXT_H_
 
 #include "archive/archive.h"
+#include "report/reporter.h"
 #include "transfer/copy.h"
 #include "transfer/stream_map.h"
 
@@ -13,6 +14,7 @@ namespace morvane {
 struct BuildContext {
   SdsArchive& archive;  // being created; its stream() accepts Write
   CopyBuffer& buffer;
+  Reporter& reporter;  // every message of the run
 };
 
 // Builds one resource from a valid definition, with the stream map's folder

@@ -1,7 +1,5 @@
 #include "transfer/build_resource.h"
 
-#include <cstdio>
-
 #include "cli/resource_types.h"
 #include "resources/audio_sector.h"
 #include "resources/generic.h"
@@ -45,8 +43,9 @@ Builder BuilderFor(const ResourceDefinition& definition) {
 bool BuildResource(BuildContext& context, const TiXmlElement& resource) {
   ResourceDefinition definition;
   if (!ParseResourceDefinition(resource, &definition)) {
-    printf("Incorrect resource definition! (Type: %X, Name: %s, Path: %s)\n", definition.type,
-           TextOrNull(definition.name), TextOrNull(definition.path));
+    context.reporter.Stopped("Incorrect resource definition! (Type: %X, Name: %s, Path: %s)\n",
+                             definition.type, TextOrNull(definition.name),
+                             TextOrNull(definition.path));
     return false;
   }
   // A texture is extracted under its name as its path, without a Name.

@@ -38,14 +38,15 @@ TiXmlElement* StartStreamMap(TiXmlDocument* document) {
 // Opens the archive named by the input before any output is made, so that
 // a missing or broken input creates, changes and truncates nothing. False
 // after its message when there is no archive to read.
-bool OpenInput(const Settings& settings, SdsArchive* archive) {
+bool OpenInput(const Settings& settings, SdsArchive* archive, Reporter& reporter) {
   if (settings.inputPath == nullptr) {
-    printf("No sds file specified!");
+    reporter.Stopped("No sds file specified!");
     return false;
   }
   if (archive->Open(settings.inputPath) == nullptr) {
-    printf("Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
-           settings.inputPath);
+    reporter.Stopped(
+        "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
+        settings.inputPath);
     return false;
   }
   return true;
@@ -53,14 +54,15 @@ bool OpenInput(const Settings& settings, SdsArchive* archive) {
 
 // Hands every resource of the opened archive to ExtractResource.
 void WalkArchive(const Settings& settings, SdsArchive* archive, TiXmlElement* root, File* dump,
-                 OutputNames* outputNames, const std::string& recordPrefix = std::string()) {
+                 OutputNames* outputNames, Reporter& reporter,
+                 const std::string& recordPrefix = std::string()) {
   // Without a filter every chunk is read, so inflating the next chunks
   // while files are written costs nothing; a filter may pass over most of
   // them by seeking.
   if (settings.activeFilter.AcceptsEveryType()) archive->StartReadAhead();
   CopyBuffer buffer;
   if (!buffer.Allocate()) {
-    printf("Out of memory!\n");
+    reporter.Stopped("Out of memory!\n");
     return;
   }
   // Archives record no sum of their payloads, so the line counts resources.
@@ -72,7 +74,8 @@ void WalkArchive(const Settings& settings, SdsArchive* archive, TiXmlElement* ro
   Progress progress(std::move(work));
   buffer.set_progress(&progress);
   std::vector<uint32_t> runningNumbers(archive->typeCount(), 0);
-  ExtractionContext context = {settings, *archive, root, buffer, *outputNames, recordPrefix};
+  ExtractionContext context = {settings,     *archive, root,        buffer,
+                               *outputNames, reporter, recordPrefix};
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
   int status;
@@ -80,7 +83,7 @@ void WalkArchive(const Settings& settings, SdsArchive* archive, TiXmlElement* ro
     ++walked;
     ExtractResource(context, registryIndex, payloadSize, dump, &runningNumbers);
   }
-  if (status == kEntriesError) printf("Warning: Stream not fully processed!\n");
+  archive->ReportWalkEnd(status);
 }
 
 // Writing the dump or the stream map over the archive being read would
@@ -90,90 +93,94 @@ bool IsInputArchive(const Settings& settings, const char* path) {
   return settings.inputPath != nullptr && SameFile(path, settings.inputPath);
 }
 
-void ExtractToDump(const Settings& settings) {
+void ExtractToDump(const Settings& settings, Reporter& reporter) {
   if (IsInputArchive(settings, settings.outputPath)) {
-    printf("Refusing to write sds dump \"%s\": it is the sds being read!\n", settings.outputPath);
+    reporter.Stopped("Refusing to write sds dump \"%s\": it is the sds being read!\n",
+                     settings.outputPath);
     return;
   }
-  SdsArchive archive;
-  if (!OpenInput(settings, &archive)) return;
+  SdsArchive archive(reporter);
+  if (!OpenInput(settings, &archive, reporter)) return;
   // An earlier dump stays as it was until the new one is complete.
   ReplacementFile dump;
   if (!dump.Open(settings.outputPath, "wb")) {
-    printf("Unable to open output file \"%s\"!\n", settings.outputPath);
+    reporter.Stopped("Unable to open output file \"%s\"!\n", settings.outputPath);
     return;
   }
   OutputNames unused;  // a dump writes no files of its own
-  WalkArchive(settings, &archive, nullptr, dump.file(), &unused);
+  WalkArchive(settings, &archive, nullptr, dump.file(), &unused, reporter);
   if (!WriteDumpEnd(dump.file(), archive) || !dump.Commit()) {
-    printf("Unable to write output file \"%s\"!\n", settings.outputPath);
+    reporter.Stopped("Unable to write output file \"%s\"!\n", settings.outputPath);
   }
 }
 
 // The stream map's relative paths resolve from its own folder, so it must
 // lie inside the output folder.
-bool StreamMapNameIsSafe(const char* name) {
+bool StreamMapNameIsSafe(const char* name, Reporter& reporter) {
   if (!IsUnsafeFileName(name)) return true;
-  printf("Refusing stream map name \"%s\": it must name a file inside the output folder!\n", name);
+  reporter.Stopped(
+      "Refusing stream map name \"%s\": it must name a file inside the output folder!\n", name);
   return false;
 }
 
-void ExtractToFolder(const Settings& settings) {
+void ExtractToFolder(const Settings& settings, Reporter& reporter) {
   std::string mapPath;
   if (settings.writeStreamMap) {
-    if (!StreamMapNameIsSafe(settings.streamMapName)) return;
+    if (!StreamMapNameIsSafe(settings.streamMapName, reporter)) return;
     if (!FormatPath(&mapPath, "%s%c%s", settings.outputPath, kPathSeparator,
                     NativePath(settings.streamMapName).c_str())) {
-      ReportPathTooLong(mapPath);
+      // Without its map the extraction cannot run at all.
+      ReportPathTooLong(reporter, mapPath);
+      reporter.Note(Outcome::kStopped);
       return;
     }
     if (IsInputArchive(settings, mapPath.c_str())) {
-      printf("Refusing to write stream map file \"%s\": it is the sds being read!\n",
-             mapPath.c_str());
+      reporter.Stopped("Refusing to write stream map file \"%s\": it is the sds being read!\n",
+                       mapPath.c_str());
       return;
     }
   }
-  SdsArchive archive;
-  if (!OpenInput(settings, &archive)) return;
+  SdsArchive archive(reporter);
+  if (!OpenInput(settings, &archive, reporter)) return;
   CreateOutputDirectories(settings.outputPath);
   OutputNames outputNames;
   if (!settings.writeStreamMap) {
-    WalkArchive(settings, &archive, nullptr, nullptr, &outputNames);
+    WalkArchive(settings, &archive, nullptr, nullptr, &outputNames, reporter);
     return;
   }
   CreateFoldersLeadingTo(settings.outputPath, settings.streamMapName);
   // An earlier stream map stays as it was until the new one is complete.
   ReplacementFile mapFile;
   if (!mapFile.Open(mapPath.c_str(), "w")) {
-    printf("Unable to create stream map file \"%s\"!", mapPath.c_str());
+    reporter.Stopped("Unable to create stream map file \"%s\"!", mapPath.c_str());
     return;
   }
   TiXmlDocument document;
   TiXmlElement* root = StartStreamMap(&document);
   if (root == nullptr) {
-    printf("Error creating stream map!\n");
+    reporter.Stopped("Error creating stream map!\n");
     return;
   }
   // No resource may overwrite the map, nor the map a resource.
   outputNames.Reserve(settings.streamMapName);
-  WalkArchive(settings, &archive, root, nullptr, &outputNames,
+  WalkArchive(settings, &archive, root, nullptr, &outputNames, reporter,
               PathBackFromFolderOf(settings.streamMapName));
   if (!document.SaveFile(mapFile.file()->get()) || !mapFile.Commit()) {
-    printf("Unable to write stream map file \"%s\"!", mapPath.c_str());
+    reporter.Stopped("Unable to write stream map file \"%s\"!", mapPath.c_str());
   }
 }
 
 }  // namespace
 
-void ExtractArchive(const Settings& settings) {
+void ExtractArchive(const Settings& settings, Reporter& reporter) {
   if (settings.outputPath == nullptr) {
-    printf("No output path specified!\n");
+    reporter.Stopped("No output path specified!\n");
     return;
   }
   if (settings.splitStreams) {
-    ExtractToFolder(settings);
+    ExtractToFolder(settings, reporter);
   } else {
-    ExtractToDump(settings);
+    ExtractToDump(settings, reporter);
   }
 }
 

@@ -4,10 +4,12 @@
 #define MORVANE_TRANSFER_EXTRACT_ARCHIVE_H_
 
 #include "cli/settings.h"
+#include "report/reporter.h"
 
 namespace morvane {
 
-void ExtractArchive(const Settings& settings);
+// Every message goes to `reporter`, which records how the extraction ended.
+void ExtractArchive(const Settings& settings, Reporter& reporter);
 
 }  // namespace morvane
 

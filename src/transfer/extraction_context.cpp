@@ -1,7 +1,5 @@
 #include "transfer/extraction_context.h"
 
-#include <cstdio>
-
 #include "platform/platform.h"
 #include "transfer/format_path.h"
 #include "transfer/output_folders.h"
@@ -24,7 +22,7 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
   output.name = name;
   output.recordPath = context.recordPrefix + name;
   if (IsUnsafeFileName(name)) {
-    printf("Refusing unsafe file name \"%s\"!\n", name.c_str());
+    context.reporter.LeftOut("Refusing unsafe file name \"%s\"!\n", name.c_str());
     output.unsafe = true;
     return output;
   }
@@ -35,12 +33,13 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
   std::string path;
   if (!FormatPath(&path, "%s%c%s", context.settings.outputPath, kPathSeparator,
                   NativePath(chosen).c_str())) {
-    ReportPathTooLong(path);
+    ReportPathTooLong(context.reporter, path);
     return output;
   }
   // The archive being read may sit in the output folder.
   if (context.settings.inputPath != nullptr && SameFile(path.c_str(), context.settings.inputPath)) {
-    printf("Refusing file name \"%s\": it is the sds being read!\n", chosen.c_str());
+    context.reporter.LeftOut("Refusing file name \"%s\": it is the sds being read!\n",
+                             chosen.c_str());
     return output;
   }
   if (!folder) {
@@ -48,7 +47,8 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
     CreateFoldersLeadingTo(context.settings.outputPath, chosen);
   }
   if (chosen != name) {
-    printf("Duplicate file name \"%s\", saved as \"%s\"!\n", name.c_str(), chosen.c_str());
+    context.reporter.Say("Duplicate file name \"%s\", saved as \"%s\"!\n", name.c_str(),
+                         chosen.c_str());
     output.name = chosen;
     output.recordPath = context.recordPrefix + chosen;
     output.renamed = true;

@@ -11,6 +11,7 @@
 
 #include "archive/archive.h"
 #include "cli/settings.h"
+#include "report/reporter.h"
 #include "resources/payload_reader.h"
 #include "transfer/copy.h"
 #include "transfer/output_names.h"
@@ -23,6 +24,7 @@ struct ExtractionContext {
   TiXmlElement* root;   // the StreamMap element; nullptr when no map is written
   CopyBuffer& buffer;
   OutputNames& outputNames;  // every file name this run has used
+  Reporter& reporter;        // every message of the run
   // Put in front of every file name the stream map records, so that the
   // name resolves from the map's own folder (PathBackFromFolderOf the map's
   // name); empty when the map lies in the output folder itself.
@@ -39,7 +41,7 @@ struct ExtractedResource {
 // Extracts one resource: adds its records under `root` (when there is one)
 // before it opens any output file, and writes its files through
 // PrepareOutputFile and WriteOutputFile. False only when a stream map
-// element could not be made ("Out of memory!\n" printed).
+// element could not be made ("Out of memory!\n" reported).
 using Extractor = bool (*)(ExtractionContext& context, const ExtractedResource& resource);
 
 // One file that an extractor is about to write.
@@ -57,7 +59,8 @@ struct OutputFile {
 // name inside the output folder). Refuses a name that could leave the
 // output folder and a path too long to form; renames a name that this run
 // has already used to the first free numbered form and marks it used;
-// creates the folders the name leads into. Prints the message of each case.
+// creates the folders the name leads into. Reports each case: a refusal
+// leaves the file out, a new name loses nothing.
 OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name);
 
 // True when the extractor adds the stream map record (or the Script

@@ -35,16 +35,18 @@ class OutputFileTest : public ::testing::Test {
   }
 
   // Prepares `name` and writes `content` through it, as an extractor does.
-  // Returns what was printed; the payload must be consumed either way.
+  // Returns what was reported; the payload must be consumed either way. A
+  // new name loses nothing; every other message leaves the file out.
   std::string Extract(const std::string& name, const std::string& content,
                       OutputFile* output = nullptr) {
     MemoryStream stream(ToBytes(content));
     PayloadReader payload(&stream, static_cast<uint32_t>(content.size()));
-    testing::internal::CaptureStdout();
+    reporter_.Clear();
     OutputFile prepared = PrepareOutputFile(context_, name);
     WriteOutputFile(context_, prepared, &payload, static_cast<uint32_t>(content.size()));
-    fflush(stdout);
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = reporter_.text();
+    bool losesNothing = printed.empty() || printed.rfind("Duplicate file name", 0) == 0;
+    EXPECT_EQ(reporter_.outcome(), losesNothing ? Outcome::kDone : Outcome::kLeftOut) << printed;
     EXPECT_EQ(payload.remaining(), 0u);
     EXPECT_EQ(stream.Position(), content.size());
     if (output != nullptr) *output = prepared;
@@ -54,10 +56,11 @@ class OutputFileTest : public ::testing::Test {
   TempDir dir_;
   std::string folder_;
   Settings settings_;
-  SdsArchive archive_;
+  RecordingReporter reporter_;
+  SdsArchive archive_{reporter_};
   CopyBuffer buffer_;
   OutputNames names_;
-  ExtractionContext context_{settings_, archive_, nullptr, buffer_, names_, ""};
+  ExtractionContext context_{settings_, archive_, nullptr, buffer_, names_, reporter_, ""};
 };
 
 TEST_F(OutputFileTest, NamesThatCouldLeaveTheFolderAreRefused) {

@@ -24,8 +24,8 @@ bool FormatPath(std::string* path, const char* format, ...) {
   return path->size() <= kMaxPathLength;
 }
 
-void ReportPathTooLong(const std::string& path) {
-  printf("Path \"%s\" is longer than %zu characters!\n", path.c_str(), kMaxPathLength);
+void ReportPathTooLong(Reporter& reporter, const std::string& path) {
+  reporter.LeftOut("Path \"%s\" is longer than %zu characters!\n", path.c_str(), kMaxPathLength);
 }
 
 }  // namespace morvane

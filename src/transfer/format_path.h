@@ -6,14 +6,16 @@
 
 #include <string>
 
+#include "report/reporter.h"
+
 namespace morvane {
 
 // Formats like printf into `path`. False when the result is longer than
 // kMaxPathLength; `path` then holds the whole result, for the message.
 bool FormatPath(std::string* path, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Prints the message for a path that FormatPath refused.
-void ReportPathTooLong(const std::string& path);
+// Reports a path that FormatPath refused: what it named is left out.
+void ReportPathTooLong(Reporter& reporter, const std::string& path);
 
 }  // namespace morvane
 

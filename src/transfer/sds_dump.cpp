@@ -1,7 +1,5 @@
 #include "transfer/sds_dump.h"
 
-#include <cstdio>
-
 #include "archive/byte_order.h"
 #include "archive/entry.h"
 #include "archive/fnv1.h"
@@ -15,25 +13,26 @@ constexpr uint32_t kEndRecordType = 0xFFFFFFFF;
 
 enum class RecordKind { kResource, kEnd, kBroken };
 
-void ReportMissingEnd(const char* dumpPath) {
-  printf("Sds dump \"%s\" ends without an end record!\n", dumpPath);
+void ReportMissingEnd(Reporter& reporter, const char* dumpPath) {
+  reporter.Stopped("Sds dump \"%s\" ends without an end record!\n", dumpPath);
 }
 
 // Reads one record header at the dump's position and checks it.
-RecordKind ReadRecordHeader(File* dump, const char* dumpPath, EntryHeader* entry) {
+RecordKind ReadRecordHeader(File* dump, const char* dumpPath, EntryHeader* entry,
+                            Reporter& reporter) {
   uint8_t bytes[kEntryHeaderSize];
   if (!dump->ReadExact(bytes, sizeof(bytes))) {
-    ReportMissingEnd(dumpPath);
+    ReportMissingEnd(reporter, dumpPath);
     return RecordKind::kBroken;
   }
   *entry = DecodeEntryHeader(bytes);
   if (entry->typeId == kEndRecordType) return RecordKind::kEnd;
   if (entry->typeId >= kResourceTypeCount) {
-    printf("Invalid resource type %u in sds dump \"%s\"!\n", entry->typeId, dumpPath);
+    reporter.Stopped("Invalid resource type %u in sds dump \"%s\"!\n", entry->typeId, dumpPath);
     return RecordKind::kBroken;
   }
   if (entry->size < kEntryOverhead) {
-    printf("Invalid entry size %u in sds dump \"%s\"!\n", entry->size, dumpPath);
+    reporter.Stopped("Invalid entry size %u in sds dump \"%s\"!\n", entry->size, dumpPath);
     return RecordKind::kBroken;
   }
   return RecordKind::kResource;
@@ -61,17 +60,18 @@ bool WriteDumpEnd(File* dump, const SdsArchive& archive) {
   return dump->Write(descriptor.descriptorText().data(), descriptor.descriptorLength());
 }
 
-bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types) {
+bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types,
+                      Reporter& reporter) {
   types->clear();
   bool seen[kResourceTypeCount] = {};
   int64_t dumpSize = dump->Size();
   if (dumpSize < 0 || !dump->Seek(0, SEEK_SET)) {
-    ReportMissingEnd(dumpPath);
+    ReportMissingEnd(reporter, dumpPath);
     return false;
   }
   for (;;) {
     EntryHeader entry;
-    RecordKind kind = ReadRecordHeader(dump, dumpPath, &entry);
+    RecordKind kind = ReadRecordHeader(dump, dumpPath, &entry, reporter);
     if (kind != RecordKind::kResource) return kind == RecordKind::kEnd;
     if (!seen[entry.typeId]) {
       seen[entry.typeId] = true;
@@ -81,23 +81,24 @@ bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* t
     // the file cannot be followed by the end record.
     int64_t next = dump->Tell() + (entry.size - kEntryHeaderSize);
     if (next > dumpSize || !dump->Seek(next, SEEK_SET)) {
-      ReportMissingEnd(dumpPath);
+      ReportMissingEnd(reporter, dumpPath);
       return false;
     }
   }
 }
 
-bool CopyDumpRecords(File* dump, const char* dumpPath, SdsArchive* archive, CopyBuffer* buffer) {
+bool CopyDumpRecords(File* dump, const char* dumpPath, SdsArchive* archive, CopyBuffer* buffer,
+                     Reporter& reporter) {
   if (!dump->Seek(0, SEEK_SET)) return false;
   DataStream* stream = archive->stream();
   for (;;) {
     EntryHeader entry;
-    RecordKind kind = ReadRecordHeader(dump, dumpPath, &entry);
+    RecordKind kind = ReadRecordHeader(dump, dumpPath, &entry, reporter);
     if (kind != RecordKind::kResource) return kind == RecordKind::kEnd;
     uint32_t archiveType = archive->typeMap()[entry.typeId];
     if (archiveType == kNoType) {
       // The dump changed since the first pass collected its types.
-      printf("Invalid resource type %u in sds dump \"%s\"!\n", entry.typeId, dumpPath);
+      reporter.Stopped("Invalid resource type %u in sds dump \"%s\"!\n", entry.typeId, dumpPath);
       return false;
     }
     archive->header().AddTotals(entry.memory);
@@ -109,7 +110,7 @@ bool CopyDumpRecords(File* dump, const char* dumpPath, SdsArchive* archive, Copy
     // The checksum stored in the dump was computed over the old type id.
     if (!stream->Write(bytes, sizeof(bytes)) || !dump->Seek(4, SEEK_CUR)) return false;
     CopyResult copied = CopyFromFile(entry.size - kEntryOverhead, dump, stream, buffer);
-    if (copied == CopyResult::kSourceShort) ReportMissingEnd(dumpPath);
+    if (copied == CopyResult::kSourceShort) ReportMissingEnd(reporter, dumpPath);
     if (copied != CopyResult::kComplete) return false;
   }
 }

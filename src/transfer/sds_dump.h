@@ -11,6 +11,7 @@
 
 #include "archive/archive.h"
 #include "platform/file.h"
+#include "report/reporter.h"
 #include "transfer/copy.h"
 
 namespace morvane {
@@ -26,14 +27,17 @@ bool WriteDumpEnd(File* dump, const SdsArchive& archive);
 // Creation, first pass: the registry indices of the records in the order of
 // their first appearance. Checks every record header and that an end record
 // comes before the end of the file; false after a message naming
-// `dumpPath` when one does not.
-bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types);
+// `dumpPath` when one does not, which refuses the dump.
+bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types,
+                      Reporter& reporter);
 
 // Creation, second pass: copies every record from the start of the dump
 // into the archive's data stream, with the archive's type id and a new
 // checksum, and counts it in the header totals. Leaves the dump behind its
-// end record. False after a message when the dump or the stream fails.
-bool CopyDumpRecords(File* dump, const char* dumpPath, SdsArchive* archive, CopyBuffer* buffer);
+// end record. False when the dump or the stream fails (after a message of
+// its own when it is the dump).
+bool CopyDumpRecords(File* dump, const char* dumpPath, SdsArchive* archive, CopyBuffer* buffer,
+                     Reporter& reporter);
 
 // Creation, after Finish(false): copies the rest of the dump, the
 // descriptor bytes, unchanged to the archive file's position.

@@ -1,0 +1,49 @@
+#include "report/reporter.h"
+
+#include <cstdio>
+
+namespace morvane {
+
+void Reporter::Say(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  Print(format, arguments);
+  va_end(arguments);
+}
+
+void Reporter::LeftOut(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  Print(format, arguments);
+  va_end(arguments);
+  Note(Outcome::kLeftOut);
+}
+
+void Reporter::Stopped(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  Print(format, arguments);
+  va_end(arguments);
+  Note(Outcome::kStopped);
+}
+
+void ConsoleReporter::Print(const char* format, va_list arguments) {
+  vfprintf(stdout, format, arguments);
+}
+
+void RecordingReporter::Print(const char* format, va_list arguments) {
+  va_list again;
+  va_copy(again, arguments);
+  int length = vsnprintf(nullptr, 0, format, arguments);
+  if (length > 0) {
+    // vsnprintf writes the terminating zero too; it is cut off again, so
+    // that a %c of a zero byte stays in the text as printf would print it.
+    size_t start = text_.size();
+    text_.resize(start + static_cast<size_t>(length) + 1);
+    vsnprintf(&text_[start], static_cast<size_t>(length) + 1, format, again);
+    text_.resize(start + static_cast<size_t>(length));
+  }
+  va_end(again);
+}
+
+}  // namespace morvane

@@ -1,0 +1,85 @@
+// Where every message of an operation goes. The operations receive one
+// Reporter and print through it alone; it keeps the worst outcome that
+// its messages told, which becomes the process's exit status.
+//
+// The messages keep their exact texts: Say, LeftOut and Stopped format like
+// printf and add nothing, no line feed either. They differ only in the
+// outcome they record.
+#ifndef MORVANE_REPORT_REPORTER_H_
+#define MORVANE_REPORT_REPORTER_H_
+
+#include <cstdarg>
+#include <string>
+
+#include "report/outcome.h"
+
+#if defined(__GNUC__)
+#define MORVANE_PRINTF_FORMAT(text, arguments) __attribute__((format(printf, text, arguments)))
+#else
+#define MORVANE_PRINTF_FORMAT(text, arguments)
+#endif
+
+namespace morvane {
+
+class Reporter {
+ public:
+  Reporter() = default;
+  virtual ~Reporter() = default;
+
+  Reporter(const Reporter&) = delete;
+  Reporter& operator=(const Reporter&) = delete;
+
+  // A message that changes no outcome: a listing line, a notice that loses
+  // nothing (a file saved under another name).
+  void Say(const char* format, ...) MORVANE_PRINTF_FORMAT(2, 3);
+  // A message telling that something was left out: a resource, a file or
+  // bytes that were refused, skipped, damaged or not written.
+  void LeftOut(const char* format, ...) MORVANE_PRINTF_FORMAT(2, 3);
+  // A message telling that the operation could not run or stopped.
+  void Stopped(const char* format, ...) MORVANE_PRINTF_FORMAT(2, 3);
+
+  // Records an outcome whose message was printed already, or that has none.
+  void Note(Outcome outcome) { outcome_ = Worse(outcome_, outcome); }
+
+  // Forgets the outcomes recorded so far.
+  void ResetOutcome() { outcome_ = Outcome::kDone; }
+
+  // The worst outcome recorded so far.
+  Outcome outcome() const { return outcome_; }
+
+ protected:
+  // Prints one formatted message, exactly as printf would.
+  virtual void Print(const char* format, va_list arguments) = 0;
+
+ private:
+  Outcome outcome_ = Outcome::kDone;
+};
+
+// Prints every message to standard output.
+class ConsoleReporter final : public Reporter {
+ protected:
+  void Print(const char* format, va_list arguments) override;
+};
+
+// Keeps every message in memory, for tests and for runs whose messages
+// nobody reads.
+class RecordingReporter final : public Reporter {
+ public:
+  // Everything printed so far, in order, embedded zero bytes included.
+  const std::string& text() const { return text_; }
+  // Forgets the messages and their outcomes: as new.
+  void Clear() {
+    text_.clear();
+    ResetOutcome();
+  }
+
+ protected:
+  void Print(const char* format, va_list arguments) override;
+
+ private:
+  std::string text_;
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_REPORT_REPORTER_H_
