@@ -45,7 +45,8 @@ demo: setup
 	scripts/demo.sh $(BUILD)/morvane
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz $(PACKAGE_BUILD) $(WINDOWS_BUILDS) \
+	  $(WINEPREFIX_BUILD) $(WINEPREFIX_BUILD).lock $(WINDOWS_PACKAGE_BUILDS)
 
 # A Debian package (morvane_<version>_<arch>.deb in $(PACKAGE_BUILD)/) of a
 # Release build made in its own folder: the binary, its manual page and the
@@ -64,3 +65,43 @@ package: setup
 bench:
 	@scripts/setup.sh time
 	scripts/bench.sh
+
+# Windows: morvane.exe cross-built with mingw-w64 for 64-bit (win64) and
+# 32-bit (win32) Windows, in build-win64/ and build-win32/. test-windows
+# installs what is missing (scripts/setup-windows.sh), builds both and runs
+# the whole suite of each under Wine, in one Wine prefix of the build tree.
+WINDOWS_TARGETS := win64 win32
+WINDOWS_BUILDS := $(WINDOWS_TARGETS:%=build-%)
+WINDOWS_PACKAGE_BUILDS := $(WINDOWS_TARGETS:%=build-package-%)
+WINEPREFIX_BUILD ?= build-wine
+toolchain_win64 := cmake/toolchain-x86_64-w64-mingw32.cmake
+toolchain_win32 := cmake/toolchain-i686-w64-mingw32.cmake
+
+.PHONY: setup-windows build-windows test-windows package-windows
+setup-windows:
+	@scripts/setup-windows.sh
+
+build-windows: setup-windows
+	@for target in $(WINDOWS_TARGETS); do \
+	  [ -f build-$$target/build.ninja ] || cmake -S . -B build-$$target -G Ninja \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$(toolchain_$$target) \
+	    -DMORVANE_WINEPREFIX=$(CURDIR)/$(WINEPREFIX_BUILD) || exit 1; \
+	  cmake --build build-$$target || exit 1; \
+	done
+
+test-windows: build-windows
+	@for target in $(WINDOWS_TARGETS); do \
+	  echo "== the suite of $$target under Wine"; \
+	  ctest --test-dir build-$$target --output-on-failure -j$(JOBS) || exit 1; \
+	done
+
+# morvane-<version>-win64.zip and -win32.zip in build-package-win64/ and
+# build-package-win32/: a Release morvane.exe, the README, the licence text
+# and the manual page as plain text.
+package-windows: setup-windows
+	@for target in $(WINDOWS_TARGETS); do \
+	  cmake -S . -B build-package-$$target -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DMORVANE_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE=$(toolchain_$$target) || exit 1; \
+	  cmake --build build-package-$$target || exit 1; \
+	  (cd build-package-$$target && cpack -G ZIP) || exit 1; \
+	done

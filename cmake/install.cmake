@@ -1,6 +1,12 @@
 # Installing and packaging: the binary and its manual page, installed by
 # `cmake --install` under CMAKE_INSTALL_PREFIX (or --prefix), and a Debian
 # package made from the same install rules by `cpack -G DEB` (`make package`).
+# The Windows build installs and zips its own set (package_windows.cmake).
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/package_windows.cmake)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 install(TARGETS morvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,0 +1,58 @@
+# The Windows package, `make package-windows`: morvane-<version>-win64.zip
+# (or -win32.zip) with morvane.exe, the README, the licence texts and the
+# manual page as plain text, all at the top of the zip. Text files get
+# Windows line ends, so that every editor there shows them as written.
+set(MORVANE_PACKAGE_TEXT ${CMAKE_BINARY_DIR}/package-text)
+
+# The manual page as it reads in a terminal, without overstriking.
+find_program(GROFF_PROGRAM groff)
+set(manual ${MORVANE_PACKAGE_TEXT}/morvane.txt)
+add_custom_command(OUTPUT ${manual}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVANE_PACKAGE_TEXT}
+  COMMAND sh -c "${GROFF_PROGRAM} -man -Tascii -P-c -P-b -P-o -P-u \"$0\" | sed 's/$/\\r/' > \"$1\""
+          ${CMAKE_SOURCE_DIR}/docs/morvane.1 ${manual}
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/morvane.1
+  COMMENT "Formatting the manual page as text"
+  VERBATIM)
+
+# morvane.exe carries zlib, TinyXML, the C++ runtime and the mingw-w64
+# runtime (winpthreads among it) linked in: their licences go with it, from
+# the copyright files of the Debian packages they were built from.
+set(licences ${MORVANE_PACKAGE_TEXT}/LICENCES.txt)
+file(GLOB own_licence ${CMAKE_SOURCE_DIR}/LICENSE* ${CMAKE_SOURCE_DIR}/LICENCE* ${CMAKE_SOURCE_DIR}/COPYING*)
+set(licence_sources ${own_licence}
+    /usr/share/doc/libz-mingw-w64-dev/copyright
+    ${MORVANE_TINYXML_SOURCE}/debian/copyright
+    /usr/share/doc/gcc-mingw-w64-base/copyright
+    /usr/share/doc/mingw-w64-common/copyright)
+add_custom_command(OUTPUT ${licences}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVANE_PACKAGE_TEXT}
+  COMMAND sh -c "for f in \"$@\"; do echo \"==== $f\"; echo; cat \"$f\"; echo; done | sed 's/$/\\r/' > \"$0\""
+          ${licences} ${licence_sources}
+  DEPENDS ${licence_sources}
+  COMMENT "Collecting the licence texts"
+  VERBATIM)
+
+set(readme ${MORVANE_PACKAGE_TEXT}/README.md)
+add_custom_command(OUTPUT ${readme}
+  COMMAND sh -c "sed 's/$/\\r/' \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/README.md ${readme}
+  DEPENDS ${CMAKE_SOURCE_DIR}/README.md
+  VERBATIM)
+add_custom_target(package_texts ALL DEPENDS ${manual} ${licences} ${readme})
+
+install(TARGETS morvane RUNTIME DESTINATION .)
+install(FILES ${readme} ${licences} ${manual} DESTINATION .)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(MORVANE_WINDOWS_FLAVOUR win64)
+else()
+  set(MORVANE_WINDOWS_FLAVOUR win32)
+endif()
+set(CPACK_PACKAGE_NAME morvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Morvane team")
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME morvane-${PROJECT_VERSION}-${MORVANE_WINDOWS_FLAVOUR})
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
