@@ -192,3 +192,56 @@ TEST(ResourceDescriptorTest, DescriptorOffsetMustLieInsideTheFile) {
 
 }  // namespace
 }  // namespace morvane
+
+namespace morvane {
+namespace {
+
+// Whether a descriptor read from a file is taken as damaged, before and
+// after `names` names are taken from it.
+struct DamageCase {
+  const char* what;
+  std::string text;
+  int names;
+  bool damagedBefore;  // the text alone, never parsed
+  bool damagedAfter;
+};
+
+TEST(ResourceDescriptorTest, ADescriptorThatEndsEarlyOrRunsOutOfNamesIsDamaged) {
+  const std::string entry =
+      "<ResourceInfo><SourceDataDescription>a</SourceDataDescription></ResourceInfo>";
+  const std::string whole = std::string(kDeclaration) + "<xml>" + entry + entry + "</xml>";
+  const DamageCase cases[] = {
+      {"whole", whole, 2, false, false},
+      {"whole, line end and zero bytes behind", whole + "\r\n" + std::string(3, '\0'), 2, false,
+       false},
+      {"empty root", std::string(kDeclaration) + "<xml />\n", 0, false, false},
+      {"empty root without a blank", "<xml/>", 0, false, false},
+      {"cut inside the end tag", whole.substr(0, whole.size() - 2), 2, true, true},
+      {"cut inside an entry", whole.substr(0, whole.size() - 20), 1, true, true},
+      {"empty", "", 0, true, true},
+      // The end looks whole, but the walk asks for more names than it holds.
+      {"fewer entries than resources", whole, 3, false, true},
+      {"another root", "<other>" + entry + "</other><xml/>", 1, false, true},
+  };
+  TempDir dir;
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir / "damaged.xml";
+    morvane_test::WriteFile(path, c.text);
+    File file;
+    ASSERT_TRUE(file.Open(path.c_str(), "rb"));
+    ResourceDescriptor descriptor;
+    ASSERT_TRUE(descriptor.ReadDescriptor(&file, 0));
+    EXPECT_EQ(descriptor.Damaged(), c.damagedBefore);
+    for (int i = 0; i < c.names; ++i) descriptor.NextResourceName();
+    EXPECT_EQ(descriptor.Damaged(), c.damagedAfter);
+  }
+  // A descriptor being created, or none at all, is not damaged.
+  ResourceDescriptor descriptor;
+  EXPECT_FALSE(descriptor.Damaged());
+  ASSERT_TRUE(descriptor.CreateDescriptor());
+  EXPECT_FALSE(descriptor.Damaged());
+}
+
+}  // namespace
+}  // namespace morvane
