@@ -27,7 +27,7 @@ DataStream* SdsArchive::Open(const char* path) {
     return nullptr;
   }
   std::unique_ptr<ChunkReader> reader =
-      ReadBlockTable(file_.get(), header_.blockTableOffset, reporter_);
+      ReadBlockTable(file_.readable(), header_.blockTableOffset, reporter_);
   if (!reader) return nullptr;
   reader_ = reader.get();
   stream_ = std::move(reader);
@@ -45,7 +45,7 @@ DataStream* SdsArchive::Create(const char* path, uint32_t typeCount, const uint3
   uint8_t prefix[kPrefixSize];
   EncodePrefix(prefix);
   // The header body and its checksum are left as a gap that Finish fills.
-  if (!file->Write(prefix, sizeof(prefix)) || !file->Seek(kHeaderBodySize + 4, SEEK_CUR)) {
+  if (!file->Write(prefix, sizeof(prefix)) || !file->Seek(kHeaderBodySize + 4, File::kFromCurrent)) {
     return nullptr;
   }
   header_ = SdsHeader();
@@ -55,7 +55,7 @@ DataStream* SdsArchive::Create(const char* path, uint32_t typeCount, const uint3
   }
   header_.blockTableOffset = static_cast<uint32_t>(file->Tell());
   unsigned threads = writerThreads_ > 0 ? writerThreads_ : AvailableProcessors();
-  stream_ = StartBlockTable(file->get(), maxCompressionRatio, threads, reporter_);
+  stream_ = StartBlockTable(file->writable(), maxCompressionRatio, threads, reporter_);
   if (!stream_) return nullptr;
   writing_ = true;
   return stream_.get();
@@ -80,8 +80,8 @@ bool SdsArchive::Finish(bool writeDescriptor) {
   uint8_t body[kHeaderBodySize + 4];
   EncodeHeaderBody(header_, body);
   StoreU32(body + kHeaderBodySize, Fnv1Hash(body, kHeaderBodySize));
-  bool written = file->Seek(kPrefixSize, SEEK_SET) && file->Write(body, sizeof(body)) &&
-                 file->Seek(header_.descriptorOffset, SEEK_SET);
+  bool written = file->Seek(kPrefixSize, File::kFromStart) && file->Write(body, sizeof(body)) &&
+                 file->Seek(header_.descriptorOffset, File::kFromStart);
   finished_ = written && (!writeDescriptor || descriptor_.WriteDescriptor(file));
   return finished_;
 }

@@ -1,13 +1,11 @@
 #include "archive/chunk_prefetcher.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 namespace morvane {
 
-ChunkPrefetcher::ChunkPrefetcher(int fd, int64_t offset, uint32_t blockSize)
-    : fd_(fd), offset_(offset), blockSize_(blockSize), slots_(kSlots) {
+ChunkPrefetcher::ChunkPrefetcher(const RandomAccessFile* file, uint64_t offset, uint32_t blockSize)
+    : file_(file), offset_(offset), blockSize_(blockSize), slots_(kSlots) {
   memset(&zlib_, 0, sizeof(zlib_));
 }
 
@@ -31,15 +29,9 @@ bool ChunkPrefetcher::Start() {
 }
 
 bool ChunkPrefetcher::ReadAt(void* destination, size_t size) {
-  uint8_t* out = static_cast<uint8_t*>(destination);
-  while (size > 0) {
-    ssize_t n = pread(fd_, out, size, offset_);
-    if (n <= 0) return false;
-    out += n;
-    offset_ += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  size_t read = file_->ReadAt(offset_, destination, size);
+  offset_ += read;
+  return read == size;
 }
 
 // Reads one chunk the way the sequential reader does, recording what went

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/chunk_decoder.h"
+#include "platform/file.h"
 
 namespace morvane {
 
@@ -30,8 +31,9 @@ class ChunkPrefetcher {
     std::vector<uint8_t> plain;  // the chunk's bytes (blockSize capacity)
   };
 
-  // Reads the file behind `fd` from `offset`, the first chunk header.
-  ChunkPrefetcher(int fd, int64_t offset, uint32_t blockSize);
+  // Reads `file` from `offset`, the first chunk header; positioned reads
+  // leave the file free for other readers meanwhile.
+  ChunkPrefetcher(const RandomAccessFile* file, uint64_t offset, uint32_t blockSize);
   ~ChunkPrefetcher();
 
   ChunkPrefetcher(const ChunkPrefetcher&) = delete;
@@ -49,8 +51,8 @@ class ChunkPrefetcher {
   bool ReadAt(void* destination, size_t size);
 
   static constexpr unsigned kSlots = 8;
-  int fd_;
-  int64_t offset_;
+  const RandomAccessFile* file_;
+  uint64_t offset_;
   uint32_t blockSize_;
   z_stream zlib_;
   bool inflateReady_ = false;

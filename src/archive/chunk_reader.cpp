@@ -8,15 +8,8 @@
 
 namespace morvane {
 
-namespace {
-
-bool ReadExact(FILE* file, void* destination, size_t size) {
-  return size == 0 || fread(destination, 1, size, file) == size;
-}
-
-}  // namespace
-
-ChunkReader::ChunkReader(FILE* file, Reporter& reporter) : ChunkStream(file), reporter_(reporter) {}
+ChunkReader::ChunkReader(const RandomAccessFile* file, uint64_t offset, Reporter& reporter)
+    : reporter_(reporter), file_(file), offset_(offset) {}
 
 ChunkReader::~ChunkReader() {
   if (inflateReady_) inflateEnd(&zlib_);
@@ -24,14 +17,13 @@ ChunkReader::~ChunkReader() {
 
 bool ChunkReader::Init() {
   uint8_t header[kStreamHeaderSize];
-  if (!ReadExact(file_, header, sizeof(header))) return false;
+  if (!ReadExact(header, sizeof(header))) return false;
   blockSize_ = LoadU32(header);
   // The block size sizes both buffers; a damaged one must not drive them.
   if (blockSize_ > kMaxReaderBlockSize) return false;
   cursor_ = blockSize_;
   available_ = blockSize_;
-  firstChunkOffset_ = ftello(file_);
-  if (firstChunkOffset_ < 0) return false;
+  firstChunkOffset_ = offset_;
   compressed_.resize(blockSize_);
   data_.resize(blockSize_);
   memset(&zlib_, 0, sizeof(zlib_));
@@ -49,7 +41,7 @@ void ChunkReader::Rewind() {
   cursor_ = blockSize_;
   available_ = blockSize_;
   position_ = 0;
-  fseeko(file_, firstChunkOffset_, SEEK_SET);
+  offset_ = firstChunkOffset_;
   if (readAhead) StartReadAhead();
 }
 
@@ -66,11 +58,11 @@ ChunkReader::LoadResult ChunkReader::ReadChunkHeader(ChunkInfo* chunk) {
     return kLoaded;
   }
   uint8_t header[kChunkHeaderSize];
-  if (!ReadExact(file_, header, sizeof(header))) return kError;
+  if (!ReadExact(header, sizeof(header))) return kError;
   if (!DecodeChunkHeader(header, chunk)) return kEnd;
   if (chunk->deflated) {
     uint8_t record[kCompressedRecordSize];
-    if (!ReadExact(file_, record, sizeof(record))) return kError;
+    if (!ReadExact(record, sizeof(record))) return kError;
     DecodeChunkRecord(record, chunk);
   }
   unsigned faults = ChunkFaults(*chunk, blockSize_);
@@ -87,9 +79,9 @@ bool ChunkReader::LoadChunkData(const ChunkInfo& chunk) {
     inflated = !fetched_->inflateFailed;
     if (loaded && inflated) data_.swap(fetched_->plain);
   } else if (!chunk.deflated) {
-    loaded = ReadExact(file_, data_.data(), chunk.storedSize);
+    loaded = ReadExact(data_.data(), chunk.storedSize);
   } else {
-    loaded = ReadExact(file_, compressed_.data(), chunk.storedSize);
+    loaded = ReadExact(compressed_.data(), chunk.storedSize);
     inflated = !loaded || InflateChunk(&zlib_, compressed_.data(), chunk.storedSize, data_.data(),
                                        chunk.plainSize);
   }
@@ -100,17 +92,25 @@ bool ChunkReader::LoadChunkData(const ChunkInfo& chunk) {
 
 // Passes over the data of the chunk whose header was just read.
 bool ChunkReader::PassChunkData(const ChunkInfo& chunk) {
-  return prefetcher_ || fseeko(file_, chunk.storedSize, SEEK_CUR) == 0;
+  if (!prefetcher_) offset_ += chunk.storedSize;
+  return true;
+}
+
+bool ChunkReader::ReadExact(void* destination, size_t size) {
+  if (size == 0) return true;
+  size_t read = file_->ReadAt(offset_, destination, size);
+  offset_ += read;
+  return read == size;
 }
 
 bool ChunkReader::StartReadAhead() {
-  // Only a reader that has not loaded a chunk yet hands over its file.
+  // Only a reader that has not loaded a chunk yet hands over its reading.
   if (prefetcher_ || available_ != blockSize_ || cursor_ != blockSize_ || blockSize_ == 0 ||
       blockSize_ > kMaxReadAheadBlockSize) {
     return false;
   }
   prefetcher_.reset(new (std::nothrow)
-                        ChunkPrefetcher(fileno(file_), firstChunkOffset_, blockSize_));
+                        ChunkPrefetcher(file_, firstChunkOffset_, blockSize_));
   if (!prefetcher_ || !prefetcher_->Start()) {
     prefetcher_.reset();
     return false;
@@ -181,14 +181,15 @@ bool ChunkReader::Skip(uint32_t size) {
   return true;
 }
 
-std::unique_ptr<ChunkReader> ReadBlockTable(FILE* file, uint32_t blockTableOffset,
+std::unique_ptr<ChunkReader> ReadBlockTable(const RandomAccessFile* file, uint32_t blockTableOffset,
                                             Reporter& reporter) {
   uint8_t magic[4];
-  if (fseeko(file, blockTableOffset, SEEK_SET) != 0 || !ReadExact(file, magic, 4) ||
+  if (file->ReadAt(blockTableOffset, magic, sizeof(magic)) != sizeof(magic) ||
       LoadU32(magic) != kBlockTableMagic) {
     return nullptr;
   }
-  std::unique_ptr<ChunkReader> reader(new (std::nothrow) ChunkReader(file, reporter));
+  std::unique_ptr<ChunkReader> reader(
+      new (std::nothrow) ChunkReader(file, blockTableOffset + sizeof(magic), reporter));
   if (!reader || !reader->Init()) return nullptr;
   return reader;
 }

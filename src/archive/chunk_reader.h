@@ -10,17 +10,20 @@
 #include "archive/chunk_decoder.h"
 #include "archive/chunk_prefetcher.h"
 #include "archive/chunk_stream.h"
+#include "platform/file.h"
 #include "report/reporter.h"
 
 namespace morvane {
 
 class ChunkReader : public ChunkStream {
  public:
-  // Damaged chunks are reported to `reporter`, which outlives the reader.
-  ChunkReader(FILE* file, Reporter& reporter);
+  // Reads `file` from `offset`, where the stream header lies. The file
+  // stays the archive's; the reader never closes it. Damaged chunks are
+  // reported to `reporter`, which outlives the reader.
+  ChunkReader(const RandomAccessFile* file, uint64_t offset, Reporter& reporter);
   ~ChunkReader() override;
 
-  // Reads the stream header at the file's position and prepares inflate.
+  // Reads the stream header and prepares inflate.
   bool Init() override;
   // Back to the first chunk, also after the stream has ended.
   void Rewind() override;
@@ -40,21 +43,25 @@ class ChunkReader : public ChunkStream {
   bool LoadChunkData(const ChunkInfo& chunk);
   bool PassChunkData(const ChunkInfo& chunk);
   LoadResult LoadNextChunk();
+  // Reads exactly `size` bytes at the reading position and moves it on.
+  bool ReadExact(void* destination, size_t size);
   bool EndSkip(uint64_t unpassed);
 
   Reporter& reporter_;
   z_stream zlib_;
   std::vector<uint8_t> compressed_;  // deflated bytes of one chunk
-  int64_t firstChunkOffset_ = 0;
+  const RandomAccessFile* file_;
+  uint64_t offset_;  // where the next byte is read
+  uint64_t firstChunkOffset_ = 0;
   uint32_t available_ = 0;  // bytes of the current chunk; 0: the stream has ended
   bool inflateReady_ = false;
   std::unique_ptr<ChunkPrefetcher> prefetcher_;
   ChunkPrefetcher::Chunk* fetched_ = nullptr;  // the chunk whose header was read last
 };
 
-// Seeks to `blockTableOffset`, checks the "UEzl" magic and starts a reader.
-// nullptr on failure.
-std::unique_ptr<ChunkReader> ReadBlockTable(FILE* file, uint32_t blockTableOffset,
+// Checks the "UEzl" magic at `blockTableOffset` and starts a reader behind
+// it. nullptr on failure.
+std::unique_ptr<ChunkReader> ReadBlockTable(const RandomAccessFile* file, uint32_t blockTableOffset,
                                             Reporter& reporter);
 
 }  // namespace morvane

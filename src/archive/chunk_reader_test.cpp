@@ -51,7 +51,7 @@ class BlockTableFile {
     w.Text("UEzl").Raw(stream);
     morvane_test::WriteFile(path, w.bytes());
     file_.Open(path.c_str(), "rb");
-    reader_ = ReadBlockTable(file_.get(), 0, reporter_);
+    reader_ = ReadBlockTable(file_.readable(), 0, reporter_);
     if (reader_ && readAhead) reader_->StartReadAhead();
   }
 

@@ -12,8 +12,8 @@ constexpr uint64_t kEndMarkersSize = 2 * kChunkHeaderSize;
 
 }  // namespace
 
-ChunkSink::ChunkSink(FILE* file, Reporter& reporter)
-    : file_(file), reporter_(reporter), offset_(ftello(file)) {}
+ChunkSink::ChunkSink(WritableFile* file, Reporter& reporter)
+    : file_(file), reporter_(reporter), offset_(file->Position()) {}
 
 bool ChunkSink::Write(const void* bytes, size_t size) {
   if (refused_ || offset_ < 0) return false;
@@ -24,7 +24,7 @@ bool ChunkSink::Write(const void* bytes, size_t size) {
     refused_ = true;
     return false;
   }
-  if (size > 0 && fwrite(bytes, 1, size, file_) != size) return false;
+  if (size > 0 && !file_->Write(bytes, size)) return false;
   offset_ = static_cast<int64_t>(end);
   return true;
 }

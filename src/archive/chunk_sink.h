@@ -4,9 +4,10 @@
 #ifndef MORVANE_ARCHIVE_CHUNK_SINK_H_
 #define MORVANE_ARCHIVE_CHUNK_SINK_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
+#include "platform/file.h"
 #include "report/reporter.h"
 
 namespace morvane {
@@ -18,7 +19,7 @@ class ChunkSink {
  public:
   // `file` stays the caller's. Bytes are written from its position now.
   // A refused chunk is reported to `reporter`, which outlives the sink.
-  ChunkSink(FILE* file, Reporter& reporter);
+  ChunkSink(WritableFile* file, Reporter& reporter);
 
   // False when the file position cannot be had.
   bool valid() const { return offset_ >= 0; }
@@ -33,7 +34,7 @@ class ChunkSink {
   Reporter& reporter() const { return reporter_; }
 
  private:
-  FILE* file_;
+  WritableFile* file_;
   Reporter& reporter_;
   int64_t offset_;
   bool refused_ = false;

@@ -2,8 +2,6 @@
 
 namespace morvane {
 
-ChunkStream::ChunkStream(FILE* file) : file_(file) {}
-
 bool ChunkStream::Read(void* /*destination*/, uint32_t /*size*/, uint32_t* count) {
   if (count != nullptr) *count = 0;
   return false;

@@ -2,7 +2,6 @@
 #ifndef MORVANE_ARCHIVE_CHUNK_STREAM_H_
 #define MORVANE_ARCHIVE_CHUNK_STREAM_H_
 
-#include <cstdio>
 #include <vector>
 
 #include "archive/data_stream.h"
@@ -11,9 +10,6 @@ namespace morvane {
 
 class ChunkStream : public DataStream {
  public:
-  // `file` stays the archive's; the stream never closes it.
-  explicit ChunkStream(FILE* file);
-
   void Rewind() override {}
   bool Read(void* destination, uint32_t size, uint32_t* count = nullptr) override;
   bool Write(const void* source, uint32_t size, uint32_t* count = nullptr) override;
@@ -22,7 +18,6 @@ class ChunkStream : public DataStream {
   bool Flush() override;
 
  protected:
-  FILE* file_;
   std::vector<uint8_t> data_;  // plain bytes of one chunk
   uint32_t blockSize_ = 0;
   uint32_t cursor_ = 0;

@@ -7,16 +7,9 @@
 
 namespace morvane {
 
-namespace {
-
-bool WriteAll(FILE* file, const void* source, size_t size) {
-  return size == 0 || fwrite(source, 1, size, file) == size;
-}
-
-}  // namespace
-
-ChunkWriter::ChunkWriter(FILE* file, float threshold, unsigned threads, Reporter& reporter)
-    : ChunkStream(file),
+ChunkWriter::ChunkWriter(WritableFile* file, float threshold, unsigned threads,
+                         Reporter& reporter)
+    : file_(file),
       reporter_(reporter),
       threshold_(threshold),
       threads_(threads > 0 ? threads : 1) {
@@ -87,13 +80,13 @@ bool ChunkWriter::Flush() {
   return sink_->Write(chunk_.data(), chunk_.size());
 }
 
-std::unique_ptr<ChunkWriter> StartBlockTable(FILE* file, float threshold, unsigned threads,
+std::unique_ptr<ChunkWriter> StartBlockTable(WritableFile* file, float threshold, unsigned threads,
                                              Reporter& reporter) {
   std::unique_ptr<ChunkWriter> writer(new (std::nothrow)
                                           ChunkWriter(file, threshold, threads, reporter));
   uint8_t magic[4];
   StoreU32(magic, kBlockTableMagic);
-  if (!writer || !WriteAll(file, magic, sizeof(magic)) || !writer->Init()) return nullptr;
+  if (!writer || !file->Write(magic, sizeof(magic)) || !writer->Init()) return nullptr;
   return writer;
 }
 

@@ -11,15 +11,17 @@
 #include "archive/chunk_pipeline.h"
 #include "archive/chunk_sink.h"
 #include "archive/chunk_stream.h"
+#include "platform/file.h"
 
 namespace morvane {
 
 class ChunkWriter : public ChunkStream {
  public:
   // `threshold`: a chunk stays deflated when deflated ÷ plain ≤ threshold.
-  // `threads`: how many threads deflate full chunks. Failures are reported
-  // to `reporter`, which outlives the writer.
-  ChunkWriter(FILE* file, float threshold, unsigned threads, Reporter& reporter);
+  // `threads`: how many threads deflate full chunks. `file` stays the
+  // archive's; the writer never closes it. Failures are reported to
+  // `reporter`, which outlives the writer.
+  ChunkWriter(WritableFile* file, float threshold, unsigned threads, Reporter& reporter);
 
   // Prepares deflate and writes the stream header.
   bool Init() override;
@@ -35,6 +37,7 @@ class ChunkWriter : public ChunkStream {
   bool store() const { return (flags_ & kStoreUncompressed) != 0; }
 
   static constexpr int kLevel = 9;
+  WritableFile* file_;
   Reporter& reporter_;
   uint32_t flags_ = 0;
   float threshold_;
@@ -47,7 +50,7 @@ class ChunkWriter : public ChunkStream {
 
 // Writes "UEzl" at the file's position and starts a writer on `threads`
 // threads. nullptr on failure.
-std::unique_ptr<ChunkWriter> StartBlockTable(FILE* file, float threshold, unsigned threads,
+std::unique_ptr<ChunkWriter> StartBlockTable(WritableFile* file, float threshold, unsigned threads,
                                              Reporter& reporter);
 
 }  // namespace morvane

@@ -11,6 +11,7 @@
 #include "archive/archive.h"
 #include "archive/byte_order.h"
 #include "archive/chunk_sink.h"
+#include "support/memory_file.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 
@@ -175,7 +176,7 @@ TEST(ChunkWriterTest, WriterNeitherReadsNorSkips) {
 // The header keeps the descriptor offset, the file position behind the data
 // stream, in 32 bits. A writer that starts near 4 GiB (in a sparse file)
 // takes the chunks that leave room for the end markers and refuses the
-// next one, whatever the thread count.
+// next one, whatever the thread count. The file starts there in memory.
 TEST(ChunkWriterTest, NoChunkTakesTheFilePast4GiB) {
   const Bytes noise = RandomBytes(3 * 16384, 3);  // three stored chunks
   const uint64_t kStoredChunk = 5 + 16384;
@@ -184,13 +185,9 @@ TEST(ChunkWriterTest, NoChunkTakesTheFilePast4GiB) {
   const uint64_t start = kMaxArchiveOffset - (4 + 5 + 2 * kStoredChunk + 10);
   for (unsigned threads : {1u, 4u}) {
     SCOPED_TRACE(threads);
-    TempDir dir;
-    std::string path = dir / "sparse.sds";
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(fseeko(file, static_cast<off_t>(start), SEEK_SET), 0);
+    morvane_test::MemoryWritableFile file(start);
     RecordingReporter reporter;
-    std::unique_ptr<ChunkWriter> writer = StartBlockTable(file, 0.0f, threads, reporter);
+    std::unique_ptr<ChunkWriter> writer = StartBlockTable(&file, 0.0f, threads, reporter);
     ASSERT_NE(writer, nullptr);
     bool written = writer->Write(noise.data(), static_cast<uint32_t>(noise.size()));
     bool flushed = writer->Flush();
@@ -198,9 +195,9 @@ TEST(ChunkWriterTest, NoChunkTakesTheFilePast4GiB) {
     EXPECT_EQ(reporter.text(), "Error: Archive would pass 4 GiB!\n");
     EXPECT_EQ(reporter.outcome(), Outcome::kStopped);
     EXPECT_FALSE(written && flushed);
-    ASSERT_EQ(fclose(file), 0);
+    EXPECT_TRUE(file.Close());
     // The magic, the stream header and the two chunks that fit.
-    EXPECT_EQ(std::filesystem::file_size(path), start + 4 + 5 + 2 * kStoredChunk);
+    EXPECT_EQ(file.end(), start + 4 + 5 + 2 * kStoredChunk);
   }
 }
 

@@ -33,7 +33,7 @@ bool ReadTypeTable(File* file, uint32_t offset, std::vector<uint32_t>* typeMap) 
   typeMap->clear();
   int64_t fileSize = file->Size();
   uint32_t count;
-  if (fileSize < 0 || !file->Seek(offset, SEEK_SET) || !ReadU32(file, &count)) return false;
+  if (fileSize < 0 || !file->Seek(offset, File::kFromStart) || !ReadU32(file, &count)) return false;
   if (count == 0) return true;
   // The count must not drive an allocation the file cannot back.
   int64_t room = fileSize - static_cast<int64_t>(offset) - 4;

@@ -1,8 +1,8 @@
 #include "cli/paths.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/platform.h"
@@ -66,19 +66,15 @@ TEST(PathsTest, ResolvePathTable) {
   }
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
+bool IsDirectory(const std::string& path) { return std::filesystem::is_directory(path); }
 
 // Runs `body` with `directory` as the current directory, then goes back.
 template <typename Body>
 void InDirectory(const std::string& directory, Body body) {
-  std::string previous = CurrentDirectory();
-  ASSERT_FALSE(previous.empty());
-  ASSERT_TRUE(ChangeDirectory(directory.c_str()));
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(directory);
   body();
-  ASSERT_TRUE(ChangeDirectory(previous.c_str()));
+  std::filesystem::current_path(previous);
 }
 
 TEST(PathsTest, CreateOutputDirectoriesMakesEveryFolderAlongThePath) {

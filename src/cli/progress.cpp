@@ -26,7 +26,8 @@ Workload ReadingOf(File* file) {
 }
 
 Progress::Progress(Workload work)
-    : Progress(IsTerminal(stderr) ? stderr : nullptr, std::move(work), SteadySeconds) {}
+    : Progress(IsTerminal(StandardStream::kError) ? stderr : nullptr, std::move(work),
+               SteadySeconds) {}
 
 Progress::Progress(FILE* terminal, Workload work, Clock clock)
     : terminal_(terminal), work_(std::move(work)), clock_(std::move(clock)) {

@@ -30,7 +30,7 @@ bool ResourceDescriptor::ReadDescriptor(File* file, uint32_t descriptorOffset) {
   if (length > UINT32_MAX) return false;
   // The text is kept with zero bytes behind it for the parser (xml_parse.h).
   descriptorText_.assign(static_cast<size_t>(length) + kXmlParseSlack, '\0');
-  if (!file->Seek(descriptorOffset, SEEK_SET)) return false;
+  if (!file->Seek(descriptorOffset, File::kFromStart)) return false;
   descriptorText_.resize(file->Read(&descriptorText_[0], static_cast<size_t>(length)) +
                          kXmlParseSlack);
   parsePending_ = true;
@@ -160,7 +160,7 @@ bool ResourceDescriptor::WriteDescriptor(File* file) const {
               file->Write(createdEntries_.data(), createdEntries_.size()) &&
               file->Write("</xml>\n", 7);
   }
-  return written && fflush(file->get()) == 0 && ferror(file->get()) == 0;
+  return written && file->Flush();
 }
 
 void ResourceDescriptor::Clear() {

@@ -1,6 +1,7 @@
 #include "descriptor/xml_build.h"
 
 #include <new>
+#include <string>
 
 namespace morvane {
 
@@ -31,6 +32,84 @@ const char* ElementText(const TiXmlElement* element) {
   const TiXmlNode* child = element->FirstChild();
   if (child == nullptr || child->ToText() == nullptr) return nullptr;
   return child->Value();
+}
+
+namespace {
+
+void Indent(int depth, std::string* out) {
+  for (int i = 0; i < depth; ++i) out->append("    ");
+}
+
+void AppendEncoded(const char* text, std::string* out) {
+  TIXML_STRING encoded;
+  TiXmlBase::EncodeString(TIXML_STRING(text), &encoded);
+  out->append(encoded.c_str(), encoded.length());
+}
+
+void PrintNode(const TiXmlNode& node, int depth, std::string* out);
+
+// As TiXmlElement::Print: a lone text child stays on the element's line.
+void PrintElement(const TiXmlElement& element, int depth, std::string* out) {
+  Indent(depth, out);
+  out->append("<").append(element.Value());
+  for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute != nullptr;
+       attribute = attribute->Next()) {
+    TIXML_STRING text;
+    attribute->Print(nullptr, depth, &text);
+    out->append(" ").append(text.c_str(), text.length());
+  }
+  const TiXmlNode* first = element.FirstChild();
+  if (first == nullptr) {
+    out->append(" />");
+  } else if (first == element.LastChild() && first->ToText() != nullptr) {
+    out->append(">");
+    PrintNode(*first, depth + 1, out);
+    out->append("</").append(element.Value()).append(">");
+  } else {
+    out->append(">");
+    for (const TiXmlNode* child = first; child != nullptr; child = child->NextSibling()) {
+      if (child->ToText() == nullptr) out->append("\n");
+      PrintNode(*child, depth + 1, out);
+    }
+    out->append("\n");
+    Indent(depth, out);
+    out->append("</").append(element.Value()).append(">");
+  }
+}
+
+void PrintNode(const TiXmlNode& node, int depth, std::string* out) {
+  if (const TiXmlElement* element = node.ToElement()) {
+    PrintElement(*element, depth, out);
+  } else if (const TiXmlText* text = node.ToText()) {
+    if (text->CDATA()) {
+      out->append("\n");
+      Indent(depth, out);
+      out->append("<![CDATA[").append(text->Value()).append("]]>\n");
+    } else {
+      AppendEncoded(text->Value(), out);
+    }
+  } else if (const TiXmlDeclaration* declaration = node.ToDeclaration()) {
+    TIXML_STRING printed;
+    declaration->Print(nullptr, depth, &printed);
+    out->append(printed.c_str(), printed.length());
+  } else if (node.ToComment() != nullptr) {
+    Indent(depth, out);
+    out->append("<!--").append(node.Value()).append("-->");
+  } else {
+    Indent(depth, out);
+    out->append("<").append(node.Value()).append(">");
+  }
+}
+
+}  // namespace
+
+bool SaveXmlFile(const TiXmlDocument& document, File* file) {
+  std::string text;
+  for (const TiXmlNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling()) {
+    PrintNode(*node, 0, &text);
+    text.append("\n");
+  }
+  return file->Write(text.data(), text.size());
 }
 
 }  // namespace morvane

@@ -5,6 +5,8 @@
 
 #include <tinyxml.h>
 
+#include "platform/file.h"
+
 namespace morvane {
 
 // Appends <name>content</name> as the last child of `parent`. nullptr (and
@@ -20,6 +22,12 @@ TiXmlElement* AddCustomDebugInfo(TiXmlNode* parent);
 // The text of an element: its first child when that is a text node.
 // nullptr when it has none.
 const char* ElementText(const TiXmlElement* element);
+
+// Writes `document` into `file` at its position, byte for byte as
+// TinyXML's own printing into a C library stream lays it out (four spaces
+// of indentation per level, no byte-order mark). False when the file
+// refuses bytes.
+bool SaveXmlFile(const TiXmlDocument& document, File* file);
 
 }  // namespace morvane
 

@@ -1,48 +1,103 @@
 #include "platform/file.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 namespace morvane {
 
 bool File::Open(const char* path, const char* mode) {
   Close();
-  handle_ = fopen(path, mode);
-  return handle_ != nullptr;
+  if (strcmp(mode, "rb") == 0) {
+    reader_ = OpenRandomAccessFile(path);
+  } else {
+    writer_ =
+        CreateWritableFile(path, strcmp(mode, "w") == 0 ? WriteMode::kText : WriteMode::kBinary);
+  }
+  return is_open();
 }
 
-void File::Adopt(FILE* handle) {
+void File::Adopt(std::unique_ptr<RandomAccessFile> file) {
   Close();
-  handle_ = handle;
+  reader_ = std::move(file);
+}
+
+void File::Adopt(std::unique_ptr<WritableFile> file) {
+  Close();
+  writer_ = std::move(file);
 }
 
 bool File::Close() {
-  if (handle_ == nullptr) return true;
-  bool ok = ferror(handle_) == 0;
-  ok = (fclose(handle_) == 0) && ok;
-  handle_ = nullptr;
+  bool ok = writer_ == nullptr || writer_->Close();
+  reader_.reset();
+  writer_.reset();
+  position_ = 0;
+  bufferStart_ = 0;
+  bufferFill_ = 0;
   return ok;
 }
 
 size_t File::Read(void* destination, size_t size) {
-  if (size == 0) return 0;
-  return fread(destination, 1, size, handle_);
+  if (reader_ == nullptr) return 0;
+  uint8_t* out = static_cast<uint8_t*>(destination);
+  size_t done = 0;
+  while (done < size) {
+    if (position_ >= bufferStart_ && position_ < bufferStart_ + bufferFill_) {
+      size_t at = static_cast<size_t>(position_ - bufferStart_);
+      size_t n = std::min(size - done, bufferFill_ - at);
+      memcpy(out + done, buffer_.data() + at, n);
+      done += n;
+      position_ += n;
+      continue;
+    }
+    // A read as large as the buffer goes straight into the destination.
+    size_t left = size - done;
+    if (left >= kReadBufferSize) {
+      size_t n = reader_->ReadAt(position_, out + done, left);
+      done += n;
+      position_ += n;
+      break;
+    }
+    if (buffer_.size() != kReadBufferSize) {
+      buffer_.clear();
+      buffer_.resize(kReadBufferSize);
+    }
+    bufferStart_ = position_;
+    bufferFill_ = reader_->ReadAt(position_, buffer_.data(), kReadBufferSize);
+    if (bufferFill_ == 0) break;
+  }
+  return done;
 }
 
 bool File::ReadExact(void* destination, size_t size) { return Read(destination, size) == size; }
 
 bool File::Write(const void* source, size_t size) {
-  if (size == 0) return true;
-  return fwrite(source, 1, size, handle_) == size;
+  if (writer_ == nullptr) return false;
+  return size == 0 || writer_->Write(source, size);
 }
 
-bool File::Seek(int64_t offset, int origin) { return fseeko(handle_, offset, origin) == 0; }
-
-int64_t File::Tell() { return ftello(handle_); }
-
-int64_t File::Size() {
-  int64_t here = Tell();
-  if (here < 0 || !Seek(0, SEEK_END)) return -1;
-  int64_t size = Tell();
-  if (!Seek(here, SEEK_SET)) return -1;
-  return size;
+bool File::Seek(int64_t offset, Origin origin) {
+  int64_t base = 0;
+  if (origin == kFromCurrent) base = Tell();
+  if (origin == kFromEnd) base = Size();
+  if (base < 0 || (offset < 0 && -offset > base)) return false;
+  uint64_t target = static_cast<uint64_t>(base + offset);
+  if (writer_ != nullptr) return writer_->Seek(target);
+  if (reader_ == nullptr) return false;
+  position_ = target;
+  return true;
 }
+
+int64_t File::Tell() {
+  if (writer_ != nullptr) return writer_->Position();
+  if (reader_ == nullptr) return -1;
+  return static_cast<int64_t>(position_);
+}
+
+int64_t File::Size() { return reader_ != nullptr ? reader_->Size() : -1; }
+
+bool File::Flush() { return writer_ == nullptr ? reader_ != nullptr : writer_->Flush(); }
+
+bool File::Sync() { return writer_ != nullptr && writer_->Sync(); }
 
 }  // namespace morvane

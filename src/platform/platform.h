@@ -1,11 +1,12 @@
-// The few operating-system services Morvane needs: the current directory,
-// folder creation and the path separator. Everything that differs between
-// the Windows tool and this Linux build sits behind these functions.
+// The few operating-system services Morvane needs besides its files
+// (file.h): paths, the current directory, folders, what is known about a
+// file by its name, the processors and the terminal. Everything that
+// differs between the Windows tool and this Linux build sits behind these
+// functions and file.h.
 #ifndef MORVANE_PLATFORM_PLATFORM_H_
 #define MORVANE_PLATFORM_PLATFORM_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace morvane {
@@ -19,8 +20,9 @@ bool IsAbsolutePath(const char* path);
 // The process's current directory, or an empty text when it cannot be read.
 std::string CurrentDirectory();
 
-// Makes `path` the current directory; false when that fails.
-bool ChangeDirectory(const char* path);
+// `path` as seen from `folder`: unchanged when it is absolute or `folder`
+// is empty, else the two joined by one separator.
+std::string PathInFolder(const std::string& folder, const std::string& path);
 
 // Creates one folder with default permissions. Failures (an existing
 // folder included) are the caller's to ignore.
@@ -30,14 +32,20 @@ bool MakeDirectory(const char* path);
 // this file system: the Windows separator becomes ours.
 std::string NativePath(const std::string& name);
 
+// True when `path` names an existing folder.
+bool IsDirectory(const char* path);
+
 // True when `path` names an existing regular file.
 bool IsRegularFile(const char* path);
 
 // The size of the regular file at `path`; 0 when there is none.
 uint64_t RegularFileSize(const char* path);
 
+// The process's standard streams.
+enum class StandardStream { kOutput, kError };
+
 // True when `stream` writes to a terminal (not to a file or a pipe).
-bool IsTerminal(FILE* stream);
+bool IsTerminal(StandardStream stream);
 
 // The number of processors this process may run on (its affinity mask),
 // at least 1.

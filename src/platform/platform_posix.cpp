@@ -20,7 +20,11 @@ std::string CurrentDirectory() {
   return std::string(buffer.data());
 }
 
-bool ChangeDirectory(const char* path) { return chdir(path) == 0; }
+std::string PathInFolder(const std::string& folder, const std::string& path) {
+  if (folder.empty() || IsAbsolutePath(path.c_str())) return path;
+  if (folder.back() == kPathSeparator) return folder + path;
+  return folder + kPathSeparator + path;
+}
 
 bool MakeDirectory(const char* path) { return mkdir(path, 0777) == 0; }
 
@@ -30,6 +34,11 @@ std::string NativePath(const std::string& name) {
     if (c == '\\') c = kPathSeparator;
   }
   return path;
+}
+
+bool IsDirectory(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool IsRegularFile(const char* path) {
@@ -43,7 +52,9 @@ uint64_t RegularFileSize(const char* path) {
   return static_cast<uint64_t>(status.st_size);
 }
 
-bool IsTerminal(FILE* stream) { return isatty(fileno(stream)) == 1; }
+bool IsTerminal(StandardStream stream) {
+  return isatty(stream == StandardStream::kError ? STDERR_FILENO : STDOUT_FILENO) == 1;
+}
 
 unsigned AvailableProcessors() {
   cpu_set_t set;

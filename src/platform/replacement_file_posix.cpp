@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_posix.h"
 #include "platform/interrupt_removal.h"
 #include "platform/platform.h"
 #include "platform/replacement_file.h"
@@ -79,7 +80,7 @@ bool FollowLinks(std::string* path) {
   return false;
 }
 
-// Creation changes the current directory before the archive is committed.
+// A later change of the current directory must not move the target.
 std::string Absolute(const std::string& path) {
   if (IsAbsolutePath(path.c_str())) return path;
   std::string current = CurrentDirectory();
@@ -143,14 +144,14 @@ bool ReplacementFile::Open(const char* target, const char* mode) {
       if (errno == EEXIST) continue;
       return false;
     }
-    FILE* handle = fdopen(descriptor, mode);
-    if (handle == nullptr) {
-      close(descriptor);
+    std::unique_ptr<WritableFile> file = WritableFileFromDescriptor(
+        descriptor, std::string(mode) == "w" ? WriteMode::kText : WriteMode::kBinary);
+    if (!file) {
       unlink(candidate.c_str());
       ForgetOnInterrupt(registration);
       return false;
     }
-    file_.Adopt(handle);
+    file_.Adopt(std::move(file));
     temporary_ = candidate;
     registration_ = registration;
     writeback_ = std::make_unique<Writeback>(descriptor);
@@ -163,8 +164,7 @@ bool ReplacementFile::Commit() {
   if (!file_.is_open()) return false;
   writeback_.reset();
   if (temporary_.empty()) return file_.Close();
-  FILE* handle = file_.get();
-  bool written = fflush(handle) == 0 && ferror(handle) == 0 && fsync(fileno(handle)) == 0;
+  bool written = file_.Sync();
   written = file_.Close() && written;
   if (!written || rename(temporary_.c_str(), target_.c_str()) != 0) {
     Abandon();

@@ -160,7 +160,7 @@ TEST(ReplacementFileTest, ATargetThatIsNoRegularFileIsWrittenInPlace) {
 void InterruptedWrite(const std::string& folder, int signal) {
   ReplacementFile file;
   if (!file.Open((folder + "/game.sds").c_str(), "wb")) _exit(3);
-  if (!file.file()->Write("half", 4) || fflush(file.file()->get()) != 0) _exit(4);
+  if (!file.file()->Write("half", 4) || !file.file()->Flush()) _exit(4);
   raise(signal);
   _exit(5);
 }

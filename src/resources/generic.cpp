@@ -94,8 +94,8 @@ const FileResourceMember kGenericMember = {nullptr, nullptr, nullptr, kNotAvaila
 
 bool BuildFileResource(BuildContext& context, const ResourceDefinition& definition,
                        const FileResourceMember& member) {
-  // A map may name its files with backslashes, as it does on Windows.
-  std::string path = definition.path != nullptr ? NativePath(definition.path) : std::string();
+  std::string path =
+      definition.path != nullptr ? SourcePath(context, definition.path) : std::string();
   File file;
   if (definition.path == nullptr || !IsRegularFile(path.c_str()) ||
       !file.Open(path.c_str(), "rb")) {

@@ -53,9 +53,8 @@ uint16_t StoredLength(const char* text) {
   return static_cast<uint16_t>(text != nullptr ? strlen(text) : 0);
 }
 
-int64_t MeasureFile(const char* name) {
-  // A map may name its files with backslashes, as it does on Windows.
-  std::string path = NativePath(name);
+int64_t MeasureFile(const BuildContext& context, const char* name) {
+  std::string path = SourcePath(context, name);
   File file;
   if (!IsRegularFile(path.c_str()) || !file.Open(path.c_str(), "rb")) return kMissingFile;
   int64_t size = file.Size();
@@ -66,7 +65,7 @@ int64_t MeasureFile(const char* name) {
 // measured.
 bool CopyScriptFile(BuildContext& context, const char* name, uint32_t size) {
   File file;
-  return file.Open(NativePath(name).c_str(), "rb") &&
+  return file.Open(SourcePath(context, name).c_str(), "rb") &&
          CopyFromFile(size, &file, context.archive.stream(), &context.buffer) ==
              CopyResult::kComplete;
 }
@@ -131,7 +130,7 @@ bool BuildScript(BuildContext& context, const ResourceDefinition& definition) {
   std::vector<int64_t> sizes;
   sizes.reserve(definition.scripts.size());
   for (const ScriptEntry& entry : definition.scripts) {
-    sizes.push_back(MeasureFile(entry.path));
+    sizes.push_back(MeasureFile(context, entry.path));
     payloadSize += kFileRecordOverhead + StoredLength(entry.name);
     if (sizes.back() != kMissingFile) payloadSize += static_cast<uint64_t>(sizes.back());
   }

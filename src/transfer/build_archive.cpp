@@ -30,43 +30,44 @@ namespace {
 // or could not be put in place, is reported.
 void EndArchive(const Settings& settings, SdsArchive* archive, bool finished, bool complete,
                 Reporter& reporter) {
-  FILE* file = archive->file()->get();
-  bool written = finished && file != nullptr && fflush(file) == 0 && ferror(file) == 0;
+  bool written = finished && archive->file()->Flush();
   if (written && complete) written = archive->Commit();
   if (!written) reporter.Stopped("Unable to write sds file \"%s\"!\n", settings.outputPath);
   archive->Close();
 }
 
-// Makes the stream map's folder the current directory, so that the paths
-// of its records name files next to it. The folder is the input path up to
-// its last separator, resolved from the starting directory; when that
-// cannot be had the current directory stays. True when it changed.
-bool EnterMapDirectory(const char* inputPath, const std::string& startingDirectory) {
-  if (startingDirectory.empty() || startingDirectory.size() > kMaxPathLength) return false;
+// The stream map's folder, which the paths of its records start from, so
+// that they name files next to it: the input path up to its last
+// separator, resolved from the starting directory. Empty when that cannot
+// be had or is no folder (a bare map name has no separator to cut at); the
+// paths then start from the current directory.
+std::string MapFolder(const char* inputPath, const std::string& startingDirectory) {
+  if (startingDirectory.empty() || startingDirectory.size() > kMaxPathLength) return std::string();
   std::string folder = inputPath;
   size_t cut = folder.rfind(kPathSeparator);
   if (cut != std::string::npos) folder.resize(cut);
   std::string resolved = ResolvePath(folder.c_str(), startingDirectory);
-  return !resolved.empty() && ChangeDirectory(resolved.c_str());
+  return IsDirectory(resolved.c_str()) ? resolved : std::string();
 }
 
 // Creating the archive truncates the output file before any input is read,
 // so an output that is one of the inputs (compared by device and inode, not
-// by name) is refused first. True, after the message, when `input` is the
-// existing output file.
+// by name) is refused first. True, after the message, when `input` (found
+// at `path`) is the existing output file.
 bool IsOwnInput(const Settings& settings, const FileIdentity& output, const char* input,
-                Reporter& reporter) {
+                const std::string& path, Reporter& reporter) {
   FileIdentity identity;
-  if (!GetFileIdentity(input, &identity) || !(identity == output)) return false;
+  if (!GetFileIdentity(path.c_str(), &identity) || !(identity == output)) return false;
   reporter.Stopped("Refusing to create sds file \"%s\": it is the input \"%s\"!\n",
                    settings.outputPath, input);
   return true;
 }
 
 // IsOwnInput for every source file the map's records name, looked up as
-// the builders will: from the current directory.
+// the builders will: from the map's folder.
 bool MapNamesOutput(const Settings& settings, const TiXmlDocument& document,
-                    const FileIdentity& output, Reporter& reporter) {
+                    const std::string& mapFolder, const FileIdentity& output,
+                    Reporter& reporter) {
   const TiXmlElement* root = document.FirstChildElement("StreamMap");
   if (root == nullptr) return false;
   for (const TiXmlElement* resource = root->FirstChildElement("Resource"); resource != nullptr;
@@ -74,11 +75,15 @@ bool MapNamesOutput(const Settings& settings, const TiXmlDocument& document,
     ResourceDefinition definition;
     ParseResourceDefinition(*resource, &definition);
     if (definition.path != nullptr &&
-        IsOwnInput(settings, output, NativePath(definition.path).c_str(), reporter)) {
+        IsOwnInput(settings, output, definition.path,
+                   PathInFolder(mapFolder, NativePath(definition.path)), reporter)) {
       return true;
     }
     for (const ScriptEntry& script : definition.scripts) {
-      if (IsOwnInput(settings, output, NativePath(script.path).c_str(), reporter)) return true;
+      if (IsOwnInput(settings, output, script.path,
+                     PathInFolder(mapFolder, NativePath(script.path)), reporter)) {
+        return true;
+      }
     }
   }
   return false;
@@ -86,14 +91,11 @@ bool MapNamesOutput(const Settings& settings, const TiXmlDocument& document,
 
 // Whether the output is the stream map or a file that the map names.
 bool OutputIsMapInput(const Settings& settings, const TiXmlDocument& document,
-                      const std::string& startingDirectory, Reporter& reporter) {
+                      const std::string& mapFolder, Reporter& reporter) {
   FileIdentity output;
   if (!GetFileIdentity(settings.outputPath, &output)) return false;
-  if (IsOwnInput(settings, output, settings.inputPath, reporter)) return true;
-  bool entered = EnterMapDirectory(settings.inputPath, startingDirectory);
-  bool named = MapNamesOutput(settings, document, output, reporter);
-  if (entered) ChangeDirectory(startingDirectory.c_str());
-  return named;
+  if (IsOwnInput(settings, output, settings.inputPath, settings.inputPath, reporter)) return true;
+  return MapNamesOutput(settings, document, mapFolder, output, reporter);
 }
 
 void BuildFromStreamMap(const Settings& settings, const std::string& startingDirectory,
@@ -104,7 +106,8 @@ void BuildFromStreamMap(const Settings& settings, const std::string& startingDir
                      static_cast<unsigned>(document.ErrorRow()));
     return;
   }
-  if (OutputIsMapInput(settings, document, startingDirectory, reporter)) return;
+  const std::string mapFolder = MapFolder(settings.inputPath, startingDirectory);
+  if (OutputIsMapInput(settings, document, mapFolder, reporter)) return;
   std::vector<uint32_t> types = CollectMapTypes(document);
   SdsArchive archive(reporter);
   if (archive.Create(settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
@@ -112,17 +115,16 @@ void BuildFromStreamMap(const Settings& settings, const std::string& startingDir
     reporter.Stopped("Unable to create sds file \"%s\"!\n", settings.outputPath);
     return;
   }
-  EnterMapDirectory(settings.inputPath, startingDirectory);
   CopyBuffer buffer;
   bool complete = true;
   if (!buffer.Allocate()) {
     reporter.Stopped("Out of memory!\n");
     complete = false;
   } else if (const TiXmlElement* root = document.FirstChildElement("StreamMap")) {
-    BuildContext context = {archive, buffer, reporter};
+    BuildContext context = {archive, buffer, reporter, mapFolder};
     // The bytes copied, of the sizes of the files the map names.
     Workload work = CopyWork(buffer);
-    work.totalBytes = [root] { return MapSourceBytes(*root); };
+    work.totalBytes = [root, &mapFolder] { return MapSourceBytes(*root, mapFolder); };
     Progress progress(std::move(work));
     buffer.set_progress(&progress);
     for (const TiXmlElement* resource = root->FirstChildElement("Resource"); resource != nullptr;
@@ -145,7 +147,7 @@ void BuildFromDump(const Settings& settings, Reporter& reporter) {
   }
   FileIdentity output;
   if (GetFileIdentity(settings.outputPath, &output) &&
-      IsOwnInput(settings, output, settings.inputPath, reporter)) {
+      IsOwnInput(settings, output, settings.inputPath, settings.inputPath, reporter)) {
     return;
   }
   std::vector<uint32_t> types;

@@ -1,6 +1,7 @@
 #include "transfer/build_resource.h"
 
 #include "cli/resource_types.h"
+#include "platform/platform.h"
 #include "resources/audio_sector.h"
 #include "resources/generic.h"
 #include "resources/mem_file.h"
@@ -9,6 +10,10 @@
 #include "resources/texture.h"
 
 namespace morvane {
+
+std::string SourcePath(const BuildContext& context, const char* mapPath) {
+  return PathInFolder(context.sourceFolder, NativePath(mapPath));
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "support/memory_file.h"
 #include "support/memory_stream.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
@@ -61,9 +62,10 @@ TEST_F(CopyTest, CopyToFileWritesOnlyTheBytesThePayloadDelivered) {
 TEST_F(CopyTest, CopyToFileConsumesThePayloadWhenTheFileRefusesBytes) {
   MemoryStream stream(Pattern(3 * kCopyBufferSize));
   PayloadReader payload(&stream, 2 * kCopyBufferSize);
+  // Full after half a buffer.
   File full;
-  ASSERT_TRUE(full.Open("/dev/full", "wb"));
-  setvbuf(full.get(), nullptr, _IONBF, 0);
+  full.Adopt(
+      std::unique_ptr<WritableFile>(new morvane_test::MemoryWritableFile(0, kCopyBufferSize / 2)));
   EXPECT_EQ(CopyToFile(2 * kCopyBufferSize, &full, &payload, &buffer_), CopyResult::kWriteFailed);
   EXPECT_EQ(payload.remaining(), 0u);
   EXPECT_EQ(stream.Position(), 2 * kCopyBufferSize);

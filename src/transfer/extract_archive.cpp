@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "descriptor/xml_build.h"
 #include "cli/paths.h"
 #include "cli/progress.h"
 #include "platform/file.h"
@@ -165,7 +166,7 @@ void ExtractToFolder(const Settings& settings, Reporter& reporter) {
   outputNames.Reserve(settings.streamMapName);
   WalkArchive(settings, &archive, root, nullptr, &outputNames, reporter,
               PathBackFromFolderOf(settings.streamMapName));
-  if (!document.SaveFile(mapFile.file()->get()) || !mapFile.Commit()) {
+  if (!SaveXmlFile(document, mapFile.file()) || !mapFile.Commit()) {
     reporter.Stopped("Unable to write stream map file \"%s\"!", mapPath.c_str());
   }
 }

@@ -65,7 +65,7 @@ bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* t
   types->clear();
   bool seen[kResourceTypeCount] = {};
   int64_t dumpSize = dump->Size();
-  if (dumpSize < 0 || !dump->Seek(0, SEEK_SET)) {
+  if (dumpSize < 0 || !dump->Seek(0, File::kFromStart)) {
     ReportMissingEnd(reporter, dumpPath);
     return false;
   }
@@ -80,7 +80,7 @@ bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* t
     // Over the checksum and the payload. A record that runs past the end of
     // the file cannot be followed by the end record.
     int64_t next = dump->Tell() + (entry.size - kEntryHeaderSize);
-    if (next > dumpSize || !dump->Seek(next, SEEK_SET)) {
+    if (next > dumpSize || !dump->Seek(next, File::kFromStart)) {
       ReportMissingEnd(reporter, dumpPath);
       return false;
     }
@@ -89,7 +89,7 @@ bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* t
 
 bool CopyDumpRecords(File* dump, const char* dumpPath, SdsArchive* archive, CopyBuffer* buffer,
                      Reporter& reporter) {
-  if (!dump->Seek(0, SEEK_SET)) return false;
+  if (!dump->Seek(0, File::kFromStart)) return false;
   DataStream* stream = archive->stream();
   for (;;) {
     EntryHeader entry;
@@ -108,7 +108,7 @@ bool CopyDumpRecords(File* dump, const char* dumpPath, SdsArchive* archive, Copy
     EncodeEntryHeader(entry, bytes);
     StoreU32(bytes + kEntryHeaderSize, Fnv1Hash(bytes, kEntryHeaderSize));
     // The checksum stored in the dump was computed over the old type id.
-    if (!stream->Write(bytes, sizeof(bytes)) || !dump->Seek(4, SEEK_CUR)) return false;
+    if (!stream->Write(bytes, sizeof(bytes)) || !dump->Seek(4, File::kFromCurrent)) return false;
     CopyResult copied = CopyFromFile(entry.size - kEntryOverhead, dump, stream, buffer);
     if (copied == CopyResult::kSourceShort) ReportMissingEnd(reporter, dumpPath);
     if (copied != CopyResult::kComplete) return false;

@@ -114,7 +114,7 @@ bool ParseScriptEntry(const TiXmlElement& script, ResourceDefinition* definition
   return true;
 }
 
-uint64_t MapSourceBytes(const TiXmlElement& root) {
+uint64_t MapSourceBytes(const TiXmlElement& root, const std::string& sourceFolder) {
   uint64_t total = 0;
   for (const TiXmlElement* resource = root.FirstChildElement("Resource"); resource != nullptr;
        resource = resource->NextSiblingElement("Resource")) {
@@ -122,10 +122,10 @@ uint64_t MapSourceBytes(const TiXmlElement& root) {
     if (!ParseResourceDefinition(*resource, &definition)) continue;
     if (definition.type == kScriptType && !definition.raw()) {
       for (const ScriptEntry& entry : definition.scripts) {
-        total += RegularFileSize(NativePath(entry.path).c_str());
+        total += RegularFileSize(PathInFolder(sourceFolder, NativePath(entry.path)).c_str());
       }
     } else if (definition.path != nullptr) {  // a raw Script may have none
-      total += RegularFileSize(NativePath(definition.path).c_str());
+      total += RegularFileSize(PathInFolder(sourceFolder, NativePath(definition.path)).c_str());
     }
   }
   return total;

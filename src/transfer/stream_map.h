@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "cli/resource_types.h"
@@ -60,10 +61,11 @@ std::vector<uint32_t> CollectMapTypes(const TiXmlDocument& document);
 bool ParseResourceDefinition(const TiXmlElement& resource, ResourceDefinition* definition);
 
 // The bytes of the regular files that the `Resource` elements under `root`
-// name, as creation will copy them, with the map's folder as the current
-// directory: a Script's files, every other resource's Path. Records that
-// creation would refuse count nothing.
-uint64_t MapSourceBytes(const TiXmlElement& root);
+// name, as creation will copy them, relative paths starting from
+// `sourceFolder` (see SourcePath in build_context.h): a Script's files,
+// every other resource's Path. Records that creation would refuse count
+// nothing.
+uint64_t MapSourceBytes(const TiXmlElement& root, const std::string& sourceFolder);
 
 // Appends the name and path of one `Script` element to the definition's
 // script list; an element without either is dropped. False only when the

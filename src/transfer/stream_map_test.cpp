@@ -145,7 +145,12 @@ TEST(MapSourceBytesTest, SumsTheFilesCreationWillCopy) {
       resource("Script", dir / "a.bin", "<Flag>raw</Flag>") + resource("XML", dir / "missing") +
       resource("XML", dir.path()) + resource("xml", dir / "a.bin") +
       "<Resource><Type>Script</Type><Flag>raw</Flag></Resource></StreamMap>");
-  EXPECT_EQ(MapSourceBytes(*document->FirstChildElement("StreamMap")), 100u + 7 + 20 + 3 + 100);
+  EXPECT_EQ(MapSourceBytes(*document->FirstChildElement("StreamMap"), std::string()),
+            100u + 7 + 20 + 3 + 100);
+  // Relative paths start from the map's folder, absolute ones stay.
+  auto relative = Parse("<StreamMap>" + resource("XML", "a.bin") + resource("XML", "sub\\c") +
+                        resource("XML", dir / "a.bin") + "</StreamMap>");
+  EXPECT_EQ(MapSourceBytes(*relative->FirstChildElement("StreamMap"), dir.path()), 100u + 7 + 100);
 }
 
 TEST(StreamMapWritingTest, BuildsRecordsAndHexText) {
