@@ -45,7 +45,8 @@ DataStream* SdsArchive::Create(const char* path, uint32_t typeCount, const uint3
   uint8_t prefix[kPrefixSize];
   EncodePrefix(prefix);
   // The header body and its checksum are left as a gap that Finish fills.
-  if (!file->Write(prefix, sizeof(prefix)) || !file->Seek(kHeaderBodySize + 4, File::kFromCurrent)) {
+  if (!file->Write(prefix, sizeof(prefix)) ||
+      !file->Seek(kHeaderBodySize + 4, File::kFromCurrent)) {
     return nullptr;
   }
   header_ = SdsHeader();

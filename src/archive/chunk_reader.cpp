@@ -109,8 +109,7 @@ bool ChunkReader::StartReadAhead() {
       blockSize_ > kMaxReadAheadBlockSize) {
     return false;
   }
-  prefetcher_.reset(new (std::nothrow)
-                        ChunkPrefetcher(file_, firstChunkOffset_, blockSize_));
+  prefetcher_.reset(new (std::nothrow) ChunkPrefetcher(file_, firstChunkOffset_, blockSize_));
   if (!prefetcher_ || !prefetcher_->Start()) {
     prefetcher_.reset();
     return false;

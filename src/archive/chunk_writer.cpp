@@ -7,12 +7,8 @@
 
 namespace morvane {
 
-ChunkWriter::ChunkWriter(WritableFile* file, float threshold, unsigned threads,
-                         Reporter& reporter)
-    : file_(file),
-      reporter_(reporter),
-      threshold_(threshold),
-      threads_(threads > 0 ? threads : 1) {
+ChunkWriter::ChunkWriter(WritableFile* file, float threshold, unsigned threads, Reporter& reporter)
+    : file_(file), reporter_(reporter), threshold_(threshold), threads_(threads > 0 ? threads : 1) {
   blockSize_ = kWriterBlockSize;
 }
 

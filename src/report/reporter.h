@@ -11,13 +11,8 @@
 #include <cstdarg>
 #include <string>
 
+#include "platform/compiler.h"
 #include "report/outcome.h"
-
-#if defined(__GNUC__)
-#define MORVANE_PRINTF_FORMAT(text, arguments) __attribute__((format(printf, text, arguments)))
-#else
-#define MORVANE_PRINTF_FORMAT(text, arguments)
-#endif
 
 namespace morvane {
 

@@ -66,8 +66,7 @@ bool IsOwnInput(const Settings& settings, const FileIdentity& output, const char
 // IsOwnInput for every source file the map's records name, looked up as
 // the builders will: from the map's folder.
 bool MapNamesOutput(const Settings& settings, const TiXmlDocument& document,
-                    const std::string& mapFolder, const FileIdentity& output,
-                    Reporter& reporter) {
+                    const std::string& mapFolder, const FileIdentity& output, Reporter& reporter) {
   const TiXmlElement* root = document.FirstChildElement("StreamMap");
   if (root == nullptr) return false;
   for (const TiXmlElement* resource = root->FirstChildElement("Resource"); resource != nullptr;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "descriptor/xml_build.h"
 #include "cli/paths.h"
 #include "cli/progress.h"
+#include "descriptor/xml_build.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "platform/replacement_file.h"

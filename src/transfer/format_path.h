@@ -6,13 +6,14 @@
 
 #include <string>
 
+#include "platform/compiler.h"
 #include "report/reporter.h"
 
 namespace morvane {
 
 // Formats like printf into `path`. False when the result is longer than
 // kMaxPathLength; `path` then holds the whole result, for the message.
-bool FormatPath(std::string* path, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool FormatPath(std::string* path, const char* format, ...) MORVANE_PRINTF_FORMAT(2, 3);
 
 // Reports a path that FormatPath refused: what it named is left out.
 void ReportPathTooLong(Reporter& reporter, const std::string& path);
