@@ -62,8 +62,12 @@ measure() {
   local name=$1 run=$2
   shift 2
   local log=$logs/$name.$run
-  if ! /usr/bin/time -v -o "$log.time" "$@" >"$log.out" 2>&1; then
-    echo "bench: $name failed in run $run; see $log.out" >&2
+  local status=0
+  /usr/bin/time -v -o "$log.time" "$@" >"$log.out" 2>&1 || status=$?
+  # Exit status 1: the run went to its end but left something out, which
+  # its messages (listed at the end) tell; it is timed like any other.
+  if [ "$status" -ne 0 ] && [ "$status" -ne 1 ]; then
+    echo "bench: $name failed in run $run (exit status $status); see $log.out" >&2
     return 0
   fi
   local wall user sys rss
@@ -180,8 +184,8 @@ echo "  archive of c -s from the dump and of c:     $(same "$out/archive-dump.sd
 echo "  reference chunks and the archive's chunks:  $(cmp -s -n "$chunk_bytes" "$out/ref-one.chunks" \
   <(tail -c +$((block_table + 1)) "$archive") && echo identical || echo DIFFERENT)"
 echo "  reference chunks on 1 and on all threads:   $(same "$out/ref-one.chunks" "$out/ref-cores.chunks")"
-# morvane exits with 0 whatever happened: its messages tell what it could
-# not do (until typed creation exists, for example, script records).
+# What morvane could not do, its messages tell (and its exit status is then
+# not 0).
 for name in c-one-core e e-dump c-dump; do
   messages=$(grep -v -e '^Morvane v' -e '^$' "$logs/$name.1.out" | sed 's/"[^"]*"/"..."/g' |
     sort | uniq -c | sort -rn | head -5 || true)
