@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
       std::ifstream in(entry.path(), std::ios::binary);
       std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
-      fprintf(stderr, "replay %s\n", entry.path().c_str());
+      fprintf(stderr, "replay %s\n", entry.path().string().c_str());
       LLVMFuzzerTestOneInput(data.data(), data.size());
       ++replayed;
     }
