@@ -14,7 +14,7 @@ build=${FUZZ_BUILD:-build-fuzz}
 # process, and libFuzzer writes new inputs after the target returns.
 case "$build" in /*) ;; *) build="$(pwd)/$build" ;; esac
 corpora="$(pwd)/fuzz"
-targets=${FUZZ_TARGETS:-list extract create_map create_dump}
+targets=${FUZZ_TARGETS:-list extract create_map create_dump xml_shape}
 
 if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -205,7 +205,8 @@ class DamageCheck {
     std::vector<std::pair<std::string, size_t>> owners;
     TiXmlDocument map;
     const TiXmlElement* root = nullptr;
-    if (morvane::LoadXmlFile((out_ + "/Stream.xml").c_str(), &map)) {
+    morvane::XmlLoadError mapError;
+    if (morvane::LoadXmlFile((out_ + "/Stream.xml").c_str(), &map, &mapError)) {
       root = map.FirstChildElement("StreamMap");
     }
     size_t index = 0;

@@ -23,7 +23,8 @@ DataStream* SdsArchive::Open(const char* path) {
   }
   header_ = DecodeHeaderBody(body);
   if (!ReadTypeTable(&file_, header_.typeTableOffset, &typeMap_) ||
-      !descriptor_.ReadDescriptor(&file_, header_.descriptorOffset)) {
+      !descriptor_.ReadDescriptor(&file_, header_.descriptorOffset, header_.resourceCount,
+                                  keepRefusedDescriptor_)) {
     return nullptr;
   }
   std::unique_ptr<ChunkReader> reader =

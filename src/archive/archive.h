@@ -43,6 +43,11 @@ class SdsArchive {
   DataStream* Create(const char* path, uint32_t typeCount, const uint32_t* types,
                      float maxCompressionRatio);
 
+  // Whether archives opened from now on keep the bytes of a descriptor that
+  // is refused for holding far more nodes than their resources use (off by
+  // default: only a dump, which copies the bytes, needs them).
+  void KeepRefusedDescriptor(bool keep) { keepRefusedDescriptor_ = keep; }
+
   // How many threads deflate the chunks of archives created from now on;
   // 0 (the default) uses every processor the process may run on.
   void SetWriterThreads(unsigned threads) { writerThreads_ = threads; }
@@ -118,6 +123,7 @@ class SdsArchive {
   bool writing_ = false;
   bool finished_ = false;  // Finish completed: the archive may be committed
   unsigned writerThreads_ = 0;
+  bool keepRefusedDescriptor_ = false;
 };
 
 }  // namespace morvane

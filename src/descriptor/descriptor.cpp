@@ -1,11 +1,14 @@
 #include "descriptor/descriptor.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "descriptor/xml_build.h"
 #include "descriptor/xml_parse.h"
+#include "descriptor/xml_shape.h"
 
 namespace morvane {
 
@@ -18,9 +21,39 @@ const char kIndent[] = "    ";
 const char* const kMemoryFigureNames[4] = {"SlotRamRequired", "SlotVramRequired",
                                            "OtherRamRequired", "OtherVramRequired"};
 
+// A ResourceInfo entry makes about twenty nodes (elements, texts and
+// attributes); an entry may hold some more without being refused.
+constexpr uint64_t kNodesPerEntry = 64;
+// The declaration, the root, comments and white space around the entries.
+constexpr uint64_t kNodeAllowance = 1024;
+// No resource takes fewer bytes of the file than its entry header and
+// checksum, so a file cannot hold more entries than its size allows.
+constexpr int64_t kSmallestEntryBytes = 30;
+
+// The most nodes a descriptor may make: one entry for each resource that the
+// header counts and the file can hold. The document then costs memory in
+// proportion to the archive's resources, whatever the size of its text.
+uint64_t DescriptorNodeBudget(uint32_t resourceCount, int64_t fileSize) {
+  uint64_t entries = std::min<uint64_t>(resourceCount, fileSize / kSmallestEntryBytes);
+  return kNodeAllowance + entries * kNodesPerEntry;
+}
+
+// The most nodes the text from `offset` to the end of the file can make,
+// read in pieces.
+uint64_t NodeCeiling(File* file, uint32_t offset) {
+  XmlNodeCeiling ceiling;
+  if (!file->Seek(offset, File::kFromStart)) return UINT64_MAX;
+  std::vector<char> piece(1 << 16);
+  for (size_t read; (read = file->Read(piece.data(), piece.size())) > 0;) {
+    ceiling.Add(piece.data(), read);
+  }
+  return ceiling.nodes();
+}
+
 }  // namespace
 
-bool ResourceDescriptor::ReadDescriptor(File* file, uint32_t descriptorOffset) {
+bool ResourceDescriptor::ReadDescriptor(File* file, uint32_t descriptorOffset,
+                                        uint32_t resourceCount, bool keepRefusedText) {
   Clear();
   descriptor_.reset(new (std::nothrow) TiXmlDocument());
   if (!descriptor_) return false;
@@ -28,18 +61,25 @@ bool ResourceDescriptor::ReadDescriptor(File* file, uint32_t descriptorOffset) {
   if (fileSize < 0 || descriptorOffset > fileSize) return false;
   int64_t length = fileSize - descriptorOffset;
   if (length > UINT32_MAX) return false;
+  // A text of millions of tiny nodes is refused before it is read whole.
+  uint64_t ceiling = NodeCeiling(file, descriptorOffset);
+  bool refused = ceiling > DescriptorNodeBudget(resourceCount, fileSize);
+  if (refused && !keepRefusedText) return true;
   // The text is kept with zero bytes behind it for the parser (xml_parse.h).
   descriptorText_.assign(static_cast<size_t>(length) + kXmlParseSlack, '\0');
   if (!file->Seek(descriptorOffset, File::kFromStart)) return false;
   descriptorText_.resize(file->Read(&descriptorText_[0], static_cast<size_t>(length)) +
                          kXmlParseSlack);
-  parsePending_ = true;
+  parsePending_ = !refused;
   return true;
 }
 
 void ResourceDescriptor::Parse() const {
   if (!parsePending_) return;
   parsePending_ = false;
+  // The library parses nested elements by recursion: a text nested deeper
+  // than any descriptor needs would run the stack out.
+  if (!MeasureXmlDepth(descriptorText_.c_str(), kMaxXmlDepth).withinBound) return;
   descriptor_->Parse(descriptorText_.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
   TiXmlElement* root = descriptor_->FirstChildElement("xml");
   descriptorCursor_ = root != nullptr ? root->FirstChildElement("ResourceInfo") : nullptr;

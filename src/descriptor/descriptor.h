@@ -23,8 +23,13 @@ class ResourceDescriptor {
   // Reads every byte from `descriptorOffset` to the end of the file, to be
   // parsed when a name is first asked for; the cursor then stands on the
   // first ResourceInfo entry. A text that does not parse is no failure; an
-  // offset beyond the end of the file is.
-  bool ReadDescriptor(File* file, uint32_t descriptorOffset);
+  // offset beyond the end of the file is. A text that could make more nodes
+  // than `resourceCount` entries use, or that nests deeper than any
+  // descriptor needs, is not parsed: it names no resource, like a text that
+  // does not parse. The bytes of a text refused for its nodes are read only
+  // when `keepRefusedText` asks for them (a dump copies them).
+  bool ReadDescriptor(File* file, uint32_t descriptorOffset, uint32_t resourceCount,
+                      bool keepRefusedText);
 
   // An empty descriptor: the declaration and the root element `xml`.
   bool CreateDescriptor();
@@ -59,7 +64,8 @@ class ResourceDescriptor {
   // The name of the resource passed last (see PassResourceName); valid
   // until the next name is taken.
   const char* currentName() const;
-  // The raw bytes read by ReadDescriptor, followed by one zero byte.
+  // The raw bytes read by ReadDescriptor, followed by one zero byte; none
+  // for a refused text that was not kept.
   std::string_view descriptorText() const {
     return std::string_view(descriptorText_.data(), descriptorLength());
   }

@@ -45,7 +45,8 @@ std::vector<std::string> NamesRead(const TempDir& dir, const std::string& text, 
   File file;
   EXPECT_TRUE(file.Open(path.c_str(), "rb"));
   ResourceDescriptor descriptor;
-  EXPECT_TRUE(descriptor.ReadDescriptor(&file, static_cast<uint32_t>(prefix.size())));
+  EXPECT_TRUE(descriptor.ReadDescriptor(&file, static_cast<uint32_t>(prefix.size()),
+                                        static_cast<uint32_t>(calls), false));
   EXPECT_EQ(descriptor.descriptorText(), text);
   EXPECT_EQ(descriptor.descriptorLength(), text.size());
   std::vector<std::string> names;
@@ -184,10 +185,10 @@ TEST(ResourceDescriptorTest, DescriptorOffsetMustLieInsideTheFile) {
   File file;
   ASSERT_TRUE(file.Open(path.c_str(), "rb"));
   ResourceDescriptor descriptor;
-  EXPECT_TRUE(descriptor.ReadDescriptor(&file, 10));
+  EXPECT_TRUE(descriptor.ReadDescriptor(&file, 10, 1, false));
   EXPECT_EQ(descriptor.descriptorLength(), 0u);
   EXPECT_STREQ(descriptor.NextResourceName(), kNotAvailable);
-  EXPECT_FALSE(descriptor.ReadDescriptor(&file, 11));
+  EXPECT_FALSE(descriptor.ReadDescriptor(&file, 11, 1, false));
 }
 
 }  // namespace
@@ -231,7 +232,7 @@ TEST(ResourceDescriptorTest, ADescriptorThatEndsEarlyOrRunsOutOfNamesIsDamaged) 
     File file;
     ASSERT_TRUE(file.Open(path.c_str(), "rb"));
     ResourceDescriptor descriptor;
-    ASSERT_TRUE(descriptor.ReadDescriptor(&file, 0));
+    ASSERT_TRUE(descriptor.ReadDescriptor(&file, 0, static_cast<uint32_t>(c.names), false));
     EXPECT_EQ(descriptor.Damaged(), c.damagedBefore);
     for (int i = 0; i < c.names; ++i) descriptor.NextResourceName();
     EXPECT_EQ(descriptor.Damaged(), c.damagedAfter);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "descriptor/xml_shape.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 
@@ -24,9 +25,9 @@ void NormalizeLineEnds(std::string* text) {
   text->resize(out);
 }
 
-}  // namespace
-
-bool LoadXmlFile(const char* path, TiXmlDocument* document) {
+// Reads the file's text into `document`. An error of the library's stays in
+// `document`; a refusal of the measure is told in `error`.
+bool LoadMeasuredText(const char* path, TiXmlDocument* document, XmlLoadError* error) {
   File file;
   if (!IsRegularFile(path) || !file.Open(path, "rb")) {
     document->SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr,
@@ -47,8 +48,28 @@ bool LoadXmlFile(const char* path, TiXmlDocument* document) {
   }
   NormalizeLineEnds(&text);
   text.append(kXmlParseSlack, '\0');
+  // The library parses nested elements by recursion: a text nested deeper
+  // than any stream map needs would run the stack out.
+  XmlDepth depth = MeasureXmlDepth(text.c_str(), kMaxXmlDepth);
+  if (!depth.withinBound) {
+    error->description = kXmlTooDeep;
+    error->row = depth.row;
+    return false;
+  }
   document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
   return !document->Error();
+}
+
+}  // namespace
+
+bool LoadXmlFile(const char* path, TiXmlDocument* document, XmlLoadError* error) {
+  *error = XmlLoadError();
+  if (LoadMeasuredText(path, document, error)) return true;
+  if (error->description[0] == '\0') {
+    error->description = document->ErrorDesc();
+    error->row = static_cast<unsigned>(document->ErrorRow());
+  }
+  return false;
 }
 
 }  // namespace morvane

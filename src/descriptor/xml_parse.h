@@ -15,11 +15,21 @@ namespace morvane {
 
 constexpr size_t kXmlParseSlack = 8;
 
+// Why a text did not load, in the XML library's terms: the description of
+// the error and the one-based line it refers to (0 for none).
+struct XmlLoadError {
+  const char* description = "";
+  unsigned row = 0;
+};
+
 // Loads the file at `path` into `document` as TiXmlDocument::LoadFile does:
 // line ends become "\n", the text ends at its first zero byte, the encoding
 // is detected, and failures set the same errors. A path that is not a
 // regular file (a folder, a pipe) fails like a file that cannot be opened.
-bool LoadXmlFile(const char* path, TiXmlDocument* document);
+// A text that nests elements deeper than kMaxXmlDepth is refused before
+// the library sees it. On failure `error` tells why; its description lives
+// as long as `document`.
+bool LoadXmlFile(const char* path, TiXmlDocument* document, XmlLoadError* error);
 
 }  // namespace morvane
 

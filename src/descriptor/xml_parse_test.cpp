@@ -39,17 +39,23 @@ TEST(XmlParseTest, LoadsAsTheLibraryDoes) {
     TiXmlDocument expected;
     bool expectedLoaded = expected.LoadFile((dir / "map.xml").c_str(), TIXML_ENCODING_UNKNOWN);
     TiXmlDocument loaded;
-    EXPECT_EQ(LoadXmlFile((dir / "map.xml").c_str(), &loaded), expectedLoaded);
+    XmlLoadError error;
+    EXPECT_EQ(LoadXmlFile((dir / "map.xml").c_str(), &loaded, &error), expectedLoaded);
+    if (!expectedLoaded) {
+      EXPECT_STREQ(error.description, expected.ErrorDesc());
+      EXPECT_EQ(error.row, static_cast<unsigned>(expected.ErrorRow()));
+    }
     EXPECT_EQ(loaded.ErrorId(), expected.ErrorId());
     EXPECT_EQ(loaded.ErrorRow(), expected.ErrorRow());
     EXPECT_EQ(loaded.ErrorCol(), expected.ErrorCol());
     EXPECT_EQ(Printed(loaded), Printed(expected));
   }
   TiXmlDocument missing;
-  EXPECT_FALSE(LoadXmlFile((dir / "missing.xml").c_str(), &missing));
+  XmlLoadError error;
+  EXPECT_FALSE(LoadXmlFile((dir / "missing.xml").c_str(), &missing, &error));
   EXPECT_EQ(missing.ErrorId(), TiXmlBase::TIXML_ERROR_OPENING_FILE);
   TiXmlDocument folder;
-  EXPECT_FALSE(LoadXmlFile(dir.path().c_str(), &folder));
+  EXPECT_FALSE(LoadXmlFile(dir.path().c_str(), &folder, &error));
   EXPECT_EQ(folder.ErrorId(), TiXmlBase::TIXML_ERROR_OPENING_FILE);
 }
 
@@ -63,7 +69,8 @@ TEST(XmlParseTest, ATextEndingInsideAMultiByteSequenceIsAnError) {
     SCOPED_TRACE(::testing::PrintToString(end));
     WriteFile(dir / "map.xml", kDeclaration + end);
     TiXmlDocument document;
-    EXPECT_FALSE(LoadXmlFile((dir / "map.xml").c_str(), &document));
+    XmlLoadError error;
+    EXPECT_FALSE(LoadXmlFile((dir / "map.xml").c_str(), &document, &error));
     EXPECT_TRUE(document.Error());
   }
 }

@@ -100,9 +100,9 @@ bool OutputIsMapInput(const Settings& settings, const TiXmlDocument& document,
 void BuildFromStreamMap(const Settings& settings, const std::string& startingDirectory,
                         Reporter& reporter) {
   TiXmlDocument document;
-  if (!LoadXmlFile(settings.inputPath, &document)) {
-    reporter.Stopped("Error loading stream map!\n%s\nLine %u", document.ErrorDesc(),
-                     static_cast<unsigned>(document.ErrorRow()));
+  XmlLoadError error;
+  if (!LoadXmlFile(settings.inputPath, &document, &error)) {
+    reporter.Stopped("Error loading stream map!\n%s\nLine %u", error.description, error.row);
     return;
   }
   const std::string mapFolder = MapFolder(settings.inputPath, startingDirectory);

@@ -101,6 +101,7 @@ void ExtractToDump(const Settings& settings, Reporter& reporter) {
     return;
   }
   SdsArchive archive(reporter);
+  archive.KeepRefusedDescriptor(true);  // the dump copies the descriptor bytes
   if (!OpenInput(settings, &archive, reporter)) return;
   // An earlier dump stays as it was until the new one is complete.
   ReplacementFile dump;

@@ -27,14 +27,14 @@ std::string Slurp(const std::string& path) {
 }
 
 // Waits for the child; kills it when it is still running after `seconds`.
-// False when it had to be killed.
-bool WaitFor(pid_t child, int seconds, int* status) {
+// False when it had to be killed. `usage` receives what the child used.
+bool WaitFor(pid_t child, int seconds, int* status, struct rusage* usage) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   auto pause = std::chrono::microseconds(50);
-  while (waitpid(child, status, WNOHANG) == 0) {
+  while (wait4(child, status, WNOHANG, usage) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(child, SIGKILL);
-      waitpid(child, status, 0);
+      wait4(child, status, 0, usage);
       return false;
     }
     std::this_thread::sleep_for(pause);
@@ -115,7 +115,11 @@ ToolProcess::~ToolProcess() {
 }
 
 bool ToolProcess::Running() {
-  if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+  struct rusage usage = {};
+  if (!ended_ && wait4(pid_, &status_, WNOHANG, &usage) == pid_) {
+    ended_ = true;
+    peakResidentKb_ = usage.ru_maxrss;
+  }
   return !ended_;
 }
 
@@ -125,12 +129,17 @@ void ToolProcess::Signal(int signal) {
 
 ToolResult ToolProcess::Wait() {
   ToolResult result;
-  if (!ended_) result.timedOut = !WaitFor(pid_, limits_.timeoutSeconds, &status_);
+  if (!ended_) {
+    struct rusage usage = {};
+    result.timedOut = !WaitFor(pid_, limits_.timeoutSeconds, &status_, &usage);
+    peakResidentKb_ = usage.ru_maxrss;
+  }
   ended_ = true;
   result.out = Slurp(capture_ / "stdout");
   result.err = Slurp(capture_ / "stderr");
   result.exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
   result.signal = WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
+  result.peakResidentKb = peakResidentKb_;
   std::string command = "morvane";
   for (const std::string& arg : args_) command += " " + arg;
   if (result.timedOut) {

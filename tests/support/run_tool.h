@@ -16,6 +16,7 @@ struct ToolResult {
   int exitCode = -1;  // -1 when the process did not exit normally
   int signal = 0;     // the signal that ended the process; 0 when it exited
   bool timedOut = false;
+  long peakResidentKb = 0;  // the most memory the process held, as the system counts it
 };
 
 struct RunLimits {
@@ -74,6 +75,7 @@ class ToolProcess {
   int pid_ = -1;
   bool ended_ = false;
   int status_ = 0;
+  long peakResidentKb_ = 0;
 };
 
 // The names of the regular files below `directory`, relative to it, sorted.

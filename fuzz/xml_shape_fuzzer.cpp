@@ -1,0 +1,66 @@
+// Holds the measures to their promises: the XML library never nests deeper
+// than MeasureXmlDepth finds, nor makes more nodes than XmlNodeCeiling
+// allows. Each text within the depth bound is parsed and its tree measured.
+#include <tinyxml.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "descriptor/xml_parse.h"
+#include "descriptor/xml_shape.h"
+#include "fuzz_support.h"
+
+namespace {
+
+struct TreeShape {
+  uint32_t depth = 0;
+  uint64_t nodes = 0;
+};
+
+// The deepest element level and the number of nodes and attributes below
+// the document, walked without recursion.
+TreeShape MeasureTree(const TiXmlDocument& document) {
+  TreeShape shape;
+  std::vector<std::pair<const TiXmlNode*, uint32_t>> pending;
+  for (const TiXmlNode* child = document.FirstChild(); child; child = child->NextSibling()) {
+    pending.emplace_back(child, 1);
+  }
+  while (!pending.empty()) {
+    auto [node, level] = pending.back();
+    pending.pop_back();
+    ++shape.nodes;
+    if (const TiXmlElement* element = node->ToElement()) {
+      if (level > shape.depth) shape.depth = level;
+      for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) ++shape.nodes;
+    }
+    for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+      pending.emplace_back(child, level + 1);
+    }
+  }
+  return shape;
+}
+
+bool WithinDepth(const std::string& text, uint32_t maxDepth) {
+  return morvane::MeasureXmlDepth(text.c_str(), maxDepth).withinBound;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  text.append(morvane::kXmlParseSlack, '\0');
+  // Only a text within the bound is safe to parse.
+  if (!WithinDepth(text, morvane::kMaxXmlDepth)) return 0;
+  TiXmlDocument document;
+  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  TreeShape tree = MeasureTree(document);
+  if (tree.depth > 0 && WithinDepth(text, tree.depth - 1)) {
+    abort();  // the library nested deeper than measured
+  }
+  morvane::XmlNodeCeiling ceiling;
+  ceiling.Add(reinterpret_cast<const char*>(data), size);
+  if (tree.nodes > ceiling.nodes()) abort();  // the library made more nodes than allowed
+  return 0;
+}

@@ -1,0 +1,236 @@
+#include "descriptor/xml_shape.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+#include <vector>
+
+namespace morvane {
+
+namespace {
+
+// The XML library's own reading of white space, names and texts (entities
+// and multi-byte sequences included), so that the walk below meets every
+// '<' and quote exactly where the library's parser does.
+struct Lexer : TiXmlBase {
+  using TiXmlBase::IsAlpha;
+  using TiXmlBase::IsWhiteSpace;
+  using TiXmlBase::ReadName;
+  using TiXmlBase::ReadText;
+  using TiXmlBase::SkipWhiteSpace;
+  using TiXmlBase::StringEqual;
+};
+
+// The kinds of node that the parser tells by the bytes after a '<'.
+enum class NodeKind { kDeclaration, kComment, kCdata, kUnknown, kElement };
+
+bool StartsWith(const char* p, const char* tag, bool ignoreCase, TiXmlEncoding encoding) {
+  return *p != '\0' && Lexer::StringEqual(p, tag, ignoreCase, encoding);
+}
+
+NodeKind Identify(const char* p, TiXmlEncoding encoding) {
+  if (StartsWith(p, "<?xml", true, encoding)) return NodeKind::kDeclaration;
+  if (StartsWith(p, "<!--", false, encoding)) return NodeKind::kComment;
+  if (StartsWith(p, "<![CDATA[", false, encoding)) return NodeKind::kCdata;
+  if (StartsWith(p, "<!", false, encoding)) return NodeKind::kUnknown;
+  unsigned char next = static_cast<unsigned char>(p[1]);
+  if (Lexer::IsAlpha(next, encoding) || next == '_') return NodeKind::kElement;
+  return NodeKind::kUnknown;
+}
+
+// One attribute, name="value", 'value' or an unquoted value; the value goes
+// to `value`. nullptr where the parser fails.
+const char* ReadAttribute(const char* p, TIXML_STRING* value, TiXmlEncoding encoding) {
+  TIXML_STRING name;
+  p = Lexer::SkipWhiteSpace(p, encoding);
+  if (p == nullptr || *p == '\0') return nullptr;
+  p = Lexer::ReadName(p, &name, encoding);
+  if (p == nullptr || *p == '\0') return nullptr;
+  p = Lexer::SkipWhiteSpace(p, encoding);
+  if (p == nullptr || *p != '=') return nullptr;
+  p = Lexer::SkipWhiteSpace(p + 1, encoding);
+  if (p == nullptr || *p == '\0') return nullptr;
+  if (*p == '\'' || *p == '"') {
+    const char end[2] = {*p, '\0'};
+    return Lexer::ReadText(p + 1, value, false, end, false, encoding);
+  }
+  *value = "";
+  while (*p != '\0' && !Lexer::IsWhiteSpace(*p) && *p != '/' && *p != '>') {
+    if (*p == '\'' || *p == '"') return nullptr;
+    *value += *p++;
+  }
+  return p;
+}
+
+// Passes "<?xml ...>"; its encoding attribute, when it has one, goes to
+// `declaredEncoding`.
+const char* PassDeclaration(const char* p, TIXML_STRING* declaredEncoding, TiXmlEncoding encoding) {
+  p += 5;
+  while (p != nullptr && *p != '\0') {
+    if (*p == '>') return p + 1;
+    p = Lexer::SkipWhiteSpace(p, encoding);
+    if (p == nullptr || *p == '\0') return nullptr;
+    TIXML_STRING value;
+    if (StartsWith(p, "version", true, encoding) || StartsWith(p, "standalone", true, encoding)) {
+      p = ReadAttribute(p, &value, encoding);
+    } else if (StartsWith(p, "encoding", true, encoding)) {
+      p = ReadAttribute(p, &value, encoding);
+      *declaredEncoding = value;
+    } else {
+      while (*p != '\0' && *p != '>' && !Lexer::IsWhiteSpace(*p)) ++p;
+    }
+  }
+  return nullptr;
+}
+
+// Passes bytes up to and over `end`; at the text's end when there is none.
+const char* PassTo(const char* p, const char* end) {
+  const char* found = strstr(p, end);
+  return found != nullptr ? found + strlen(end) : p + strlen(p);
+}
+
+const char* PassCdata(const char* p, TiXmlEncoding encoding) {
+  const char* end = strstr(p + 9, "]]>");
+  if (end == nullptr) return nullptr;
+  TIXML_STRING dummy;
+  return Lexer::ReadText(end, &dummy, false, "]]>", false, encoding);
+}
+
+// The encoding that a document-level declaration gives the rest of the text.
+TiXmlEncoding DeclaredEncoding(const TIXML_STRING& declared) {
+  if (declared.empty() ||
+      Lexer::StringEqual(declared.c_str(), "UTF-8", true, TIXML_ENCODING_UNKNOWN) ||
+      Lexer::StringEqual(declared.c_str(), "UTF8", true, TIXML_ENCODING_UNKNOWN)) {
+    return TIXML_ENCODING_UTF8;
+  }
+  return TIXML_ENCODING_LEGACY;
+}
+
+unsigned RowOf(const char* text, const char* p) {
+  unsigned row = 1;
+  for (const char* c = text; c < p; ++c) row += *c == '\n';
+  return row;
+}
+
+// The walk: the parser's document loop and element loops in one loop, with
+// the names of the open elements on a stack instead of the call stack.
+class DepthWalk {
+ public:
+  DepthWalk(const char* text, uint32_t maxDepth) : text_(text), maxDepth_(maxDepth) {}
+
+  XmlDepth Run();
+
+ private:
+  // Each returns the position after what it read, or nullptr where the
+  // parser would stop (an error, the end) or the bound is passed.
+  const char* Node(const char* p);
+  const char* Text(const char* p);
+  const char* EndTag(const char* p);
+  const char* Element(const char* p);
+
+  const char* const text_;
+  const uint32_t maxDepth_;
+  TiXmlEncoding encoding_ = TIXML_ENCODING_UNKNOWN;
+  std::vector<TIXML_STRING> open_;  // the open elements' names, outermost first
+  XmlDepth depth_;
+};
+
+XmlDepth DepthWalk::Run() {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(text_);
+  if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) encoding_ = TIXML_ENCODING_UTF8;
+  const char* p = text_;
+  while (p != nullptr) {
+    p = Lexer::SkipWhiteSpace(p, encoding_);
+    if (p == nullptr || *p == '\0') break;
+    if (open_.empty()) {
+      // The document holds nodes only: text there ends the parse.
+      p = *p == '<' ? Node(p) : nullptr;
+    } else if (*p != '<') {
+      p = Text(p);
+    } else if (StartsWith(p, "</", false, encoding_)) {
+      p = EndTag(p);
+    } else {
+      p = Node(p);
+    }
+  }
+  return depth_;
+}
+
+const char* DepthWalk::Node(const char* p) {
+  switch (Identify(p, encoding_)) {
+    case NodeKind::kElement:
+      return Element(p);
+    case NodeKind::kDeclaration: {
+      TIXML_STRING declared;
+      p = PassDeclaration(p, &declared, encoding_);
+      // The first declaration of the document names the encoding of all
+      // that follows it.
+      if (open_.empty() && encoding_ == TIXML_ENCODING_UNKNOWN) {
+        encoding_ = DeclaredEncoding(declared);
+      }
+      return p;
+    }
+    case NodeKind::kComment:
+      return PassTo(p + 4, "-->");
+    case NodeKind::kCdata:
+      return PassCdata(p, encoding_);
+    default:
+      return PassTo(p + 1, ">");
+  }
+}
+
+const char* DepthWalk::Text(const char* p) {
+  TIXML_STRING value;
+  p = Lexer::ReadText(p, &value, true, "<", false, encoding_);
+  // The parser leaves the '<' that ended the text to the next node.
+  return p != nullptr ? p - 1 : nullptr;
+}
+
+const char* DepthWalk::EndTag(const char* p) {
+  TIXML_STRING endTag("</");
+  endTag += open_.back();
+  open_.pop_back();
+  if (!StartsWith(p, endTag.c_str(), false, encoding_)) return nullptr;
+  p = Lexer::SkipWhiteSpace(p + endTag.length(), encoding_);
+  return p != nullptr && *p == '>' ? p + 1 : nullptr;
+}
+
+const char* DepthWalk::Element(const char* p) {
+  if (open_.size() >= maxDepth_) {
+    depth_.withinBound = false;
+    depth_.row = RowOf(text_, p);
+    return nullptr;
+  }
+  TIXML_STRING name;
+  p = Lexer::SkipWhiteSpace(p + 1, encoding_);
+  if (p != nullptr) p = Lexer::ReadName(p, &name, encoding_);
+  while (p != nullptr && *p != '\0') {
+    p = Lexer::SkipWhiteSpace(p, encoding_);
+    if (p == nullptr || *p == '\0') return nullptr;
+    if (*p == '/') return p[1] == '>' ? p + 2 : nullptr;
+    if (*p == '>') {
+      open_.push_back(name);
+      return p + 1;
+    }
+    TIXML_STRING value;
+    p = ReadAttribute(p, &value, encoding_);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char kXmlTooDeep[] = "Error parsing Element: nested deeper than 256 levels.";
+
+XmlDepth MeasureXmlDepth(const char* text, uint32_t maxDepth) {
+  return DepthWalk(text, maxDepth).Run();
+}
+
+void XmlNodeCeiling::Add(const char* bytes, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    angles_ += bytes[i] == '<';
+    equals_ += bytes[i] == '=';
+  }
+}
+
+}  // namespace morvane

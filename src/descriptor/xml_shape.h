@@ -1,0 +1,54 @@
+// Measuring an XML text before the XML library parses it. The library
+// parses, and frees, nested elements by recursion, so a text that nests
+// deeply enough runs the stack out; and every node of its document costs
+// many times the bytes of its text. MeasureXmlDepth walks a text the way the
+// library reads it, without recursion and without building anything;
+// XmlNodeCeiling bounds the nodes of a text as it goes by in pieces.
+#ifndef MORVANE_DESCRIPTOR_XML_SHAPE_H_
+#define MORVANE_DESCRIPTOR_XML_SHAPE_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace morvane {
+
+// The deepest element nesting accepted in any text: the descriptor and the
+// stream map need four levels.
+constexpr uint32_t kMaxXmlDepth = 256;
+
+// The reason for a text nested too deeply, worded like the XML library's
+// errors.
+extern const char kXmlTooDeep[];
+
+struct XmlDepth {
+  bool withinBound = true;
+  // The one-based line of the element that passed the bound; 0 when within.
+  unsigned row = 0;
+};
+
+// Walks the zero-terminated `text` as the XML library's parser reads it
+// (with the encoding left to detection and white space condensed) and tells
+// whether any element lies more than `maxDepth` levels deep, the outermost
+// being level 1. Tags inside comments, CDATA, attribute values and entities
+// are no elements to the parser, and none to the walk. The walk stops where
+// the parser would stop with an error.
+XmlDepth MeasureXmlDepth(const char* text, uint32_t maxDepth);
+
+// The most nodes (elements, texts, comments, attributes, ...) that the XML
+// library can make of a text, whatever the text says: every node but a text
+// begins at a '<' of its own, every text ends at one or at the end, and
+// every attribute holds an '=' of its own. Tags inside comments or values
+// thus count too.
+class XmlNodeCeiling {
+ public:
+  void Add(const char* bytes, size_t size);
+  uint64_t nodes() const { return 2 * angles_ + equals_ + 1; }
+
+ private:
+  uint64_t angles_ = 0;
+  uint64_t equals_ = 0;
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_DESCRIPTOR_XML_SHAPE_H_

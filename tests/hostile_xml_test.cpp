@@ -1,0 +1,264 @@
+// Descriptors and stream maps built to exhaust the XML library: nesting deep
+// enough to run its recursive parser out of stack, and descriptors of far
+// more nodes than their archive's resources could use. Every operation
+// must go on as with a text that does not parse, and must not crash.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+#include "support/sds_builder.h"
+
+namespace morvane_test {
+namespace {
+
+const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n";
+const char kName[] = "config.xml";
+
+std::string Repeat(const std::string& piece, size_t count) {
+  std::string text;
+  text.reserve(piece.size() * count);
+  for (size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+// `levels` elements, each inside the one before.
+std::string Nested(size_t levels) { return Repeat("<d>", levels) + Repeat("</d>", levels); }
+
+// One empty element of `count` attributes, each of its own name.
+std::string ManyAttributes(int count) {
+  std::string element = "<e";
+  for (int i = 0; i < count; ++i) element += " a" + std::to_string(i) + "=''";
+  return element + "/>";
+}
+
+// A descriptor whose one entry names the resource kName, with `inside`
+// placed in the entry behind the name. The entry is level 2 of the text.
+std::string Descriptor(const std::string& inside) {
+  return std::string(kDeclaration) + "<xml>\n<ResourceInfo><SourceDataDescription>" + kName +
+         "</SourceDataDescription>" + inside + "</ResourceInfo>\n</xml>\n";
+}
+
+struct HostileText {
+  const char* label;
+  std::string inside;  // what the entry (or the map's record) holds behind its name
+  bool refused;
+};
+
+// Nesting that reaches the bound, passes it, or only seems to.
+std::vector<HostileText> DeepTexts() {
+  const size_t kDeep = 100000;
+  return {
+      // The entry is level 2: 254 more levels make 256.
+      {"256 levels", Nested(254), false},
+      {"257 levels", Nested(255), true},
+      {"100000 levels", Nested(kDeep), true},
+      {"100000 levels with text", Repeat("<d>x", kDeep) + Repeat("</d>", kDeep), true},
+      // Tags inside comments, CDATA and attribute values are no elements.
+      {"tags in comments and CDATA",
+       "<!--" + Repeat("<d>", kDeep) + "--><![CDATA[" + Repeat("<d>", kDeep) + "]]>", false},
+      {"tags in attribute values", "<e a=\"" + Repeat("<d>", kDeep) + "\"/>", false},
+      // End tags that only look like ones hide no nesting.
+      {"end tags in comments", Repeat("<d><!--</d>-->", kDeep), true},
+      {"end tags in CDATA", Repeat("<d><![CDATA[</d>]]>", kDeep), true},
+      {"end tags in attribute values", Repeat("<d a=\"</d>\" b='/>'>", kDeep), true},
+      {"empty-element ends in text", Repeat("<d>/>", kDeep), true},
+  };
+}
+
+class HostileDescriptorTest : public ::testing::Test {
+ protected:
+  // One generic resource named kName, then `tables` Table resources: the
+  // more resources, the more nodes their descriptor may make.
+  void WriteArchive(const std::string& file, const std::string& descriptor, int tables) {
+    SdsFixture archive;
+    archive.Type("XML").Type("Table");
+    archive.Entry(0, RegistryVersion("XML"), ToBytes("<config/>\n"), kName);
+    for (int i = 0; i < tables; ++i) archive.Entry(1, RegistryVersion("Table"), {});
+    archive.descriptor = descriptor;
+    archive.explicitDescriptor = true;
+    WriteFile(dir_ / file, archive.Build());
+  }
+
+  // What the run printed, and its exit status.
+  std::string Run(const std::vector<std::string>& args) {
+    ToolResult result = RunTool(args, dir_.path());
+    EXPECT_EQ(result.err, "");
+    return result.out + "\n(exit status " + std::to_string(result.exitCode) + ")";
+  }
+
+  // What `l`, `e`, and `e -s`, `c -s`, `l` of the dump's archive give for
+  // the archive `file`. The Table resources are filtered out, but for the
+  // dump, which carries them into the rebuilt archive.
+  struct Outcome {
+    std::string listed, extracted, map, dumped, rebuilt, relisted;
+  };
+  Outcome Handle(const std::string& file) {
+    Outcome outcome;
+    outcome.listed = Run({"l", "-fe", "Table", file});
+    outcome.extracted = Run({"e", "-fe", "Table", "-o", file + ".out", file});
+    EXPECT_EQ(ReadFile(dir_ / (file + ".out/XML_0.bin")), "<config/>\n");
+    outcome.map = ReadFile(dir_ / (file + ".out/Stream.xml"));
+    outcome.dumped = Run({"e", "-s", "-o", file + ".dump", file});
+    outcome.rebuilt = Run({"c", "-s", "-o", file + ".rebuilt", file + ".dump"});
+    outcome.relisted = Run({"l", "-fe", "Table", file + ".rebuilt"});
+    return outcome;
+  }
+
+  // The archive with `descriptor` is handled as the same archive with a
+  // plain descriptor naming the resource, or, when refused, with a
+  // descriptor that does not parse.
+  void ExpectHandled(const std::string& descriptor, bool refused, int tables) {
+    WriteArchive("hostile.sds", descriptor, tables);
+    // The refused text's stand-in ends with the root's end tag, as the
+    // hostile texts do, but does not parse.
+    WriteArchive("reference.sds", refused ? "<xml><a></xml>\n" : Descriptor(""), tables);
+    Outcome hostile = Handle("hostile.sds");
+    Outcome reference = Handle("reference.sds");
+    EXPECT_EQ(hostile.listed, reference.listed);
+    EXPECT_EQ(hostile.listed.find(std::string("File ") + kName) == std::string::npos, refused)
+        << hostile.listed;
+    EXPECT_EQ(hostile.extracted, reference.extracted);
+    EXPECT_EQ(hostile.map, reference.map);
+    EXPECT_EQ(hostile.dumped, reference.dumped);
+    EXPECT_EQ(hostile.rebuilt, reference.rebuilt);
+    EXPECT_EQ(hostile.relisted, reference.relisted);
+    // The dump is a byte copy: the descriptor goes through it unchanged.
+    std::string rebuilt = ReadFile(dir_ / "hostile.sds.rebuilt");
+    ASSERT_GE(rebuilt.size(), descriptor.size());
+    EXPECT_TRUE(
+        rebuilt.compare(rebuilt.size() - descriptor.size(), descriptor.size(), descriptor) == 0);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(HostileDescriptorTest, DeepNestingIsRefusedBeyondTheBound) {
+  // Resources enough that the nodes of every text are within what their
+  // entries may use: only the nesting counts.
+  const int kTables = 20000;
+  for (const HostileText& c : DeepTexts()) {
+    SCOPED_TRACE(c.label);
+    ExpectHandled(Descriptor(c.inside), c.refused, kTables);
+  }
+}
+
+// A descriptor may make the nodes its resources' entries need and some
+// more, not millions of nodes for one resource. Tags inside comments and
+// values count here too.
+TEST_F(HostileDescriptorTest, NodesBeyondWhatTheResourcesNeedAreRefused) {
+  const struct {
+    const char* label;
+    std::string inside;
+    int tables;
+    bool refused;
+  } cases[] = {
+      {"a full entry and a comment",
+       "<CustomDebugInfo /><TypeName>XML</TypeName>"
+       "<SlotRamRequired __type=\"int\">0</SlotRamRequired><!-- -->",
+       0, false},
+      {"five hundred empty elements", Repeat("<e/>", 500), 0, false},
+      {"a thousand empty elements", Repeat("<e/>", 1000), 0, true},
+      {"a thousand empty elements for 16 resources", Repeat("<e/>", 1000), 15, false},
+      {"a hundred thousand empty elements", Repeat("<e/>", 100000), 0, true},
+      {"a hundred thousand comments", Repeat("<!---->", 100000), 0, true},
+      {"a hundred thousand attributes", ManyAttributes(100000), 0, true},
+      {"tags in a comment", "<!--" + Repeat("<d>", 100000) + "-->", 0, true},
+      {"a hundred thousand empty elements for 4000 resources", Repeat("<e/>", 100000), 3999, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ExpectHandled(Descriptor(c.inside), c.refused, c.tables);
+  }
+}
+
+class HostileStreamMapTest : public ::testing::Test {
+ protected:
+  // A map of one generic resource, with `inside` in its record.
+  void WriteMap(const std::string& inside) {
+    WriteFile(dir_ / "a.bin", std::string("payload"));
+    WriteFile(dir_ / "Stream.xml",
+              std::string(kDeclaration) + "<StreamMap>\n<Resource><Type>XML</Type><Name>" + kName +
+                  "</Name><Path>a.bin</Path>" + inside + "</Resource>\n</StreamMap>\n");
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(HostileStreamMapTest, DeepNestingIsRefusedBeyondTheBound) {
+  for (const HostileText& c : DeepTexts()) {
+    SCOPED_TRACE(c.label);
+    WriteMap(c.inside);
+    std::remove((dir_ / "new.sds").c_str());
+    ToolResult result = RunTool({"c", "-o", "new.sds", "Stream.xml"}, dir_.path());
+    EXPECT_EQ(result.exitCode, c.refused ? 2 : 0);  // a refused map stops the creation
+    EXPECT_EQ(result.err, "");
+    std::vector<std::string> files = ListFiles(dir_.path());
+    if (c.refused) {
+      // The record is level 2 and begins on line 3.
+      EXPECT_EQ(result.out, std::string(kBanner) +
+                                "Error loading stream map!\n"
+                                "Error parsing Element: nested deeper than 256 levels.\nLine 3");
+      EXPECT_EQ(files, (std::vector<std::string>{"Stream.xml", "a.bin"}));
+    } else {
+      EXPECT_EQ(result.out, kBanner);
+      EXPECT_EQ(files, (std::vector<std::string>{"Stream.xml", "a.bin", "new.sds"}));
+      ToolResult listed = RunTool({"l", "new.sds"}, dir_.path());
+      EXPECT_NE(listed.out.find(std::string("File ") + kName + ", Size 7\n"), std::string::npos)
+          << listed.out;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane_test
+
+namespace morvane_test {
+namespace {
+
+// The memory the tool holds for the 20 MB archive of one resource whose
+// descriptor is five million empty elements, next to that for the same
+// resource under a real descriptor. The peak is the system's count for the
+// tool's process, which starts as a copy of this one: the test keeps its own
+// memory small by writing the wide text in pieces.
+TEST(HostileDescriptorMemoryTest, AWideDescriptorCostsAboutWhatARealOneCosts) {
+  TempDir dir;
+  auto write = [&dir](const std::string& file, const std::string& descriptor) {
+    SdsFixture archive;
+    archive.Type("XML");
+    archive.Entry(0, RegistryVersion("XML"), ToBytes("<config/>\n"), kName);
+    archive.descriptor = descriptor;
+    archive.explicitDescriptor = true;
+    WriteFile(dir / file, archive.Build());
+  };
+  write("real.sds", DescriptorFor({{"XML", kName}}));
+  write("wide.sds", "");
+  {
+    std::ofstream wide(dir / "wide.sds", std::ios::binary | std::ios::app);
+    const std::string piece = Repeat("<e/>", 1 << 14);
+    wide << kDeclaration << "<xml>\n<ResourceInfo><SourceDataDescription>" << kName
+         << "</SourceDataDescription>";
+    for (int i = 0; i < 5000000 / (1 << 14); ++i) wide << piece;
+    wide << "</ResourceInfo>\n</xml>\n";
+  }
+  ASSERT_GT(std::filesystem::file_size(dir / "wide.sds"), 19000000u);
+  for (const char* operation : {"l", "e"}) {
+    SCOPED_TRACE(operation);
+    ToolResult real = RunTool({operation, "-o", "real", "real.sds"}, dir.path());
+    ToolResult wide = RunTool({operation, "-o", "wide", "wide.sds"}, dir.path());
+    EXPECT_EQ(wide.exitCode, 1);  // the resource's name is left out
+    EXPECT_GT(real.peakResidentKb, 0);
+    // Holding the text alone would take 20 MB; its document, a gigabyte.
+    EXPECT_LT(wide.peakResidentKb, 2 * real.peakResidentKb)
+        << "real " << real.peakResidentKb << " kB, wide " << wide.peakResidentKb << " kB";
+    printf("%s: peak %ld kB for the real descriptor, %ld kB for the wide one\n", operation,
+           real.peakResidentKb, wide.peakResidentKb);
+  }
+}
+
+}  // namespace
+}  // namespace morvane_test
