@@ -4,7 +4,7 @@ SANITIZE_BUILD ?= build-sanitize
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all build setup test test-fast test-sanitize fuzz fuzz-smoke demo clean
+.PHONY: all build setup test test-fast test-sanitize fuzz fuzz-smoke demo clean check-layers
 
 FUZZ_SECONDS ?= 180
 FUZZ_SMOKE_SECONDS ?= 15
@@ -21,9 +21,14 @@ build:
 # Every test, once in the normal build and once under AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer.
 test: setup
+	$(MAKE) check-layers
 	$(MAKE) test-fast
 	$(MAKE) test-sanitize
 	$(MAKE) fuzz-smoke
+
+# Includes run downward only, and no system call is made outside src/platform.
+check-layers:
+	scripts/check_layers.sh
 
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)

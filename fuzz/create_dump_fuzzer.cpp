@@ -1,7 +1,7 @@
 // Creates an archive from an sds dump.
-#include "cli/settings.h"
 #include "fuzz_support.h"
 #include "report/reporter.h"
+#include "settings/settings.h"
 #include "transfer/build_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,10 +1,10 @@
 #include "fuzz_support.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <string>
 
 namespace morvane_fuzz {
 
@@ -15,16 +15,28 @@ std::string StartingDirectory() {
   return directory;
 }
 
+// A new folder of its own under the system's temporary folder.
+std::string MakeScratchFolder() {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path candidate = std::filesystem::temp_directory_path() /
+                                      ("morvane-fuzz-" + std::to_string(random() % 1000000000));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) return candidate.string();
+  }
+  abort();
+}
+
 }  // namespace
 
 const std::string& ScratchDir() {
   // Never destroyed, so that the exit handler below can still use it.
   static const std::string* directory = [] {
     StartingDirectory();
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/morvane-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) abort();
+    std::string folder = MakeScratchFolder();
     if (freopen("/dev/null", "w", stdout) == nullptr) abort();
-    return new std::string(pattern);
+    return new std::string(folder);
   }();
   static const bool removeAtExit = atexit([] {
                                      std::error_code ignored;
@@ -37,7 +49,11 @@ const std::string& ScratchDir() {
 void Reset() {
   const std::string& scratch = ScratchDir();
   std::error_code ignored;
-  std::filesystem::current_path(StartingDirectory(), ignored);
+  // No operation changes the current directory, whatever its input.
+  if (std::filesystem::current_path(ignored).string() != StartingDirectory()) {
+    fprintf(stderr, "the current directory changed\n");
+    abort();
+  }
   for (const auto& entry : std::filesystem::directory_iterator(scratch, ignored)) {
     std::filesystem::remove_all(entry.path(), ignored);
   }

@@ -13,8 +13,8 @@ namespace morvane_fuzz {
 // The process's scratch folder, created on first use and emptied by Reset().
 const std::string& ScratchDir();
 
-// Empties the scratch folder, restores the starting directory (creation
-// changes it) and sends standard output to /dev/null.
+// Empties the scratch folder and sends standard output to /dev/null. Stops
+// the process when the run before changed the current directory.
 void Reset();
 
 // Writes `size` bytes to `name` inside the scratch folder; returns the path.

@@ -1,8 +1,8 @@
 // Opens and walks an archive with the listing, in every listing mode.
-#include "cli/settings.h"
 #include "fuzz_support.h"
 #include "list/list_archive.h"
 #include "report/reporter.h"
+#include "settings/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane_fuzz::Reset();

@@ -10,8 +10,8 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-${FUZZ_SECONDS:-180}}
 build=${FUZZ_BUILD:-build-fuzz}
-# Absolute paths: creation changes the current directory of the fuzzing
-# process, and libFuzzer writes new inputs after the target returns.
+# Absolute paths, so that the folders stay the same whatever folder the
+# fuzzing process starts in.
 case "$build" in /*) ;; *) build="$(pwd)/$build" ;; esac
 corpora="$(pwd)/fuzz"
 targets=${FUZZ_TARGETS:-list extract create_map create_dump xml_shape}

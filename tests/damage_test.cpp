@@ -20,9 +20,9 @@
 
 #include "archive/archive.h"
 #include "archive/byte_order.h"
-#include "cli/settings.h"
 #include "descriptor/xml_parse.h"
 #include "list/list_archive.h"
+#include "settings/settings.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 #include "support/typed_payloads.h"

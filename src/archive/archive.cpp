@@ -6,7 +6,7 @@
 #include "archive/chunk_writer.h"
 #include "archive/fnv1.h"
 #include "archive/type_table.h"
-#include "cli/resource_types.h"
+#include "format/resource_types.h"
 #include "platform/platform.h"
 
 namespace morvane {

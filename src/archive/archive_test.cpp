@@ -9,7 +9,7 @@
 #include <string>
 
 #include "archive/byte_order.h"
-#include "cli/resource_types.h"
+#include "format/resource_types.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "archive/byte_order.h"
-#include "cli/resource_types.h"
+#include "format/resource_types.h"
 
 namespace morvane {
 

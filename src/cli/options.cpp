@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/resource_types.h"
+#include "format/resource_types.h"
 #include "list/list_archive.h"
 #include "transfer/build_archive.h"
 #include "transfer/extract_archive.h"

@@ -2,9 +2,9 @@
 #ifndef MORVANE_CLI_OPTIONS_H_
 #define MORVANE_CLI_OPTIONS_H_
 
-#include "cli/settings.h"
 #include "report/outcome.h"
 #include "report/reporter.h"
+#include "settings/settings.h"
 
 namespace morvane {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/resource_types.h"
+#include "format/resource_types.h"
 
 namespace morvane {
 namespace {

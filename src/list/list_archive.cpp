@@ -4,7 +4,7 @@
 #include <new>
 
 #include "archive/archive.h"
-#include "cli/resource_types.h"
+#include "format/resource_types.h"
 #include "list/list_resource.h"
 
 namespace morvane {

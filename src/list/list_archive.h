@@ -3,8 +3,8 @@
 #ifndef MORVANE_LIST_LIST_ARCHIVE_H_
 #define MORVANE_LIST_LIST_ARCHIVE_H_
 
-#include "cli/settings.h"
 #include "report/reporter.h"
+#include "settings/settings.h"
 
 namespace morvane {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "archive/entry.h"
-#include "cli/resource_types.h"
 #include "descriptor/descriptor.h"
+#include "format/resource_types.h"
 #include "resources/audio_sector.h"
 #include "resources/mem_file.h"
 #include "resources/payload_reader.h"

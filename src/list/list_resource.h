@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "archive/archive.h"
-#include "cli/settings.h"
 #include "report/reporter.h"
+#include "settings/settings.h"
 
 namespace morvane {
 

@@ -2,7 +2,7 @@
 #ifndef MORVANE_RESOURCES_FILE_RECORD_H_
 #define MORVANE_RESOURCES_FILE_RECORD_H_
 
-#include "transfer/extraction_context.h"
+#include "resources/extraction_context.h"
 
 namespace morvane {
 

@@ -4,11 +4,14 @@
 #include <string>
 
 #include "archive/entry.h"
-#include "cli/resource_types.h"
 #include "descriptor/descriptor.h"
 #include "descriptor/xml_build.h"
+#include "format/resource_types.h"
 #include "platform/file.h"
 #include "platform/platform.h"
+#include "resources/build_context.h"
+#include "resources/extraction_context.h"
+#include "resources/stream_map.h"
 
 namespace morvane {
 

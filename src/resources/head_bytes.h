@@ -9,7 +9,7 @@
 
 #include "archive/byte_order.h"
 #include "archive/data_stream.h"
-#include "transfer/stream_map.h"
+#include "resources/stream_map.h"
 
 namespace morvane {
 

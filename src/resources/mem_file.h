@@ -10,10 +10,8 @@
 #include <cstdint>
 
 #include "archive/data_stream.h"
+#include "resources/contexts.h"
 #include "resources/payload_reader.h"
-#include "transfer/build_context.h"
-#include "transfer/extraction_context.h"
-#include "transfer/stream_map.h"
 
 namespace morvane {
 

@@ -6,14 +6,17 @@
 
 #include "archive/byte_order.h"
 #include "archive/entry.h"
-#include "cli/resource_types.h"
 #include "descriptor/descriptor.h"
 #include "descriptor/xml_build.h"
+#include "format/resource_types.h"
 #include "platform/file.h"
 #include "platform/platform.h"
+#include "resources/build_context.h"
+#include "resources/extraction_context.h"
 #include "resources/generic.h"
 #include "resources/head_bytes.h"
-#include "transfer/output_names.h"
+#include "resources/output_names.h"
+#include "resources/stream_map.h"
 
 namespace morvane {
 

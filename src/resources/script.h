@@ -7,10 +7,8 @@
 #ifndef MORVANE_RESOURCES_SCRIPT_H_
 #define MORVANE_RESOURCES_SCRIPT_H_
 
+#include "resources/contexts.h"
 #include "resources/payload_reader.h"
-#include "transfer/build_context.h"
-#include "transfer/extraction_context.h"
-#include "transfer/stream_map.h"
 
 namespace morvane {
 

@@ -3,10 +3,13 @@
 #include <string>
 
 #include "descriptor/descriptor.h"
+#include "resources/build_context.h"
+#include "resources/extraction_context.h"
 #include "resources/file_record.h"
 #include "resources/generic.h"
 #include "resources/head_bytes.h"
-#include "transfer/output_names.h"
+#include "resources/output_names.h"
+#include "resources/stream_map.h"
 
 namespace morvane {
 

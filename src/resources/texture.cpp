@@ -3,10 +3,13 @@
 #include <cstring>
 #include <string>
 
-#include "cli/resource_types.h"
 #include "descriptor/descriptor.h"
+#include "format/resource_types.h"
+#include "resources/build_context.h"
+#include "resources/extraction_context.h"
 #include "resources/file_record.h"
 #include "resources/generic.h"
+#include "resources/stream_map.h"
 
 namespace morvane {
 

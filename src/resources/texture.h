@@ -8,9 +8,8 @@
 #include <cstdint>
 
 #include "archive/data_stream.h"
-#include "transfer/build_context.h"
-#include "transfer/extraction_context.h"
-#include "transfer/stream_map.h"
+#include "report/reporter.h"
+#include "resources/contexts.h"
 
 namespace morvane {
 

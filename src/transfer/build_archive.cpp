@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "cli/paths.h"
-#include "cli/progress.h"
 #include "descriptor/xml_parse.h"
 #include "platform/file.h"
 #include "platform/platform.h"
-#include "transfer/build_context.h"
+#include "report/progress.h"
+#include "resources/build_context.h"
+#include "resources/copy.h"
+#include "resources/stream_map.h"
+#include "settings/paths.h"
 #include "transfer/build_resource.h"
-#include "transfer/copy.h"
 #include "transfer/sds_dump.h"
-#include "transfer/stream_map.h"
 
 namespace morvane {
 

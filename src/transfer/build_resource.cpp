@@ -1,7 +1,6 @@
 #include "transfer/build_resource.h"
 
-#include "cli/resource_types.h"
-#include "platform/platform.h"
+#include "format/resource_types.h"
 #include "resources/audio_sector.h"
 #include "resources/generic.h"
 #include "resources/mem_file.h"
@@ -10,10 +9,6 @@
 #include "resources/texture.h"
 
 namespace morvane {
-
-std::string SourcePath(const BuildContext& context, const char* mapPath) {
-  return PathInFolder(context.sourceFolder, NativePath(mapPath));
-}
 
 namespace {
 

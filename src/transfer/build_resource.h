@@ -4,8 +4,8 @@
 
 #include <tinyxml.h>
 
-#include "transfer/build_context.h"
-#include "transfer/stream_map.h"
+#include "resources/build_context.h"
+#include "resources/stream_map.h"
 
 namespace morvane {
 

@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "cli/paths.h"
-#include "cli/progress.h"
 #include "descriptor/xml_build.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "platform/replacement_file.h"
-#include "transfer/copy.h"
+#include "report/progress.h"
+#include "resources/copy.h"
+#include "resources/extraction_context.h"
+#include "resources/format_path.h"
+#include "resources/output_folders.h"
+#include "resources/output_names.h"
+#include "settings/paths.h"
 #include "transfer/extract_resource.h"
-#include "transfer/extraction_context.h"
-#include "transfer/format_path.h"
-#include "transfer/output_folders.h"
-#include "transfer/output_names.h"
 #include "transfer/sds_dump.h"
 
 namespace morvane {

@@ -1,6 +1,6 @@
 #include "transfer/extract_resource.h"
 
-#include "cli/resource_types.h"
+#include "format/resource_types.h"
 #include "resources/audio_sector.h"
 #include "resources/generic.h"
 #include "resources/mem_file.h"

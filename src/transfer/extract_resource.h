@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "transfer/extraction_context.h"
+#include "resources/extraction_context.h"
 
 namespace morvane {
 

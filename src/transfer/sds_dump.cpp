@@ -3,7 +3,7 @@
 #include "archive/byte_order.h"
 #include "archive/entry.h"
 #include "archive/fnv1.h"
-#include "cli/resource_types.h"
+#include "format/resource_types.h"
 
 namespace morvane {
 

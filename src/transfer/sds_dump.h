@@ -12,7 +12,7 @@
 #include "archive/archive.h"
 #include "platform/file.h"
 #include "report/reporter.h"
-#include "transfer/copy.h"
+#include "resources/copy.h"
 
 namespace morvane {
 

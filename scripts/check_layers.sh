@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Checks the layering of src/ (see docs/architecture.md):
+#  1. every #include "folder/..." runs downward: a layer includes only its
+#     own folder and the layers below it;
+#  2. the listing reaches nothing of extraction or creation, also through
+#     the headers it includes;
+#  3. no operating-system header or call outside src/platform in the
+#     product code and the fuzz targets.
+# Prints every breach and fails when there is one. Needs bash, grep, sed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The layers from the bottom up; folders on one line share a rank and may
+# not include each other.
+layers=(
+  "platform"
+  "report format"
+  "settings"
+  "descriptor"
+  "archive"
+  "resources"
+  "list transfer"
+  "cli"
+)
+
+declare -A rank
+for i in "${!layers[@]}"; do
+  for folder in ${layers[$i]}; do rank[$folder]=$i; done
+done
+
+failures=0
+fail() {
+  echo "check_layers: $*" >&2
+  failures=$((failures + 1))
+}
+
+# 1. Includes run downward.
+for folder in src/*/; do
+  folder=${folder%/}
+  name=${folder#src/}
+  if [ -z "${rank[$name]+x}" ]; then
+    fail "$folder is in no layer; add it to scripts/check_layers.sh and docs/architecture.md"
+    continue
+  fi
+  while IFS=: read -r file line include; do
+    target=$(sed -E 's/^#include "([^/"]+)\/.*/\1/' <<<"$include")
+    [ "$target" = "$include" ] && continue  # no folder: not one of ours
+    [ "$target" = "$name" ] && continue
+    [ "$target" = "support" ] && [[ "$file" == *_test.cpp ]] && continue
+    if [ -z "${rank[$target]+x}" ] || [ "${rank[$target]}" -ge "${rank[$name]}" ]; then
+      fail "$file:$line: $name may not include $(sed -E 's/^#include "([^"]+)".*/\1/' <<<"$include")"
+    fi
+  done < <(grep -Hn '^#include "' "$folder"/*.h "$folder"/*.cpp 2>/dev/null || true)
+done
+
+# 2. The listing and the headers it reaches, followed through every
+# include of ours.
+creation_or_extraction='^(transfer/|resources/(build_context|extraction_context|copy|stream_map|output_names|output_folders|format_path|file_record)\.h)'
+declare -A seen
+queue=(src/list/*.h src/list/*.cpp)
+while [ ${#queue[@]} -gt 0 ]; do
+  file=${queue[0]}
+  queue=("${queue[@]:1}")
+  [ -n "${seen[$file]+x}" ] && continue
+  seen[$file]=1
+  while read -r header; do
+    if [[ "$header" =~ $creation_or_extraction ]]; then
+      fail "$file: the listing reaches $header"
+    elif [ -f "src/$header" ]; then
+      queue+=("src/$header")
+    fi
+  done < <(sed -nE 's/^#include "([^"]+)".*/\1/p' "$file")
+done
+
+# 3. Operating-system headers and calls.
+system_headers='^#include <(unistd|fcntl|signal|dirent|pwd|grp|dlfcn|pthread|sched|termios|spawn|poll|windows|io|direct|process|share)\.h>|^#include <sys/'
+system_calls='(^|[^A-Za-z0-9_.>:])(fseeko|ftello|fileno|pread|pwrite|chdir|_chdir|getcwd|_getcwd|mkdir|_mkdir|rmdir|stat|lstat|fstat|fork|execl|execv|execvp|waitpid|wait|kill|mkdtemp|mkstemp|mkfifo|alarm|isatty|fsync|fdatasync|dup2|pipe|setrlimit|getrlimit|sched_getaffinity|sched_setaffinity|link|symlink|readlink|unlink|posix_openpt|raise|_exit|signal|sigaction) *\('
+while IFS= read -r hit; do
+  fail "$hit: operating-system header or call outside src/platform"
+done < <(grep -rnE --include='*.h' --include='*.cpp' "$system_headers|$system_calls|__attribute__" \
+           src tests fuzz 2>/dev/null |
+         grep -vE '^(src/platform|tests/support)/' |
+         grep -vE '^(tests/|src/[^:]*_test\.cpp:)' |
+         grep -vE '^[^:]+:[0-9]+: *//' || true)
+
+if [ "$failures" -gt 0 ]; then
+  echo "check_layers: $failures breach(es)" >&2
+  exit 1
+fi
+echo "check_layers: includes run downward; no system calls outside src/platform"

@@ -1,0 +1,39 @@
+// What every builder works with. BuildArchive owns it for the whole run;
+// BuildResource hands it, with one parsed Resource element, to the builder
+// of the resource's type.
+#ifndef MORVANE_RESOURCES_BUILD_CONTEXT_H_
+#define MORVANE_RESOURCES_BUILD_CONTEXT_H_
+
+#include <string>
+
+#include "archive/archive.h"
+#include "report/reporter.h"
+#include "resources/copy.h"
+#include "resources/stream_map.h"
+
+namespace morvane {
+
+struct BuildContext {
+  SdsArchive& archive;  // being created; its stream() accepts Write
+  CopyBuffer& buffer;
+  Reporter& reporter;  // every message of the run
+  // The stream map's folder, which the map's relative paths start from;
+  // empty: the current directory.
+  const std::string& sourceFolder;
+};
+
+// The file that a path of the stream map names: backslashes (as a map
+// written on Windows has them) become separators, and a relative path
+// starts from the map's folder.
+std::string SourcePath(const BuildContext& context, const char* mapPath);
+
+// Builds one resource from a valid definition, its files found through
+// SourcePath: AppendEntry, then exactly the declared payload.
+// A source file that cannot be opened is reported and left out (true).
+// False only when the archive could not take the resource, after the
+// builder's message; creation then stops.
+using Builder = bool (*)(BuildContext& context, const ResourceDefinition& definition);
+
+}  // namespace morvane
+
+#endif  // MORVANE_RESOURCES_BUILD_CONTEXT_H_

@@ -1,0 +1,60 @@
+// The piecewise copies between the data stream and files. Every payload
+// byte of an extraction or creation passes through one copy buffer of
+// 1,048,576 bytes that the driver allocates once and lends to every copy.
+#ifndef MORVANE_RESOURCES_COPY_H_
+#define MORVANE_RESOURCES_COPY_H_
+
+#include <cstdint>
+#include <memory>
+
+#include "archive/data_stream.h"
+#include "platform/file.h"
+#include "report/progress.h"
+#include "resources/payload_reader.h"
+
+namespace morvane {
+
+constexpr uint32_t kCopyBufferSize = 1 << 20;
+
+class CopyBuffer {
+ public:
+  // False when the memory cannot be had.
+  bool Allocate();
+  uint8_t* data() const { return bytes_.get(); }
+
+  // Every piece copied through the buffer from now on ticks `progress`
+  // (nullptr: none). The driver keeps it alive while it copies.
+  void set_progress(Progress* progress) { progress_ = progress; }
+  // The bytes copied through the buffer so far.
+  uint64_t copied() const { return copied_; }
+  // Counts one piece of `bytes` copied.
+  void Count(size_t bytes);
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  Progress* progress_ = nullptr;
+  uint64_t copied_ = 0;
+};
+
+// The work of a progress line measured by the bytes copied through
+// `buffer`, which must outlive it; the caller adds the totals.
+Workload CopyWork(const CopyBuffer& buffer);
+
+enum class CopyResult {
+  kComplete,     // every byte was read and written
+  kSourceShort,  // the source ended first; only the bytes read were written
+  kWriteFailed,  // the destination refused bytes
+};
+
+// Moves `count` bytes of `payload` into `file`. The bytes are consumed from
+// the payload whatever happens to the file; a payload cut short by the end
+// of the data stream gives fewer bytes, never bytes left in the buffer.
+CopyResult CopyToFile(uint32_t count, File* file, PayloadReader* payload, CopyBuffer* buffer);
+
+// Moves `count` bytes of `file` into the data stream. Stops at the first
+// short read, so that the stream receives only bytes really read.
+CopyResult CopyFromFile(uint32_t count, File* file, DataStream* stream, CopyBuffer* buffer);
+
+}  // namespace morvane
+
+#endif  // MORVANE_RESOURCES_COPY_H_

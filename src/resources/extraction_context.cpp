@@ -1,0 +1,64 @@
+#include "resources/extraction_context.h"
+
+#include "platform/platform.h"
+#include "resources/format_path.h"
+#include "resources/output_folders.h"
+
+namespace morvane {
+
+namespace {
+
+bool NamesFolder(const std::string& name) {
+  std::string path = NativePath(name);
+  size_t start = path.rfind(kPathSeparator);
+  std::string last = start == std::string::npos ? path : path.substr(start + 1);
+  return last.empty() || last == ".";
+}
+
+}  // namespace
+
+OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name) {
+  OutputFile output;
+  output.name = name;
+  output.recordPath = context.recordPrefix + name;
+  if (IsUnsafeFileName(name)) {
+    context.reporter.LeftOut("Refusing unsafe file name \"%s\"!\n", name.c_str());
+    output.unsafe = true;
+    return output;
+  }
+  // A name whose last component is empty or "." names a folder: opening it
+  // fails, and it must not take a name from the files after it.
+  bool folder = NamesFolder(name);
+  std::string chosen = folder ? name : context.outputNames.FirstFree(name);
+  std::string path;
+  if (!FormatPath(&path, "%s%c%s", context.settings.outputPath, kPathSeparator,
+                  NativePath(chosen).c_str())) {
+    ReportPathTooLong(context.reporter, path);
+    return output;
+  }
+  // The archive being read may sit in the output folder.
+  if (context.settings.inputPath != nullptr && SameFile(path.c_str(), context.settings.inputPath)) {
+    context.reporter.LeftOut("Refusing file name \"%s\": it is the sds being read!\n",
+                             chosen.c_str());
+    return output;
+  }
+  if (!folder) {
+    context.outputNames.Reserve(chosen);
+    CreateFoldersLeadingTo(context.settings.outputPath, chosen);
+  }
+  if (chosen != name) {
+    context.reporter.Say("Duplicate file name \"%s\", saved as \"%s\"!\n", name.c_str(),
+                         chosen.c_str());
+    output.name = chosen;
+    output.recordPath = context.recordPrefix + chosen;
+    output.renamed = true;
+  }
+  output.path = path;
+  return output;
+}
+
+bool RecordsFile(const ExtractionContext& context, const OutputFile& output) {
+  return context.root != nullptr && !output.unsafe;
+}
+
+}  // namespace morvane

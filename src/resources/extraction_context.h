@@ -1,0 +1,74 @@
+// What every extractor works with. ExtractArchive owns all of it for the
+// whole run; ExtractResource hands it, with the resource at hand, to the
+// extractor of the resource's type.
+#ifndef MORVANE_RESOURCES_EXTRACTION_CONTEXT_H_
+#define MORVANE_RESOURCES_EXTRACTION_CONTEXT_H_
+
+#include <tinyxml.h>
+
+#include <cstdint>
+#include <string>
+
+#include "archive/archive.h"
+#include "report/reporter.h"
+#include "resources/copy.h"
+#include "resources/output_names.h"
+#include "resources/payload_reader.h"
+#include "settings/settings.h"
+
+namespace morvane {
+
+struct ExtractionContext {
+  const Settings& settings;
+  SdsArchive& archive;  // currentName() names the resource at hand
+  TiXmlElement* root;   // the StreamMap element; nullptr when no map is written
+  CopyBuffer& buffer;
+  OutputNames& outputNames;  // every file name this run has used
+  Reporter& reporter;        // every message of the run
+  // Put in front of every file name the stream map records, so that the
+  // name resolves from the map's own folder (PathBackFromFolderOf the map's
+  // name); empty when the map lies in the output folder itself.
+  std::string recordPrefix;
+};
+
+// The resource at hand: its entry has just been read.
+struct ExtractedResource {
+  uint32_t registryIndex;
+  uint32_t runningNumber;  // resources of its archive type dispatched before it
+  PayloadReader& payload;  // the payload, which the extractor consumes
+};
+
+// Extracts one resource: adds its records under `root` (when there is one)
+// before it opens any output file, and writes its files through
+// PrepareOutputFile and WriteOutputFile. False only when a stream map
+// element could not be made ("Out of memory!\n" reported).
+using Extractor = bool (*)(ExtractionContext& context, const ExtractedResource& resource);
+
+// One file that an extractor is about to write.
+struct OutputFile {
+  std::string name;        // inside the output folder
+  std::string recordPath;  // the name as the stream map records it
+  std::string path;        // the full path; empty when the file is refused
+  bool renamed = false;
+  bool unsafe = false;  // refused because the name could leave the folder
+
+  bool refused() const { return path.empty(); }
+};
+
+// Settles the file that an extractor writes for the wanted `name` (a file
+// name inside the output folder). Refuses a name that could leave the
+// output folder and a path too long to form; renames a name that this run
+// has already used to the first free numbered form and marks it used;
+// creates the folders the name leads into. Reports each case: a refusal
+// leaves the file out, a new name loses nothing.
+OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name);
+
+// True when the extractor adds the stream map record (or the Script
+// element) of `output`. A file refused as unsafe gets none: it was not
+// extracted, and a creation from the map must not look for it anywhere.
+// Every other file is recorded, also one that could not be written.
+bool RecordsFile(const ExtractionContext& context, const OutputFile& output);
+
+}  // namespace morvane
+
+#endif  // MORVANE_RESOURCES_EXTRACTION_CONTEXT_H_

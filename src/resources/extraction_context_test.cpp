@@ -1,0 +1,175 @@
+#include "resources/extraction_context.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "resources/generic.h"
+#include "support/memory_stream.h"
+#include "support/run_tool.h"
+#include "support/sds_builder.h"
+
+namespace morvane {
+namespace {
+
+using morvane_test::ListEntries;
+using morvane_test::ListFiles;
+using morvane_test::MemoryStream;
+using morvane_test::ReadFile;
+using morvane_test::TempDir;
+using morvane_test::ToBytes;
+
+// One extraction run's output side, writing into <temp>/out.
+class OutputFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(buffer_.Allocate());
+    folder_ = dir_ / "out";
+    ASSERT_EQ(mkdir(folder_.c_str(), 0777), 0);
+    settings_.outputPath = folder_.c_str();
+    names_.Reserve("Stream.xml");
+  }
+
+  // Prepares `name` and writes `content` through it, as an extractor does.
+  // Returns what was reported; the payload must be consumed either way. A
+  // new name loses nothing; every other message leaves the file out.
+  std::string Extract(const std::string& name, const std::string& content,
+                      OutputFile* output = nullptr) {
+    MemoryStream stream(ToBytes(content));
+    PayloadReader payload(&stream, static_cast<uint32_t>(content.size()));
+    reporter_.Clear();
+    OutputFile prepared = PrepareOutputFile(context_, name);
+    WriteOutputFile(context_, prepared, &payload, static_cast<uint32_t>(content.size()));
+    std::string printed = reporter_.text();
+    bool losesNothing = printed.empty() || printed.rfind("Duplicate file name", 0) == 0;
+    EXPECT_EQ(reporter_.outcome(), losesNothing ? Outcome::kDone : Outcome::kLeftOut) << printed;
+    EXPECT_EQ(payload.remaining(), 0u);
+    EXPECT_EQ(stream.Position(), content.size());
+    if (output != nullptr) *output = prepared;
+    return printed;
+  }
+
+  TempDir dir_;
+  std::string folder_;
+  Settings settings_;
+  RecordingReporter reporter_;
+  SdsArchive archive_{reporter_};
+  CopyBuffer buffer_;
+  OutputNames names_;
+  ExtractionContext context_{settings_, archive_, nullptr, buffer_, names_, reporter_, ""};
+};
+
+TEST_F(OutputFileTest, NamesThatCouldLeaveTheFolderAreRefused) {
+  for (const char* name : {"../evil.bin", "a/../../evil.bin", "..\\evil.bin", "sub\\..\\x",
+                           "sub/../../x/y.bin", "/etc/evil.bin", "\\evil\\x.bin"}) {
+    OutputFile output;
+    EXPECT_EQ(Extract(name, "secret", &output),
+              std::string("Refusing unsafe file name \"") + name + "\"!\n");
+    EXPECT_TRUE(output.refused());
+    EXPECT_TRUE(output.unsafe);
+    EXPECT_EQ(output.name, name);
+  }
+  // Not even the folders of a refused name are created.
+  EXPECT_EQ(ListEntries(dir_.path()), std::vector<std::string>{"out"});
+  EXPECT_EQ(ListEntries(folder_), std::vector<std::string>());
+}
+
+TEST_F(OutputFileTest, ANameUsedBeforeInTheRunGetsTheFirstFreeNumber) {
+  OutputFile output;
+  EXPECT_EQ(Extract("tex.dds", "one"), "");
+  EXPECT_EQ(Extract("tex.dds", "two", &output),
+            "Duplicate file name \"tex.dds\", saved as \"tex_1.dds\"!\n");
+  EXPECT_TRUE(output.renamed);
+  EXPECT_EQ(output.name, "tex_1.dds");
+  EXPECT_EQ(Extract("./tex.dds", "three"),
+            "Duplicate file name \"./tex.dds\", saved as \"./tex_2.dds\"!\n");
+  EXPECT_EQ(Extract("Stream.xml", "four"),
+            "Duplicate file name \"Stream.xml\", saved as \"Stream_1.xml\"!\n");
+  EXPECT_EQ(Extract("TEX.dds", "five"), "");
+
+  EXPECT_EQ(ListFiles(folder_), (std::vector<std::string>{"Stream_1.xml", "TEX.dds", "tex.dds",
+                                                          "tex_1.dds", "tex_2.dds"}));
+  EXPECT_EQ(ReadFile(folder_ + "/tex.dds"), "one");
+  EXPECT_EQ(ReadFile(folder_ + "/tex_1.dds"), "two");
+  EXPECT_EQ(ReadFile(folder_ + "/tex_2.dds"), "three");
+}
+
+// Slashes and backslashes lead into subfolders, which are created inside
+// the output folder as needed; the record keeps the name as it was given.
+TEST_F(OutputFileTest, FoldersOfANameAreCreatedInsideTheOutputFolder) {
+  ASSERT_EQ(mkdir((folder_ + "/sub").c_str(), 0777), 0);
+  EXPECT_EQ(Extract("sub\\a.bin", "in sub"), "");
+  EXPECT_EQ(ReadFile(folder_ + "/sub/a.bin"), "in sub");
+  EXPECT_EQ(Extract("sub/a.bin", "again"),
+            "Duplicate file name \"sub/a.bin\", saved as \"sub/a_1.bin\"!\n");
+  OutputFile output;
+  EXPECT_EQ(Extract("new\\b.bin", "made", &output), "");
+  EXPECT_EQ(output.recordPath, "new\\b.bin");
+  EXPECT_EQ(Extract("x/./y//z\\c.bin", "deep"), "");
+  EXPECT_EQ(ListFiles(folder_),
+            (std::vector<std::string>{"new/b.bin", "sub/a.bin", "sub/a_1.bin", "x/y/z/c.bin"}));
+  // A path through a file cannot be opened; the payload is still consumed.
+  EXPECT_EQ(Extract("sub/a.bin/c.bin", "lost"),
+            "Unable to open \"" + folder_ + "/sub/a.bin/c.bin\"!\n");
+  EXPECT_EQ(ReadFile(folder_ + "/sub/a.bin"), "in sub");
+}
+
+TEST_F(OutputFileTest, AFolderThatCannotBeCreatedLeavesTheFileUnopened) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+  ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
+  EXPECT_EQ(Extract("locked/x.bin", "lost"), "Unable to open \"" + folder_ + "/locked/x.bin\"!\n");
+  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  EXPECT_EQ(ListEntries(folder_), std::vector<std::string>());
+}
+
+TEST_F(OutputFileTest, RecordsSeenFromAMapInASubfolderClimbBackFirst) {
+  context_.recordPrefix = "../../";
+  OutputFile output;
+  EXPECT_EQ(Extract("tex.dds", "one", &output), "");
+  EXPECT_EQ(output.name, "tex.dds");
+  EXPECT_EQ(output.recordPath, "../../tex.dds");
+  EXPECT_EQ(Extract("tex.dds", "two", &output),
+            "Duplicate file name \"tex.dds\", saved as \"tex_1.dds\"!\n");
+  EXPECT_EQ(output.recordPath, "../../tex_1.dds");
+}
+
+// A stored name that ends in "/" (or is empty) leaves no file name: the
+// folder cannot be opened as a file, every time, and renames nothing.
+TEST_F(OutputFileTest, ANameOfAFolderIsNoFileAndTakesNoName) {
+  ASSERT_EQ(mkdir((folder_ + "/sub").c_str(), 0777), 0);
+  for (const char* name : {"", "", "sub/", "sub\\", "."}) {
+    OutputFile output;
+    std::string path = folder_ + "/" + NativePath(name);
+    EXPECT_EQ(Extract(name, "bytes", &output), "Unable to open \"" + path + "\"!\n") << name;
+    EXPECT_FALSE(output.renamed);
+  }
+  EXPECT_EQ(Extract("_1", "a file"), "");
+  EXPECT_EQ(ListFiles(folder_), std::vector<std::string>{"_1"});
+}
+
+TEST_F(OutputFileTest, APathTooLongToFormIsRefusedWhole) {
+  // The output folder and the separator leave room for exactly this many characters.
+  size_t room = 259 - folder_.size() - 1;
+  std::string fits(room, 'f');
+  std::string longer(room + 1, 'l');
+  EXPECT_EQ(Extract(fits, "fits"), "");
+  EXPECT_EQ(ReadFile(folder_ + "/" + fits), "fits");
+  EXPECT_EQ(Extract(longer, "too long"),
+            "Path \"" + folder_ + "/" + longer + "\" is longer than 259 characters!\n");
+  // A refused name is not used up.
+  EXPECT_EQ(Extract(fits.substr(0, room - 2), "short"), "");
+  EXPECT_EQ(ListFiles(folder_).size(), 2u);
+}
+
+TEST_F(OutputFileTest, AFileThatCannotTakeItsBytesIsReported) {
+  ASSERT_EQ(symlink("/dev/full", (folder_ + "/full.bin").c_str()), 0);
+  std::string big(70000, 'b');
+  EXPECT_EQ(Extract("full.bin", big), "Unable to write \"" + folder_ + "/full.bin\"!\n");
+}
+
+}  // namespace
+}  // namespace morvane

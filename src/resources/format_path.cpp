@@ -1,0 +1,31 @@
+#include "resources/format_path.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "settings/paths.h"
+
+namespace morvane {
+
+bool FormatPath(std::string* path, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list again;
+  va_copy(again, arguments);
+  int length = vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  path->clear();
+  if (length > 0) {
+    path->resize(static_cast<size_t>(length) + 1);
+    vsnprintf(&(*path)[0], path->size(), format, again);
+    path->resize(static_cast<size_t>(length));
+  }
+  va_end(again);
+  return path->size() <= kMaxPathLength;
+}
+
+void ReportPathTooLong(Reporter& reporter, const std::string& path) {
+  reporter.LeftOut("Path \"%s\" is longer than %zu characters!\n", path.c_str(), kMaxPathLength);
+}
+
+}  // namespace morvane

@@ -1,0 +1,53 @@
+// The names of the files one extraction writes into its output folder.
+// Stored names come from the archive, so they are checked before they become
+// paths: no name may leave the output folder, and no file is written twice
+// in one run.
+#ifndef MORVANE_RESOURCES_OUTPUT_NAMES_H_
+#define MORVANE_RESOURCES_OUTPUT_NAMES_H_
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace morvane {
+
+// The part of a stored name after its last "/", or the whole name when it
+// has none. A backslash is not a separator here.
+std::string LastPathComponent(const std::string& storedName);
+
+// True when the name, with backslashes read as separators, has a ".."
+// component or is an absolute path, and so could lead out of the output
+// folder (and a creation from the stream map out of the map's folder).
+bool IsUnsafeFileName(const std::string& name);
+
+// The relative path from the folder that `name` (a safe name inside the
+// output folder) lies in back to the output folder: ".." and a separator
+// once per folder the name leads into; empty for a bare file name.
+std::string PathBackFromFolderOf(const std::string& name);
+
+// "<stem>_<n><ext>": the extension runs from the last '.' of the last path
+// component when that '.' is not the component's first character.
+std::string NumberedFileName(const std::string& name, unsigned number);
+
+// The file names used so far in one run. Names are compared as the file
+// system sees them: backslashes as separators, empty and "." components
+// dropped, case kept.
+class OutputNames {
+ public:
+  // Marks `name` as used.
+  void Reserve(const std::string& name);
+  bool Used(const std::string& name) const;
+  // `name` when it is still free, else NumberedFileName with the smallest
+  // free number from 1. Marks nothing.
+  std::string FirstFree(const std::string& name);
+
+ private:
+  std::unordered_set<std::string> used_;
+  // Per name: every number below this one is known to be used, so that many
+  // resources of one name do not search from 1 each time.
+  std::unordered_map<std::string, unsigned> firstCandidate_;
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_RESOURCES_OUTPUT_NAMES_H_

@@ -1,0 +1,23 @@
+// The two path routines that act on the paths of the settings.
+#ifndef MORVANE_SETTINGS_PATHS_H_
+#define MORVANE_SETTINGS_PATHS_H_
+
+#include <string>
+
+namespace morvane {
+
+// Longest path the tool forms, without the terminating zero.
+constexpr size_t kMaxPathLength = 259;
+
+// Creates every folder along `outputPath`, outermost first; failures,
+// existing folders included, are ignored.
+void CreateOutputDirectories(const char* outputPath);
+
+// The full path named by `inputPath` relative to `base`, with "." and ".."
+// components resolved; ".." never climbs above the root. An empty text when
+// the result would be longer than kMaxPathLength.
+std::string ResolvePath(const char* inputPath, const std::string& base);
+
+}  // namespace morvane
+
+#endif  // MORVANE_SETTINGS_PATHS_H_

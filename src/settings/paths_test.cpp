@@ -1,0 +1,115 @@
+#include "settings/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/platform.h"
+#include "support/run_tool.h"
+#include "support/sds_builder.h"
+
+namespace morvane {
+namespace {
+
+using morvane_test::TempDir;
+using morvane_test::WriteFile;
+
+TEST(PathsTest, ResolvePathTable) {
+  const std::string name257(257, 'n');
+  const std::string base257 = "/" + std::string(256, 'b');
+  const std::string base258 = base257 + "b";
+  const std::string base259 = base258 + "b";
+  const struct {
+    std::string input;
+    std::string base;
+    std::string resolved;
+  } cases[] = {
+      {"map.xml", "/a/b", "/a/b/map.xml"},
+      {"map.xml", "/a/b/", "/a/b/map.xml"},
+      {"", "/a/b", "/a/b"},
+      {"../c", "/a/b", "/a/c"},
+      {"..", "/a/b", "/a"},
+      {"../../..", "/a/b", "/"},
+      {"../x", "/", "/x"},
+      {"../../x/../y", "/a", "/y"},
+      {"./m/", "/a/b", "/a/b/m"},
+      {".", "/a/b", "/a/b"},
+      {"./a/./b/../c/.", "/base", "/base/a/c"},
+      {"m/n/", "/", "/m/n"},
+      // Names that only begin with dots are ordinary names.
+      {".maps/x", "/a", "/a/.maps/x"},
+      {"..x", "/a/b", "/a/b/..x"},
+      {"x../.y.", "/a", "/a/x../.y."},
+      // Absolute input is taken as it stands, one trailing separator dropped.
+      {"/abs/map/", "/a/b", "/abs/map"},
+      {"/abs/../x", "/a/b", "/abs/../x"},
+      {"/", "/a/b", "/"},
+      // At most 259 characters: absolute input up to 258, a relative
+      // result up to 259, a base up to 258.
+      {"/" + name257, "/a", "/" + name257},
+      {"/" + name257 + "n", "/a", ""},
+      {"y", base257, base257 + "/y"},
+      {"y", base258, ""},
+      {"y", base257 + "/", base257 + "/y"},
+      {".", base258, base258},
+      {".", base259, ""},
+      // The limit holds for the result, not for the input read on the way.
+      {"a/../" + std::string(256, 'c'), "/b", "/b/" + std::string(256, 'c')},
+      {"a/../" + std::string(257, 'c'), "/b", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("base \"" + c.base + "\", input \"" + c.input + "\"");
+    std::string resolved = ResolvePath(c.input.c_str(), c.base);
+    EXPECT_EQ(resolved, c.resolved);
+    EXPECT_LE(resolved.size(), kMaxPathLength);
+  }
+}
+
+bool IsDirectory(const std::string& path) { return std::filesystem::is_directory(path); }
+
+// Runs `body` with `directory` as the current directory, then goes back.
+template <typename Body>
+void InDirectory(const std::string& directory, Body body) {
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(directory);
+  body();
+  std::filesystem::current_path(previous);
+}
+
+TEST(PathsTest, CreateOutputDirectoriesMakesEveryFolderAlongThePath) {
+  TempDir dir;
+  const struct {
+    const char* outputPath;  // relative to the temporary folder
+    const char* folder;      // innermost folder that must exist afterwards
+  } cases[] = {
+      {"out/a/b", "out/a/b"},      {"trail/", "trail"},    {"deep/er/", "deep/er"},
+      {"twice//sep", "twice/sep"}, {"out/a/c", "out/a/c"},  // beside folders that exist already
+  };
+  InDirectory(dir.path(), [&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.outputPath);
+      CreateOutputDirectories(c.outputPath);
+      EXPECT_TRUE(IsDirectory(c.folder));
+    }
+  });
+  // A leading separator names the path from the root.
+  std::string absolute = dir / "lead/x";
+  ASSERT_EQ(absolute[0], '/');
+  CreateOutputDirectories(absolute.c_str());
+  EXPECT_TRUE(IsDirectory(absolute));
+  CreateOutputDirectories(absolute.c_str());  // an existing folder is no error
+  EXPECT_TRUE(IsDirectory(absolute));
+}
+
+TEST(PathsTest, CreateOutputDirectoriesIgnoresFailures) {
+  TempDir dir;
+  WriteFile(dir / "file", std::string("not a folder"));
+  CreateOutputDirectories((dir / "file/sub").c_str());
+  EXPECT_FALSE(IsDirectory(dir / "file/sub"));
+  CreateOutputDirectories("");
+  CreateOutputDirectories("/");
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,25 @@
+// What one run of the tool was asked to do, filled once from the command line.
+#ifndef MORVANE_SETTINGS_SETTINGS_H_
+#define MORVANE_SETTINGS_SETTINGS_H_
+
+#include "format/type_filter.h"
+
+namespace morvane {
+
+// The texts are borrowed from the argument list (or are literals); nullptr
+// means the option was not given.
+struct Settings {
+  const char* inputPath = nullptr;
+  const char* outputPath = nullptr;
+  const char* streamMapName = "Stream.xml";
+  bool writeStreamMap = true;
+  bool splitStreams = true;
+  bool rawProcessing = false;
+  bool quietMode = false;
+  float maxCompressionRatio = 0.899f;
+  TypeFilter activeFilter;
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_SETTINGS_SETTINGS_H_
