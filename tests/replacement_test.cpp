@@ -142,12 +142,17 @@ std::string Map(const std::string& path) {
   return "<StreamMap><Resource><Type>Table</Type><Path>" + path + "</Path></Resource></StreamMap>";
 }
 
-TEST(ReplacementTest, AnInterruptedCreationLeavesTheEarlierArchive) {
-  TempDir dir;
+// Creates game.sds in `dir` from a small map of its own; returns its bytes.
+std::string EarlierArchive(const TempDir& dir) {
   WriteFile(dir / "small.bin", "the archive the game loads");
   WriteFile(dir / "small.xml", Map("small.bin"));
-  ASSERT_EQ(RunTool({"c", "-o", "game.sds", "small.xml"}, dir.path()).out, kBanner);
-  const std::string earlier = ReadFile(dir / "game.sds");
+  EXPECT_EQ(RunTool({"c", "-o", "game.sds", "small.xml"}, dir.path()).out, kBanner);
+  return ReadFile(dir / "game.sds");
+}
+
+TEST(ReplacementTest, AnInterruptedCreationLeavesTheEarlierArchive) {
+  TempDir dir;
+  const std::string earlier = EarlierArchive(dir);
   // On one processor this takes about a second to deflate.
   WriteFile(dir / "big.bin", WordText(24 << 20, 1));
   WriteFile(dir / "Stream.xml", Map("big.bin"));
@@ -335,10 +340,8 @@ TEST_F(EveryOutputTest, ANewFileGetsTheModeThatTheUmaskLeaves) {
 
 TEST(ReplacementTest, ACreationStoppedByABadRecordLeavesTheEarlierArchive) {
   TempDir dir;
+  const std::string earlier = EarlierArchive(dir);
   WriteFile(dir / "a.bin", "table");
-  WriteFile(dir / "good.xml", Map("a.bin"));
-  ASSERT_EQ(RunTool({"c", "-o", "game.sds", "good.xml"}, dir.path()).out, kBanner);
-  const std::string earlier = ReadFile(dir / "game.sds");
   // A typo in one Type, behind a good record.
   WriteFile(dir / "Stream.xml",
             "<StreamMap><Resource><Type>Table</Type><Path>a.bin</Path></Resource>"
