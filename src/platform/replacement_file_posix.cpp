@@ -34,7 +34,8 @@ class ReplacementFile::Writeback {
   }
 
  private:
-  static constexpr std::chrono::milliseconds kInterval{100};
+  // Short enough that the last piece, which Commit writes, is small.
+  static constexpr std::chrono::milliseconds kInterval{20};
 
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
