@@ -5,7 +5,8 @@
 #  2. the listing reaches nothing of extraction or creation, also through
 #     the headers it includes;
 #  3. no operating-system header or call outside src/platform in the
-#     product code and the fuzz targets.
+#     product code, its unit tests, the end-to-end tests and the fuzz
+#     targets; tests/support is the tests' own platform layer.
 # Prints every breach and fails when there is one. Needs bash, grep, sed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -80,7 +81,6 @@ while IFS= read -r hit; do
 done < <(grep -rnE --include='*.h' --include='*.cpp' "$system_headers|$system_calls|__attribute__" \
            src tests fuzz 2>/dev/null |
          grep -vE '^(src/platform|tests/support)/' |
-         grep -vE '^(tests/|src/[^:]*_test\.cpp:)' |
          grep -vE '^[^:]+:[0-9]+: *//' || true)
 
 if [ "$failures" -gt 0 ]; then

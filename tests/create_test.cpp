@@ -3,8 +3,6 @@
 // builder. `-c 0` keeps every chunk stored, so the expected bytes need no
 // deflate of their own.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -194,7 +192,7 @@ TEST_F(CreateTest, FailuresLeaveTheEarlierArchiveAsItWas) {
 
 TEST_F(CreateTest, RefusalsBeforeTheArchiveIsCreated) {
   Write("bad.xml", "<StreamMap><Resource>\n</Oops>");
-  ASSERT_EQ(mkdir((dir_ / "folder.xml").c_str(), 0777), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir_ / "folder.xml"));
   Write("Stream.xml", Map(""));
   const struct {
     std::vector<std::string> args;
@@ -221,9 +219,9 @@ TEST_F(CreateTest, RefusalsBeforeTheArchiveIsCreated) {
 TEST_F(CreateTest, ASourceThatDeliversLessThanItsSizeFailsItsResource) {
   // Kernel attribute files claim a page but deliver a few bytes.
   const std::string source = "/sys/devices/system/cpu/online";
-  struct stat status;
-  if (stat(source.c_str(), &status) != 0 || status.st_size <= 64 ||
-      ReadFile(source).size() >= static_cast<size_t>(status.st_size)) {
+  std::error_code error;
+  uintmax_t claimed = std::filesystem::file_size(source, error);
+  if (error || claimed <= 64 || ReadFile(source).size() >= claimed) {
     GTEST_SKIP() << "no file here that shrinks while it is read";
   }
   Write("a.bin", "A");
@@ -320,7 +318,7 @@ TEST_F(CreateTest, ABrokenDumpIsRefusedBeforeAnythingIsCreated) {
     WriteFile(dir_ / "in.dump", c.dump);
     ExpectRun({"c", "-s", "-o", "new.sds", "in.dump"}, c.out, 2);
   }
-  ASSERT_EQ(mkdir((dir_ / "folder.dump").c_str(), 0777), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir_ / "folder.dump"));
   ExpectRun({"c", "-s", "-o", "new.sds", "folder.dump"}, "Unable to open sds dump \"folder.dump\"!",
             2);
   ExpectRun({"c", "-s", "-o", "new.sds", "missing.dump"},

@@ -8,9 +8,7 @@
 // The thousands of cases run in process, through the same drivers the
 // binary calls; a sample of them also runs the real binary.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +23,7 @@
 #include "settings/settings.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/system.h"
 #include "support/typed_payloads.h"
 #include "transfer/extract_archive.h"
 
@@ -130,35 +129,25 @@ class DamageCheck {
     fs::remove(dump_, ignored);
   }
 
-  static void OnAlarm(int) {
-    static const char kMessage[] = "damage case did not end: ";
-    ssize_t ignored = write(2, kMessage, sizeof(kMessage) - 1);
-    ignored = write(2, current_.c_str(), current_.size());
-    (void)ignored;
-    _exit(1);
-  }
-
   // The operations as the binary runs them, each with its own reporter:
   // `l`, `l -q`, `e -o out`, `e -s -o out.dump`.
   void RunInProcess() {
-    current_ = label_;
-    signal(SIGALRM, OnAlarm);
     for (morvane::RecordingReporter& reporter : reporters_) reporter.Clear();
     morvane::Settings settings;
     settings.inputPath = input_.c_str();
-    alarm(kSecondsPerOperation);
+    ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
     morvane::ListArchive(settings, reporters_[0]);
     settings.quietMode = true;
-    alarm(kSecondsPerOperation);
+    ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
     morvane::ListArchive(settings, reporters_[1]);
     settings.outputPath = out_.c_str();
-    alarm(kSecondsPerOperation);
+    ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
     morvane::ExtractArchive(settings, reporters_[2]);
     settings.outputPath = dump_.c_str();
     settings.splitStreams = false;
-    alarm(kSecondsPerOperation);
+    ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
     morvane::ExtractArchive(settings, reporters_[3]);
-    alarm(0);
+    DisarmDeadline();
   }
 
   void CheckTold() {
@@ -273,7 +262,6 @@ class DamageCheck {
 
   static const std::vector<std::vector<std::string>> kRuns;
 
-  static std::string current_;
   std::string folder_;
   std::string input_;
   std::string out_;
@@ -283,7 +271,6 @@ class DamageCheck {
   morvane::RecordingReporter reporters_[4];
 };
 
-std::string DamageCheck::current_;
 const std::vector<std::vector<std::string>> DamageCheck::kRuns = {
     {"l", "in.sds"},
     {"l", "-q", "in.sds"},

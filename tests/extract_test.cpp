@@ -1,7 +1,5 @@
 // The `e` operation, run as the real binary on archives built byte by byte.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -205,7 +203,7 @@ TEST_F(ExtractTest, EveryOptionCombinationIntoADump) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     ExpectRun(c.args, c.out, c.status, c.dump.empty() ? FileMap() : FileMap{{"x.dump", c.dump}});
-    unlink((dir_ / "x.dump").c_str());
+    std::filesystem::remove(dir_ / "x.dump");
   }
   ExpectRun({"e", "-s", "-o", "no/such/folder.dump", "in.sds"},
             "Unable to open output file \"no/such/folder.dump\"!\n", 2, {});
@@ -226,7 +224,7 @@ TEST_F(ExtractTest, AWalkThatEndsEarlyKeepsWhatCameBefore) {
   std::filesystem::remove_all(dir_ / "out");
   ExpectRun({"e", "-s", "-o", "x.dump", "in.sds"}, warning, 1,
             {{"x.dump", DumpOf(damaged, {24, 28, 25}, {0, 1})}});
-  unlink((dir_ / "x.dump").c_str());
+  std::filesystem::remove(dir_ / "x.dump");
 
   WriteArchive(overcounted);
   ExpectRun({"e", "-o", "out", "in.sds"}, warning, 1,
@@ -319,9 +317,9 @@ TEST_F(ExtractTest, WriteErrorsAreReportedNamingTheFile) {
   archive.Entry(0, RegistryVersion("Table"), Bytes(70000, 'x'), "t0");
   archive.Entry(0, RegistryVersion("Table"), ToBytes("t1"), "t1");
   WriteArchive(archive);
-  ASSERT_EQ(mkdir((dir_ / "out").c_str(), 0777), 0);
-  ASSERT_EQ(symlink("/dev/full", (dir_ / "out/Table_0.bin").c_str()), 0);
-  ASSERT_EQ(symlink("/dev/full", (dir_ / "out/Stream.xml").c_str()), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir_ / "out"));
+  std::filesystem::create_symlink("/dev/full", dir_ / "out/Table_0.bin");
+  std::filesystem::create_symlink("/dev/full", dir_ / "out/Stream.xml");
   ToolResult result = RunTool({"e", "-o", "out", "in.sds"}, dir_.path());
   EXPECT_EQ(result.out, std::string(kBanner) + "Unable to write \"out/Table_0.bin\"!\n" +
                             "Unable to write stream map file \"out/Stream.xml\"!");

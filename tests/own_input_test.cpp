@@ -2,7 +2,6 @@
 // read, by whatever name it is reached (a hard link, another spelling), is
 // refused before it is opened for writing.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -50,7 +49,7 @@ std::string Archive() {
 
 TEST_F(OwnInputTest, ExtractionRefusesADumpOrStreamMapThatIsTheArchive) {
   Write("a.sds", Archive());
-  ASSERT_EQ(link((dir_ / "a.sds").c_str(), (dir_ / "linked.sds").c_str()), 0);
+  std::filesystem::create_hard_link(dir_ / "a.sds", dir_ / "linked.sds");
   const std::string kDump = "\": it is the sds being read!\n";
   const struct {
     std::vector<std::string> args;

@@ -4,8 +4,6 @@
 // file byte for byte as it was, and (unless killed outright) no temporary
 // file. A run that cannot read its input touches no output at all.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +15,7 @@
 
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/system.h"
 
 namespace morvane_test {
 namespace {
@@ -162,13 +161,15 @@ TEST(ReplacementTest, AnInterruptedCreationLeavesTheEarlierArchive) {
     int signal;
     uint64_t bytes;  // of the temporary file when the signal is sent
   } moments[] = {
-      {SIGKILL, 0}, {SIGKILL, 1 << 20}, {SIGKILL, 3 << 20}, {SIGINT, 1 << 20},
-      {SIGTERM, 0}, {SIGTERM, 2 << 20}, {SIGHUP, 1 << 20},
+      {kSignalKill, 0},         {kSignalKill, 1 << 20},
+      {kSignalKill, 3 << 20},   {kSignalInterrupt, 1 << 20},
+      {kSignalTerminate, 0},    {kSignalTerminate, 2 << 20},
+      {kSignalHangUp, 1 << 20},
   };
   RunLimits one;
   one.oneProcessor = true;
   for (const auto& moment : moments) {
-    SCOPED_TRACE(std::string(strsignal(moment.signal)) + " at " + std::to_string(moment.bytes));
+    SCOPED_TRACE(SignalName(moment.signal) + " at " + std::to_string(moment.bytes));
     ToolProcess run({"c", "-o", "game.sds", "Stream.xml"}, dir.path(), one);
     ASSERT_TRUE(TemporaryFileReaches(&run, dir.path(), moment.bytes))
         << "the creation ended first: " << run.Wait().out;
@@ -178,7 +179,7 @@ TEST(ReplacementTest, AnInterruptedCreationLeavesTheEarlierArchive) {
     EXPECT_EQ(ReadFile(dir / "game.sds"), earlier);
     std::vector<std::string> left = TemporaryFiles(dir.path());
     // Only a process killed outright leaves its temporary file.
-    EXPECT_LE(left.size(), moment.signal == SIGKILL ? 1u : 0u);
+    EXPECT_LE(left.size(), moment.signal == kSignalKill ? 1u : 0u);
     for (const std::string& name : left) fs::remove(dir / name);
     EXPECT_EQ(Names(dir.path()), names);
   }
@@ -321,19 +322,21 @@ TEST_F(EveryOutputTest, ALinkAsTargetReplacesTheFileItLeadsTo) {
 }
 
 TEST_F(EveryOutputTest, ANewFileGetsTheModeThatTheUmaskLeaves) {
-  for (mode_t mask : {022, 077}) {
+  for (unsigned mask : {022u, 077u}) {
     for (const Output& output : Outputs()) {
       SCOPED_TRACE(::testing::PrintToString(output.args) + " under umask " + std::to_string(mask));
       fs::path target = fs::path(dir_.path()) / output.target;
       fs::create_directories(target.parent_path());
       fs::remove(target);
-      mode_t saved = umask(mask);
-      ToolResult result = RunTool(output.args, dir_.path());
-      umask(saved);
+      ToolResult result;
+      {
+        ScopedFileCreationMask masked(mask);
+        result = RunTool(output.args, dir_.path());
+      }
       EXPECT_EQ(result.out, kBanner);
-      struct stat status;
-      ASSERT_EQ(stat(target.c_str(), &status), 0);
-      EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+      ASSERT_TRUE(fs::exists(target));
+      EXPECT_EQ(static_cast<unsigned>(fs::status(target).permissions() & fs::perms::mask),
+                0666 & ~mask);
     }
   }
 }

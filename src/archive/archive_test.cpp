@@ -1,8 +1,6 @@
 #include "archive/archive.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +10,7 @@
 #include "format/resource_types.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/system.h"
 
 namespace morvane {
 namespace {
@@ -112,23 +111,6 @@ TEST(SdsArchiveTest, OpenChecksEveryPartOfTheContainer) {
 
 // Caps the address space of the calling (child) process. Skipped under
 // AddressSanitizer, which reserves far more address space for itself.
-#if defined(__SANITIZE_ADDRESS__)
-#define MORVANE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MORVANE_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-void LimitAddressSpace(rlim_t bytes) {
-#ifdef MORVANE_ADDRESS_SANITIZER
-  (void)bytes;
-#else
-  rlimit limit = {bytes, bytes};
-  setrlimit(RLIMIT_AS, &limit);
-#endif
-}
-
 TEST(SdsArchiveTest, CountsFromTheFileDoNotDriveAllocations) {
   struct Case {
     const char* what;
@@ -145,10 +127,10 @@ TEST(SdsArchiveTest, CountsFromTheFileDoNotDriveAllocations) {
     // count would end it with an uncaught bad_alloc instead of a refusal.
     EXPECT_EXIT(
         {
-          LimitAddressSpace(1u << 30);
+          morvane_test::LimitAddressSpace(1u << 30);
           RecordingReporter reporter;
           SdsArchive archive(reporter);
-          _exit(archive.Open(path.c_str()) == nullptr ? 0 : 1);
+          morvane_test::ExitImmediately(archive.Open(path.c_str()) == nullptr ? 0 : 1);
         },
         testing::ExitedWithCode(0), "")
         << c.what;

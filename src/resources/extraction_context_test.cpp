@@ -1,9 +1,8 @@
 #include "resources/extraction_context.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,7 @@ class OutputFileTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(buffer_.Allocate());
     folder_ = dir_ / "out";
-    ASSERT_EQ(mkdir(folder_.c_str(), 0777), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(folder_));
     settings_.outputPath = folder_.c_str();
     names_.Reserve("Stream.xml");
   }
@@ -101,7 +100,7 @@ TEST_F(OutputFileTest, ANameUsedBeforeInTheRunGetsTheFirstFreeNumber) {
 // Slashes and backslashes lead into subfolders, which are created inside
 // the output folder as needed; the record keeps the name as it was given.
 TEST_F(OutputFileTest, FoldersOfANameAreCreatedInsideTheOutputFolder) {
-  ASSERT_EQ(mkdir((folder_ + "/sub").c_str(), 0777), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder_ + "/sub"));
   EXPECT_EQ(Extract("sub\\a.bin", "in sub"), "");
   EXPECT_EQ(ReadFile(folder_ + "/sub/a.bin"), "in sub");
   EXPECT_EQ(Extract("sub/a.bin", "again"),
@@ -140,7 +139,7 @@ TEST_F(OutputFileTest, RecordsSeenFromAMapInASubfolderClimbBackFirst) {
 // A stored name that ends in "/" (or is empty) leaves no file name: the
 // folder cannot be opened as a file, every time, and renames nothing.
 TEST_F(OutputFileTest, ANameOfAFolderIsNoFileAndTakesNoName) {
-  ASSERT_EQ(mkdir((folder_ + "/sub").c_str(), 0777), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder_ + "/sub"));
   for (const char* name : {"", "", "sub/", "sub\\", "."}) {
     OutputFile output;
     std::string path = folder_ + "/" + NativePath(name);
@@ -166,7 +165,7 @@ TEST_F(OutputFileTest, APathTooLongToFormIsRefusedWhole) {
 }
 
 TEST_F(OutputFileTest, AFileThatCannotTakeItsBytesIsReported) {
-  ASSERT_EQ(symlink("/dev/full", (folder_ + "/full.bin").c_str()), 0);
+  std::filesystem::create_symlink("/dev/full", folder_ + "/full.bin");
   std::string big(70000, 'b');
   EXPECT_EQ(Extract("full.bin", big), "Unable to write \"" + folder_ + "/full.bin\"!\n");
 }
