@@ -1,6 +1,8 @@
 // Holds the measures to their promises: the XML library never nests deeper
 // than MeasureXmlDepth finds, nor makes more nodes than XmlNodeCeiling
-// allows. Each text within the depth bound is parsed and its tree measured.
+// allows, and a text cut where MeasureXmlPrefix says gives the root and the
+// children asked for as the whole text does. Each text within the depth
+// bound is parsed and its tree measured.
 #include <tinyxml.h>
 
 #include <cstdlib>
@@ -42,6 +44,21 @@ TreeShape MeasureTree(const TiXmlDocument& document) {
   return shape;
 }
 
+// The printed root "xml" and its first `children` children (all when 0).
+std::string PrintedRoot(const TiXmlDocument& document, uint64_t children) {
+  const TiXmlElement* root = document.FirstChildElement("xml");
+  if (root == nullptr) return "no root";
+  TiXmlPrinter printer;
+  printer.SetStreamPrinting();
+  uint64_t printed = 0;
+  for (const TiXmlNode* child = root->FirstChild(); child && (children == 0 || printed < children);
+       child = child->NextSibling(), ++printed) {
+    child->Accept(&printer);
+    printer.Visit(TiXmlText("|"));
+  }
+  return printer.Str();
+}
+
 bool WithinDepth(const std::string& text, uint32_t maxDepth) {
   return morvane::MeasureXmlDepth(text.c_str(), maxDepth).withinBound;
 }
@@ -62,5 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane::XmlNodeCeiling ceiling;
   ceiling.Add(reinterpret_cast<const char*>(data), size);
   if (tree.nodes > ceiling.nodes()) abort();  // the library made more nodes than allowed
+  for (uint64_t children : {1, 2, 5}) {
+    morvane::XmlPrefix prefix =
+        morvane::MeasureXmlPrefix(text.c_str(), morvane::kMaxXmlDepth, "xml", children);
+    if (prefix.end == nullptr) continue;
+    std::string cut(text.c_str(), prefix.end);
+    cut.append(morvane::kXmlParseSlack, '\0');
+    TiXmlDocument part;
+    part.Parse(cut.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    uint64_t compared = prefix.moreChildren ? children : 0;
+    if (PrintedRoot(part, compared) != PrintedRoot(document, compared)) {
+      abort();  // the part holds other children than the whole text
+    }
+  }
   return 0;
 }

@@ -47,26 +47,32 @@ struct HostileText {
   const char* label;
   std::string inside;  // what the entry (or the map's record) holds behind its name
   bool refused;
+  // A descriptor counts every '<' towards its nodes, wherever it stands.
+  bool refusedInDescriptor;
 };
 
 // Nesting that reaches the bound, passes it, or only seems to.
 std::vector<HostileText> DeepTexts() {
   const size_t kDeep = 100000;
+  const size_t kSome = 1000;
   return {
       // The entry is level 2: 254 more levels make 256.
-      {"256 levels", Nested(254), false},
-      {"257 levels", Nested(255), true},
-      {"100000 levels", Nested(kDeep), true},
-      {"100000 levels with text", Repeat("<d>x", kDeep) + Repeat("</d>", kDeep), true},
+      {"256 levels", Nested(254), false, false},
+      {"257 levels", Nested(255), true, true},
+      {"100000 levels", Nested(kDeep), true, true},
+      {"100000 levels with text", Repeat("<d>x", kDeep) + Repeat("</d>", kDeep), true, true},
       // Tags inside comments, CDATA and attribute values are no elements.
       {"tags in comments and CDATA",
-       "<!--" + Repeat("<d>", kDeep) + "--><![CDATA[" + Repeat("<d>", kDeep) + "]]>", false},
-      {"tags in attribute values", "<e a=\"" + Repeat("<d>", kDeep) + "\"/>", false},
+       "<!--" + Repeat("<d>", kSome) + "--><![CDATA[" + Repeat("<d>", kSome) + "]]>", false, false},
+      {"tags in attribute values", "<e a=\"" + Repeat("<d>", kSome) + "\"/>", false, false},
+      {"100000 tags in comments and CDATA",
+       "<!--" + Repeat("<d>", kDeep) + "--><![CDATA[" + Repeat("<d>", kDeep) + "]]>", false, true},
+      {"100000 tags in attribute values", "<e a=\"" + Repeat("<d>", kDeep) + "\"/>", false, true},
       // End tags that only look like ones hide no nesting.
-      {"end tags in comments", Repeat("<d><!--</d>-->", kDeep), true},
-      {"end tags in CDATA", Repeat("<d><![CDATA[</d>]]>", kDeep), true},
-      {"end tags in attribute values", Repeat("<d a=\"</d>\" b='/>'>", kDeep), true},
-      {"empty-element ends in text", Repeat("<d>/>", kDeep), true},
+      {"end tags in comments", Repeat("<d><!--</d>-->", kDeep), true, true},
+      {"end tags in CDATA", Repeat("<d><![CDATA[</d>]]>", kDeep), true, true},
+      {"end tags in attribute values", Repeat("<d a=\"</d>\" b='/>'>", kDeep), true, true},
+      {"empty-element ends in text", Repeat("<d>/>", kDeep), true, true},
   };
 }
 
@@ -138,12 +144,12 @@ class HostileDescriptorTest : public ::testing::Test {
 };
 
 TEST_F(HostileDescriptorTest, DeepNestingIsRefusedBeyondTheBound) {
-  // Resources enough that the nodes of every text are within what their
-  // entries may use: only the nesting counts.
-  const int kTables = 20000;
+  // Resources enough that a text of a few thousand nodes is within what
+  // their entries may use.
+  const int kTables = 100;
   for (const HostileText& c : DeepTexts()) {
     SCOPED_TRACE(c.label);
-    ExpectHandled(Descriptor(c.inside), c.refused, kTables);
+    ExpectHandled(Descriptor(c.inside), c.refusedInDescriptor, kTables);
   }
 }
 
@@ -168,7 +174,11 @@ TEST_F(HostileDescriptorTest, NodesBeyondWhatTheResourcesNeedAreRefused) {
       {"a hundred thousand comments", Repeat("<!---->", 100000), 0, true},
       {"a hundred thousand attributes", ManyAttributes(100000), 0, true},
       {"tags in a comment", "<!--" + Repeat("<d>", 100000) + "-->", 0, true},
-      {"a hundred thousand empty elements for 4000 resources", Repeat("<e/>", 100000), 3999, false},
+      // However many resources the header counts, one entry may not make
+      // more than some thousand nodes.
+      {"a hundred thousand empty elements for 4000 resources", Repeat("<e/>", 100000), 3999, true},
+      {"4000 entries for 4000 resources", Repeat("</ResourceInfo><ResourceInfo>", 3999), 3999,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -222,41 +232,55 @@ namespace {
 
 // The memory the tool holds for the 20 MB archive of one resource whose
 // descriptor is five million empty elements, next to that for the same
-// resource under a real descriptor. The peak is the system's count for the
-// tool's process, which starts as a copy of this one: the test keeps its own
-// memory small by writing the wide text in pieces.
+// resource under a real descriptor; and for the wide archive whose header
+// counts a million resources, which lets its text be read whole. The peak is
+// the system's count for the tool's process, which starts as a copy of this
+// one: the test keeps its own memory small by writing the wide text in
+// pieces.
 TEST(HostileDescriptorMemoryTest, AWideDescriptorCostsAboutWhatARealOneCosts) {
   TempDir dir;
-  auto write = [&dir](const std::string& file, const std::string& descriptor) {
+  auto write = [&dir](const std::string& file, const std::string& descriptor,
+                      int64_t resourceCount) {
     SdsFixture archive;
     archive.Type("XML");
     archive.Entry(0, RegistryVersion("XML"), ToBytes("<config/>\n"), kName);
     archive.descriptor = descriptor;
     archive.explicitDescriptor = true;
+    archive.resourceCount = resourceCount;
     WriteFile(dir / file, archive.Build());
   };
-  write("real.sds", DescriptorFor({{"XML", kName}}));
-  write("wide.sds", "");
-  {
-    std::ofstream wide(dir / "wide.sds", std::ios::binary | std::ios::app);
+  auto widen = [&dir](const std::string& file) {
+    std::ofstream wide(dir / file, std::ios::binary | std::ios::app);
     const std::string piece = Repeat("<e/>", 1 << 14);
     wide << kDeclaration << "<xml>\n<ResourceInfo><SourceDataDescription>" << kName
          << "</SourceDataDescription>";
     for (int i = 0; i < 5000000 / (1 << 14); ++i) wide << piece;
     wide << "</ResourceInfo>\n</xml>\n";
-  }
-  ASSERT_GT(std::filesystem::file_size(dir / "wide.sds"), 19000000u);
+  };
+  write("real.sds", DescriptorFor({{"XML", kName}}), -1);
+  write("wide.sds", "", -1);
+  widen("wide.sds");
+  write("counted.sds", "", 1000000);
+  widen("counted.sds");
+  const uintmax_t textKb = std::filesystem::file_size(dir / "wide.sds") / 1024;
+  ASSERT_GT(textKb, 19000u);
   for (const char* operation : {"l", "e"}) {
     SCOPED_TRACE(operation);
     ToolResult real = RunTool({operation, "-o", "real", "real.sds"}, dir.path());
     ToolResult wide = RunTool({operation, "-o", "wide", "wide.sds"}, dir.path());
-    EXPECT_EQ(wide.exitCode, 1);  // the resource's name is left out
+    ToolResult counted = RunTool({operation, "-o", "counted", "counted.sds"}, dir.path());
+    EXPECT_EQ(wide.exitCode, 1);     // the resource's name is left out
+    EXPECT_EQ(counted.exitCode, 1);  // and the resources counted are missing
     EXPECT_GT(real.peakResidentKb, 0);
     // Holding the text alone would take 20 MB; its document, a gigabyte.
-    EXPECT_LT(wide.peakResidentKb, 2 * real.peakResidentKb)
-        << "real " << real.peakResidentKb << " kB, wide " << wide.peakResidentKb << " kB";
-    printf("%s: peak %ld kB for the real descriptor, %ld kB for the wide one\n", operation,
-           real.peakResidentKb, wide.peakResidentKb);
+    EXPECT_LT(wide.peakResidentKb, 2 * real.peakResidentKb);
+    // Read whole, the text costs its size, its document no more than a few
+    // entries.
+    EXPECT_LT(counted.peakResidentKb, static_cast<long>(2 * real.peakResidentKb + textKb));
+    printf(
+        "%s: peak %ld kB for the real descriptor, %ld kB for the wide one, %ld kB when a "
+        "million resources are counted\n",
+        operation, real.peakResidentKb, wide.peakResidentKb, counted.peakResidentKb);
   }
 }
 

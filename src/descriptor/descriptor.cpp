@@ -74,15 +74,49 @@ bool ResourceDescriptor::ReadDescriptor(File* file, uint32_t descriptorOffset,
   return true;
 }
 
-void ResourceDescriptor::Parse() const {
-  if (!parsePending_) return;
-  parsePending_ = false;
+// The root's children of the first parse; each further parse takes twice
+// as many.
+constexpr uint64_t kFirstChildren = 64;
+
+// The text is parsed in parts that grow with the names taken: the root and
+// as many of its children as the walk has needed, and not what lies behind.
+// The document thus holds entries in proportion to the resources met, even
+// when the header counts many more than the archive holds.
+void ResourceDescriptor::ParsePrefix(uint64_t children) const {
+  descriptor_->Clear();
+  descriptorCursor_ = nullptr;
+  namedEntry_ = nullptr;
+  char* text = &descriptorText_[0];
   // The library parses nested elements by recursion: a text nested deeper
   // than any descriptor needs would run the stack out.
-  if (!MeasureXmlDepth(descriptorText_.c_str(), kMaxXmlDepth).withinBound) return;
-  descriptor_->Parse(descriptorText_.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  XmlPrefix prefix = MeasureXmlPrefix(text, kMaxXmlDepth, "xml", children);
+  char* end = prefix.end != nullptr ? text + (prefix.end - text) : text + descriptorLength();
+  XmlNodeCeiling ceiling;
+  ceiling.Add(text, static_cast<size_t>(end - text));
+  if (!prefix.depth.withinBound || ceiling.nodes() > kNodeAllowance + kNodesPerEntry * children) {
+    parsePending_ = false;
+    return;
+  }
+  parsePending_ = prefix.moreChildren;
+  childrenParsed_ = children;
+  char cut = *end;
+  *end = '\0';
+  descriptor_->Parse(text, nullptr, TIXML_ENCODING_UNKNOWN);
+  *end = cut;
   TiXmlElement* root = descriptor_->FirstChildElement("xml");
   descriptorCursor_ = root != nullptr ? root->FirstChildElement("ResourceInfo") : nullptr;
+  // The entries named before are no longer needed.
+  for (uint64_t i = 0; i < namesTaken_ && descriptorCursor_ != nullptr; ++i) {
+    TiXmlNode* named = descriptorCursor_;
+    descriptorCursor_ = named->NextSibling();
+    root->RemoveChild(named);
+  }
+}
+
+void ResourceDescriptor::FindNextEntry() const {
+  while (descriptorCursor_ == nullptr && parsePending_) {
+    ParsePrefix(childrenParsed_ == 0 ? kFirstChildren : 2 * childrenParsed_);
+  }
 }
 
 bool ResourceDescriptor::CreateDescriptor() {
@@ -144,13 +178,14 @@ const char* ResourceDescriptor::currentName() const {
 // The name of the entry under the cursor; the cursor moves to the next
 // sibling, whatever its kind.
 const char* ResourceDescriptor::TakeName() const {
-  Parse();
   // A name is needed only while its resource is handled: the entry named
   // before is let go, so that the document shrinks as the walk goes on.
   if (namedEntry_ != nullptr) {
     namedEntry_->Parent()->RemoveChild(namedEntry_);
     namedEntry_ = nullptr;
   }
+  FindNextEntry();
+  ++namesTaken_;
   currentName_ = kNotAvailable;
   if (descriptorCursor_ == nullptr) {
     namesMissing_ = true;
@@ -210,6 +245,8 @@ void ResourceDescriptor::Clear() {
   createdEntries_.shrink_to_fit();
   namesPending_ = 0;
   parsePending_ = false;
+  childrenParsed_ = 0;
+  namesTaken_ = 0;
   namesMissing_ = false;
   currentName_ = nullptr;
   descriptorCursor_ = nullptr;

@@ -75,8 +75,11 @@ class ResourceDescriptor {
   }
 
  private:
-  // Parses the text read by ReadDescriptor, once.
-  void Parse() const;
+  // Puts the cursor on the entry whose name is to be taken next, parsing
+  // as much more of the text as that needs.
+  void FindNextEntry() const;
+  // Parses the root and its first `children` children, in a new document.
+  void ParsePrefix(uint64_t children) const;
   const char* TakeName() const;
 
   // Filled lazily: a name asked for parses the text read from the file.
@@ -85,9 +88,13 @@ class ResourceDescriptor {
   mutable TiXmlNode* namedEntry_ = nullptr;  // holds currentName_
   mutable const char* currentName_ = nullptr;
   mutable uint32_t namesPending_ = 0;
-  mutable bool parsePending_ = false;
+  mutable bool parsePending_ = false;  // the text may be parsed further
+  mutable uint64_t childrenParsed_ = 0;  // of the root, by the last parse
+  mutable uint64_t namesTaken_ = 0;
   mutable bool namesMissing_ = false;  // a name was taken where no entry stood
-  std::string descriptorText_;         // the bytes read, then kXmlParseSlack zeros
+  // The bytes read, then kXmlParseSlack zeros. A parse of a part of it
+  // puts a zero behind that part for its time.
+  mutable std::string descriptorText_;
   bool creating_ = false;
   std::string createdEntries_;  // the printed ResourceInfo entries
 };

@@ -178,6 +178,39 @@ TEST(ResourceDescriptorTest, NamesInEntryOrder) {
   }
 }
 
+// The text is parsed in parts that grow as names are taken; the names are
+// those of a parse of the whole text, across the parts' borders too.
+TEST(ResourceDescriptorTest, NamesOfManyEntries) {
+  const std::string na = kNotAvailable;
+  std::string entries;
+  std::vector<std::string> names;
+  for (int i = 0; i < 1000; ++i) {
+    names.push_back("n" + std::to_string(i));
+    entries += Name(names.back());
+    if (i % 97 == 0) {
+      entries += "<!-- between -->text between";  // two siblings without a name
+      names.push_back(na);
+      names.push_back(na);
+    }
+  }
+  std::vector<std::string> more = names;
+  more.push_back(na);
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"a whole root", Root(entries), more},
+      {"a root cut short", Root(entries).substr(0, Root(entries).size() - 8), more},
+      {"an error behind the entries", "<xml>" + entries + "<broken", more},
+      {"a second root behind", Root(entries) + Root(Name("other")), more},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    EXPECT_EQ(NamesRead(dir, c.text, static_cast<int>(c.names.size())), c.names) << c.what;
+  }
+}
+
 TEST(ResourceDescriptorTest, DescriptorOffsetMustLieInsideTheFile) {
   TempDir dir;
   std::string path = dir / "short.xml";

@@ -116,30 +116,46 @@ unsigned RowOf(const char* text, const char* p) {
 // the names of the open elements on a stack instead of the call stack.
 class DepthWalk {
  public:
-  DepthWalk(const char* text, uint32_t maxDepth) : text_(text), maxDepth_(maxDepth) {}
+  DepthWalk(const char* text, uint32_t maxDepth, const char* rootName, uint64_t children)
+      : text_(text), maxDepth_(maxDepth), rootName_(rootName), children_(children) {}
 
-  XmlDepth Run();
+  XmlPrefix Run();
 
  private:
   // Each returns the position after what it read, or nullptr where the
   // parser would stop (an error, the end) or the bound is passed.
   const char* Node(const char* p);
+  const char* PassNode(NodeKind kind, const char* p);
   const char* Text(const char* p);
   const char* EndTag(const char* p);
   const char* Element(const char* p);
+  // A child of the root that ends with a '>' ends before `p`.
+  void ChildEnded(const char* p);
 
   const char* const text_;
   const uint32_t maxDepth_;
+  const char* const rootName_;  // nullptr: the whole text is measured
+  const uint64_t children_;
   TiXmlEncoding encoding_ = TIXML_ENCODING_UNKNOWN;
   std::vector<TIXML_STRING> open_;  // the open elements' names, outermost first
-  XmlDepth depth_;
+  bool rootSeen_ = false;
+  bool inRoot_ = false;  // open_ holds the root alone
+  uint64_t childrenEnded_ = 0;
+  XmlPrefix prefix_;
 };
 
-XmlDepth DepthWalk::Run() {
+void DepthWalk::ChildEnded(const char* p) {
+  if (inRoot_ && open_.size() == 1 && p != nullptr && ++childrenEnded_ == children_) {
+    prefix_.end = p;
+    prefix_.moreChildren = true;
+  }
+}
+
+XmlPrefix DepthWalk::Run() {
   const unsigned char* u = reinterpret_cast<const unsigned char*>(text_);
   if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) encoding_ = TIXML_ENCODING_UTF8;
   const char* p = text_;
-  while (p != nullptr) {
+  while (p != nullptr && prefix_.end == nullptr) {
     p = Lexer::SkipWhiteSpace(p, encoding_);
     if (p == nullptr || *p == '\0') break;
     if (open_.empty()) {
@@ -153,13 +169,19 @@ XmlDepth DepthWalk::Run() {
       p = Node(p);
     }
   }
-  return depth_;
+  return prefix_;
 }
 
 const char* DepthWalk::Node(const char* p) {
-  switch (Identify(p, encoding_)) {
-    case NodeKind::kElement:
-      return Element(p);
+  NodeKind kind = Identify(p, encoding_);
+  if (kind == NodeKind::kElement) return Element(p);
+  p = PassNode(kind, p);
+  ChildEnded(p);
+  return p;
+}
+
+const char* DepthWalk::PassNode(NodeKind kind, const char* p) {
+  switch (kind) {
     case NodeKind::kDeclaration: {
       TIXML_STRING declared;
       p = PassDeclaration(p, &declared, encoding_);
@@ -192,23 +214,39 @@ const char* DepthWalk::EndTag(const char* p) {
   open_.pop_back();
   if (!StartsWith(p, endTag.c_str(), false, encoding_)) return nullptr;
   p = Lexer::SkipWhiteSpace(p + endTag.length(), encoding_);
-  return p != nullptr && *p == '>' ? p + 1 : nullptr;
+  if (p == nullptr || *p != '>') return nullptr;
+  if (open_.empty() && inRoot_) {
+    // Nothing behind the root is asked for.
+    inRoot_ = false;
+    prefix_.end = p + 1;
+  }
+  ChildEnded(p + 1);
+  return p + 1;
 }
 
 const char* DepthWalk::Element(const char* p) {
   if (open_.size() >= maxDepth_) {
-    depth_.withinBound = false;
-    depth_.row = RowOf(text_, p);
+    prefix_.depth.withinBound = false;
+    prefix_.depth.row = RowOf(text_, p);
     return nullptr;
   }
   TIXML_STRING name;
   p = Lexer::SkipWhiteSpace(p + 1, encoding_);
   if (p != nullptr) p = Lexer::ReadName(p, &name, encoding_);
+  // The document's first element of the root's name is the root.
+  bool isRoot = open_.empty() && !rootSeen_ && rootName_ != nullptr && name == rootName_;
+  rootSeen_ = rootSeen_ || isRoot;
   while (p != nullptr && *p != '\0') {
     p = Lexer::SkipWhiteSpace(p, encoding_);
     if (p == nullptr || *p == '\0') return nullptr;
-    if (*p == '/') return p[1] == '>' ? p + 2 : nullptr;
+    if (*p == '/') {
+      if (p[1] != '>') return nullptr;
+      if (isRoot) prefix_.end = p + 2;
+      ChildEnded(p + 2);
+      return p + 2;
+    }
     if (*p == '>') {
+      inRoot_ = inRoot_ || isRoot;
       open_.push_back(name);
       return p + 1;
     }
@@ -223,7 +261,12 @@ const char* DepthWalk::Element(const char* p) {
 const char kXmlTooDeep[] = "Error parsing Element: nested deeper than 256 levels.";
 
 XmlDepth MeasureXmlDepth(const char* text, uint32_t maxDepth) {
-  return DepthWalk(text, maxDepth).Run();
+  return DepthWalk(text, maxDepth, nullptr, 0).Run().depth;
+}
+
+XmlPrefix MeasureXmlPrefix(const char* text, uint32_t maxDepth, const char* rootName,
+                           uint64_t children) {
+  return DepthWalk(text, maxDepth, rootName, children).Run();
 }
 
 void XmlNodeCeiling::Add(const char* bytes, size_t size) {

@@ -34,6 +34,23 @@ struct XmlDepth {
 // the parser would stop with an error.
 XmlDepth MeasureXmlDepth(const char* text, uint32_t maxDepth);
 
+struct XmlPrefix {
+  XmlDepth depth;  // of the text up to `end`
+  // Where the text may end so that the parser still makes the root and its
+  // first children asked for: behind the last of them, or behind the root
+  // when it has fewer. nullptr when the parser would stop, or the text end,
+  // first.
+  const char* end = nullptr;
+  bool moreChildren = false;  // `end` lies behind the last child asked for
+};
+
+// MeasureXmlDepth for the part of `text` that holds the document's first
+// element named `rootName` with its first `children` children (0: all).
+// Only children that end with a '>' (elements, comments, ...) count, so
+// that the text cut at `end` ends at a character's end in every encoding.
+XmlPrefix MeasureXmlPrefix(const char* text, uint32_t maxDepth, const char* rootName,
+                           uint64_t children);
+
 // The most nodes (elements, texts, comments, attributes, ...) that the XML
 // library can make of a text, whatever the text says: every node but a text
 // begins at a '<' of its own, every text ends at one or at the end, and
