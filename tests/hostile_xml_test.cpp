@@ -224,6 +224,18 @@ TEST_F(HostileStreamMapTest, DeepNestingIsRefusedBeyondTheBound) {
   }
 }
 
+// The library compares each new attribute with all before it: a hundred
+// thousand attributes on one element would take it half a minute.
+TEST_F(HostileStreamMapTest, AnElementOfTooManyAttributesIsRefused) {
+  WriteMap(ManyAttributes(100000));
+  ToolResult result = RunTool({"c", "-o", "new.sds", "Stream.xml"}, dir_.path());
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.out, std::string(kBanner) +
+                            "Error loading stream map!\n"
+                            "Error reading Attributes: more than 256 on one element.\nLine 3");
+  EXPECT_EQ(ListFiles(dir_.path()), (std::vector<std::string>{"Stream.xml", "a.bin"}));
+}
+
 }  // namespace
 }  // namespace morvane_test
 

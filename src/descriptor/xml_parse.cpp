@@ -49,10 +49,11 @@ bool LoadMeasuredText(const char* path, TiXmlDocument* document, XmlLoadError* e
   NormalizeLineEnds(&text);
   text.append(kXmlParseSlack, '\0');
   // The library parses nested elements by recursion: a text nested deeper
-  // than any stream map needs would run the stack out.
+  // than any stream map needs would run the stack out. Its time grows with
+  // the square of an element's attributes.
   XmlDepth depth = MeasureXmlDepth(text.c_str(), kMaxXmlDepth);
   if (!depth.withinBound) {
-    error->description = kXmlTooDeep;
+    error->description = depth.reason;
     error->row = depth.row;
     return false;
   }

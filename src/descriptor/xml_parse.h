@@ -26,8 +26,9 @@ struct XmlLoadError {
 // line ends become "\n", the text ends at its first zero byte, the encoding
 // is detected, and failures set the same errors. A path that is not a
 // regular file (a folder, a pipe) fails like a file that cannot be opened.
-// A text that nests elements deeper than kMaxXmlDepth is refused before
-// the library sees it. On failure `error` tells why; its description lives
+// A text that nests elements deeper than kMaxXmlDepth, or gives one element
+// more than kMaxXmlAttributes attributes, is refused before the library
+// sees it. On failure `error` tells why; its description lives
 // as long as `document`.
 bool LoadXmlFile(const char* path, TiXmlDocument* document, XmlLoadError* error);
 

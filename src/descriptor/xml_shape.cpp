@@ -131,6 +131,8 @@ class DepthWalk {
   const char* Element(const char* p);
   // A child of the root that ends with a '>' ends before `p`.
   void ChildEnded(const char* p);
+  // Marks the text refused at `p`; returns nullptr.
+  const char* Refuse(const char* reason, const char* p);
 
   const char* const text_;
   const uint32_t maxDepth_;
@@ -225,11 +227,9 @@ const char* DepthWalk::EndTag(const char* p) {
 }
 
 const char* DepthWalk::Element(const char* p) {
-  if (open_.size() >= maxDepth_) {
-    prefix_.depth.withinBound = false;
-    prefix_.depth.row = RowOf(text_, p);
-    return nullptr;
-  }
+  if (open_.size() >= maxDepth_) return Refuse(kXmlTooDeep, p);
+  const char* start = p;
+  uint32_t attributes = 0;
   TIXML_STRING name;
   p = Lexer::SkipWhiteSpace(p + 1, encoding_);
   if (p != nullptr) p = Lexer::ReadName(p, &name, encoding_);
@@ -250,15 +250,24 @@ const char* DepthWalk::Element(const char* p) {
       open_.push_back(name);
       return p + 1;
     }
+    if (++attributes > kMaxXmlAttributes) return Refuse(kXmlTooManyAttributes, start);
     TIXML_STRING value;
     p = ReadAttribute(p, &value, encoding_);
   }
   return nullptr;
 }
 
+const char* DepthWalk::Refuse(const char* reason, const char* p) {
+  prefix_.depth.withinBound = false;
+  prefix_.depth.reason = reason;
+  prefix_.depth.row = RowOf(text_, p);
+  return nullptr;
+}
+
 }  // namespace
 
 const char kXmlTooDeep[] = "Error parsing Element: nested deeper than 256 levels.";
+const char kXmlTooManyAttributes[] = "Error reading Attributes: more than 256 on one element.";
 
 XmlDepth MeasureXmlDepth(const char* text, uint32_t maxDepth) {
   return DepthWalk(text, maxDepth, nullptr, 0).Run().depth;

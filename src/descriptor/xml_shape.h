@@ -16,22 +16,32 @@ namespace morvane {
 // stream map need four levels.
 constexpr uint32_t kMaxXmlDepth = 256;
 
-// The reason for a text nested too deeply, worded like the XML library's
-// errors.
+// The most attributes accepted on one element: the library compares each
+// new attribute with all before it, so that a text of a hundred thousand
+// attributes on one element would take minutes. The tool writes and reads
+// one at most.
+constexpr uint32_t kMaxXmlAttributes = 256;
+
+// The reasons for a refused text, worded like the XML library's errors.
 extern const char kXmlTooDeep[];
+extern const char kXmlTooManyAttributes[];
 
 struct XmlDepth {
   bool withinBound = true;
-  // The one-based line of the element that passed the bound; 0 when within.
+  // Why the text is refused (kXmlTooDeep, kXmlTooManyAttributes), and the
+  // one-based line of the element that passed the bound; "" and 0 when
+  // within.
+  const char* reason = "";
   unsigned row = 0;
 };
 
 // Walks the zero-terminated `text` as the XML library's parser reads it
 // (with the encoding left to detection and white space condensed) and tells
 // whether any element lies more than `maxDepth` levels deep, the outermost
-// being level 1. Tags inside comments, CDATA, attribute values and entities
-// are no elements to the parser, and none to the walk. The walk stops where
-// the parser would stop with an error.
+// being level 1, or holds more than kMaxXmlAttributes attributes. Tags
+// inside comments, CDATA, attribute values and entities are no elements to
+// the parser, and none to the walk. The walk stops where the parser would
+// stop with an error.
 XmlDepth MeasureXmlDepth(const char* text, uint32_t maxDepth);
 
 struct XmlPrefix {

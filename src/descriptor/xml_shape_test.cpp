@@ -61,6 +61,21 @@ TEST(XmlShapeTest, MeasuresTheNestingThatTheParserMakes) {
   }
 }
 
+TEST(XmlShapeTest, AnElementOfTooManyAttributesIsRefused) {
+  auto element = [](int attributes) {
+    std::string text = "<a>\n<b";
+    for (int i = 0; i < attributes; ++i) text += " x" + std::to_string(i) + "=''";
+    return text + "/></a>";
+  };
+  XmlDepth within = Measure(element(kMaxXmlAttributes), kMaxXmlDepth);
+  EXPECT_TRUE(within.withinBound);
+  XmlDepth refused = Measure(element(kMaxXmlAttributes + 1), kMaxXmlDepth);
+  EXPECT_FALSE(refused.withinBound);
+  EXPECT_STREQ(refused.reason, kXmlTooManyAttributes);
+  EXPECT_EQ(refused.row, 2u);
+  EXPECT_STREQ(Measure("<a><b/></a>", 1).reason, kXmlTooDeep);
+}
+
 TEST(XmlShapeTest, DeepNestingIsMeasuredWithoutRecursion) {
   const int kLevels = 300000;
   std::string text;
