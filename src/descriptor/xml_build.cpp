@@ -36,6 +36,24 @@ const char* ElementText(const TiXmlElement* element) {
 
 namespace {
 
+// The printed text on its way into the file: it is handed over in pieces,
+// so that a large document never stands in memory a second time as text.
+struct PrintedText {
+  static constexpr size_t kPieceSize = 64 * 1024;
+
+  File* file = nullptr;
+  std::string text;
+  bool written = true;
+
+  void HandOver() {
+    written = file->Write(text.data(), text.size()) && written;
+    text.clear();
+  }
+  void HandOverWhenFull() {
+    if (text.size() >= kPieceSize) HandOver();
+  }
+};
+
 void Indent(int depth, std::string* out) {
   for (int i = 0; i < depth; ++i) out->append("    ");
 }
@@ -46,10 +64,11 @@ void AppendEncoded(const char* text, std::string* out) {
   out->append(encoded.c_str(), encoded.length());
 }
 
-void PrintNode(const TiXmlNode& node, int depth, std::string* out);
+void PrintNode(const TiXmlNode& node, int depth, PrintedText* printed);
 
 // As TiXmlElement::Print: a lone text child stays on the element's line.
-void PrintElement(const TiXmlElement& element, int depth, std::string* out) {
+void PrintElement(const TiXmlElement& element, int depth, PrintedText* printed) {
+  std::string* out = &printed->text;
   Indent(depth, out);
   out->append("<").append(element.Value());
   for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute != nullptr;
@@ -63,13 +82,14 @@ void PrintElement(const TiXmlElement& element, int depth, std::string* out) {
     out->append(" />");
   } else if (first == element.LastChild() && first->ToText() != nullptr) {
     out->append(">");
-    PrintNode(*first, depth + 1, out);
+    PrintNode(*first, depth + 1, printed);
     out->append("</").append(element.Value()).append(">");
   } else {
     out->append(">");
     for (const TiXmlNode* child = first; child != nullptr; child = child->NextSibling()) {
       if (child->ToText() == nullptr) out->append("\n");
-      PrintNode(*child, depth + 1, out);
+      PrintNode(*child, depth + 1, printed);
+      printed->HandOverWhenFull();
     }
     out->append("\n");
     Indent(depth, out);
@@ -77,9 +97,10 @@ void PrintElement(const TiXmlElement& element, int depth, std::string* out) {
   }
 }
 
-void PrintNode(const TiXmlNode& node, int depth, std::string* out) {
+void PrintNode(const TiXmlNode& node, int depth, PrintedText* printed) {
+  std::string* out = &printed->text;
   if (const TiXmlElement* element = node.ToElement()) {
-    PrintElement(*element, depth, out);
+    PrintElement(*element, depth, printed);
   } else if (const TiXmlText* text = node.ToText()) {
     if (text->CDATA()) {
       out->append("\n");
@@ -104,12 +125,14 @@ void PrintNode(const TiXmlNode& node, int depth, std::string* out) {
 }  // namespace
 
 bool SaveXmlFile(const TiXmlDocument& document, File* file) {
-  std::string text;
+  PrintedText printed;
+  printed.file = file;
   for (const TiXmlNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling()) {
-    PrintNode(*node, 0, &text);
-    text.append("\n");
+    PrintNode(*node, 0, &printed);
+    printed.text.append("\n");
   }
-  return file->Write(text.data(), text.size());
+  printed.HandOver();
+  return printed.written;
 }
 
 }  // namespace morvane
