@@ -1,3 +1,16 @@
-#include "cli/options.h"
+#include <string>
+#include <vector>
 
-int main(int argc, char** argv) { return morvane::RunMorvane(argc, argv); }
+#include "cli/options.h"
+#include "platform/console.h"
+
+int main(int argc, char** argv) {
+  morvane::Utf8Console console;
+  // Settings borrow their texts from the arguments: they live as long as
+  // the run.
+  std::vector<std::string> arguments = morvane::CommandLineArguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(&argument[0]);
+  pointers.push_back(nullptr);
+  return morvane::RunMorvane(static_cast<int>(arguments.size()), pointers.data());
+}

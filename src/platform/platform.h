@@ -11,8 +11,13 @@
 
 namespace morvane {
 
-// Joins and splits file-system paths.
+// Joins and splits file-system paths. Windows writes the backslash and
+// takes '/' as well wherever a path is read.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
 constexpr char kPathSeparator = '/';
+#endif
 
 // True when `path` names a location independent of the current directory.
 bool IsAbsolutePath(const char* path);

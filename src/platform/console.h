@@ -1,0 +1,31 @@
+// The process's command line and console, as the entry point takes them
+// over: arguments in UTF-8 on every system, and a console that shows UTF-8
+// names as they are.
+#ifndef MORVANE_PLATFORM_CONSOLE_H_
+#define MORVANE_PLATFORM_CONSOLE_H_
+
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+// The arguments of the process as UTF-8 texts, the program's name first.
+// On Windows they are read from the UTF-16 command line, since `argv`
+// holds them in the ANSI code page, which cannot spell every name; here
+// they are `argv` as it is.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// While it exists, a Windows console prints standard output as UTF-8; the
+// console's own code page is put back when it goes, and at any exit of the
+// process meanwhile. Nothing to do elsewhere.
+class Utf8Console {
+ public:
+  Utf8Console();
+  ~Utf8Console();
+  Utf8Console(const Utf8Console&) = delete;
+  Utf8Console& operator=(const Utf8Console&) = delete;
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_PLATFORM_CONSOLE_H_

@@ -1,0 +1,20 @@
+// Names are UTF-8 everywhere inside the tool and UTF-16 in every call of
+// the Windows API; these convert between the two.
+#ifndef MORVANE_PLATFORM_WIDE_TEXT_WINDOWS_H_
+#define MORVANE_PLATFORM_WIDE_TEXT_WINDOWS_H_
+
+#include <string>
+
+namespace morvane {
+
+// `text` as UTF-16; false when it is not valid UTF-8, so that a name that
+// cannot be spelt on Windows is never opened under a garbled spelling.
+bool WideFromUtf8(const char* text, std::wstring* wide);
+
+// `wide` as UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf8FromWide(const wchar_t* wide, size_t length);
+std::string Utf8FromWide(const std::wstring& wide);
+
+}  // namespace morvane
+
+#endif  // MORVANE_PLATFORM_WIDE_TEXT_WINDOWS_H_
