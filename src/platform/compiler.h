@@ -5,7 +5,10 @@
 // Lets the compiler check the arguments of a printf-like function against
 // its format: `text` is the position of the format, `arguments` that of
 // the first argument (positions count from 1).
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+// mingw-w64's own printf family (the build asks for it) formats as C99.
+#define MORVANE_PRINTF_FORMAT(text, arguments) __attribute__((format(gnu_printf, text, arguments)))
+#elif defined(__GNUC__)
 #define MORVANE_PRINTF_FORMAT(text, arguments) __attribute__((format(printf, text, arguments)))
 #else
 #define MORVANE_PRINTF_FORMAT(text, arguments)

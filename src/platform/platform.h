@@ -19,8 +19,18 @@ constexpr char kPathSeparator = '\\';
 constexpr char kPathSeparator = '/';
 #endif
 
+// True for a character that separates the components of a path: '/'
+// here; on Windows the backslash and '/' alike.
+bool IsPathSeparator(char c);
+
 // True when `path` names a location independent of the current directory.
 bool IsAbsolutePath(const char* path);
+
+// The length of the root at the start of `path`, which ".." never climbs
+// above and folder creation never makes: "/" here; on Windows a leading
+// separator, a drive ("C:", "C:\") or a share ("\\server\share\").
+// 0 for a relative path.
+size_t PathRootLength(const std::string& path);
 
 // The process's current directory, or an empty text when it cannot be read.
 std::string CurrentDirectory();
@@ -36,6 +46,19 @@ bool MakeDirectory(const char* path);
 // Turns a name that came from an archive or a stream map into a path of
 // this file system: the Windows separator becomes ours.
 std::string NativePath(const std::string& name);
+
+// `component` (one part of a path, without separators) as a file name that
+// this file system can hold: unchanged here. Windows cannot hold a device
+// name (CON, PRN, AUX, NUL, COM0-9, LPT0-9, CONIN$, CONOUT$, in any case,
+// with or without an extension), the characters : * ? " < > | and control
+// characters, or a trailing dot or blank: such a character becomes '_',
+// and a device name gets '_' behind its first part ("NUL_.img"). "." and
+// ".." stay as they are.
+std::string HoldableFileName(const std::string& component);
+
+// The form by which the file system tells two names apart: the name here;
+// on Windows, which ignores case, its upper-case form.
+std::string FileNameKey(const std::string& name);
 
 // True when `path` names an existing folder.
 bool IsDirectory(const char* path);

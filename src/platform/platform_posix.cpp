@@ -9,7 +9,17 @@
 
 namespace morvane {
 
+bool IsPathSeparator(char c) { return c == kPathSeparator; }
+
 bool IsAbsolutePath(const char* path) { return path[0] == kPathSeparator; }
+
+size_t PathRootLength(const std::string& path) {
+  return !path.empty() && path[0] == kPathSeparator ? 1 : 0;
+}
+
+std::string HoldableFileName(const std::string& component) { return component; }
+
+std::string FileNameKey(const std::string& name) { return name; }
 
 std::string CurrentDirectory() {
   std::vector<char> buffer(4096);

@@ -1,7 +1,7 @@
-#include <io.h>
 #include <windows.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
@@ -10,8 +10,6 @@
 namespace morvane {
 
 namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // What the system knows of the file or folder at `path` (links followed);
 // false for no such file and for a device ("NUL", "CON"), which is no file
@@ -36,12 +34,80 @@ bool IsFolder(const BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
 // "\x", "/x" (the root of the current drive), "C:\x" and "C:x" (a drive),
 // and "\\server\share" all name a place that the current directory does
 // not change.
 bool IsAbsolutePath(const char* path) {
-  if (IsSeparator(path[0])) return true;
+  if (IsPathSeparator(path[0])) return true;
   return path[0] != '\0' && path[1] == ':';
+}
+
+size_t PathRootLength(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':') {
+    return path.size() >= 3 && IsPathSeparator(path[2]) ? 3 : 2;
+  }
+  if (path.empty() || !IsPathSeparator(path[0])) return 0;
+  if (path.size() < 2 || !IsPathSeparator(path[1])) return 1;
+  // "\\server\share\", "\\?\C:\" and "\\.\device\": two components
+  // after the double separator belong to the root.
+  size_t at = 2;
+  for (int component = 0; component < 2 && at < path.size(); ++component) {
+    while (at < path.size() && !IsPathSeparator(path[at])) ++at;
+    if (at < path.size()) ++at;
+  }
+  return at;
+}
+
+namespace {
+
+bool IsForbiddenCharacter(char c) {
+  return static_cast<unsigned char>(c) < 32 || strchr(":*?\"<>|", c) != nullptr;
+}
+
+bool IsTrailingTrimmed(char c) { return c == '.' || c == ' '; }
+
+// Windows takes a name as a device when its part before the first dot,
+// blanks at its end left out, is one of these names in any case.
+bool IsDeviceName(const std::string& name) {
+  size_t end = name.find('.');
+  std::string base = name.substr(0, end);
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* device : kDevices) {
+    if (base == device) return true;
+  }
+  if (base.size() < 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0)) {
+    return false;
+  }
+  std::string number = base.substr(3);
+  // A digit, or the superscript one, two or three in UTF-8.
+  return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+         number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+}  // namespace
+
+std::string HoldableFileName(const std::string& component) {
+  if (component.empty() || component == "." || component == "..") return component;
+  std::string name = component;
+  for (char& c : name) {
+    if (IsForbiddenCharacter(c)) c = '_';
+  }
+  for (size_t i = name.size(); i > 0 && IsTrailingTrimmed(name[i - 1]); --i) name[i - 1] = '_';
+  if (IsDeviceName(name)) name.insert(std::min(name.find('.'), name.size()), "_");
+  return name;
+}
+
+std::string FileNameKey(const std::string& name) {
+  std::wstring wide;
+  if (!WideFromUtf8(name.c_str(), &wide) || wide.empty()) return name;
+  CharUpperBuffW(&wide[0], static_cast<DWORD>(wide.size()));
+  return Utf8FromWide(wide);
 }
 
 std::string CurrentDirectory() {
@@ -53,9 +119,10 @@ std::string CurrentDirectory() {
   return Utf8FromWide(buffer.data(), length);
 }
 
-bool ChangeDirectory(const char* path) {
-  std::wstring wide;
-  return WideFromUtf8(path, &wide) && SetCurrentDirectoryW(wide.c_str()) != 0;
+std::string PathInFolder(const std::string& folder, const std::string& path) {
+  if (folder.empty() || IsAbsolutePath(path.c_str())) return path;
+  if (IsPathSeparator(folder.back())) return folder + path;
+  return folder + kPathSeparator + path;
 }
 
 bool MakeDirectory(const char* path) {
@@ -71,6 +138,11 @@ std::string NativePath(const std::string& name) {
   return path;
 }
 
+bool IsDirectory(const char* path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return Describe(path, &info) && IsFolder(info);
+}
+
 bool IsRegularFile(const char* path) {
   BY_HANDLE_FILE_INFORMATION info;
   return Describe(path, &info) && !IsFolder(info);
@@ -82,10 +154,11 @@ uint64_t RegularFileSize(const char* path) {
   return (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
 
-bool IsTerminal(FILE* stream) {
-  intptr_t handle = _get_osfhandle(_fileno(stream));
+bool IsTerminal(StandardStream stream) {
+  HANDLE handle =
+      GetStdHandle(stream == StandardStream::kError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   DWORD mode;
-  return handle != -1 && GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode) != 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
 unsigned AvailableProcessors() {

@@ -29,7 +29,14 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
   // A name whose last component is empty or "." names a folder: opening it
   // fails, and it must not take a name from the files after it.
   bool folder = NamesFolder(name);
-  std::string chosen = folder ? name : context.outputNames.FirstFree(name);
+  // A name Windows cannot hold ("NUL.img", "a:b") is saved under one it
+  // can, as a duplicate is, and the stream map records that name.
+  std::string holdable = HoldableName(name);
+  if (holdable != name) {
+    context.reporter.Say("File name \"%s\" cannot be used on Windows, saved as \"%s\"!\n",
+                         name.c_str(), holdable.c_str());
+  }
+  std::string chosen = folder ? holdable : context.outputNames.FirstFree(holdable);
   std::string path;
   if (!FormatPath(&path, "%s%c%s", context.settings.outputPath, kPathSeparator,
                   NativePath(chosen).c_str())) {
@@ -46,9 +53,11 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
     context.outputNames.Reserve(chosen);
     CreateFoldersLeadingTo(context.settings.outputPath, chosen);
   }
-  if (chosen != name) {
-    context.reporter.Say("Duplicate file name \"%s\", saved as \"%s\"!\n", name.c_str(),
+  if (chosen != holdable) {
+    context.reporter.Say("Duplicate file name \"%s\", saved as \"%s\"!\n", holdable.c_str(),
                          chosen.c_str());
+  }
+  if (chosen != name) {
     output.name = chosen;
     output.recordPath = context.recordPrefix + chosen;
     output.renamed = true;

@@ -29,7 +29,7 @@ std::string FileSystemKey(const std::string& name) {
     if (!key.empty()) key += kPathSeparator;
     key += component;
   }
-  return key;
+  return FileNameKey(key);
 }
 
 }  // namespace
@@ -45,6 +45,21 @@ bool IsUnsafeFileName(const std::string& name) {
     if (component == "..") return true;
   }
   return false;
+}
+
+std::string HoldableName(const std::string& name) {
+  std::string path = NativePath(name);
+  std::string holdable;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = path.find(kPathSeparator, start);
+    if (end == std::string::npos) end = name.size();
+    holdable += HoldableFileName(name.substr(start, end - start));
+    // The separator as the name has it.
+    if (end < name.size()) holdable += name[end];
+    start = end + 1;
+  }
+  return holdable;
 }
 
 std::string PathBackFromFolderOf(const std::string& name) {

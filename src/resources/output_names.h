@@ -20,6 +20,11 @@ std::string LastPathComponent(const std::string& storedName);
 // folder (and a creation from the stream map out of the map's folder).
 bool IsUnsafeFileName(const std::string& name);
 
+// `name` with every component that the file system cannot hold as it is
+// changed to a form it can hold (HoldableFileName); the separators stay as
+// the name has them. Only Windows changes any name.
+std::string HoldableName(const std::string& name);
+
 // The relative path from the folder that `name` (a safe name inside the
 // output folder) lies in back to the output folder: ".." and a separator
 // once per folder the name leads into; empty for a bare file name.
@@ -31,7 +36,8 @@ std::string NumberedFileName(const std::string& name, unsigned number);
 
 // The file names used so far in one run. Names are compared as the file
 // system sees them: backslashes as separators, empty and "." components
-// dropped, case kept.
+// dropped, case kept where the file system keeps names of different case
+// apart (not on Windows).
 class OutputNames {
  public:
   // Marks `name` as used.

@@ -1,16 +1,30 @@
 #include "settings/paths.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
 
 namespace morvane {
 
+namespace {
+
+// The first separator of `path` at or after `start`; npos when none.
+size_t FindSeparator(const std::string& path, size_t start) {
+  for (size_t i = start; i < path.size(); ++i) {
+    if (IsPathSeparator(path[i])) return i;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+// The root (a leading separator, a drive, a share) exists or cannot be made.
 void CreateOutputDirectories(const char* outputPath) {
   std::string path = outputPath;
-  size_t start = (!path.empty() && path[0] == kPathSeparator) ? 1 : 0;
+  size_t start = PathRootLength(path);
   while (start < path.size()) {
-    size_t cut = path.find(kPathSeparator, start);
+    size_t cut = FindSeparator(path, start);
     if (cut == std::string::npos) {
       MakeDirectory(path.c_str());
       return;
@@ -27,15 +41,17 @@ bool IsDotComponent(const char* text, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     if (text[i] != '.') return false;
   }
-  return text[length] == kPathSeparator || text[length] == '\0';
+  return IsPathSeparator(text[length]) || text[length] == '\0';
 }
 
 // Removes the last component of `result`, which ends with a separator; the
-// root itself is never left.
+// root (a drive, a share) is never left.
 void StepUp(std::string* result) {
-  if (result->size() <= 1) return;
-  size_t previous = result->rfind(kPathSeparator, result->size() - 2);
-  result->resize(previous == std::string::npos ? 0 : previous + 1);
+  size_t root = PathRootLength(*result);
+  if (result->size() <= std::max<size_t>(root, 1)) return;
+  size_t previous = result->size() - 1;
+  while (previous > root && !IsPathSeparator((*result)[previous - 1])) --previous;
+  result->resize(previous);
 }
 
 }  // namespace
@@ -50,22 +66,28 @@ std::string ResolvePath(const char* inputPath, const std::string& base) {
   } else {
     if (base.size() >= kMaxPathLength) return std::string();
     result = base;
-    if (result.empty() || result.back() != kPathSeparator) result += kPathSeparator;
+    if (result.empty() || !IsPathSeparator(result.back())) result += kPathSeparator;
   }
   while (*rest != '\0') {
     if (IsDotComponent(rest, 1)) {
-      rest += (rest[1] == kPathSeparator) ? 2 : 1;
+      rest += IsPathSeparator(rest[1]) ? 2 : 1;
     } else if (IsDotComponent(rest, 2)) {
       StepUp(&result);
-      rest += (rest[2] == kPathSeparator) ? 3 : 2;
+      rest += IsPathSeparator(rest[2]) ? 3 : 2;
     } else {
+      // Copied up to and including its separator, which is written as ours.
+      bool separator;
       do {
         if (result.size() >= kMaxPathLength) return std::string();
-        result += *rest;
-      } while (*rest++ != kPathSeparator && *rest != '\0');
+        separator = IsPathSeparator(*rest);
+        result += separator ? kPathSeparator : *rest;
+        ++rest;
+      } while (!separator && *rest != '\0');
     }
   }
-  if (result.size() > 1 && result.back() == kPathSeparator) result.pop_back();
+  if (result.size() > std::max<size_t>(PathRootLength(result), 1) && IsPathSeparator(result.back())) {
+    result.pop_back();
+  }
   return result;
 }
 

@@ -44,8 +44,15 @@ void EndArchive(const Settings& settings, SdsArchive* archive, bool finished, bo
 std::string MapFolder(const char* inputPath, const std::string& startingDirectory) {
   if (startingDirectory.empty() || startingDirectory.size() > kMaxPathLength) return std::string();
   std::string folder = inputPath;
-  size_t cut = folder.rfind(kPathSeparator);
-  if (cut != std::string::npos) folder.resize(cut);
+  // A map in a root ("/Stream.xml", "C:\Stream.xml") lies in that root.
+  size_t root = PathRootLength(folder);
+  size_t cut = folder.size();
+  while (cut > root && !IsPathSeparator(folder[cut - 1])) --cut;
+  if (cut > root) {
+    folder.resize(cut - 1);
+  } else if (root > 0) {
+    folder.resize(root);
+  }
   std::string resolved = ResolvePath(folder.c_str(), startingDirectory);
   return IsDirectory(resolved.c_str()) ? resolved : std::string();
 }
