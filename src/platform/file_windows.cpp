@@ -59,7 +59,8 @@ class WindowsRandomAccessFile : public RandomAccessFile {
 // remembered until the file is closed.
 class WindowsWritableFile : public WritableFile {
  public:
-  WindowsWritableFile(HANDLE handle, WriteMode mode) : handle_(handle), text_(mode == WriteMode::kText) {
+  WindowsWritableFile(HANDLE handle, WriteMode mode)
+      : handle_(handle), text_(mode == WriteMode::kText) {
     buffer_.reserve(kBufferSize);
   }
   ~WindowsWritableFile() override { Close(); }
@@ -70,7 +71,8 @@ class WindowsWritableFile : public WritableFile {
     const char* end = in + size;
     while (in < end) {
       const char* lineFeed =
-          text_ ? static_cast<const char*>(memchr(in, '\n', static_cast<size_t>(end - in))) : nullptr;
+          text_ ? static_cast<const char*>(memchr(in, '\n', static_cast<size_t>(end - in)))
+                : nullptr;
       const char* pieceEnd = lineFeed != nullptr ? lineFeed : end;
       if (!Append(in, static_cast<size_t>(pieceEnd - in))) return false;
       if (lineFeed == nullptr) break;

@@ -38,8 +38,9 @@ std::string FolderOf(const std::string& path) {
 enum class Existing { kNothing, kDiskFile, kOther };
 
 Existing Inspect(const std::wstring& path, std::string* finalPath) {
-  HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Existing::kNothing;
   Existing what = Existing::kOther;
   BY_HANDLE_FILE_INFORMATION info;
@@ -47,8 +48,8 @@ Existing Inspect(const std::wstring& path, std::string* finalPath) {
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     what = Existing::kDiskFile;
     std::vector<wchar_t> buffer(32768);
-    DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                             FILE_NAME_NORMALIZED);
+    DWORD length = GetFinalPathNameByHandleW(
+        handle, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
     if (length > 0 && length < buffer.size()) *finalPath = Utf8FromWide(buffer.data(), length);
   }
   CloseHandle(handle);
@@ -139,10 +140,10 @@ bool ReplacementFile::Commit() {
   written = file_.Close() && written;
   std::wstring from;
   std::wstring to;
-  bool moved = written && WideFromUtf8(temporary_.c_str(), &from) &&
-               WideFromUtf8(target_.c_str(), &to) &&
-               MoveFileExW(from.c_str(), to.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  bool moved =
+      written && WideFromUtf8(temporary_.c_str(), &from) && WideFromUtf8(target_.c_str(), &to) &&
+      MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+          0;
   if (!moved) {
     Abandon();
     return false;

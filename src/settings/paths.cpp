@@ -85,7 +85,8 @@ std::string ResolvePath(const char* inputPath, const std::string& base) {
       } while (!separator && *rest != '\0');
     }
   }
-  if (result.size() > std::max<size_t>(PathRootLength(result), 1) && IsPathSeparator(result.back())) {
+  if (result.size() > std::max<size_t>(PathRootLength(result), 1) &&
+      IsPathSeparator(result.back())) {
     result.pop_back();
   }
   return result;
