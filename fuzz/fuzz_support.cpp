@@ -10,6 +10,13 @@ namespace morvane_fuzz {
 
 namespace {
 
+// Where the tool's messages go: nowhere.
+#ifdef _WIN32
+constexpr char kNullDevice[] = "NUL";
+#else
+constexpr char kNullDevice[] = "/dev/null";
+#endif
+
 std::string StartingDirectory() {
   static const std::string directory = std::filesystem::current_path().string();
   return directory;
@@ -35,7 +42,7 @@ const std::string& ScratchDir() {
   static const std::string* directory = [] {
     StartingDirectory();
     std::string folder = MakeScratchFolder();
-    if (freopen("/dev/null", "w", stdout) == nullptr) abort();
+    if (freopen(kNullDevice, "w", stdout) == nullptr) abort();
     return new std::string(folder);
   }();
   static const bool removeAtExit = atexit([] {

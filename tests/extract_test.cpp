@@ -312,6 +312,7 @@ TEST_F(ExtractTest, APathTooLongIsRefusedAndItsBytesSkipped) {
 }
 
 TEST_F(ExtractTest, WriteErrorsAreReportedNamingTheFile) {
+  MORVANE_SKIP_ON_WINDOWS("no device refuses writes as /dev/full does");
   SdsFixture archive;
   archive.Type("Table");
   archive.Entry(0, RegistryVersion("Table"), Bytes(70000, 'x'), "t0");

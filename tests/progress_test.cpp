@@ -31,6 +31,7 @@ class ProgressLineTest : public ::testing::Test {
 };
 
 TEST_F(ProgressLineTest, ALongRunShowsOneSelfUpdatingLineOnATerminalAndClearsIt) {
+  MORVANE_SKIP_ON_WINDOWS("the test drives the tool through a pseudo-terminal and a fifo");
   if (!PseudoTerminalAvailable()) GTEST_SKIP() << "this machine gives no pseudo-terminal";
   StalledRun run = RunIntoStalledFifo(dir_.path(), true);
   EXPECT_EQ(run.out, kBanner);
@@ -46,6 +47,7 @@ TEST_F(ProgressLineTest, ALongRunShowsOneSelfUpdatingLineOnATerminalAndClearsIt)
 }
 
 TEST_F(ProgressLineTest, ALongRunIntoAPipeWritesNothingOnStandardError) {
+  MORVANE_SKIP_ON_WINDOWS("the test stalls the tool on a fifo");
   StalledRun run = RunIntoStalledFifo(dir_.path(), false);
   EXPECT_EQ(run.out, kBanner);
   EXPECT_TRUE(run.dump == plainDump_);

@@ -150,6 +150,7 @@ std::string EarlierArchive(const TempDir& dir) {
 }
 
 TEST(ReplacementTest, AnInterruptedCreationLeavesTheEarlierArchive) {
+  MORVANE_SKIP_ON_WINDOWS("there are no signals to send the run");
   TempDir dir;
   const std::string earlier = EarlierArchive(dir);
   // On one processor this takes about a second to deflate.
@@ -295,6 +296,7 @@ TEST_F(EveryOutputTest, ASuccessfulRunReplacesTheTargetAndLeavesNothingElse) {
 }
 
 TEST_F(EveryOutputTest, AFullDiskLeavesTheTargetAndNoTemporaryFile) {
+  MORVANE_SKIP_ON_WINDOWS("no limit caps the size of a file a process writes");
   RunLimits full;
   full.fileSizeLimit = kLimit;
   for (const Output& output : Outputs()) {
@@ -304,6 +306,7 @@ TEST_F(EveryOutputTest, AFullDiskLeavesTheTargetAndNoTemporaryFile) {
 }
 
 TEST_F(EveryOutputTest, ALinkAsTargetReplacesTheFileItLeadsTo) {
+  MORVANE_SKIP_ON_WINDOWS("symbolic links need a privilege there");
   for (const Output& output : Outputs()) {
     SCOPED_TRACE(::testing::PrintToString(output.args));
     fs::path target = fs::path(dir_.path()) / output.target;
@@ -322,6 +325,7 @@ TEST_F(EveryOutputTest, ALinkAsTargetReplacesTheFileItLeadsTo) {
 }
 
 TEST_F(EveryOutputTest, ANewFileGetsTheModeThatTheUmaskLeaves) {
+  MORVANE_SKIP_ON_WINDOWS("files have no permission bits and there is no umask");
   for (unsigned mask : {022u, 077u}) {
     for (const Output& output : Outputs()) {
       SCOPED_TRACE(::testing::PrintToString(output.args) + " under umask " + std::to_string(mask));

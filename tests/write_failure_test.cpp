@@ -19,6 +19,9 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 TEST(WriteFailureTest, EveryOutputNamesTheFileItCouldNotWrite) {
+  MORVANE_SKIP_ON_WINDOWS(
+      "no device refuses writes as /dev/full does, and no limit caps the size "
+      "of a file a process writes");
   TempDir dir;
   // One payload far larger than the size limit below, one small.
   SdsFixture archive;

@@ -1,9 +1,11 @@
 #include "platform/replacement_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,7 @@
 
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/system.h"
 
 namespace morvane {
 namespace {
@@ -92,6 +95,9 @@ TEST(ReplacementFileTest, ARelativeTargetSurvivesAChangeOfDirectory) {
 }
 
 TEST(ReplacementFileTest, ALinkAsTargetReplacesTheFileItLeadsTo) {
+#ifdef _WIN32
+  GTEST_SKIP() << "not on Windows: symbolic links need a privilege there";
+#else
   TempDir dir;
   fs::create_directory(dir / "real");
   WriteFile(dir / "real/game.sds", "old");
@@ -121,9 +127,13 @@ TEST(ReplacementFileTest, ALinkAsTargetReplacesTheFileItLeadsTo) {
   fs::create_symlink("loop2", dir / "loop1");
   fs::create_symlink("loop1", dir / "loop2");
   EXPECT_FALSE(file.Open((dir / "loop1").c_str(), "wb"));
+#endif
 }
 
 TEST(ReplacementFileTest, TheNewFileGetsTheModeOfAFileThatFopenCreates) {
+#ifdef _WIN32
+  GTEST_SKIP() << "not on Windows: files have no permission bits there";
+#else
   TempDir dir;
   WriteFile(dir / "game.sds", "old");
   chmod((dir / "game.sds").c_str(), 0600);
@@ -139,14 +149,22 @@ TEST(ReplacementFileTest, TheNewFileGetsTheModeOfAFileThatFopenCreates) {
     ASSERT_EQ(stat((dir / "game.sds").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
   }
+#endif
 }
 
 TEST(ReplacementFileTest, ATargetThatIsNoRegularFileIsWrittenInPlace) {
   ReplacementFile file;
-  ASSERT_TRUE(file.Open("/dev/null", "wb"));
+#ifdef _WIN32
+  const char* device = "NUL";
+#else
+  const char* device = "/dev/null";
+#endif
+  ASSERT_TRUE(file.Open(device, "wb"));
   EXPECT_TRUE(WriteText(&file, "gone"));
   EXPECT_TRUE(file.Commit());
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+#ifndef _WIN32
+  EXPECT_TRUE(fs::is_character_file(device));
+#endif
   // A folder cannot be written at all.
   TempDir dir;
   EXPECT_FALSE(file.Open(dir.path().c_str(), "wb"));
@@ -154,6 +172,7 @@ TEST(ReplacementFileTest, ATargetThatIsNoRegularFileIsWrittenInPlace) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+#ifndef _WIN32
 // Death tests fork at the statement, so the child writes into the folder
 // that the test then looks at. It writes a new file over game.sds and is
 // ended by `signal` before it commits.
@@ -164,8 +183,13 @@ void InterruptedWrite(const std::string& folder, int signal) {
   raise(signal);
   _exit(5);
 }
+#endif
 
 TEST(ReplacementFileDeathTest, AnInterruptRemovesTheTemporaryFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "not on Windows: there are no signals; the console control events need a console "
+                  "shared with the test";
+#else
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     TempDir dir;
@@ -174,8 +198,10 @@ TEST(ReplacementFileDeathTest, AnInterruptRemovesTheTemporaryFile) {
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"game.sds"});
     EXPECT_EQ(ReadFile(dir / "game.sds"), "old");
   }
+#endif
 }
 
+#ifndef _WIN32
 // Started with a hang-up ignored (as under nohup), a run goes on through
 // one and commits.
 void IgnoredHangUp(const std::string& folder) {
@@ -185,12 +211,17 @@ void IgnoredHangUp(const std::string& folder) {
   raise(SIGHUP);
   _exit(file.Commit() ? 0 : 4);
 }
+#endif
 
 TEST(ReplacementFileDeathTest, AnIgnoredHangUpStaysIgnored) {
+#ifdef _WIN32
+  GTEST_SKIP() << "not on Windows: there is no hang-up signal to ignore";
+#else
   TempDir dir;
   WriteFile(dir / "game.sds", "old");
   EXPECT_EXIT(IgnoredHangUp(dir.path()), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFile(dir / "game.sds"), "new");
+#endif
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "support/run_tool.h"
 
 namespace morvane {
 namespace {
@@ -14,10 +15,13 @@ constexpr uint64_t kMiB = 1 << 20;
 // A progress line drawn into memory on a clock the test moves.
 class ProgressTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_NE(terminal_ = open_memstream(&text_, &size_), nullptr); }
+  // A file stands in for the terminal, in binary mode so that it holds
+  // exactly the bytes drawn.
+  void SetUp() override {
+    ASSERT_NE(terminal_ = fopen((dir_ / "terminal").c_str(), "w+b"), nullptr);
+  }
   void TearDown() override {
     if (terminal_ != nullptr) fclose(terminal_);
-    free(text_);
   }
 
   Progress::Clock Clock() {
@@ -35,7 +39,7 @@ class ProgressTest : public ::testing::Test {
   // Everything drawn so far.
   std::string Drawn() {
     fflush(terminal_);
-    return std::string(text_, size_);
+    return morvane_test::Slurp(dir_ / "terminal");
   }
   void At(double seconds, uint64_t done, Progress* progress) {
     now_ = seconds;
@@ -43,9 +47,8 @@ class ProgressTest : public ::testing::Test {
     progress->Tick();
   }
 
+  morvane_test::TempDir dir_;
   FILE* terminal_ = nullptr;
-  char* text_ = nullptr;
-  size_t size_ = 0;
   double now_ = 100;  // any start will do
   uint64_t done_ = 0;
   int totalsMeasured_ = 0;

@@ -118,7 +118,8 @@ TEST_F(OutputFileTest, FoldersOfANameAreCreatedInsideTheOutputFolder) {
 }
 
 TEST_F(OutputFileTest, AFolderThatCannotBeCreatedLeavesTheFileUnopened) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+  MORVANE_SKIP_ON_WINDOWS("a read-only folder still takes new files there");
+  if (morvane_test::IgnoresPermissions()) GTEST_SKIP() << "permissions do not hold for root";
   ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
   EXPECT_EQ(Extract("locked/x.bin", "lost"), "Unable to open \"" + folder_ + "/locked/x.bin\"!\n");
   ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
@@ -165,6 +166,7 @@ TEST_F(OutputFileTest, APathTooLongToFormIsRefusedWhole) {
 }
 
 TEST_F(OutputFileTest, AFileThatCannotTakeItsBytesIsReported) {
+  MORVANE_SKIP_ON_WINDOWS("no device refuses writes as /dev/full does");
   std::filesystem::create_symlink("/dev/full", folder_ + "/full.bin");
   std::string big(70000, 'b');
   EXPECT_EQ(Extract("full.bin", big), "Unable to write \"" + folder_ + "/full.bin\"!\n");

@@ -2,8 +2,11 @@
 #ifndef MORVANE_TESTS_SUPPORT_RUN_TOOL_H_
 #define MORVANE_TESTS_SUPPORT_RUN_TOOL_H_
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/system.h"
 
 namespace morvane_test {
 
@@ -46,7 +49,7 @@ class TempDir {
 
   const std::string& path() const { return path_; }
   // path() joined with a relative name.
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  std::string operator/(const std::string& name) const { return path_ + kSeparator + name; }
 
  private:
   std::string path_;
@@ -69,14 +72,26 @@ class ToolProcess {
   ToolResult Wait();
 
  private:
+  struct Child;  // the running process, as the system knows it
+
   std::vector<std::string> args_;
   RunLimits limits_;
   TempDir capture_;  // holds the captured output
-  int pid_ = -1;
-  bool ended_ = false;
-  int status_ = 0;
-  long peakResidentKb_ = 0;
+  std::unique_ptr<Child> child_;
 };
+
+// The bytes of the file at `path` (UTF-8); empty when it cannot be read.
+std::string Slurp(const std::string& path);
+
+// `text` with every carriage return before a line feed left out: standard
+// output in text mode as Linux writes it.
+std::string WithLineFeeds(const std::string& text);
+
+namespace detail {
+// Fails the test when the run timed out or printed a sanitizer report.
+void CheckRun(const std::vector<std::string>& args, const RunLimits& limits,
+              const ToolResult& result);
+}  // namespace detail
 
 // The names of the regular files below `directory`, relative to it, sorted.
 std::vector<std::string> ListFiles(const std::string& directory);

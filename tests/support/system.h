@@ -1,15 +1,41 @@
 // What the tests need of the operating system beyond running the tool
 // (run_tool.h): a deadline for work done in the test's own process, a cap
-// on its memory, the file-creation mask, the signals that end a run, and a
-// run whose standard error is a terminal. The tests themselves make no
-// system call; this is their platform layer.
+// on its memory, the file-creation mask, the signals that end a run, a run
+// whose standard error is a terminal, and paths and text files as the
+// system spells them. The tests themselves make no system call; this is
+// their platform layer, with one implementation per family of systems.
 #ifndef MORVANE_TESTS_SUPPORT_SYSTEM_H_
 #define MORVANE_TESTS_SUPPORT_SYSTEM_H_
 
 #include <cstdint>
 #include <string>
 
+// Skips the current test on Windows, where the mechanism it needs does not
+// exist; `reason` is printed with the skip.
+#ifdef _WIN32
+#define MORVANE_SKIP_ON_WINDOWS(reason) GTEST_SKIP() << "not on Windows: " << reason
+#else
+#define MORVANE_SKIP_ON_WINDOWS(reason) static_cast<void>(0)
+#endif
+
 namespace morvane_test {
+
+// The separator the tool joins paths with.
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+// `path` with every '/' as kSeparator: a path as the tool prints it.
+std::string Native(const std::string& path);
+
+// The bytes of a file that `text` was written into in text mode: every
+// line feed as a carriage return and a line feed on Windows.
+std::string TextFileBytes(const std::string& text);
+
+// True when file permissions do not hold for this process (root).
+bool IgnoresPermissions();
 
 // Ends the process with exit code 1 and "<message><label>" on standard
 // error unless DisarmDeadline comes within `seconds`. A new deadline

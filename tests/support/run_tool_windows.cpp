@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+// psapi.h needs windows.h first.
+#include <psapi.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+#include "platform/wide_text_windows.h"
+#include "support/run_tool.h"
+
+namespace morvane_test {
+
+// The child as the system knows it.
+struct ToolProcess::Child {
+  HANDLE process = nullptr;
+  bool ended = false;
+};
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  std::wstring wide;
+  if (!morvane::WideFromUtf8(text.c_str(), &wide)) throw std::runtime_error("not UTF-8: " + text);
+  return wide;
+}
+
+// morvane.exe is built next to the test programs.
+std::wstring ToolBinary() {
+  wchar_t own[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+  std::wstring path(own, length);
+  return path.substr(0, path.find_last_of(L"\\/") + 1) + L"morvane.exe";
+}
+
+// One argument as CommandLineToArgvW and the C library read it back.
+void AppendQuoted(const std::wstring& argument, std::wstring* line) {
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    *line += argument;
+    return;
+  }
+  *line += L'"';
+  size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled, and the quote escaped.
+    line->append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    *line += c;
+  }
+  line->append(backslashes * 2, L'\\');
+  *line += L'"';
+}
+
+HANDLE InheritableFile(const std::wstring& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The first processor this process may run on, alone.
+DWORD_PTR OneProcessor() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return 1;
+  return process & (~process + 1);
+}
+
+}  // namespace
+
+ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::string& directory,
+                         const RunLimits& limits)
+    : args_(args), limits_(limits), child_(new Child) {
+  if (limits.fileSizeLimit >= 0) {
+    throw std::runtime_error("Windows has no limit of the size of a file a process writes");
+  }
+  std::wstring binary = ToolBinary();
+  std::wstring line;
+  AppendQuoted(binary, &line);
+  for (const std::string& arg : args) {
+    line += L' ';
+    AppendQuoted(Wide(arg), &line);
+  }
+  HANDLE out = InheritableFile(Wide(capture_ / "stdout"), GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = InheritableFile(Wide(capture_ / "stderr"), GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION started = {};
+  std::wstring folder = Wide(directory);
+  bool ok = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+            in != INVALID_HANDLE_VALUE &&
+            CreateProcessW(binary.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                           nullptr, folder.c_str(), &startup, &started);
+  for (HANDLE handle : {out, err, in}) {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+  if (!ok) throw std::runtime_error("CreateProcessW failed");
+  if (limits.oneProcessor) SetProcessAffinityMask(started.hProcess, OneProcessor());
+  ResumeThread(started.hThread);
+  CloseHandle(started.hThread);
+  child_->process = started.hProcess;
+}
+
+ToolProcess::~ToolProcess() {
+  if (!child_->ended) {
+    TerminateProcess(child_->process, 1);
+    WaitForSingleObject(child_->process, INFINITE);
+  }
+  CloseHandle(child_->process);
+}
+
+bool ToolProcess::Running() {
+  if (!child_->ended && WaitForSingleObject(child_->process, 0) == WAIT_OBJECT_0) {
+    child_->ended = true;
+  }
+  return !child_->ended;
+}
+
+// Windows has no signals; every signal ends the process as a kill would.
+void ToolProcess::Signal(int signal) {
+  (void)signal;
+  if (!child_->ended) TerminateProcess(child_->process, 1);
+}
+
+ToolResult ToolProcess::Wait() {
+  ToolResult result;
+  if (!child_->ended) {
+    DWORD waited =
+        WaitForSingleObject(child_->process, static_cast<DWORD>(limits_.timeoutSeconds) * 1000);
+    if (waited != WAIT_OBJECT_0) {
+      result.timedOut = true;
+      TerminateProcess(child_->process, 1);
+      WaitForSingleObject(child_->process, INFINITE);
+    }
+  }
+  child_->ended = true;
+  DWORD code = 0;
+  GetExitCodeProcess(child_->process, &code);
+  PROCESS_MEMORY_COUNTERS memory = {};
+  if (GetProcessMemoryInfo(child_->process, &memory, sizeof(memory))) {
+    result.peakResidentKb = static_cast<long>(memory.PeakWorkingSetSize / 1024);
+  }
+  result.exitCode = result.timedOut ? -1 : static_cast<int>(code);
+  // Standard output is written in text mode; the tests compare it as Linux
+  // writes it.
+  result.out = WithLineFeeds(Slurp(capture_ / "stdout"));
+  result.err = WithLineFeeds(Slurp(capture_ / "stderr"));
+  detail::CheckRun(args_, limits_, result);
+  return result;
+}
+
+TempDir::TempDir() {
+  wchar_t base[MAX_PATH + 1];
+  DWORD length = GetTempPathW(MAX_PATH + 1, base);
+  if (length == 0 || length > MAX_PATH) throw std::runtime_error("GetTempPathW failed");
+  std::string folder = morvane::Utf8FromWide(base, length);
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = folder + "morvane-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                            std::to_string(++counter);
+    if (CreateDirectoryW(Wide(candidate).c_str(), nullptr)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("CreateDirectoryW failed");
+}
+
+}  // namespace morvane_test

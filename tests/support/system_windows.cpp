@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "support/system.h"
+#include "support/watchdog.h"
+
+namespace morvane_test {
+
+namespace {
+
+// One watchdog for the process, started with the first deadline.
+Watchdog& ProcessWatchdog() {
+  static Watchdog* watchdog = new Watchdog;  // never destroyed: may fire at exit
+  return *watchdog;
+}
+
+}  // namespace
+
+void ArmDeadline(unsigned seconds, const std::string& message, const std::string& label) {
+  ProcessWatchdog().Arm(static_cast<int>(seconds), message + label);
+}
+
+void DisarmDeadline() { ProcessWatchdog().Disarm(); }
+
+// A job that caps the memory its one process may commit.
+void LimitAddressSpace(uint64_t bytes) {
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (job == nullptr) return;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+  limits.ProcessMemoryLimit = static_cast<SIZE_T>(bytes);
+  if (SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
+    AssignProcessToJobObject(job, GetCurrentProcess());
+  }
+  // The job lives as long as the process it holds.
+}
+
+void ExitImmediately(int code) { std::_Exit(code); }
+
+// Folder permissions are not what test cases set up on Windows.
+bool IgnoresPermissions() { return false; }
+
+// Windows files carry no permission bits for a mask to take away.
+ScopedFileCreationMask::ScopedFileCreationMask(unsigned mask) : saved_(mask) {}
+ScopedFileCreationMask::~ScopedFileCreationMask() = default;
+
+// Windows has no signals; ToolProcess::Signal ends the run whichever is
+// named, and the tests that tell them apart are skipped there.
+const int kSignalKill = 9;
+const int kSignalInterrupt = 2;
+const int kSignalTerminate = 15;
+const int kSignalHangUp = 1;
+
+std::string SignalName(int signal) { return "signal " + std::to_string(signal); }
+
+bool PseudoTerminalAvailable() { return false; }
+
+StalledRun RunIntoStalledFifo(const std::string& dir, bool terminal) {
+  (void)dir;
+  (void)terminal;
+  ADD_FAILURE() << "Windows has no FIFO to stall a run on";
+  return StalledRun();
+}
+
+}  // namespace morvane_test
