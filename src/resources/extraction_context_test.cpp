@@ -44,7 +44,8 @@ class OutputFileTest : public ::testing::Test {
     OutputFile prepared = PrepareOutputFile(context_, name);
     WriteOutputFile(context_, prepared, &payload, static_cast<uint32_t>(content.size()));
     std::string printed = reporter_.text();
-    bool losesNothing = printed.empty() || printed.rfind("Duplicate file name", 0) == 0;
+    bool losesNothing = printed.empty() || printed.rfind("Duplicate file name", 0) == 0 ||
+                        printed.rfind("File name", 0) == 0;
     EXPECT_EQ(reporter_.outcome(), losesNothing ? Outcome::kDone : Outcome::kLeftOut) << printed;
     EXPECT_EQ(payload.remaining(), 0u);
     EXPECT_EQ(stream.Position(), content.size());
@@ -88,10 +89,18 @@ TEST_F(OutputFileTest, ANameUsedBeforeInTheRunGetsTheFirstFreeNumber) {
             "Duplicate file name \"./tex.dds\", saved as \"./tex_2.dds\"!\n");
   EXPECT_EQ(Extract("Stream.xml", "four"),
             "Duplicate file name \"Stream.xml\", saved as \"Stream_1.xml\"!\n");
+#ifdef _WIN32
+  // Windows takes names that differ in case only for one file: the first
+  // would be overwritten.
+  EXPECT_EQ(Extract("TEX.dds", "five"),
+            "Duplicate file name \"TEX.dds\", saved as \"TEX_3.dds\"!\n");
+  EXPECT_EQ(ListFiles(folder_), (std::vector<std::string>{"Stream_1.xml", "TEX_3.dds", "tex.dds",
+                                                          "tex_1.dds", "tex_2.dds"}));
+#else
   EXPECT_EQ(Extract("TEX.dds", "five"), "");
-
   EXPECT_EQ(ListFiles(folder_), (std::vector<std::string>{"Stream_1.xml", "TEX.dds", "tex.dds",
                                                           "tex_1.dds", "tex_2.dds"}));
+#endif
   EXPECT_EQ(ReadFile(folder_ + "/tex.dds"), "one");
   EXPECT_EQ(ReadFile(folder_ + "/tex_1.dds"), "two");
   EXPECT_EQ(ReadFile(folder_ + "/tex_2.dds"), "three");
@@ -124,6 +133,69 @@ TEST_F(OutputFileTest, AFolderThatCannotBeCreatedLeavesTheFileUnopened) {
   EXPECT_EQ(Extract("locked/x.bin", "lost"), "Unable to open \"" + folder_ + "/locked/x.bin\"!\n");
   ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
   EXPECT_EQ(ListEntries(folder_), std::vector<std::string>());
+}
+
+// Stored names that one file system holds and the other cannot, with the
+// files and stream map records they give. Windows saves a name it cannot
+// hold under one it can (a device name, a reserved character, a trailing
+// dot or blank) and refuses drive, share and device prefixes as it refuses
+// "..": nothing is lost and nothing leaves the folder.
+TEST_F(OutputFileTest, NamesThatWindowsCannotHoldAreSavedUnderOnesItCan) {
+  const struct {
+    const char* name;
+    const char* posix;    // the file and record here; nullptr: refused
+    const char* windows;  // the file and record on Windows; nullptr: refused
+  } cases[] = {
+      {"NUL.img", "NUL.img", "NUL_.img"},
+      {"nul", "nul", "nul_"},
+      {"Con.tar.gz", "Con.tar.gz", "Con_.tar.gz"},
+      {"COM1.txt", "COM1.txt", "COM1_.txt"},
+      {"lpt9", "lpt9", "lpt9_"},
+      {"CONOUT$", "CONOUT$", "CONOUT$_"},
+      {"AUX .dds", "AUX .dds", "AUX _.dds"},
+      {"COM10.txt", "COM10.txt", "COM10.txt"},
+      {"nullity.img", "nullity.img", "nullity.img"},
+      {"tex:alt.dds", "tex:alt.dds", "tex_alt.dds"},
+      {"what?*.bin", "what?*.bin", "what__.bin"},
+      {"q\"<>|.bin", "q\"<>|.bin", "q____.bin"},
+      {"tab\tname", "tab\tname", "tab_name"},
+      {"trail.", "trail.", "trail_"},
+      {"blank ", "blank ", "blank_"},
+      {"dots...", "dots...", "dots___"},
+      {"dir./x.bin", "dir./x.bin", "dir_/x.bin"},
+      {"sub\\PRN", "sub\\PRN", "sub\\PRN_"},
+      {"mixed/a\\b.bin", "mixed/a\\b.bin", "mixed/a\\b.bin"},
+      {"C:x.bin", "C:x.bin", nullptr},
+      {"C:\\x.bin", "C:\\x.bin", nullptr},
+      {"\\\\server\\share\\x.bin", nullptr, nullptr},
+      {"\\\\?\\C:\\x.bin", nullptr, nullptr},
+      {"\\\\.\\PhysicalDrive0", nullptr, nullptr},
+      {"//server/share/x.bin", nullptr, nullptr},
+      {"sub\\..\\..\\x.bin", nullptr, nullptr},
+  };
+  size_t extracted = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+#ifdef _WIN32
+    const char* expected = c.windows;
+#else
+    const char* expected = c.posix;
+#endif
+    if (expected != nullptr) ++extracted;
+    OutputFile output;
+    std::string printed = Extract(c.name, "bytes", &output);
+    if (expected == nullptr) {
+      EXPECT_EQ(printed, std::string("Refusing unsafe file name \"") + c.name + "\"!\n");
+      EXPECT_TRUE(output.unsafe);
+      continue;
+    }
+    std::string message = std::string("File name \"") + c.name +
+                          "\" cannot be used on Windows, saved as \"" + expected + "\"!\n";
+    EXPECT_EQ(printed, std::string(c.name) == expected ? "" : message);
+    EXPECT_EQ(output.recordPath, expected);
+    EXPECT_EQ(ReadFile(folder_ + morvane_test::kSeparator + NativePath(expected)), "bytes");
+  }
+  EXPECT_EQ(ListFiles(folder_).size(), extracted);
 }
 
 TEST_F(OutputFileTest, RecordsSeenFromAMapInASubfolderClimbBackFirst) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/system.h"
+
 namespace morvane {
 namespace {
 
@@ -30,7 +32,9 @@ TEST(OutputNamesTest, PathBackClimbsOnceForEveryFolderOfTheName) {
       {"Stream.xml", ""},           {"sub/map.xml", "../"}, {"a\\b\\map.xml", "../../"},
       {"./a//b/./m.xml", "../../"}, {"sub/", "../"},        {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(PathBackFromFolderOf(c.first), c.second) << c.first;
+  for (const auto& c : cases) {
+    EXPECT_EQ(PathBackFromFolderOf(c.first), morvane_test::Native(c.second)) << c.first;
+  }
 }
 
 TEST(OutputNamesTest, NumberedNameKeepsTheExtensionOfTheLastComponent) {
@@ -47,7 +51,11 @@ TEST(OutputNamesTest, FirstFreeTakesTheSmallestUnusedNumber) {
   OutputNames names;
   names.Reserve("Stream.xml");
   EXPECT_EQ(names.FirstFree("Stream.xml"), "Stream_1.xml");
+#ifdef _WIN32
+  EXPECT_EQ(names.FirstFree("stream.xml"), "stream_1.xml");  // case does not count there
+#else
   EXPECT_EQ(names.FirstFree("stream.xml"), "stream.xml");  // case counts
+#endif
 
   names.Reserve("a.bin");
   names.Reserve("a_2.bin");

@@ -8,10 +8,12 @@
 #include "platform/platform.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/system.h"
 
 namespace morvane {
 namespace {
 
+using morvane_test::Native;
 using morvane_test::TempDir;
 using morvane_test::WriteFile;
 
@@ -58,13 +60,41 @@ TEST(PathsTest, ResolvePathTable) {
       {"a/../" + std::string(256, 'c'), "/b", "/b/" + std::string(256, 'c')},
       {"a/../" + std::string(257, 'c'), "/b", ""},
   };
+  // The input keeps its '/': Windows reads it as a separator too, and
+  // writes its own.
   for (const auto& c : cases) {
     SCOPED_TRACE("base \"" + c.base + "\", input \"" + c.input + "\"");
-    std::string resolved = ResolvePath(c.input.c_str(), c.base);
-    EXPECT_EQ(resolved, c.resolved);
+    std::string resolved = ResolvePath(c.input.c_str(), Native(c.base));
+    EXPECT_EQ(resolved, c.input[0] == '/' ? c.resolved : Native(c.resolved));
     EXPECT_LE(resolved.size(), kMaxPathLength);
   }
 }
+
+#ifdef _WIN32
+// Drives and shares are roots that ".." never leaves; '/' and '\' mix.
+TEST(PathsTest, ResolvePathOnWindowsKnowsDrivesAndShares) {
+  const struct {
+    const char* input;
+    const char* base;
+    const char* resolved;
+  } cases[] = {
+      {"..\\c", "C:\\a\\b", "C:\\a\\c"},
+      {"..\\x", "C:\\", "C:\\x"},
+      {"../../../x", "C:\\a", "C:\\x"},
+      {"..", "C:\\", "C:\\"},
+      {"m/n\\o/", "D:\\base", "D:\\base\\m\\n\\o"},
+      {"../../../x", "\\\\server\\share\\a", "\\\\server\\share\\x"},
+      {"..", "\\\\server\\share", "\\\\server\\share\\"},
+      {"D:\\maps\\Stream.xml", "C:\\a", "D:\\maps\\Stream.xml"},
+      {"D:/maps/", "C:\\a", "D:/maps"},
+      {"\\rooted\\map.xml", "C:\\a", "\\rooted\\map.xml"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("base \"") + c.base + "\", input \"" + c.input + "\"");
+    EXPECT_EQ(ResolvePath(c.input, c.base), c.resolved);
+  }
+}
+#endif
 
 bool IsDirectory(const std::string& path) { return std::filesystem::is_directory(path); }
 
@@ -95,7 +125,7 @@ TEST(PathsTest, CreateOutputDirectoriesMakesEveryFolderAlongThePath) {
   });
   // A leading separator names the path from the root.
   std::string absolute = dir / "lead/x";
-  ASSERT_EQ(absolute[0], '/');
+  ASSERT_TRUE(IsAbsolutePath(absolute.c_str()));
   CreateOutputDirectories(absolute.c_str());
   EXPECT_TRUE(IsDirectory(absolute));
   CreateOutputDirectories(absolute.c_str());  // an existing folder is no error
