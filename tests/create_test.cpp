@@ -217,6 +217,7 @@ TEST_F(CreateTest, RefusalsBeforeTheArchiveIsCreated) {
 }
 
 TEST_F(CreateTest, ASourceThatDeliversLessThanItsSizeFailsItsResource) {
+  MORVANE_SKIP_ON_WINDOWS("no file there claims more bytes than it delivers, as /sys files do");
   // Kernel attribute files claim a page but deliver a few bytes.
   const std::string source = "/sys/devices/system/cpu/online";
   std::error_code error;

@@ -24,14 +24,14 @@ struct Record {
 // The stream map as the tool prints it, for generic records.
 std::string StreamMapText(const std::vector<Record>& records) {
   std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n";
-  if (records.empty()) return text + "<StreamMap />\n";
+  if (records.empty()) return TextFileBytes(text + "<StreamMap />\n");
   text += "<StreamMap>\n";
   for (const Record& record : records) {
     text += "    <Resource>\n        <Type>" + record.type + "</Type>\n";
     if (record.name != kNoName) text += "        <Name>" + record.name + "</Name>\n";
     text += "        <Path>" + record.path + "</Path>\n        <Flag>raw</Flag>\n    </Resource>\n";
   }
-  return text + "</StreamMap>\n";
+  return TextFileBytes(text + "</StreamMap>\n");
 }
 
 // Three types, five resources: two Tables around the others, an unnamed
@@ -297,13 +297,18 @@ TEST_F(ExtractTest, APathTooLongIsRefusedAndItsBytesSkipped) {
   WriteArchive(archive);
   // 245 characters: room for "/Table_0.bin" (257 in all), not for
   // "/FrameNameTable_0.bin" (266).
+  MORVANE_SKIP_ON_WINDOWS(
+      "a path of 257 characters inside the temporary folder is past the 260 "
+      "that Windows opens");
   std::string folder = std::string(100, 'a') + "/" + std::string(144, 'b');
-  ExpectRun({"e", "-o", folder, "in.sds"},
-            "Path \"" + folder + "/FrameNameTable_0.bin\" is longer than 259 characters!\n", 1,
-            InFolder(folder, {{"Table_0.bin", "t0"}, {"Table_1.bin", "t1"}}, "Stream.xml",
-                     {{"Table", "t0", "Table_0.bin"},
-                      {"FrameNameTable", "f0", "FrameNameTable_0.bin"},
-                      {"Table", "t1", "Table_1.bin"}}));
+  ExpectRun(
+      {"e", "-o", folder, "in.sds"},
+      "Path \"" + folder + kSeparator + "FrameNameTable_0.bin\" is longer than 259 characters!\n",
+      1,
+      InFolder(folder, {{"Table_0.bin", "t0"}, {"Table_1.bin", "t1"}}, "Stream.xml",
+               {{"Table", "t0", "Table_0.bin"},
+                {"FrameNameTable", "f0", "FrameNameTable_0.bin"},
+                {"Table", "t1", "Table_1.bin"}}));
   std::filesystem::remove_all(dir_ / std::string(100, 'a'));
   // A stream map path too long ends the extraction before the archive is read.
   std::string mapName(20, 'm');

@@ -59,7 +59,7 @@ TEST_F(OwnInputTest, ExtractionRefusesADumpOrStreamMapThatIsTheArchive) {
       {{"e", "-s", "-o", "./linked.sds", "a.sds"},
        "Refusing to write sds dump \"./linked.sds" + kDump},
       {{"e", "-o", ".", "-m", "a.sds", "a.sds"},
-       "Refusing to write stream map file \"./a.sds" + kDump},
+       std::string("Refusing to write stream map file \".") + kSeparator + "a.sds" + kDump},
       {{"e", "-o", dir_.path(), "-m", "linked.sds", "./a.sds"},
        "Refusing to write stream map file \"" + (dir_ / "linked.sds") + kDump},
   };

@@ -26,9 +26,9 @@ namespace fs = std::filesystem;
 // file as its content.
 std::map<std::string, std::string> Snapshot(const std::string& directory) {
   std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-    std::string name = fs::relative(entry.path(), directory).string();
-    entries[name] = entry.is_directory() ? "/" : ReadFile(entry.path().string());
+  for (const auto& entry : fs::recursive_directory_iterator(fs::u8path(directory))) {
+    std::string name = fs::relative(entry.path(), fs::u8path(directory)).generic_u8string();
+    entries[name] = entry.is_directory() ? "/" : ReadFile(entry.path().u8string());
   }
   return entries;
 }

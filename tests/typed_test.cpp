@@ -23,8 +23,9 @@ const char kFailed[] = "Failed to process resource! Created sds is possibly corr
 
 // The stream map as the tool prints it, from its Resource elements.
 std::string MapText(const std::string& records) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n<StreamMap>\n" + records +
-         "</StreamMap>\n";
+  return TextFileBytes(
+      "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n<StreamMap>\n" + records +
+      "</StreamMap>\n");
 }
 
 std::string Child(const std::string& element, const std::string& text, int depth = 2) {
