@@ -27,3 +27,9 @@ set(ZLIB_USE_STATIC_LIBS ON)
 set(MORVANE_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH
     "Wine prefix in which the cross-built programs run")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run;${MORVANE_WINEPREFIX}")
+
+# Wine shows the machine's root folder as drive Z:, so the tests name the
+# source folder that way.
+get_filename_component(source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set(MORVANE_TEST_SOURCE_DIR "Z:${source_dir}" CACHE STRING
+    "The source folder as the test programs name it")

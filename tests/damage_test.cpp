@@ -103,9 +103,9 @@ class DamageCheck {
  public:
   explicit DamageCheck(const std::string& folder)
       : folder_(folder),
-        input_(folder + "/in.sds"),
-        out_(folder + "/out"),
-        dump_(folder + "/out.dump") {}
+        input_(folder + kSeparator + "in.sds"),
+        out_(folder + kSeparator + "out"),
+        dump_(folder + kSeparator + "out.dump") {}
 
   void Run(const Damaged& damaged, bool withBinary) {
     label_ = damaged.label;

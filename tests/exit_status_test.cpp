@@ -170,12 +170,12 @@ TEST_F(ExitStatusTest, EverySituationEndsWithItsStatus) {
       {"files that cannot be opened",
        {"e", "-n", "-o", "plain/out", "good.sds"},
        1,
-       "Unable to open \"plain/out/Table_0.bin\"!\n",
+       std::string("Unable to open \"plain/out") + kSeparator + "Table_0.bin\"!\n",
        {}},
       {"a file that cannot be written",
        {"e", "-o", "out", "big.sds"},
        1,
-       "Unable to write \"out/Table_0.bin\"!\n",
+       std::string("Unable to write \"out") + kSeparator + "Table_0.bin\"!\n",
        smallFiles},
       {"a source file missing",
        {"c", "-o", "new.sds", "maps/missing-source.xml"},
@@ -351,6 +351,13 @@ TEST_F(ExitStatusTest, EverySituationEndsWithItsStatus) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.situation) + ": " + ::testing::PrintToString(c.args));
+#ifdef _WIN32
+    if (c.limits.fileSizeLimit >= 0) {
+      printf("not on Windows: %s (no limit caps the size of a file a process writes)\n",
+             c.situation);
+      continue;
+    }
+#endif
     ToolResult result = RunTool(c.args, dir_.path(), c.limits);
     EXPECT_EQ(result.exitCode, c.status) << result.out;
     if (c.line.empty()) {

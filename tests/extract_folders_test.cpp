@@ -192,14 +192,14 @@ TEST_F(ExtractFoldersTest, NamesWithFoldersAreExtractedIntoSubfoldersAndCreatedB
        {"plain.bin"},
        {{"plain.bin", "earlier"}},
        {"plain.bin/x.dds"},
-       "Unable to open \"out/plain.bin/x.dds\"!\n",
+       "Unable to open \"" + Native("out/plain.bin/x.dds") + "\"!\n",
        false},
       {"memory file through an existing file, deeper",
        {"MemFile", "plain.bin\\in\\x.cfg", MemFilePayload("plain.bin\\in\\x.cfg", data)},
        {"plain.bin"},
        {{"plain.bin", "earlier"}},
        {"plain.bin\\in\\x.cfg"},
-       "Unable to open \"out/plain.bin/in/x.cfg\"!\n",
+       "Unable to open \"" + Native("out/plain.bin/in/x.cfg") + "\"!\n",
        false},
   };
   const Resource after = {"Table", "after", ToBytes("table bytes")};
@@ -314,7 +314,8 @@ TEST_F(ExtractFoldersTest, TheStreamMapMayLieInASubfolderAndMustStayInside) {
     for (const char* path :
          {"tex/wall.dds", "tex\\wall_1.dds", "MIP_tex\\wall.dds", "sfx\\amb\\wind.fsb",
           "x\\harbour", "city\\main.lua", "lib\\util.lua", "cfg\\a\\b\\start.cfg", "Table_0.bin"}) {
-      EXPECT_NE(map.find(PathElement(c.back + path)), std::string::npos) << path << "\n" << map;
+      EXPECT_NE(map.find(PathElement(Native(c.back) + path)), std::string::npos) << path << "\n"
+                                                                                 << map;
     }
     ExpectCreated("out/" + c.mapFile, "", 0, rebuilt);
   }
