@@ -1,7 +1,8 @@
 // Holds the measures to their promises: the XML library never nests deeper
 // than MeasureXmlDepth finds, nor makes more nodes than XmlNodeCeiling
 // allows, and a text cut where MeasureXmlPrefix says gives the root and the
-// children asked for as the whole text does. Each text within the depth
+// children asked for as the whole text does (XmlPrefixWalk, walking on from
+// part to part, cutting at the same places). Each text within the depth
 // bound is parsed and its tree measured.
 #include <tinyxml.h>
 
@@ -79,9 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane::XmlNodeCeiling ceiling;
   ceiling.Add(reinterpret_cast<const char*>(data), size);
   if (tree.nodes > ceiling.nodes()) abort();  // the library made more nodes than allowed
+  morvane::XmlPrefixWalk walk(text.c_str(), morvane::kMaxXmlDepth, "xml");
   for (uint64_t children : {1, 2, 5}) {
     morvane::XmlPrefix prefix =
         morvane::MeasureXmlPrefix(text.c_str(), morvane::kMaxXmlDepth, "xml", children);
+    morvane::XmlPrefix extended = walk.Extend(children);
+    if (extended.end != prefix.end || extended.moreChildren != prefix.moreChildren) {
+      abort();  // walking on from a part ends elsewhere than walking anew
+    }
     if (prefix.end == nullptr) continue;
     std::string cut(text.c_str(), prefix.end);
     cut.append(morvane::kXmlParseSlack, '\0');

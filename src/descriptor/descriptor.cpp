@@ -71,12 +71,14 @@ bool ResourceDescriptor::ReadDescriptor(File* file, uint32_t descriptorOffset,
   descriptorText_.resize(file->Read(&descriptorText_[0], static_cast<size_t>(length)) +
                          kXmlParseSlack);
   parsePending_ = !refused;
+  ceilingEnd_ = &descriptorText_[0];
   return true;
 }
 
-// The root's children of the first parse; each further parse takes twice
-// as many.
+// The root's children of the first parse; each further parse takes sixteen
+// times as many, so that the text is parsed little more than once.
 constexpr uint64_t kFirstChildren = 64;
+constexpr uint64_t kChildrenGrowth = 16;
 
 // The text is parsed in parts that grow with the names taken: the root and
 // as many of its children as the walk has needed, and not what lies behind.
@@ -89,11 +91,14 @@ void ResourceDescriptor::ParsePrefix(uint64_t children) const {
   char* text = &descriptorText_[0];
   // The library parses nested elements by recursion: a text nested deeper
   // than any descriptor needs would run the stack out.
-  XmlPrefix prefix = MeasureXmlPrefix(text, kMaxXmlDepth, "xml", children);
+  if (!prefixWalk_) prefixWalk_.reset(new XmlPrefixWalk(text, kMaxXmlDepth, "xml"));
+  XmlPrefix prefix = prefixWalk_->Extend(children);
   char* end = prefix.end != nullptr ? text + (prefix.end - text) : text + descriptorLength();
-  XmlNodeCeiling ceiling;
-  ceiling.Add(text, static_cast<size_t>(end - text));
-  if (!prefix.depth.withinBound || ceiling.nodes() > kNodeAllowance + kNodesPerEntry * children) {
+  if (end > ceilingEnd_) {
+    ceiling_.Add(ceilingEnd_, static_cast<size_t>(end - ceilingEnd_));
+    ceilingEnd_ = end;
+  }
+  if (!prefix.depth.withinBound || ceiling_.nodes() > kNodeAllowance + kNodesPerEntry * children) {
     parsePending_ = false;
     return;
   }
@@ -115,7 +120,7 @@ void ResourceDescriptor::ParsePrefix(uint64_t children) const {
 
 void ResourceDescriptor::FindNextEntry() const {
   while (descriptorCursor_ == nullptr && parsePending_) {
-    ParsePrefix(childrenParsed_ == 0 ? kFirstChildren : 2 * childrenParsed_);
+    ParsePrefix(childrenParsed_ == 0 ? kFirstChildren : kChildrenGrowth * childrenParsed_);
   }
 }
 
@@ -247,6 +252,9 @@ void ResourceDescriptor::Clear() {
   parsePending_ = false;
   childrenParsed_ = 0;
   namesTaken_ = 0;
+  prefixWalk_.reset();
+  ceiling_ = XmlNodeCeiling();
+  ceilingEnd_ = nullptr;
   namesMissing_ = false;
   currentName_ = nullptr;
   descriptorCursor_ = nullptr;

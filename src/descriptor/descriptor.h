@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "descriptor/xml_parse.h"
+#include "descriptor/xml_shape.h"
 #include "platform/file.h"
 
 namespace morvane {
@@ -88,8 +89,11 @@ class ResourceDescriptor {
   mutable TiXmlNode* namedEntry_ = nullptr;  // holds currentName_
   mutable const char* currentName_ = nullptr;
   mutable uint32_t namesPending_ = 0;
-  mutable bool parsePending_ = false;  // the text may be parsed further
-  mutable uint64_t childrenParsed_ = 0;  // of the root, by the last parse
+  mutable bool parsePending_ = false;                  // the text may be parsed further
+  mutable uint64_t childrenParsed_ = 0;                // of the root, by the last parse
+  mutable std::unique_ptr<XmlPrefixWalk> prefixWalk_;  // up to the last part
+  mutable XmlNodeCeiling ceiling_;                     // of the text up to ceilingEnd_
+  mutable char* ceilingEnd_ = nullptr;
   mutable uint64_t namesTaken_ = 0;
   mutable bool namesMissing_ = false;  // a name was taken where no entry stood
   // The bytes read, then kXmlParseSlack zeros. A parse of a part of it

@@ -13,6 +13,7 @@ namespace {
 // and multi-byte sequences included), so that the walk below meets every
 // '<' and quote exactly where the library's parser does.
 struct Lexer : TiXmlBase {
+  using TiXmlBase::GetChar;
   using TiXmlBase::IsAlpha;
   using TiXmlBase::IsWhiteSpace;
   using TiXmlBase::ReadName;
@@ -29,6 +30,11 @@ bool StartsWith(const char* p, const char* tag, bool ignoreCase, TiXmlEncoding e
 }
 
 NodeKind Identify(const char* p, TiXmlEncoding encoding) {
+  // Every kind but an element or an unknown node begins with "<?" or "<!".
+  if (p[1] != '?' && p[1] != '!') {
+    unsigned char next = static_cast<unsigned char>(p[1]);
+    return Lexer::IsAlpha(next, encoding) || next == '_' ? NodeKind::kElement : NodeKind::kUnknown;
+  }
   if (StartsWith(p, "<?xml", true, encoding)) return NodeKind::kDeclaration;
   if (StartsWith(p, "<!--", false, encoding)) return NodeKind::kComment;
   if (StartsWith(p, "<![CDATA[", false, encoding)) return NodeKind::kCdata;
@@ -106,20 +112,41 @@ TiXmlEncoding DeclaredEncoding(const TIXML_STRING& declared) {
   return TIXML_ENCODING_LEGACY;
 }
 
+// ReadText(p, &value, true, "<", ...) as the parser reads an element's
+// text with white space condensed, without keeping the text: the position
+// behind the '<' that ends it, or nullptr at the text's end.
+const char* PassText(const char* p, TiXmlEncoding encoding) {
+  p = Lexer::SkipWhiteSpace(p, encoding);
+  while (p != nullptr && *p != '\0' && *p != '<') {
+    if (Lexer::IsWhiteSpace(*p)) {
+      ++p;
+    } else {
+      char character[4];
+      int length = 0;
+      p = Lexer::GetChar(p, character, &length, encoding);
+    }
+  }
+  if (p == nullptr || *p == '\0' || *++p == '\0') return nullptr;
+  return p;
+}
+
 unsigned RowOf(const char* text, const char* p) {
   unsigned row = 1;
   for (const char* c = text; c < p; ++c) row += *c == '\n';
   return row;
 }
 
+}  // namespace
+
 // The walk: the parser's document loop and element loops in one loop, with
 // the names of the open elements on a stack instead of the call stack.
 class DepthWalk {
  public:
-  DepthWalk(const char* text, uint32_t maxDepth, const char* rootName, uint64_t children)
-      : text_(text), maxDepth_(maxDepth), rootName_(rootName), children_(children) {}
+  DepthWalk(const char* text, uint32_t maxDepth, const char* rootName);
 
-  XmlPrefix Run();
+  // Walks on to the end of the root's first `children` children, from where
+  // the last run stopped.
+  XmlPrefix Run(uint64_t children);
 
  private:
   // Each returns the position after what it read, or nullptr where the
@@ -137,7 +164,8 @@ class DepthWalk {
   const char* const text_;
   const uint32_t maxDepth_;
   const char* const rootName_;  // nullptr: the whole text is measured
-  const uint64_t children_;
+  uint64_t children_ = 0;
+  const char* p_;  // where the walk goes on; nullptr once it has ended
   TiXmlEncoding encoding_ = TIXML_ENCODING_UNKNOWN;
   std::vector<TIXML_STRING> open_;  // the open elements' names, outermost first
   bool rootSeen_ = false;
@@ -153,10 +181,19 @@ void DepthWalk::ChildEnded(const char* p) {
   }
 }
 
-XmlPrefix DepthWalk::Run() {
+DepthWalk::DepthWalk(const char* text, uint32_t maxDepth, const char* rootName)
+    : text_(text), maxDepth_(maxDepth), rootName_(rootName), p_(text) {
   const unsigned char* u = reinterpret_cast<const unsigned char*>(text_);
   if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) encoding_ = TIXML_ENCODING_UTF8;
-  const char* p = text_;
+}
+
+XmlPrefix DepthWalk::Run(uint64_t children) {
+  // A walk that found the root's end, or the parser's, has no more to find.
+  if (prefix_.end != nullptr && !prefix_.moreChildren) return prefix_;
+  children_ = children;
+  prefix_.end = nullptr;
+  prefix_.moreChildren = false;
+  const char* p = p_;
   while (p != nullptr && prefix_.end == nullptr) {
     p = Lexer::SkipWhiteSpace(p, encoding_);
     if (p == nullptr || *p == '\0') break;
@@ -165,12 +202,13 @@ XmlPrefix DepthWalk::Run() {
       p = *p == '<' ? Node(p) : nullptr;
     } else if (*p != '<') {
       p = Text(p);
-    } else if (StartsWith(p, "</", false, encoding_)) {
+    } else if (p[1] == '/') {
       p = EndTag(p);
     } else {
       p = Node(p);
     }
   }
+  p_ = p;
   return prefix_;
 }
 
@@ -204,8 +242,7 @@ const char* DepthWalk::PassNode(NodeKind kind, const char* p) {
 }
 
 const char* DepthWalk::Text(const char* p) {
-  TIXML_STRING value;
-  p = Lexer::ReadText(p, &value, true, "<", false, encoding_);
+  p = PassText(p, encoding_);
   // The parser leaves the '<' that ended the text to the next node.
   return p != nullptr ? p - 1 : nullptr;
 }
@@ -264,25 +301,42 @@ const char* DepthWalk::Refuse(const char* reason, const char* p) {
   return nullptr;
 }
 
-}  // namespace
-
 const char kXmlTooDeep[] = "Error parsing Element: nested deeper than 256 levels.";
 const char kXmlTooManyAttributes[] = "Error reading Attributes: more than 256 on one element.";
 
 XmlDepth MeasureXmlDepth(const char* text, uint32_t maxDepth) {
-  return DepthWalk(text, maxDepth, nullptr, 0).Run().depth;
+  return DepthWalk(text, maxDepth, nullptr).Run(0).depth;
 }
 
 XmlPrefix MeasureXmlPrefix(const char* text, uint32_t maxDepth, const char* rootName,
                            uint64_t children) {
-  return DepthWalk(text, maxDepth, rootName, children).Run();
+  return DepthWalk(text, maxDepth, rootName).Run(children);
 }
 
-void XmlNodeCeiling::Add(const char* bytes, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    angles_ += bytes[i] == '<';
-    equals_ += bytes[i] == '=';
+XmlPrefixWalk::XmlPrefixWalk(const char* text, uint32_t maxDepth, const char* rootName)
+    : walk_(new DepthWalk(text, maxDepth, rootName)) {}
+
+XmlPrefixWalk::~XmlPrefixWalk() = default;
+
+XmlPrefix XmlPrefixWalk::Extend(uint64_t children) { return walk_->Run(children); }
+
+namespace {
+
+uint64_t Occurrences(const char* bytes, size_t size, char c) {
+  uint64_t count = 0;
+  const char* end = bytes + size;
+  for (const void* found; (found = memchr(bytes, c, static_cast<size_t>(end - bytes))) != nullptr;
+       bytes = static_cast<const char*>(found) + 1) {
+    ++count;
   }
+  return count;
+}
+
+}  // namespace
+
+void XmlNodeCeiling::Add(const char* bytes, size_t size) {
+  angles_ += Occurrences(bytes, size, '<');
+  equals_ += Occurrences(bytes, size, '=');
 }
 
 }  // namespace morvane

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace morvane {
 
@@ -60,6 +61,25 @@ struct XmlPrefix {
 // that the text cut at `end` ends at a character's end in every encoding.
 XmlPrefix MeasureXmlPrefix(const char* text, uint32_t maxDepth, const char* rootName,
                            uint64_t children);
+
+class DepthWalk;
+
+// MeasureXmlPrefix for ever more children of the same text, each time
+// walking on from where the last one stopped. The text must stay as it is.
+class XmlPrefixWalk {
+ public:
+  XmlPrefixWalk(const char* text, uint32_t maxDepth, const char* rootName);
+  ~XmlPrefixWalk();
+  XmlPrefixWalk(const XmlPrefixWalk&) = delete;
+  XmlPrefixWalk& operator=(const XmlPrefixWalk&) = delete;
+
+  // The prefix that holds the root's first `children` children; `children`
+  // grows from call to call.
+  XmlPrefix Extend(uint64_t children);
+
+ private:
+  std::unique_ptr<DepthWalk> walk_;
+};
 
 // The most nodes (elements, texts, comments, attributes, ...) that the XML
 // library can make of a text, whatever the text says: every node but a text
