@@ -253,7 +253,7 @@ class DamageCheck {
   // The in-process runs name their files by absolute paths, the binary
   // relative to the folder it runs in.
   std::string Relative(std::string text) const {
-    const std::string prefix = folder_ + "/";
+    const std::string prefix = folder_ + kSeparator;
     for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) {
       text.erase(at, prefix.size());
     }

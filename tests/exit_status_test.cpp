@@ -305,7 +305,7 @@ TEST_F(ExitStatusTest, EverySituationEndsWithItsStatus) {
       {"stream map that cannot be created",
        {"e", "-o", "plain/out", "good.sds"},
        2,
-       "Unable to create stream map file \"plain/out/Stream.xml\"!",
+       std::string("Unable to create stream map file \"plain/out") + kSeparator + "Stream.xml\"!",
        {}},
       {"archive that cannot be created",
        {"c", "-o", "plain/new.sds", "maps/good.xml"},

@@ -118,15 +118,17 @@ TEST(FileTest, AFailedWriteIsReportedUntilTheEnd) {
 }
 
 TEST(PlatformTest, PathInFolderJoinsRelativePathsOnly) {
+  // The separator put between them is the system's own.
+  const std::string sep(1, kPathSeparator);
   const struct {
-    const char* folder;
-    const char* path;
-    const char* joined;
+    std::string folder;
+    std::string path;
+    std::string joined;
   } cases[] = {
       {"", "a.bin", "a.bin"},
-      {"/maps", "a.bin", "/maps/a.bin"},
+      {"/maps", "a.bin", "/maps" + sep + "a.bin"},
       {"/maps/", "a.bin", "/maps/a.bin"},
-      {"/maps", "sub/../a.bin", "/maps/sub/../a.bin"},
+      {"/maps", "sub/../a.bin", "/maps" + sep + "sub/../a.bin"},
       {"/maps", "/abs/a.bin", "/abs/a.bin"},
   };
   for (const auto& c : cases) {

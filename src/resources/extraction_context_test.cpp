@@ -122,7 +122,7 @@ TEST_F(OutputFileTest, FoldersOfANameAreCreatedInsideTheOutputFolder) {
             (std::vector<std::string>{"new/b.bin", "sub/a.bin", "sub/a_1.bin", "x/y/z/c.bin"}));
   // A path through a file cannot be opened; the payload is still consumed.
   EXPECT_EQ(Extract("sub/a.bin/c.bin", "lost"),
-            "Unable to open \"" + folder_ + "/sub/a.bin/c.bin\"!\n");
+            "Unable to open \"" + morvane_test::Native(folder_ + "/sub/a.bin/c.bin") + "\"!\n");
   EXPECT_EQ(ReadFile(folder_ + "/sub/a.bin"), "in sub");
 }
 
@@ -215,7 +215,7 @@ TEST_F(OutputFileTest, ANameOfAFolderIsNoFileAndTakesNoName) {
   ASSERT_TRUE(std::filesystem::create_directory(folder_ + "/sub"));
   for (const char* name : {"", "", "sub/", "sub\\", "."}) {
     OutputFile output;
-    std::string path = folder_ + "/" + NativePath(name);
+    std::string path = folder_ + morvane_test::kSeparator + NativePath(name);
     EXPECT_EQ(Extract(name, "bytes", &output), "Unable to open \"" + path + "\"!\n") << name;
     EXPECT_FALSE(output.renamed);
   }
@@ -230,8 +230,8 @@ TEST_F(OutputFileTest, APathTooLongToFormIsRefusedWhole) {
   std::string longer(room + 1, 'l');
   EXPECT_EQ(Extract(fits, "fits"), "");
   EXPECT_EQ(ReadFile(folder_ + "/" + fits), "fits");
-  EXPECT_EQ(Extract(longer, "too long"),
-            "Path \"" + folder_ + "/" + longer + "\" is longer than 259 characters!\n");
+  EXPECT_EQ(Extract(longer, "too long"), "Path \"" + morvane_test::Native(folder_ + "/" + longer) +
+                                             "\" is longer than 259 characters!\n");
   // A refused name is not used up.
   EXPECT_EQ(Extract(fits.substr(0, room - 2), "short"), "");
   EXPECT_EQ(ListFiles(folder_).size(), 2u);
