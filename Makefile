@@ -79,34 +79,37 @@ WINDOWS_TARGETS := win64 win32
 WINDOWS_BUILDS := $(WINDOWS_TARGETS:%=build-%)
 WINDOWS_PACKAGE_BUILDS := $(WINDOWS_TARGETS:%=build-package-%)
 WINEPREFIX_BUILD ?= build-wine
-toolchain_win64 := cmake/toolchain-x86_64-w64-mingw32.cmake
-toolchain_win32 := cmake/toolchain-i686-w64-mingw32.cmake
+triplet_win64 := x86_64-w64-mingw32
+triplet_win32 := i686-w64-mingw32
 
 .PHONY: setup-windows build-windows test-windows package-windows
 setup-windows:
 	@scripts/setup-windows.sh
 
-build-windows: setup-windows
-	@for target in $(WINDOWS_TARGETS); do \
-	  [ -f build-$$target/build.ninja ] || cmake -S . -B build-$$target -G Ninja \
-	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$(toolchain_$$target) \
-	    -DMORVANE_WINEPREFIX=$(CURDIR)/$(WINEPREFIX_BUILD) || exit 1; \
-	  cmake --build build-$$target || exit 1; \
-	done
+build-windows: $(WINDOWS_TARGETS:%=build-windows-%)
+
+build-windows-%: setup-windows
+	@[ -f build-$*/build.ninja ] || cmake -S . -B build-$* -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(triplet_$*).cmake \
+	  -DMORVANE_WINEPREFIX=$(CURDIR)/$(WINEPREFIX_BUILD)
+	cmake --build build-$*
 
 test-windows: build-windows
+	@echo "== setting up the Wine prefix $(WINEPREFIX_BUILD)"
+	@scripts/wine-run $(CURDIR)/$(WINEPREFIX_BUILD)
 	@for target in $(WINDOWS_TARGETS); do \
 	  echo "== the suite of $$target under Wine"; \
 	  ctest --test-dir build-$$target --output-on-failure -j$(JOBS) || exit 1; \
 	done
 
 # morvane-<version>-win64.zip and -win32.zip in build-package-win64/ and
-# build-package-win32/: a Release morvane.exe, the README, the licence text
+# build-package-win32/: a Release morvane.exe, the README, the licence texts
 # and the manual page as plain text.
-package-windows: setup-windows
-	@for target in $(WINDOWS_TARGETS); do \
-	  cmake -S . -B build-package-$$target -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	    -DMORVANE_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE=$(toolchain_$$target) || exit 1; \
-	  cmake --build build-package-$$target || exit 1; \
-	  (cd build-package-$$target && cpack -G ZIP) || exit 1; \
-	done
+package-windows: $(WINDOWS_TARGETS:%=package-windows-%)
+
+package-windows-%: setup-windows
+	cmake -S . -B build-package-$* -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_TESTS=OFF \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$(triplet_$*).cmake
+	cmake --build build-package-$*
+	cd build-package-$* && cpack -G ZIP
+	scripts/check-windows-package.sh build-package-$*/morvane-*-$*.zip

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Checks a Windows zip of `make package-windows`: exactly morvane.exe, the
+# README, the licence texts and the manual page as text, at its top; a
+# Windows program of the zip's word size that imports nothing but the
+# system's own DLLs; texts with Windows line ends.
+# Usage: scripts/check-windows-package.sh path/to/morvane-<version>-win64.zip
+set -euo pipefail
+
+zip=$1
+fail() {
+  echo "check-windows-package: $zip: $*" >&2
+  exit 1
+}
+[ -f "$zip" ] || fail "no such file"
+
+expected=$'LICENCES.txt\nREADME.md\nmorvane.exe\nmorvane.txt'
+listed=$(unzip -Z1 "$zip" | LC_ALL=C sort)
+[ "$listed" = "$expected" ] || fail "holds"$'\n'"$listed"$'\n'"instead of"$'\n'"$expected"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unzip -q "$zip" -d "$work"
+
+case "$zip" in
+  *-win64.zip) format=pei-x86-64 objdump=x86_64-w64-mingw32-objdump ;;
+  *-win32.zip) format=pei-i386 objdump=i686-w64-mingw32-objdump ;;
+  *) fail "neither -win64.zip nor -win32.zip" ;;
+esac
+"$objdump" -f "$work/morvane.exe" | grep -q "file format $format" || fail "morvane.exe is no $format program"
+# The DLLs every Windows has; a static build imports nothing else.
+dlls=$("$objdump" -p "$work/morvane.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+for dll in $dlls; do
+  case "$dll" in
+    kernel32.dll | msvcrt.dll | shell32.dll | user32.dll | advapi32.dll | ws2_32.dll) ;;
+    *) fail "morvane.exe needs $dll" ;;
+  esac
+done
+
+for text in README.md LICENCES.txt morvane.txt; do
+  [ -s "$work/$text" ] || fail "$text is empty"
+  grep -q $'\r$' "$work/$text" || fail "$text has no Windows line ends"
+done
+grep -q "morvane" "$work/morvane.txt" || fail "morvane.txt is no manual page of morvane"
+if grep -q $'\b' "$work/morvane.txt"; then fail "morvane.txt holds overstrikes"; fi
+grep -q "zlib" "$work/LICENCES.txt" || fail "LICENCES.txt lacks zlib's licence"
+grep -qi "tinyxml" "$work/LICENCES.txt" || fail "LICENCES.txt lacks TinyXML's licence"
+
+echo "check-windows-package: $zip holds $(echo $listed | tr '\n' ' ')as it should"
