@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "platform/file.h"
+#include "support/run_tool.h"
+
 namespace morvane {
 namespace {
 
@@ -61,6 +64,22 @@ TEST(PlatformTest, FileNameKeysFollowTheFileSystemsIdeaOfCase) {
   EXPECT_NE(FileNameKey("tex.dds"), FileNameKey("TEX.DDS"));
 #endif
   EXPECT_NE(FileNameKey("tex.dds"), FileNameKey("tex_1.dds"));
+}
+
+// Windows names are UTF-16: a name that is not valid UTF-8 has no spelling
+// there and cannot be opened, as any other file that cannot be opened.
+TEST(PlatformTest, ANameThatIsNotUtf8CannotBeOpenedOnWindows) {
+#ifdef _WIN32
+  morvane_test::TempDir dir;
+  std::string bad = dir / "bad\xFF.bin";
+  EXPECT_EQ(CreateWritableFile(bad.c_str(), WriteMode::kBinary), nullptr);
+  EXPECT_EQ(OpenRandomAccessFile(bad.c_str()), nullptr);
+  EXPECT_FALSE(IsRegularFile(bad.c_str()));
+  EXPECT_FALSE(MakeDirectory((dir / "sub\xC3").c_str()));
+  EXPECT_TRUE(morvane_test::ListFiles(dir.path()).empty());
+#else
+  GTEST_SKIP() << "Linux names are bytes: any of them can be opened";
+#endif
 }
 
 }  // namespace
