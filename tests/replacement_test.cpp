@@ -364,5 +364,28 @@ TEST(ReplacementTest, ACreationStoppedByABadRecordLeavesTheEarlierArchive) {
   EXPECT_EQ(Names(dir.path()), before);
 }
 
+TEST(ReplacementTest, ADumpIntoAPipeNamedByItsDescriptorIsWrittenInPlace) {
+  MORVANE_SKIP_ON_WINDOWS("no path names a pipe that a process holds open");
+  TempDir dir;
+  WriteFile(dir / "a.sds", SmallArchive());
+  ASSERT_EQ(RunTool({"e", "-s", "-o", "a.dump", "a.sds"}, dir.path()).out, kBanner);
+  const std::string dump = ReadFile(dir / "a.dump");
+  // A process substitution, a descriptor through /proc, standard error.
+  const struct {
+    int descriptor;
+    std::string name;
+  } cases[] = {{63, "/dev/fd/63"}, {5, "/proc/self/fd/5"}, {2, "/dev/stderr"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::set<std::string> before = Names(dir.path());
+    PipedRun run = RunIntoPipe({"e", "-s", "-o", c.name, "a.sds"}, dir.path(), c.descriptor);
+    EXPECT_EQ(run.out, kBanner);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.piped == dump) << run.piped.size() << " bytes came, not " << dump.size();
+    before.insert("stdout");  // the run's captured standard output
+    EXPECT_EQ(Names(dir.path()), before);
+  }
+}
+
 }  // namespace
 }  // namespace morvane_test

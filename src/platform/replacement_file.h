@@ -8,8 +8,10 @@
 //
 // A symbolic link as target: the file it points to is replaced, as writing
 // through the link would have changed it. A target that exists but is no
-// regular file (a device such as /dev/null, a pipe) cannot be replaced and
-// is written in place.
+// regular file (a device such as /dev/null, a pipe, also one named by a
+// descriptor as in /dev/fd/63), or a file that no path leads to (one
+// removed while open, reached through /proc/self/fd), cannot be replaced
+// and is written in place.
 #ifndef MORVANE_PLATFORM_REPLACEMENT_FILE_H_
 #define MORVANE_PLATFORM_REPLACEMENT_FILE_H_
 

@@ -69,7 +69,8 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The path of the file that `path` leads to through symbolic links; false
-// for a loop of links.
+// for a loop of links. A link that leads nowhere yet ends the chain: its
+// text names the file that writing through it would create.
 bool FollowLinks(std::string* path) {
   std::vector<char> buffer(4096);
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
@@ -105,9 +106,17 @@ std::string RandomSuffix() {
   return suffix;
 }
 
+bool IsOtherThanRegularFile(const struct stat& status) { return !S_ISREG(status.st_mode); }
+
 bool IsOtherThanRegularFile(const std::string& path) {
   struct stat status;
-  return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+  return stat(path.c_str(), &status) == 0 && IsOtherThanRegularFile(status);
+}
+
+bool IsFile(const std::string& path, const struct stat& file) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && status.st_dev == file.st_dev &&
+         status.st_ino == file.st_ino;
 }
 
 // Makes the rename itself durable; a folder that cannot be synced changes
@@ -127,9 +136,20 @@ ReplacementFile::~ReplacementFile() { Abandon(); }
 
 bool ReplacementFile::Open(const char* target, const char* mode) {
   Abandon();
+  // The system resolves the target first: the links of a process's open
+  // files have no path as their text (/proc/self/fd/63 reads "pipe:[4026]"
+  // for a pipe, "/tmp/x (deleted)" for a removed file), and only the system
+  // can say what they lead to.
+  struct stat existing;
+  bool exists = stat(target, &existing) == 0;
+  if (exists && IsOtherThanRegularFile(existing)) return file_.Open(target, mode);
   std::string real = target;
   if (!FollowLinks(&real)) return false;
-  if (IsOtherThanRegularFile(real)) return file_.Open(target, mode);
+  // An existing file that its links' texts do not lead back to has no name
+  // to rename over: it is written in place, as fopen would.
+  if (exists ? !IsFile(real, existing) : IsOtherThanRegularFile(real)) {
+    return file_.Open(target, mode);
+  }
   target_ = Absolute(real);
   std::string folder = FolderOf(target_);
   std::string name = target_.substr(folder.size()).substr(0, kMaxNameKept);

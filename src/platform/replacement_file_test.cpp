@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,6 +171,32 @@ TEST(ReplacementFileTest, ATargetThatIsNoRegularFileIsWrittenInPlace) {
   EXPECT_FALSE(file.Open(dir.path().c_str(), "wb"));
   EXPECT_FALSE(file.Open((dir / "no/such/folder/x").c_str(), "wb"));
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(ReplacementFileTest, AFileThatItsLinksDoNotLeadBackToIsWrittenInPlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "not on Windows: no path names a file that a process holds open";
+#else
+  // A file removed while open is still reached through /proc/self/fd, whose
+  // link text "<path> (deleted)" names no file at all.
+  TempDir dir;
+  WriteFile(dir / "gone.sds", "old");
+  int descriptor = open((dir / "gone.sds").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(descriptor, 0);
+  ASSERT_EQ(unlink((dir / "gone.sds").c_str()), 0);
+  std::string name = "/proc/self/fd/" + std::to_string(descriptor);
+  ReplacementFile file;
+  bool opened = file.Open(name.c_str(), "wb");
+  bool written = opened && WriteText(&file, "new") && file.Commit();
+  char bytes[8] = {};
+  ssize_t count = pread(descriptor, bytes, sizeof(bytes), 0);
+  close(descriptor);
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(std::string(bytes, count > 0 ? count : 0), "new");
+  // Nothing was made beside the file, nor under the name its link shows.
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+#endif
 }
 
 #ifndef _WIN32

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Skips the current test on Windows, where the mechanism it needs does not
 // exist; `reason` is printed with the skip.
@@ -87,6 +88,19 @@ bool PseudoTerminalAvailable();
 // pseudo-terminal (`terminal`) or a pipe, and reads the dump only 1.5 s
 // after its first bytes came.
 StalledRun RunIntoStalledFifo(const std::string& dir, bool terminal);
+
+// A run of the tool with a pipe among its open files, as a shell's process
+// substitution gives one ("/dev/fd/63").
+struct PipedRun {
+  std::string out;    // standard output
+  std::string piped;  // what came through the pipe
+  int exitCode = -1;  // -1 when the process did not exit normally
+};
+
+// Runs `morvane args...` in `dir` with the write end of a pipe as its open
+// file `descriptor` (2: standard error, whose other output then goes into
+// the pipe too), and reads the pipe to its end.
+PipedRun RunIntoPipe(const std::vector<std::string>& args, const std::string& dir, int descriptor);
 
 }  // namespace morvane_test
 

@@ -148,4 +148,42 @@ StalledRun RunIntoStalledFifo(const std::string& dir, bool terminal) {
   return run;
 }
 
+PipedRun RunIntoPipe(const std::vector<std::string>& args, const std::string& dir, int descriptor) {
+  int pipeFds[2];
+  EXPECT_EQ(pipe(pipeFds), 0);
+  std::string outPath = dir + "/stdout";
+  pid_t child = fork();
+  if (child == 0) {
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || in < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    // The read end goes first: it may hold the number the write end is to
+    // take.
+    close(pipeFds[0]);
+    if (dup2(pipeFds[1], descriptor) < 0) _exit(127);
+    if (pipeFds[1] != descriptor) close(pipeFds[1]);
+    std::vector<char*> argv;
+    std::string binary = MORVANE_BINARY;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  PipedRun run;
+  // The pipe ends when the tool does; a tool that hangs is ended.
+  ArmDeadline(120, "morvane did not end: ", args.empty() ? "" : args[0]);
+  run.piped = ReadAll(pipeFds[0]);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  DisarmDeadline();
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadFile(outPath);
+  return run;
+}
+
 }  // namespace morvane_test

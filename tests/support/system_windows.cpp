@@ -66,4 +66,12 @@ StalledRun RunIntoStalledFifo(const std::string& dir, bool terminal) {
   return StalledRun();
 }
 
+PipedRun RunIntoPipe(const std::vector<std::string>& args, const std::string& dir, int descriptor) {
+  (void)args;
+  (void)dir;
+  (void)descriptor;
+  ADD_FAILURE() << "Windows names no pipe of a process by a path";
+  return PipedRun();
+}
+
 }  // namespace morvane_test
