@@ -325,6 +325,58 @@ TEST_F(ExtractFoldersTest, TheStreamMapMayLieInASubfolderAndMustStayInside) {
   EXPECT_EQ(FilesIn(dir_ / "out").size(), 9u);
 }
 
+// A name that leads through the stream map's own name would put a folder
+// where the map is written last, and the whole map would be lost: that one
+// file cannot be opened, its record stays as for any such file, and the map
+// with every other record and file is written.
+TEST_F(ExtractFoldersTest, ANameThroughTheStreamMapsNameLeavesOutThatFileOnly) {
+  const Resource keep = {"MemFile", "keep.cfg", MemFilePayload("keep.cfg", ToBytes("keep me"))};
+  const Resource after = {"Table", "after", ToBytes("table bytes")};
+  const struct {
+    std::vector<std::string> mapOption;
+    std::string mapFile;  // inside osm/
+    Resource through;
+    std::string recordPath;
+  } cases[] = {
+      {{},
+       "Stream.xml",
+       {"Texture", "Stream.xml/a.dds", TexturePayload(Filler(10, 1), ToBytes("image"))},
+       "Stream.xml/a.dds"},
+      {{"-m", "sub/map.xml"},
+       "sub/map.xml",
+       {"Texture", "sub/map.xml/x", TexturePayload(Filler(10, 2), ToBytes("image"))},
+       Native("../") + "sub/map.xml/x"},
+      {{"-m", "sub/map.xml"},
+       "sub/map.xml",
+       {"MemFile", "sub\\map.xml\\deep\\x.cfg",
+        MemFilePayload("sub\\map.xml\\deep\\x.cfg", ToBytes("cfg"))},
+       Native("../") + "sub\\map.xml\\deep\\x.cfg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.through.name);
+    std::filesystem::remove_all(dir_ / "osm");
+    WriteFile(dir_ / "sm.sds", ArchiveOf({keep, c.through, after}).Build());
+    std::vector<std::string> args = {"e", "-o", "osm"};
+    args.insert(args.end(), c.mapOption.begin(), c.mapOption.end());
+    args.push_back("sm.sds");
+    std::string unopened = "osm/" + c.through.name;
+    std::replace(unopened.begin(), unopened.end(), '\\', '/');
+    ExpectRun(args, "Unable to open \"" + Native(unopened) + "\"!\n", 1);
+    FileMap files = FilesIn(dir_ / "osm");
+    std::string map = files[c.mapFile];
+    files.erase(c.mapFile);
+    EXPECT_EQ(files, (FileMap{{"keep.cfg", "keep me"}, {"Table_0.bin", "table bytes"}}));
+    for (const std::string& path :
+         {Native(c.mapFile == "Stream.xml" ? "" : "../") + "keep.cfg", c.recordPath,
+          Native(c.mapFile == "Stream.xml" ? "" : "../") + "Table_0.bin"}) {
+      EXPECT_NE(map.find(PathElement(path)), std::string::npos) << path << "\n" << map;
+    }
+    // The creation skips the file that is not there and packs the rest.
+    ExpectCreated("osm/" + c.mapFile, "Unable to open file \"" + c.recordPath + "\". Ingoring...\n",
+                  1, RebuiltArchive({keep, after}, TypesOf({keep, c.through, after})));
+  }
+}
+
 // Names that could lead out of the output folder (a ".." part, an absolute
 // path) are refused and leave no record, and nothing is created for them.
 // A creation from the map, with a file planted where each name points,

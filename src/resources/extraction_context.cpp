@@ -49,10 +49,7 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
                              chosen.c_str());
     return output;
   }
-  if (!folder) {
-    context.outputNames.Reserve(chosen);
-    CreateFoldersLeadingTo(context.settings.outputPath, chosen);
-  }
+  if (!folder) context.outputNames.Reserve(chosen);
   if (chosen != holdable) {
     context.reporter.Say("Duplicate file name \"%s\", saved as \"%s\"!\n", holdable.c_str(),
                          chosen.c_str());
@@ -62,6 +59,14 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
     output.recordPath = context.recordPrefix + chosen;
     output.renamed = true;
   }
+  // A folder where a file of this run stands, or will stand (the stream
+  // map is written last), would cost that file its place: this one cannot
+  // be opened instead, and keeps its record as such a file does.
+  if (!folder && context.outputNames.LeadsThroughUsedName(chosen)) {
+    context.reporter.LeftOut("Unable to open \"%s\"!\n", path.c_str());
+    return output;
+  }
+  if (!folder) CreateFoldersLeadingTo(context.settings.outputPath, chosen);
   output.path = path;
   return output;
 }

@@ -126,6 +126,24 @@ TEST_F(OutputFileTest, FoldersOfANameAreCreatedInsideTheOutputFolder) {
   EXPECT_EQ(ReadFile(folder_ + "/sub/a.bin"), "in sub");
 }
 
+// The stream map (reserved in SetUp) is written only after every resource:
+// a folder made in its place would make it fail. Nothing is created for
+// such a name, and its record stays as for any file that cannot be opened.
+TEST_F(OutputFileTest, NoFolderIsMadeWhereAFileOfTheRunIsToStand) {
+  for (const char* name : {"Stream.xml/a.dds", "Stream.xml\\x\\b.bin", "./Stream.xml//c"}) {
+    OutputFile output;
+    std::string path = folder_ + "/" + name;
+    EXPECT_EQ(Extract(name, "lost", &output), "Unable to open \"" + NativePath(path) + "\"!\n");
+    EXPECT_TRUE(output.refused());
+    EXPECT_FALSE(output.unsafe);
+    EXPECT_EQ(output.recordPath, name);
+  }
+  EXPECT_EQ(ListEntries(folder_), std::vector<std::string>());
+  // A name beside it is made as usual.
+  EXPECT_EQ(Extract("Stream.xml.d/a.dds", "kept"), "");
+  EXPECT_EQ(ListFiles(folder_), std::vector<std::string>{"Stream.xml.d/a.dds"});
+}
+
 TEST_F(OutputFileTest, AFolderThatCannotBeCreatedLeavesTheFileUnopened) {
   MORVANE_SKIP_ON_WINDOWS("a read-only folder still takes new files there");
   if (morvane_test::IgnoresPermissions()) GTEST_SKIP() << "permissions do not hold for root";

@@ -88,6 +88,16 @@ bool OutputNames::Used(const std::string& name) const {
   return used_.count(FileSystemKey(name)) != 0;
 }
 
+bool OutputNames::LeadsThroughUsedName(const std::string& name) const {
+  // Every folder of the name is a leading part of its key.
+  std::string key = FileSystemKey(name);
+  for (size_t end = key.find(kPathSeparator); end != std::string::npos;
+       end = key.find(kPathSeparator, end + 1)) {
+    if (used_.count(key.substr(0, end)) != 0) return true;
+  }
+  return false;
+}
+
 std::string OutputNames::FirstFree(const std::string& name) {
   if (!Used(name)) return name;
   unsigned& number = firstCandidate_.emplace(FileSystemKey(name), 1).first->second;

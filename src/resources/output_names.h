@@ -43,6 +43,9 @@ class OutputNames {
   // Marks `name` as used.
   void Reserve(const std::string& name);
   bool Used(const std::string& name) const;
+  // True when one of the folders that `name` leads into has a used name:
+  // that file stands, or will stand, where the folder would have to be.
+  bool LeadsThroughUsedName(const std::string& name) const;
   // `name` when it is still free, else NumberedFileName with the smallest
   // free number from 1. Marks nothing.
   std::string FirstFree(const std::string& name);

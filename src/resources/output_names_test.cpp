@@ -69,5 +69,24 @@ TEST(OutputNamesTest, FirstFreeTakesTheSmallestUnusedNumber) {
   EXPECT_EQ(names.FirstFree("d//./x"), "d//./x_1");
 }
 
+TEST(OutputNamesTest, ANameLeadsThroughAUsedNameWhenOneOfItsFoldersIsUsed) {
+  OutputNames names;
+  names.Reserve("Stream.xml");
+  names.Reserve("sub/map.xml");
+  names.Reserve("tex\\a.dds");
+  const std::pair<const char*, bool> cases[] = {
+      {"Stream.xml/a.dds", true},    {"Stream.xml\\x\\y", true}, {"./Stream.xml//a", true},
+      {"sub/map.xml/x", true},       {"sub\\map.xml\\x", true},  {"tex/a.dds/b/c", true},
+      {"Stream.xml", false},         {"sub/map.xml", false},     {"sub/other.xml", false},
+      {"Stream.xml.d/a.dds", false}, {"tex/b.dds", false},       {"sub", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(names.LeadsThroughUsedName(c.first), c.second) << c.first;
+#ifdef _WIN32
+  EXPECT_TRUE(names.LeadsThroughUsedName("STREAM.XML/a.dds"));  // case does not count there
+#else
+  EXPECT_FALSE(names.LeadsThroughUsedName("STREAM.XML/a.dds"));
+#endif
+}
+
 }  // namespace
 }  // namespace morvane
