@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_archive.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 
@@ -74,10 +75,21 @@ TEST_F(OwnInputTest, AnExtractedFileThatIsTheArchiveIsRefusedAndTheRestExtracted
   EXPECT_EQ(result.exitCode, 1);  // that file is left out
   EXPECT_EQ(ReadFile(dir_ / "out/Table_0.bin"), Archive());
   EXPECT_EQ(ReadFile(dir_ / "out/Table_1.bin"), "second");
-  // The record stays, as for an unsafe name.
+  // The refused file leaves no record, as an unsafe name does: under its
+  // name a creation would find the archive itself.
   std::string map = ReadFile(dir_ / "out/Stream.xml");
-  EXPECT_NE(map.find("<Path>Table_0.bin</Path>"), std::string::npos) << map;
+  EXPECT_EQ(map.find("<Path>Table_0.bin</Path>"), std::string::npos) << map;
+  EXPECT_EQ(map.find("<Name>one</Name>"), std::string::npos) << map;
   EXPECT_NE(map.find("<Path>Table_1.bin</Path>"), std::string::npos) << map;
+
+  // A creation from the map packs the extracted resource and nothing of
+  // the archive.
+  result = RunTool({"c", "-c", "0", "-o", "new.sds", "out/Stream.xml"}, dir_.path());
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.exitCode, 0);
+  std::string created = ReadFile(dir_ / "new.sds");
+  EXPECT_EQ(created.find(Archive()), std::string::npos);
+  EXPECT_TRUE(SameBytes(created, ExpectedArchive({"Table"}, {{"Table", "two", "second"}})));
 }
 
 TEST_F(OwnInputTest, CreationRefusesAnOutputThatIsOneOfItsInputs) {

@@ -47,6 +47,7 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
   if (context.settings.inputPath != nullptr && SameFile(path.c_str(), context.settings.inputPath)) {
     context.reporter.LeftOut("Refusing file name \"%s\": it is the sds being read!\n",
                              chosen.c_str());
+    output.isInput = true;
     return output;
   }
   if (!folder) context.outputNames.Reserve(chosen);
@@ -72,7 +73,7 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
 }
 
 bool RecordsFile(const ExtractionContext& context, const OutputFile& output) {
-  return context.root != nullptr && !output.unsafe;
+  return context.root != nullptr && !output.unsafe && !output.isInput;
 }
 
 }  // namespace morvane

@@ -50,7 +50,8 @@ struct OutputFile {
   std::string recordPath;  // the name as the stream map records it
   std::string path;        // the full path; empty when the file is refused
   bool renamed = false;
-  bool unsafe = false;  // refused because the name could leave the folder
+  bool unsafe = false;   // refused because the name could leave the folder
+  bool isInput = false;  // refused because it is the archive being read
 
   bool refused() const { return path.empty(); }
 };
@@ -66,7 +67,9 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
 // True when the extractor adds the stream map record (or the Script
 // element) of `output`. A file refused as unsafe gets none: it was not
 // extracted, and a creation from the map must not look for it anywhere.
-// Every other file is recorded, also one that could not be written.
+// Nor does a file refused as the archive being read: a creation would find
+// the archive itself under its name and pack it as the resource. Every
+// other file is recorded, also one that could not be written.
 bool RecordsFile(const ExtractionContext& context, const OutputFile& output);
 
 }  // namespace morvane
