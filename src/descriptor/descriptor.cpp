@@ -93,7 +93,11 @@ void ResourceDescriptor::ParsePrefix(uint64_t children) const {
   // than any descriptor needs would run the stack out.
   if (!prefixWalk_) prefixWalk_.reset(new XmlPrefixWalk(text, kMaxXmlDepth, "xml"));
   XmlPrefix prefix = prefixWalk_->Extend(children);
-  char* end = prefix.end != nullptr ? text + (prefix.end - text) : text + descriptorLength();
+  // A text that stops the parser early is cut where it stops: what lies
+  // behind makes no nodes, so that it neither counts against the part's
+  // nodes nor is parsed.
+  const char* last = prefix.end != nullptr ? prefix.end : prefix.stop;
+  char* end = last != nullptr ? text + (last - text) : text + descriptorLength();
   if (end > ceilingEnd_) {
     ceiling_.Add(ceilingEnd_, static_cast<size_t>(end - ceilingEnd_));
     ceilingEnd_ = end;

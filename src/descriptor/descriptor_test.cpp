@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "descriptor/xml_build.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 
@@ -208,6 +210,75 @@ TEST(ResourceDescriptorTest, NamesOfManyEntries) {
   TempDir dir;
   for (const auto& c : cases) {
     EXPECT_EQ(NamesRead(dir, c.text, static_cast<int>(c.names.size())), c.names) << c.what;
+  }
+}
+
+// The names a parse of the whole text gives: the cursor starts on the
+// first ResourceInfo and moves one sibling on per name, `count` times.
+std::vector<std::string> NamesOfWholeText(std::string text, int count) {
+  text.append(kXmlParseSlack, '\0');
+  TiXmlDocument document;
+  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  const TiXmlElement* root = document.FirstChildElement("xml");
+  const TiXmlNode* entry = root != nullptr ? root->FirstChildElement("ResourceInfo") : nullptr;
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    const TiXmlElement* source =
+        entry != nullptr ? entry->FirstChildElement("SourceDataDescription") : nullptr;
+    const char* name = source != nullptr ? ElementText(source) : nullptr;
+    names.push_back(name != nullptr ? name : kNotAvailable);
+    if (entry != nullptr) entry = entry->NextSibling();
+  }
+  return names;
+}
+
+// A text damaged in its middle stops the parser there; every name before
+// the damage is the one a parse of the whole text gives, wherever the
+// damage lies against the parts the text is parsed in (64 children, then
+// 1024), and however far the text goes on behind it.
+TEST(ResourceDescriptorTest, NamesBeforeDamageAreKept) {
+  const int kEntries = 1200;
+  const struct {
+    const char* what;
+    const char* good;
+    const char* bad;
+  } damages[] = {
+      {"end tag", "</SourceDataDescription>", "</SourceDataDescriptio>"},
+      {"entity", "</SourceDataDescription>", "&#x4g;</SourceDataDescription>"},
+      {"attribute", "<SlotRamRequired __type=\"int\">", "<SlotRamRequired __type=\"int>"},
+      {"start tag", "<SlotRamRequired __type=\"int\">", "<SlotRamRequired __type=\"int\"/ >"},
+      {"comment", "<SlotRamRequired __type=\"int\">", "<!-- <SlotRamRequired __type=\"int\">"},
+  };
+  TempDir dir;
+  for (int damaged : {1, 10, 63, 64, 65, 101, 1023, 1024, 1025, 1100}) {
+    for (const auto& damage : damages) {
+      std::string entries;
+      for (int i = 1; i <= kEntries; ++i) {
+        std::string entry =
+            "<ResourceInfo><CustomDebugInfo /><TypeName>Table</TypeName>"
+            "<SourceDataDescription>table_" +
+            std::to_string(i) +
+            "</SourceDataDescription>"
+            "<SlotRamRequired __type=\"int\">0</SlotRamRequired>"
+            "<SlotVramRequired __type=\"int\">0</SlotVramRequired>"
+            "</ResourceInfo>\n";
+        if (i == damaged) {
+          entry.replace(entry.find(damage.good), strlen(damage.good), damage.bad);
+        }
+        entries += entry;
+      }
+      std::string text = Root(entries);
+      std::vector<std::string> whole = NamesOfWholeText(text, kEntries);
+      if (damaged > 1) {
+        ASSERT_EQ(whole[damaged - 2], "table_" + std::to_string(damaged - 1));
+      }
+      std::vector<std::string> names = NamesRead(dir, text, kEntries);
+      for (int i = 0; i + 1 < damaged; ++i) {
+        ASSERT_EQ(names[i], whole[i]) << damage.what << " damaged in entry " << damaged;
+      }
+      EXPECT_EQ(names[damaged - 1], whole[damaged - 1])
+          << damage.what << " damaged in entry " << damaged;
+    }
   }
 }
 

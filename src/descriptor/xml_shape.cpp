@@ -114,10 +114,13 @@ TiXmlEncoding DeclaredEncoding(const TIXML_STRING& declared) {
 
 // ReadText(p, &value, true, "<", ...) as the parser reads an element's
 // text with white space condensed, without keeping the text: the position
-// behind the '<' that ends it, or nullptr at the text's end.
-const char* PassText(const char* p, TiXmlEncoding encoding) {
+// behind the '<' that ends it, or nullptr at the text's end or at a
+// character that cannot be read (an entity without its ';'), which goes to
+// `stop`.
+const char* PassText(const char* p, TiXmlEncoding encoding, const char** stop) {
   p = Lexer::SkipWhiteSpace(p, encoding);
   while (p != nullptr && *p != '\0' && *p != '<') {
+    *stop = p;
     if (Lexer::IsWhiteSpace(*p)) {
       ++p;
     } else {
@@ -126,6 +129,7 @@ const char* PassText(const char* p, TiXmlEncoding encoding) {
       p = Lexer::GetChar(p, character, &length, encoding);
     }
   }
+  if (p != nullptr) *stop = *p == '\0' ? p : p + 1;
   if (p == nullptr || *p == '\0' || *++p == '\0') return nullptr;
   return p;
 }
@@ -172,6 +176,7 @@ class DepthWalk {
   bool inRoot_ = false;  // open_ holds the root alone
   uint64_t childrenEnded_ = 0;
   XmlPrefix prefix_;
+  const char* stop_ = nullptr;  // set by a step that stops within its node
 };
 
 void DepthWalk::ChildEnded(const char* p) {
@@ -196,7 +201,13 @@ XmlPrefix DepthWalk::Run(uint64_t children) {
   const char* p = p_;
   while (p != nullptr && prefix_.end == nullptr) {
     p = Lexer::SkipWhiteSpace(p, encoding_);
-    if (p == nullptr || *p == '\0') break;
+    if (p == nullptr || *p == '\0') {
+      prefix_.stop = p;
+      break;
+    }
+    // The parser stops at the start of a node it cannot finish.
+    prefix_.stop = p;
+    stop_ = nullptr;
     if (open_.empty()) {
       // The document holds nodes only: text there ends the parse.
       p = *p == '<' ? Node(p) : nullptr;
@@ -207,7 +218,9 @@ XmlPrefix DepthWalk::Run(uint64_t children) {
     } else {
       p = Node(p);
     }
+    if (stop_ != nullptr) prefix_.stop = stop_;
   }
+  if (prefix_.end != nullptr || !prefix_.depth.withinBound) prefix_.stop = nullptr;
   p_ = p;
   return prefix_;
 }
@@ -232,8 +245,12 @@ const char* DepthWalk::PassNode(NodeKind kind, const char* p) {
       }
       return p;
     }
-    case NodeKind::kComment:
-      return PassTo(p + 4, "-->");
+    case NodeKind::kComment: {
+      // A comment without its end takes the rest of the text, and the
+      // parser stops behind it.
+      const char* end = strstr(p + 4, "-->");
+      return end != nullptr ? end + 3 : nullptr;
+    }
     case NodeKind::kCdata:
       return PassCdata(p, encoding_);
     default:
@@ -242,7 +259,7 @@ const char* DepthWalk::PassNode(NodeKind kind, const char* p) {
 }
 
 const char* DepthWalk::Text(const char* p) {
-  p = PassText(p, encoding_);
+  p = PassText(p, encoding_, &stop_);
   // The parser leaves the '<' that ended the text to the next node.
   return p != nullptr ? p - 1 : nullptr;
 }

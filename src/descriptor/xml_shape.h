@@ -53,6 +53,13 @@ struct XmlPrefix {
   // first.
   const char* end = nullptr;
   bool moreChildren = false;  // `end` lies behind the last child asked for
+  // Where the parser stops making nodes when it stops, or the text ends,
+  // before `end` is found: at the start of the node that it cannot finish
+  // (of the character that it cannot read, in a text), or at the text's
+  // end. The text cut there parses into the nodes the whole text gives
+  // before that point. nullptr while the walk goes on, and when it passed
+  // the bound.
+  const char* stop = nullptr;
 };
 
 // MeasureXmlDepth for the part of `text` that holds the document's first
