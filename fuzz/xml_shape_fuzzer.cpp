@@ -2,8 +2,9 @@
 // than MeasureXmlDepth finds, nor makes more nodes than XmlNodeCeiling
 // allows, and a text cut where MeasureXmlPrefix says gives the root and the
 // children asked for as the whole text does (XmlPrefixWalk, walking on from
-// part to part, cutting at the same places). Each text within the depth
-// bound is parsed and its tree measured.
+// part to part, cutting at the same places), and a text cut where it says
+// the parser stops gives the children finished before. Each text within
+// the depth bound is parsed and its tree measured.
 #include <tinyxml.h>
 
 #include <cstdlib>
@@ -60,6 +61,30 @@ std::string PrintedRoot(const TiXmlDocument& document, uint64_t children) {
   return printer.Str();
 }
 
+uint64_t RootChildren(const TiXmlDocument& document) {
+  const TiXmlElement* root = document.FirstChildElement("xml");
+  uint64_t children = 0;
+  for (const TiXmlNode* child = root ? root->FirstChild() : nullptr; child;
+       child = child->NextSibling()) {
+    ++children;
+  }
+  return children;
+}
+
+// A text cut where the parser stops gives the children that the whole text
+// gives before the one it could not finish.
+void CompareStopped(const std::string& text, const char* stop, const TiXmlDocument& document) {
+  std::string cut(text.c_str(), stop);
+  cut.append(morvane::kXmlParseSlack, '\0');
+  TiXmlDocument part;
+  part.Parse(cut.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  uint64_t finished = RootChildren(part);
+  if (finished < 2) return;
+  if (PrintedRoot(part, finished - 1) != PrintedRoot(document, finished - 1)) {
+    abort();  // the text cut where the parser stops holds other children
+  }
+}
+
 bool WithinDepth(const std::string& text, uint32_t maxDepth) {
   return morvane::MeasureXmlDepth(text.c_str(), maxDepth).withinBound;
 }
@@ -88,7 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (extended.end != prefix.end || extended.moreChildren != prefix.moreChildren) {
       abort();  // walking on from a part ends elsewhere than walking anew
     }
-    if (prefix.end == nullptr) continue;
+    if (prefix.end == nullptr) {
+      if (prefix.stop != nullptr) CompareStopped(text, prefix.stop, document);
+      continue;
+    }
     std::string cut(text.c_str(), prefix.end);
     cut.append(morvane::kXmlParseSlack, '\0');
     TiXmlDocument part;

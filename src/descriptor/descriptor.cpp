@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -108,18 +109,48 @@ void ResourceDescriptor::ParsePrefix(uint64_t children) const {
   }
   parsePending_ = prefix.moreChildren;
   childrenParsed_ = children;
+  char* start = ResumeAtPartEnd(prefix.rootContent);
   char cut = *end;
   *end = '\0';
-  descriptor_->Parse(text, nullptr, TIXML_ENCODING_UNKNOWN);
+  descriptor_->Parse(start, nullptr, TIXML_ENCODING_UNKNOWN);
   *end = cut;
   TiXmlElement* root = descriptor_->FirstChildElement("xml");
-  descriptorCursor_ = root != nullptr ? root->FirstChildElement("ResourceInfo") : nullptr;
-  // The entries named before are no longer needed.
-  for (uint64_t i = 0; i < namesTaken_ && descriptorCursor_ != nullptr; ++i) {
-    TiXmlNode* named = descriptorCursor_;
-    descriptorCursor_ = named->NextSibling();
-    root->RemoveChild(named);
+  if (start != text) {
+    // The document holds the children behind the last part alone; the
+    // cursor goes on with the first of them, whatever its kind.
+    std::memcpy(start, hiddenText_.data(), hiddenText_.size());
+    hiddenText_.clear();
+    descriptorCursor_ = root != nullptr ? root->FirstChild() : nullptr;
+  } else {
+    descriptorCursor_ = root != nullptr ? root->FirstChildElement("ResourceInfo") : nullptr;
+    // The entries named before are no longer needed.
+    for (uint64_t i = 0; i < namesTaken_ && descriptorCursor_ != nullptr; ++i) {
+      TiXmlNode* named = descriptorCursor_;
+      descriptorCursor_ = named->NextSibling();
+      root->RemoveChild(named);
+    }
   }
+  partEnd_ = prefix.moreChildren ? end : nullptr;
+}
+
+// Every child of the parts parsed before was named and let go once names
+// were taken: parsing them again would hold them all in the document at
+// once, next to the names' users' own growth. The head of the text, up to
+// the root's start tag, is copied right in front of the last part's end
+// instead, over children already named (their bytes are kept aside and
+// put back after the parse), and the parse starts there: the parser reads
+// the root's next children as it does in the whole text. Returns where the
+// parse starts; the text's start when there is no room or nothing named.
+char* ResourceDescriptor::ResumeAtPartEnd(const char* rootContent) const {
+  char* text = &descriptorText_[0];
+  if (namesTaken_ == 0 || partEnd_ == nullptr || rootContent == nullptr) return text;
+  size_t head = static_cast<size_t>(rootContent - text);
+  // The copy must not overlap the head it is taken from.
+  if (static_cast<size_t>(partEnd_ - text) < 2 * head) return text;
+  char* start = partEnd_ - head;
+  hiddenText_.assign(start, head);
+  std::memcpy(start, text, head);
+  return start;
 }
 
 void ResourceDescriptor::FindNextEntry() const {
@@ -259,6 +290,8 @@ void ResourceDescriptor::Clear() {
   prefixWalk_.reset();
   ceiling_ = XmlNodeCeiling();
   ceilingEnd_ = nullptr;
+  partEnd_ = nullptr;
+  hiddenText_.clear();
   namesMissing_ = false;
   currentName_ = nullptr;
   descriptorCursor_ = nullptr;

@@ -81,6 +81,8 @@ class ResourceDescriptor {
   void FindNextEntry() const;
   // Parses the root and its first `children` children, in a new document.
   void ParsePrefix(uint64_t children) const;
+  // Where the next part's parse starts (see descriptor.cpp).
+  char* ResumeAtPartEnd(const char* rootContent) const;
   const char* TakeName() const;
 
   // Filled lazily: a name asked for parses the text read from the file.
@@ -94,6 +96,8 @@ class ResourceDescriptor {
   mutable std::unique_ptr<XmlPrefixWalk> prefixWalk_;  // up to the last part
   mutable XmlNodeCeiling ceiling_;                     // of the text up to ceilingEnd_
   mutable char* ceilingEnd_ = nullptr;
+  mutable char* partEnd_ = nullptr;  // of the last part, when more children follow
+  mutable std::string hiddenText_;   // bytes under the head copied for a parse
   mutable uint64_t namesTaken_ = 0;
   mutable bool namesMissing_ = false;  // a name was taken where no entry stood
   // The bytes read, then kXmlParseSlack zeros. A parse of a part of it

@@ -56,6 +56,8 @@ std::vector<std::string> NamesRead(const TempDir& dir, const std::string& text, 
     names.push_back(descriptor.NextResourceName());
     EXPECT_EQ(names.back(), descriptor.currentName());
   }
+  // The parts are parsed in place; the bytes stay those read.
+  EXPECT_EQ(descriptor.descriptorText(), text);
   return names;
 }
 
@@ -278,6 +280,37 @@ TEST(ResourceDescriptorTest, NamesBeforeDamageAreKept) {
       }
       EXPECT_EQ(names[damaged - 1], whole[damaged - 1])
           << damage.what << " damaged in entry " << damaged;
+    }
+  }
+}
+
+// Each part is parsed behind a copy of the text's head (all before the
+// root's children): the names there are read as the whole text reads them,
+// whatever the head holds.
+TEST(ResourceDescriptorTest, PartsBehindTheFirstReadTheirNamesAsTheWholeText) {
+  std::string entries;
+  for (int i = 0; i < 1500; ++i) {
+    entries += Name("  n\xC3\xA9 &amp; " + std::to_string(i) + "  ");
+    if (i % 300 == 0) entries += "<!-- between --> text between <Other a=\"1\"/>";
+  }
+  const struct {
+    const char* what;
+    std::string head;
+  } heads[] = {
+      {"a declaration", kDeclaration},
+      {"no declaration", ""},
+      {"a byte order mark", "\xEF\xBB\xBF" + std::string(kDeclaration)},
+      {"a legacy encoding", "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>"},
+      {"comments and an element before the root", "<!-- a --><other><xml/></other><!-- b -->"},
+  };
+  const char* roots[] = {"<xml>", "<xml a=\"1\" b='2' >"};
+  TempDir dir;
+  for (const auto& head : heads) {
+    for (const char* root : roots) {
+      std::string text = head.head + root + entries + "</xml>\n";
+      int count = 1600;
+      EXPECT_EQ(NamesRead(dir, text, count), NamesOfWholeText(text, count))
+          << head.what << ", " << root;
     }
   }
 }

@@ -300,6 +300,7 @@ const char* DepthWalk::Element(const char* p) {
       return p + 2;
     }
     if (*p == '>') {
+      if (isRoot) prefix_.rootContent = p + 1;
       inRoot_ = inRoot_ || isRoot;
       open_.push_back(name);
       return p + 1;

@@ -60,6 +60,10 @@ struct XmlPrefix {
   // before that point. nullptr while the walk goes on, and when it passed
   // the bound.
   const char* stop = nullptr;
+  // Behind the '>' of the root's start tag, once the walk has met it; the
+  // parser reads the root's children from there on as from any point
+  // behind a child's end.
+  const char* rootContent = nullptr;
 };
 
 // MeasureXmlDepth for the part of `text` that holds the document's first
