@@ -182,10 +182,4 @@ bool GetFileIdentity(const char* path, FileIdentity* identity) {
   return true;
 }
 
-bool SameFile(const char* first, const char* second) {
-  FileIdentity a;
-  FileIdentity b;
-  return GetFileIdentity(first, &a) && GetFileIdentity(second, &b) && a == b;
-}
-
 }  // namespace morvane

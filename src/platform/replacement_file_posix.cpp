@@ -14,6 +14,7 @@
 #include "platform/interrupt_removal.h"
 #include "platform/platform.h"
 #include "platform/replacement_file.h"
+#include "platform/replacement_name.h"
 
 namespace morvane {
 
@@ -59,8 +60,6 @@ namespace {
 // Chains of links longer than this are loops, as for the system's own
 // path lookup.
 constexpr int kMaxLinkHops = 40;
-// Keeps the temporary name within the 255 bytes a file name may have.
-constexpr size_t kMaxNameKept = 200;
 constexpr int kMaxAttempts = 100;
 
 std::string FolderOf(const std::string& path) {
@@ -80,30 +79,6 @@ bool FollowLinks(std::string* path) {
     *path = IsAbsolutePath(link.c_str()) ? link : FolderOf(*path) + link;
   }
   return false;
-}
-
-// A later change of the current directory must not move the target.
-std::string Absolute(const std::string& path) {
-  if (IsAbsolutePath(path.c_str())) return path;
-  std::string current = CurrentDirectory();
-  return current.empty() ? path : current + kPathSeparator + path;
-}
-
-// Six letters or digits, different in every call and every process.
-std::string RandomSuffix() {
-  static uint64_t state =
-      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      (static_cast<uint64_t>(getpid()) << 32);
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  // splitmix64
-  state += 0x9E3779B97F4A7C15ull;
-  uint64_t bits = state;
-  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ull;
-  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
-  bits ^= bits >> 31;
-  std::string suffix;
-  for (int i = 0; i < 6; ++i, bits /= 62) suffix += kDigits[bits % 62];
-  return suffix;
 }
 
 bool IsOtherThanRegularFile(const struct stat& status) { return !S_ISREG(status.st_mode); }
@@ -150,11 +125,11 @@ bool ReplacementFile::Open(const char* target, const char* mode) {
   if (exists ? !IsFile(real, existing) : IsOtherThanRegularFile(real)) {
     return file_.Open(target, mode);
   }
-  target_ = Absolute(real);
+  target_ = AbsolutePath(real);
   std::string folder = FolderOf(target_);
-  std::string name = target_.substr(folder.size()).substr(0, kMaxNameKept);
+  std::string name = target_.substr(folder.size());
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    std::string candidate = folder + "." + name + ".morvane-" + RandomSuffix();
+    std::string candidate = TemporaryName(folder, name);
     // Registered before it exists, so that no interrupt falls between its
     // creation and its registration.
     int registration = RemoveOnInterrupt(candidate.c_str());

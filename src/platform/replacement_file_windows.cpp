@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "platform/interrupt_removal.h"
 #include "platform/platform.h"
 #include "platform/replacement_file.h"
+#include "platform/replacement_name.h"
 #include "platform/wide_text_windows.h"
 
 namespace morvane {
@@ -19,8 +19,6 @@ class ReplacementFile::Writeback {};
 
 namespace {
 
-// Keeps the temporary name within the 255 characters a file name may have.
-constexpr size_t kMaxNameKept = 200;
 constexpr int kMaxAttempts = 100;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -56,29 +54,6 @@ Existing Inspect(const std::wstring& path, std::string* finalPath) {
   return what;
 }
 
-std::string Absolute(const std::string& path) {
-  if (IsAbsolutePath(path.c_str())) return path;
-  std::string current = CurrentDirectory();
-  return current.empty() ? path : current + kPathSeparator + path;
-}
-
-// Six letters or digits, different in every call and every process.
-std::string RandomSuffix() {
-  static uint64_t state =
-      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      (static_cast<uint64_t>(GetCurrentProcessId()) << 32);
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  // splitmix64
-  state += 0x9E3779B97F4A7C15ull;
-  uint64_t bits = state;
-  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ull;
-  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
-  bits ^= bits >> 31;
-  std::string suffix;
-  for (int i = 0; i < 6; ++i, bits /= 62) suffix += kDigits[bits % 62];
-  return suffix;
-}
-
 WriteMode ModeOf(const char* mode) {
   return std::string(mode) == "w" ? WriteMode::kText : WriteMode::kBinary;
 }
@@ -101,11 +76,11 @@ bool ReplacementFile::Open(const char* target, const char* mode) {
   std::string real;
   Existing existing = Inspect(wideTarget, &real);
   if (existing == Existing::kOther) return file_.Open(target, mode);
-  target_ = real.empty() ? Absolute(target) : real;
+  target_ = real.empty() ? AbsolutePath(target) : real;
   std::string folder = FolderOf(target_);
-  std::string name = target_.substr(folder.size()).substr(0, kMaxNameKept);
+  std::string name = target_.substr(folder.size());
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    std::string candidate = folder + "." + name + ".morvane-" + RandomSuffix();
+    std::string candidate = TemporaryName(folder, name);
     std::wstring wide;
     if (!WideFromUtf8(candidate.c_str(), &wide)) return false;
     // Registered before it exists, so that no interrupt falls between its
