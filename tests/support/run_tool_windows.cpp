@@ -62,6 +62,33 @@ HANDLE InheritableFile(const std::wstring& path, DWORD access, DWORD disposition
                      &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+constexpr int kStartAttempts = 4;
+
+// Starts the tool suspended, its standard output and error into the
+// capture folder and its input from NUL. False, with the system's error
+// code, when the files or the process cannot be had.
+bool StartSuspended(const std::wstring& binary, std::wstring* line, const std::wstring& folder,
+                    const TempDir& capture, PROCESS_INFORMATION* started, DWORD* error) {
+  HANDLE out = InheritableFile(Wide(capture / "stdout"), GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = InheritableFile(Wide(capture / "stderr"), GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  bool ok = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+            in != INVALID_HANDLE_VALUE &&
+            CreateProcessW(binary.c_str(), &(*line)[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                           nullptr, folder.c_str(), &startup, started);
+  if (!ok) *error = GetLastError();
+  for (HANDLE handle : {out, err, in}) {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+  return ok;
+}
+
 // The first processor this process may run on, alone.
 DWORD_PTR OneProcessor() {
   DWORD_PTR process = 0;
@@ -85,25 +112,17 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::string
     line += L' ';
     AppendQuoted(Wide(arg), &line);
   }
-  HANDLE out = InheritableFile(Wide(capture_ / "stdout"), GENERIC_WRITE, CREATE_ALWAYS);
-  HANDLE err = InheritableFile(Wide(capture_ / "stderr"), GENERIC_WRITE, CREATE_ALWAYS);
-  HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
   PROCESS_INFORMATION started = {};
   std::wstring folder = Wide(directory);
-  bool ok = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-            in != INVALID_HANDLE_VALUE &&
-            CreateProcessW(binary.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                           nullptr, folder.c_str(), &startup, &started);
-  for (HANDLE handle : {out, err, in}) {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  // Under a loaded Wine the start of a process now and then fails for a
+  // moment; a few tries with a pause keep that from failing a test.
+  DWORD error = 0;
+  bool ok = false;
+  for (int attempt = 1; attempt <= kStartAttempts && !ok; ++attempt) {
+    if (attempt > 1) Sleep(200 * attempt);
+    ok = StartSuspended(binary, &line, folder, capture_, &started, &error);
   }
-  if (!ok) throw std::runtime_error("CreateProcessW failed");
+  if (!ok) throw std::runtime_error("CreateProcessW failed, error " + std::to_string(error));
   if (limits.oneProcessor) SetProcessAffinityMask(started.hProcess, OneProcessor());
   ResumeThread(started.hThread);
   CloseHandle(started.hThread);
