@@ -14,6 +14,7 @@
 #include "support/expected_archive.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/tool_folder_test.h"
 #include "support/typed_payloads.h"
 
 namespace morvane_test {
@@ -77,31 +78,7 @@ std::vector<std::string> TopLevel(const std::string& directory) {
 
 std::string PathElement(const std::string& path) { return "<Path>" + path + "</Path>"; }
 
-class ExtractFoldersTest : public ::testing::Test {
- protected:
-  void Write(const std::string& name, const std::string& content) {
-    std::filesystem::create_directories(std::filesystem::path(dir_ / name).parent_path());
-    WriteFile(dir_ / name, content);
-  }
-
-  // Runs the tool in the temporary folder and checks what it printed and
-  // its exit status.
-  void ExpectRun(const std::vector<std::string>& args, const std::string& out, int status) {
-    ToolResult result = RunTool(args, dir_.path());
-    EXPECT_EQ(result.out, kBanner + out) << ::testing::PrintToString(args);
-    EXPECT_EQ(result.exitCode, status) << ::testing::PrintToString(args);
-  }
-
-  // Creates new.sds from `map` and checks it against `expected`.
-  void ExpectCreated(const std::string& map, const std::string& out, int status,
-                     const std::string& expected) {
-    ExpectRun({"c", "-c", "0", "-o", "new.sds", map}, out, status);
-    EXPECT_TRUE(SameBytes(ReadFile(dir_ / "new.sds"), expected));
-    std::filesystem::remove(dir_ / "new.sds");
-  }
-
-  TempDir dir_;
-};
+class ExtractFoldersTest : public ToolFolderTest {};
 
 // One resource whose file name leads into folders, extracted with a Table
 // behind it, then created back from the map.

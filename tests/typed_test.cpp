@@ -13,6 +13,7 @@
 #include "support/expected_archive.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/tool_folder_test.h"
 #include "support/typed_payloads.h"
 
 namespace morvane_test {
@@ -50,21 +51,8 @@ std::string InputMap(const std::string& resources) {
   return "<StreamMap>" + resources + "</StreamMap>";
 }
 
-class TypedTest : public ::testing::Test {
+class TypedTest : public ToolFolderTest {
  protected:
-  void Write(const std::string& name, const std::string& content) {
-    std::filesystem::create_directories(std::filesystem::path(dir_ / name).parent_path());
-    WriteFile(dir_ / name, content);
-  }
-
-  // Runs the tool in the temporary folder and checks what it printed and
-  // its exit status.
-  void ExpectRun(const std::vector<std::string>& args, const std::string& out, int status) {
-    ToolResult result = RunTool(args, dir_.path());
-    EXPECT_EQ(result.out, kBanner + out) << ::testing::PrintToString(args);
-    EXPECT_EQ(result.exitCode, status) << ::testing::PrintToString(args);
-  }
-
   // Extracts `archive` into a fresh out/ and returns its files.
   FileMap Extract(const SdsFixture& archive, const std::string& out, int status) {
     std::filesystem::remove_all(dir_ / "out");
@@ -72,21 +60,6 @@ class TypedTest : public ::testing::Test {
     ExpectRun({"e", "-o", "out", "in.sds"}, out, status);
     return FilesIn(dir_ / "out");
   }
-
-  // Creates new.sds from `map` and checks it against `expected`; an empty
-  // `expected`: no archive is left.
-  void ExpectCreated(const std::string& map, const std::string& out, int status,
-                     const std::string& expected) {
-    ExpectRun({"c", "-c", "0", "-o", "new.sds", map}, out, status);
-    if (expected.empty()) {
-      EXPECT_FALSE(std::filesystem::exists(dir_ / "new.sds"));
-    } else {
-      EXPECT_TRUE(SameBytes(ReadFile(dir_ / "new.sds"), expected));
-    }
-    std::filesystem::remove(dir_ / "new.sds");
-  }
-
-  TempDir dir_;
 };
 
 // One resource of one typed kind: what extraction writes for it, and what
