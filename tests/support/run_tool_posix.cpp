@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/child_posix.h"
 #include "support/run_tool.h"
 
 namespace morvane_test {
@@ -80,13 +81,7 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::string
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    std::vector<char*> argv;
-    std::string binary = MORVANE_BINARY;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
+    ExecTool(args);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "support/child_posix.h"
 #include "support/sds_builder.h"
 #include "support/system.h"
 
@@ -108,15 +109,9 @@ StalledRun RunIntoStalledFifo(const std::string& dir, bool terminal) {
   std::string outPath = dir + "/stdout";
   pid_t child = fork();
   if (child == 0) {
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int in = open("/dev/null", O_RDONLY);
-    if (out < 0 || in < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
+    if (!RedirectInputAndOutput(dir, outPath)) _exit(127);
     dup2(errFds[1], 2);
-    execl(MORVANE_BINARY, MORVANE_BINARY, "e", "-s", "-o", "dump", "a.sds",
-          static_cast<char*>(nullptr));
-    _exit(127);
+    ExecTool({"e", "-s", "-o", "dump", "a.sds"});
   }
   close(errFds[1]);
   StalledRun run;
@@ -154,23 +149,13 @@ PipedRun RunIntoPipe(const std::vector<std::string>& args, const std::string& di
   std::string outPath = dir + "/stdout";
   pid_t child = fork();
   if (child == 0) {
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int in = open("/dev/null", O_RDONLY);
-    if (out < 0 || in < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
+    if (!RedirectInputAndOutput(dir, outPath)) _exit(127);
     // The read end goes first: it may hold the number the write end is to
     // take.
     close(pipeFds[0]);
     if (dup2(pipeFds[1], descriptor) < 0) _exit(127);
     if (pipeFds[1] != descriptor) close(pipeFds[1]);
-    std::vector<char*> argv;
-    std::string binary = MORVANE_BINARY;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
+    ExecTool(args);
   }
   close(pipeFds[1]);
   PipedRun run;
