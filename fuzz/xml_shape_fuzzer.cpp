@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "descriptor/xml_parse.h"
-#include "descriptor/xml_shape.h"
 #include "fuzz_support.h"
+#include "xml/xml_parse.h"
+#include "xml/xml_shape.h"
 
 namespace {
 

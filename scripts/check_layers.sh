@@ -17,6 +17,7 @@ layers=(
   "platform"
   "report format"
   "settings"
+  "xml"
   "descriptor"
   "archive"
   "resources"

@@ -18,7 +18,6 @@
 
 #include "archive/archive.h"
 #include "archive/byte_order.h"
-#include "descriptor/xml_parse.h"
 #include "list/list_archive.h"
 #include "settings/settings.h"
 #include "support/run_tool.h"
@@ -26,6 +25,7 @@
 #include "support/system.h"
 #include "support/typed_payloads.h"
 #include "transfer/extract_archive.h"
+#include "xml/xml_parse.h"
 
 namespace morvane_test {
 namespace {

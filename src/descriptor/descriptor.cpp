@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "descriptor/xml_build.h"
-#include "descriptor/xml_parse.h"
-#include "descriptor/xml_shape.h"
+#include "xml/xml_build.h"
+#include "xml/xml_parse.h"
+#include "xml/xml_shape.h"
 
 namespace morvane {
 

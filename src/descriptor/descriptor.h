@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "descriptor/xml_parse.h"
-#include "descriptor/xml_shape.h"
 #include "platform/file.h"
+#include "xml/xml_parse.h"
+#include "xml/xml_shape.h"
 
 namespace morvane {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "descriptor/xml_build.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "xml/xml_build.h"
 
 namespace morvane {
 namespace {

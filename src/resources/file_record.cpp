@@ -1,7 +1,7 @@
 #include "resources/file_record.h"
 
-#include "descriptor/xml_build.h"
 #include "resources/stream_map.h"
+#include "xml/xml_build.h"
 
 namespace morvane {
 

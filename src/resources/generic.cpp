@@ -5,13 +5,13 @@
 
 #include "archive/entry.h"
 #include "descriptor/descriptor.h"
-#include "descriptor/xml_build.h"
 #include "format/resource_types.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "resources/build_context.h"
 #include "resources/extraction_context.h"
 #include "resources/stream_map.h"
+#include "xml/xml_build.h"
 
 namespace morvane {
 

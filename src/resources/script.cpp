@@ -7,7 +7,6 @@
 #include "archive/byte_order.h"
 #include "archive/entry.h"
 #include "descriptor/descriptor.h"
-#include "descriptor/xml_build.h"
 #include "format/resource_types.h"
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -17,6 +16,7 @@
 #include "resources/head_bytes.h"
 #include "resources/output_names.h"
 #include "resources/stream_map.h"
+#include "xml/xml_build.h"
 
 namespace morvane {
 

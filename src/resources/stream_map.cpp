@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "descriptor/xml_build.h"
 #include "platform/platform.h"
+#include "xml/xml_build.h"
 
 namespace morvane {
 

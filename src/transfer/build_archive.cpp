@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "descriptor/xml_parse.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "report/progress.h"
@@ -18,6 +17,7 @@
 #include "settings/paths.h"
 #include "transfer/build_resource.h"
 #include "transfer/sds_dump.h"
+#include "xml/xml_parse.h"
 
 namespace morvane {
 

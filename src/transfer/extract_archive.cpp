@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "descriptor/xml_build.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "platform/replacement_file.h"
@@ -22,6 +21,7 @@
 #include "settings/paths.h"
 #include "transfer/extract_resource.h"
 #include "transfer/sds_dump.h"
+#include "xml/xml_build.h"
 
 namespace morvane {
 

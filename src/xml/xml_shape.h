@@ -4,8 +4,8 @@
 // many times the bytes of its text. MeasureXmlDepth walks a text the way the
 // library reads it, without recursion and without building anything;
 // XmlNodeCeiling bounds the nodes of a text as it goes by in pieces.
-#ifndef MORVANE_DESCRIPTOR_XML_SHAPE_H_
-#define MORVANE_DESCRIPTOR_XML_SHAPE_H_
+#ifndef MORVANE_XML_XML_SHAPE_H_
+#define MORVANE_XML_XML_SHAPE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -109,4 +109,4 @@ class XmlNodeCeiling {
 
 }  // namespace morvane
 
-#endif  // MORVANE_DESCRIPTOR_XML_SHAPE_H_
+#endif  // MORVANE_XML_XML_SHAPE_H_

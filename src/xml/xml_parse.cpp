@@ -1,10 +1,10 @@
-#include "descriptor/xml_parse.h"
+#include "xml/xml_parse.h"
 
 #include <string>
 
-#include "descriptor/xml_shape.h"
 #include "platform/file.h"
 #include "platform/platform.h"
+#include "xml/xml_shape.h"
 
 namespace morvane {
 

@@ -1,4 +1,4 @@
-#include "descriptor/xml_shape.h"
+#include "xml/xml_shape.h"
 
 #include <tinyxml.h>
 

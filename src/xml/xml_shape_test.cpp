@@ -1,10 +1,10 @@
-#include "descriptor/xml_shape.h"
+#include "xml/xml_shape.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "descriptor/xml_parse.h"
+#include "xml/xml_parse.h"
 
 namespace morvane {
 namespace {

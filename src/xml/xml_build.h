@@ -1,7 +1,7 @@
 // Small routines that build XML trees; shared by the resource descriptor,
 // the stream map and the resource extractors.
-#ifndef MORVANE_DESCRIPTOR_XML_BUILD_H_
-#define MORVANE_DESCRIPTOR_XML_BUILD_H_
+#ifndef MORVANE_XML_XML_BUILD_H_
+#define MORVANE_XML_XML_BUILD_H_
 
 #include <tinyxml.h>
 
@@ -31,4 +31,4 @@ bool SaveXmlFile(const TiXmlDocument& document, File* file);
 
 }  // namespace morvane
 
-#endif  // MORVANE_DESCRIPTOR_XML_BUILD_H_
+#endif  // MORVANE_XML_XML_BUILD_H_

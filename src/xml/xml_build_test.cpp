@@ -1,4 +1,4 @@
-#include "descriptor/xml_build.h"
+#include "xml/xml_build.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -4,8 +4,8 @@
 // three bytes past it. Every text it parses therefore carries
 // kXmlParseSlack zero bytes behind its end, so that such reads stay in the
 // buffer and meet a zero.
-#ifndef MORVANE_DESCRIPTOR_XML_PARSE_H_
-#define MORVANE_DESCRIPTOR_XML_PARSE_H_
+#ifndef MORVANE_XML_XML_PARSE_H_
+#define MORVANE_XML_XML_PARSE_H_
 
 #include <tinyxml.h>
 
@@ -34,4 +34,4 @@ bool LoadXmlFile(const char* path, TiXmlDocument* document, XmlLoadError* error)
 
 }  // namespace morvane
 
-#endif  // MORVANE_DESCRIPTOR_XML_PARSE_H_
+#endif  // MORVANE_XML_XML_PARSE_H_

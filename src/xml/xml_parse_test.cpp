@@ -1,4 +1,4 @@
-#include "descriptor/xml_parse.h"
+#include "xml/xml_parse.h"
 
 #include <gtest/gtest.h>
 
