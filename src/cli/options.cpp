@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "format/resource_types.h"
 #include "list/list_archive.h"
@@ -10,20 +11,42 @@
 
 namespace morvane {
 
-void PrintBanner(Reporter& reporter) { reporter.Say("Morvane v1.0.1\n\n"); }
+namespace {
+
+constexpr char kBannerLine[] = "Morvane v1.0.1\n";
+constexpr char kUsageLine[] = "Usage: morvane <operation> [options] <input>\n\n";
+constexpr char kUsageBody[] =
+    "Operations:\nl - List content of given sds file\ne - Extract content of given sds "
+    "file\nc - Create sds file\n"
+    "\nOptions:\n\nGeneral:\n-r - Enable raw processing for all resource types\n\nFilter:\n"
+    "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n\nListing:\n"
+    "-q - Set quiet mode\n\nExtraction:\n-s - Disable type based stream splitting\n\n"
+    "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
+    "chunk compression\n\nOutput:\n-o <path/file> - Specify output path/file\n"
+    "-n - Disable creation of stream map file\n-m <file> - Specifiy name of stream map file\n";
+
+}  // namespace
+
+void PrintBanner(Reporter& reporter) { reporter.Say("%s\n", kBannerLine); }
 
 void PrintUsage(Reporter& reporter) {
-  reporter.Stopped("Usage: morvane <operation> [options] <input>\n\n");
-  reporter.Say(
-      "Operations:\nl - List content of given sds file\ne - Extract content of given sds "
-      "file\nc - Create sds file\n");
-  reporter.Say(
-      "\nOptions:\n\nGeneral:\n-r - Enable raw processing for all resource types\n\nFilter:\n"
-      "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n\nListing:\n"
-      "-q - Set quiet mode\n\nExtraction:\n-s - Disable type based stream splitting\n\n"
-      "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
-      "chunk compression\n\nOutput:\n-o <path/file> - Specify output path/file\n"
-      "-n - Disable creation of stream map file\n-m <file> - Specifiy name of stream map file\n");
+  reporter.Stopped("%s", kUsageLine);
+  reporter.Say("%s", kUsageBody);
+}
+
+bool AnswerQuestion(int argc, char** argv, Reporter& reporter) {
+  if (argc != 2) return false;
+  const std::string question = argv[1];
+  if (question == "--version") {
+    reporter.Say("%s", kBannerLine);
+    return true;
+  }
+  if (question == "--help" || question == "-h") {
+    PrintBanner(reporter);
+    reporter.Say("%s%s", kUsageLine, kUsageBody);
+    return true;
+  }
+  return false;
 }
 
 namespace {
@@ -106,6 +129,7 @@ bool ParseOptions(char** arguments, Settings* settings, Reporter& reporter) {
 }
 
 Outcome RunOperation(int argc, char** argv, Reporter& reporter) {
+  if (AnswerQuestion(argc, argv, reporter)) return reporter.outcome();
   PrintBanner(reporter);
   if (argc < 3) {
     PrintUsage(reporter);

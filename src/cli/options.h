@@ -12,6 +12,11 @@ void PrintBanner(Reporter& reporter);
 // The usage text; the run does nothing else, so it counts as stopped.
 void PrintUsage(Reporter& reporter);
 
+// `--help` (or `-h`) and `--version` as the only argument: the banner and
+// the usage, or the banner line alone, and nothing stopped. False, with
+// nothing printed, for any other command line.
+bool AnswerQuestion(int argc, char** argv, Reporter& reporter);
+
 // Parses the null-terminated `arguments` (those after the operation) into
 // `settings`. False after a message that stops the run.
 bool ParseOptions(char** arguments, Settings* settings, Reporter& reporter);

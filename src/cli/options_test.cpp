@@ -221,6 +221,16 @@ TEST(OptionsTest, RunOperationOutputAndOutcome) {
   } cases[] = {
       // Without an operation nothing runs.
       {{"morvane"}, banner + kUsage, kStopped},
+      // The two questions, asked alone, are answered and stop nothing.
+      {{"morvane", "--help"}, banner + kUsage, kDone},
+      {{"morvane", "-h"}, banner + kUsage, kDone},
+      {{"morvane", "--version"}, "Morvane v1.0.1\n", kDone},
+      // Asked with more, or spelled otherwise, they are operations.
+      {{"morvane", "--help", "a.sds"}, banner + "Unknown operation -", kStopped},
+      {{"morvane", "--version", "-q", "a.sds"}, banner + "Unknown operation -", kStopped},
+      {{"morvane", "-v"}, banner + kUsage, kStopped},
+      {{"morvane", "--HELP"}, banner + kUsage, kStopped},
+      {{"morvane", "help"}, banner + kUsage, kStopped},
       {{"morvane", "l"}, banner + kUsage, kStopped},
       {{"morvane", "list"}, banner + kUsage, kStopped},
       // Options are not parsed for an unknown operation.
@@ -260,6 +270,8 @@ TEST(OptionsTest, RunMorvaneExitsWithTheOutcome) {
     int exitStatus;
   } cases[] = {
       {{"morvane"}, std::string(kBanner) + kUsage, 2},
+      {{"morvane", "--help"}, std::string(kBanner) + kUsage, 0},
+      {{"morvane", "--version"}, "Morvane v1.0.1\n", 0},
       {{"morvane", "l", "-fx", "Sound", "-l"},
        std::string(kBanner) + "Unexpected option argument x!\nNo sds file specified!",
        2},
