@@ -55,7 +55,7 @@ clean:
 
 # A Debian package (morvane_<version>_<arch>.deb in $(PACKAGE_BUILD)/) of a
 # Release build made in its own folder: the binary, its manual page and the
-# README. Install it with `dpkg -i`.
+# README and the licence. Install it with `dpkg -i`.
 PACKAGE_BUILD ?= build-package
 .PHONY: package
 package: setup
@@ -103,7 +103,7 @@ test-windows: build-windows
 	done
 
 # morvane-<version>-win64.zip and -win32.zip in build-package-win64/ and
-# build-package-win32/: a Release morvane.exe, the README, the licence texts
+# build-package-win32/: a Release morvane.exe, the README, LICENSE.txt, the licence texts
 # and the manual page as plain text.
 package-windows: $(WINDOWS_TARGETS:%=package-windows-%)
 

@@ -1,4 +1,5 @@
-# Installing and packaging: the binary and its manual page, installed by
+# Installing and packaging: the binary, its manual page, the README and the
+# licence (MIT, LICENSE), installed by
 # `cmake --install` under CMAKE_INSTALL_PREFIX (or --prefix), and a Debian
 # package made from the same install rules by `cpack -G DEB` (`make package`).
 # The Windows build installs and zips its own set (package_windows.cmake).
@@ -26,11 +27,16 @@ if(GZIP_PROGRAM)
 else()
   install(FILES ${MORVANE_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian looks for the licence of a package in its doc folder's copyright.
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 set(CPACK_PACKAGE_NAME morvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Morvane team")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_PACKAGE_CONTACT "Morvane team <morvane-team@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "takes apart and rebuilds sds game resource archives")

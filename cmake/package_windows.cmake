@@ -1,6 +1,7 @@
 # The Windows package, `make package-windows`: morvane-<version>-win64.zip
-# (or -win32.zip) with morvane.exe, the README, the licence texts and the
-# manual page as plain text, all at the top of the zip. Text files get
+# (or -win32.zip) with morvane.exe, the README, Morvane's own licence
+# (LICENSE.txt), the licence texts of what is linked in and the manual page
+# as plain text, all at the top of the zip. Text files get
 # Windows line ends, so that every editor there shows them as written.
 set(MORVANE_PACKAGE_TEXT ${CMAKE_BINARY_DIR}/package-text)
 
@@ -19,8 +20,7 @@ add_custom_command(OUTPUT ${manual}
 # runtime (winpthreads among it) linked in: their licences go with it, from
 # the copyright files of the Debian packages they were built from.
 set(licences ${MORVANE_PACKAGE_TEXT}/LICENCES.txt)
-file(GLOB own_licence ${CMAKE_SOURCE_DIR}/LICENSE* ${CMAKE_SOURCE_DIR}/LICENCE* ${CMAKE_SOURCE_DIR}/COPYING*)
-set(licence_sources ${own_licence}
+set(licence_sources
     /usr/share/doc/libz-mingw-w64-dev/copyright
     ${MORVANE_TINYXML_SOURCE}/debian/copyright
     /usr/share/doc/gcc-mingw-w64-base/copyright
@@ -33,15 +33,22 @@ add_custom_command(OUTPUT ${licences}
   COMMENT "Collecting the licence texts"
   VERBATIM)
 
+set(licence ${MORVANE_PACKAGE_TEXT}/LICENSE.txt)
+add_custom_command(OUTPUT ${licence}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVANE_PACKAGE_TEXT}
+  COMMAND sh -c "sed 's/$/\\r/' \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/LICENSE ${licence}
+  DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE
+  VERBATIM)
+
 set(readme ${MORVANE_PACKAGE_TEXT}/README.md)
 add_custom_command(OUTPUT ${readme}
   COMMAND sh -c "sed 's/$/\\r/' \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/README.md ${readme}
   DEPENDS ${CMAKE_SOURCE_DIR}/README.md
   VERBATIM)
-add_custom_target(package_texts ALL DEPENDS ${manual} ${licences} ${readme})
+add_custom_target(package_texts ALL DEPENDS ${manual} ${licence} ${licences} ${readme})
 
 install(TARGETS morvane RUNTIME DESTINATION .)
-install(FILES ${readme} ${licences} ${manual} DESTINATION .)
+install(FILES ${readme} ${licence} ${licences} ${manual} DESTINATION .)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(MORVANE_WINDOWS_FLAVOUR win64)
@@ -51,6 +58,7 @@ endif()
 set(CPACK_PACKAGE_NAME morvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Morvane team")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME morvane-${PROJECT_VERSION}-${MORVANE_WINDOWS_FLAVOUR})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

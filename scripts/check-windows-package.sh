@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks a Windows zip of `make package-windows`: exactly morvane.exe, the
-# README, the licence texts and the manual page as text, at its top; a
+# README, Morvane's licence, the licence texts of what is linked in and the
+# manual page as text, at its top; a
 # Windows program of the zip's word size that imports nothing but the
 # system's own DLLs; texts with Windows line ends.
 # Usage: scripts/check-windows-package.sh path/to/morvane-<version>-win64.zip
@@ -13,7 +14,7 @@ fail() {
 }
 [ -f "$zip" ] || fail "no such file"
 
-expected=$'LICENCES.txt\nREADME.md\nmorvane.exe\nmorvane.txt'
+expected=$'LICENCES.txt\nLICENSE.txt\nREADME.md\nmorvane.exe\nmorvane.txt'
 listed=$(unzip -Z1 "$zip" | LC_ALL=C sort)
 [ "$listed" = "$expected" ] || fail "holds"$'\n'"$listed"$'\n'"instead of"$'\n'"$expected"
 
@@ -36,12 +37,15 @@ for dll in $dlls; do
   esac
 done
 
-for text in README.md LICENCES.txt morvane.txt; do
+for text in README.md LICENSE.txt LICENCES.txt morvane.txt; do
   [ -s "$work/$text" ] || fail "$text is empty"
   grep -q $'\r$' "$work/$text" || fail "$text has no Windows line ends"
 done
 grep -q "morvane" "$work/morvane.txt" || fail "morvane.txt is no manual page of morvane"
 if grep -q $'\b' "$work/morvane.txt"; then fail "morvane.txt holds overstrikes"; fi
+grep -q "^MIT License" "$work/LICENSE.txt" || fail "LICENSE.txt is no MIT licence"
+grep -q "Copyright (c) 2026 the Morvane authors" "$work/LICENSE.txt" ||
+  fail "LICENSE.txt names no Morvane authors"
 grep -q "zlib" "$work/LICENCES.txt" || fail "LICENCES.txt lacks zlib's licence"
 grep -qi "tinyxml" "$work/LICENCES.txt" || fail "LICENCES.txt lacks TinyXML's licence"
 
