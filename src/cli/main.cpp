@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "cli/program.h"
 #include "platform/console.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(&argument[0]);
   pointers.push_back(nullptr);
-  return morvane::RunMorvane(static_cast<int>(arguments.size()), pointers.data());
+  return morvane::RunProgram(static_cast<int>(arguments.size()), pointers.data(),
+                             morvane::ProcessConsoleWindow());
 }

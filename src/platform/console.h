@@ -26,6 +26,33 @@ class Utf8Console {
   Utf8Console& operator=(const Utf8Console&) = delete;
 };
 
+// The console the program shows in, as far as how it was started decides
+// what it does. Tests hand in one of their own.
+class ConsoleWindow {
+ public:
+  virtual ~ConsoleWindow() = default;
+  // True when the console was made for this process alone and closes when
+  // it ends, as Windows makes one for a console program started from its
+  // file manager; false when the program was started from a console window
+  // (or has no console).
+  virtual bool OwnedAlone() = 0;
+  // Waits until a key is pressed in the console; returns at once when
+  // standard input is no console.
+  virtual void WaitForKey() = 0;
+};
+
+// The process's own console.
+ConsoleWindow& ProcessConsoleWindow();
+
+// Windows' file manager starts a program with the absolute paths of the
+// files dropped on it as its arguments; other systems' file managers do
+// not start console programs so.
+#ifdef _WIN32
+constexpr bool kFilesAreDroppedOnPrograms = true;
+#else
+constexpr bool kFilesAreDroppedOnPrograms = false;
+#endif
+
 }  // namespace morvane
 
 #endif  // MORVANE_PLATFORM_CONSOLE_H_

@@ -44,4 +44,37 @@ Utf8Console::Utf8Console() {
 
 Utf8Console::~Utf8Console() { RestoreCodePage(); }
 
+namespace {
+
+class WindowsConsoleWindow final : public ConsoleWindow {
+ public:
+  // A console opened from a console window lists that window's shell as
+  // well; one that Windows made when the program started lists this
+  // process alone. Without a console the count is 0.
+  bool OwnedAlone() override {
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1;
+  }
+
+  void WaitForKey() override {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode)) return;
+    // Keys pressed while the tool ran do not count.
+    FlushConsoleInputBuffer(input);
+    INPUT_RECORD record;
+    DWORD read = 0;
+    while (ReadConsoleInputW(input, &record, 1, &read) && read == 1) {
+      if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+    }
+  }
+};
+
+}  // namespace
+
+ConsoleWindow& ProcessConsoleWindow() {
+  static WindowsConsoleWindow console;
+  return console;
+}
+
 }  // namespace morvane

@@ -30,6 +30,10 @@ struct RunLimits {
   long long fileSizeLimit = -1;
   // Runs on one processor, so that a creation deflates on one thread only.
   bool oneProcessor = false;
+  // Windows: runs in a new console of its own, as a program started from the
+  // file manager does (standard streams stay redirected). Elsewhere a run
+  // with this set cannot start.
+  bool ownConsole = false;
 };
 
 // Runs `morvane args...` with `directory` as its current directory. A run

@@ -61,6 +61,7 @@ void UseOneProcessor() {
 ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::string& directory,
                          const RunLimits& limits)
     : args_(args), limits_(limits), child_(new Child) {
+  if (limits.ownConsole) throw std::runtime_error("only Windows gives a process a console");
   std::string outPath = capture_ / "stdout";
   std::string errPath = capture_ / "stderr";
   child_->pid = fork();

@@ -68,7 +68,8 @@ constexpr int kStartAttempts = 4;
 // capture folder and its input from NUL. False, with the system's error
 // code, when the files or the process cannot be had.
 bool StartSuspended(const std::wstring& binary, std::wstring* line, const std::wstring& folder,
-                    const TempDir& capture, PROCESS_INFORMATION* started, DWORD* error) {
+                    const TempDir& capture, DWORD flags, PROCESS_INFORMATION* started,
+                    DWORD* error) {
   HANDLE out = InheritableFile(Wide(capture / "stdout"), GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE err = InheritableFile(Wide(capture / "stderr"), GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
@@ -80,7 +81,7 @@ bool StartSuspended(const std::wstring& binary, std::wstring* line, const std::w
   startup.hStdError = err;
   bool ok = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
             in != INVALID_HANDLE_VALUE &&
-            CreateProcessW(binary.c_str(), &(*line)[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+            CreateProcessW(binary.c_str(), &(*line)[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED | flags,
                            nullptr, folder.c_str(), &startup, started);
   if (!ok) *error = GetLastError();
   for (HANDLE handle : {out, err, in}) {
@@ -120,7 +121,8 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::string
   bool ok = false;
   for (int attempt = 1; attempt <= kStartAttempts && !ok; ++attempt) {
     if (attempt > 1) Sleep(200 * attempt);
-    ok = StartSuspended(binary, &line, folder, capture_, &started, &error);
+    ok = StartSuspended(binary, &line, folder, capture_, limits.ownConsole ? CREATE_NEW_CONSOLE : 0,
+                        &started, &error);
   }
   if (!ok) throw std::runtime_error("CreateProcessW failed, error " + std::to_string(error));
   if (limits.oneProcessor) SetProcessAffinityMask(started.hProcess, OneProcessor());

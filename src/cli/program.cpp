@@ -1,0 +1,38 @@
+#include "cli/program.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/dropped_files.h"
+#include "cli/options.h"
+#include "report/reporter.h"
+
+namespace morvane {
+
+namespace {
+
+int HandleDropped(int argc, char** argv) {
+  ConsoleReporter reporter;
+  PrintBanner(reporter);
+  HandleDroppedFiles(std::vector<std::string>(argv + 1, argv + argc), reporter);
+  Outcome outcome = reporter.outcome();
+  if (fflush(stdout) != 0) outcome = Worse(outcome, Outcome::kLeftOut);
+  return ExitStatus(outcome);
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, ConsoleWindow& console) {
+  bool dropped = kFilesAreDroppedOnPrograms && AreDroppedFiles(argc, argv);
+  if (!dropped && argc > 1) return RunMorvane(argc, argv);
+  int status = dropped ? HandleDropped(argc, argv) : RunMorvane(argc, argv);
+  if (console.OwnedAlone()) {
+    fputs(kPressAnyKey, stdout);
+    fflush(stdout);
+    console.WaitForKey();
+  }
+  return status;
+}
+
+}  // namespace morvane
