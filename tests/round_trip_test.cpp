@@ -124,5 +124,45 @@ TEST_F(RoundTripTest, ADumpOfAForeignArchiveKeepsEveryByte) {
   EXPECT_TRUE(SameFile(dir_ / "first.dump", dir_ / "second.dump"));
 }
 
+// Blanks that a reader condensing white space would lose (at either end,
+// or more than one in a row) go into the stream map as references, so
+// that creation reads back each name as the archive stored it.
+TEST_F(RoundTripTest, NamesWithBlanksSurviveTheStreamMap) {
+  struct NameCase {
+    const char* inDescriptor;  // as the archive stores it
+    const char* inMap;         // as extraction writes it
+    const char* inRebuilt;     // as creation writes it into the descriptor
+  };
+  const NameCase cases[] = {
+      {"plain name", "plain name", "plain name"},
+      {"&#x20;lead", "&#x20;lead", " lead"},
+      {"trail&#x20;", "trail&#x20;", "trail "},
+      {"a&#x20;&#x20;b c", "a&#x20;&#x20;b c", "a  b c"},
+      {"tab&#x09;&#x20;", "tab&#x09;&#x20;", "tab&#x09; "},
+  };
+  SdsFixture archive;
+  archive.Type("Table");
+  std::string descriptor = "<xml>";
+  std::string map = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n<StreamMap>\n";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    archive.Entry(0, RegistryVersion("Table"), ToBytes("row " + std::to_string(i)), "unused");
+    descriptor += std::string("<ResourceInfo><SourceDataDescription>") + cases[i].inDescriptor +
+                  "</SourceDataDescription></ResourceInfo>";
+    map += std::string("    <Resource>\n        <Type>Table</Type>\n        <Name>") +
+           cases[i].inMap + "</Name>\n        <Path>Table_" + std::to_string(i) +
+           ".bin</Path>\n        <Flag>raw</Flag>\n    </Resource>\n";
+  }
+  archive.descriptor = descriptor + "</xml>";
+  WriteFile(dir_ / "blanks.sds", archive.Build());
+  ExpectQuiet({"e", "-o", "out", "blanks.sds"});
+  EXPECT_EQ(ReadFile(dir_ / "out/Stream.xml"), TextFileBytes(map + "</StreamMap>\n"));
+  ExpectQuiet({"c", "-o", "rebuilt.sds", "out/Stream.xml"});
+  std::string rebuilt = ReadFile(dir_ / "rebuilt.sds");
+  for (const NameCase& c : cases) {
+    std::string entry = std::string("<SourceDataDescription>") + c.inRebuilt + "<";
+    EXPECT_NE(rebuilt.find(entry), std::string::npos) << c.inRebuilt;
+  }
+}
+
 }  // namespace
 }  // namespace morvane_test

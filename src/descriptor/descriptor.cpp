@@ -17,8 +17,6 @@ const char kNotAvailable[] = "not available";
 
 namespace {
 
-const char kIndent[] = "    ";
-
 const char* const kMemoryFigureNames[4] = {"SlotRamRequired", "SlotVramRequired",
                                            "OtherRamRequired", "OtherVramRequired"};
 
@@ -167,37 +165,26 @@ bool ResourceDescriptor::CreateDescriptor() {
 
 // A descriptor being created is kept as printed text: its entries are never
 // read back, and a document of many thousand entries would cost several
-// times its text in memory. Each entry is built as an element, printed by
-// the XML printer one level below the root, and let go.
+// times its text in memory.
 bool ResourceDescriptor::AddResourceInfo(const char* typeName, const char* name,
                                          const uint32_t memory[4]) {
   if (!creating_) return false;
-  TiXmlElement entry("ResourceInfo");
-  if (AddCustomDebugInfo(&entry) == nullptr ||
-      AddTextElement(&entry, "TypeName", typeName) == nullptr ||
-      AddTextElement(&entry, "SourceDataDescription", name) == nullptr) {
+  size_t before = createdEntries_.size();
+  try {
+    AppendStartTag(1, "ResourceInfo", &createdEntries_);
+    AppendEmptyElement(2, "CustomDebugInfo", &createdEntries_);
+    AppendTextElement(2, "TypeName", typeName, Blanks::kAsTheyAre, &createdEntries_);
+    AppendTextElement(2, "SourceDataDescription", name, Blanks::kAsTheyAre, &createdEntries_);
+    for (int i = 0; i < 4; ++i) {
+      char figure[16];
+      snprintf(figure, sizeof(figure), "%" PRIu32, memory[i]);
+      AppendTextElement(2, kMemoryFigureNames[i], figure, Blanks::kAsTheyAre, &createdEntries_,
+                        "__type=\"int\"");
+    }
+    AppendEndTag(1, "ResourceInfo", &createdEntries_);
+  } catch (const std::bad_alloc&) {
+    createdEntries_.resize(before);
     return false;
-  }
-  for (int i = 0; i < 4; ++i) {
-    char figure[16];
-    snprintf(figure, sizeof(figure), "%" PRIu32, memory[i]);
-    if (AddIntElement(&entry, kMemoryFigureNames[i], figure) == nullptr) return false;
-  }
-  TiXmlPrinter printer;
-  printer.SetIndent(kIndent);
-  printer.SetLineBreak("\n");
-  entry.Accept(&printer);
-  // Printed text holds no line feed but those of the printer (the escaping
-  // turns every control character into a reference), so indenting each
-  // line puts the entry at its level.
-  const std::string& text = printer.Str();
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    end = end == std::string::npos ? text.size() : end + 1;
-    createdEntries_ += kIndent;
-    createdEntries_.append(text, start, end - start);
-    start = end;
   }
   return true;
 }
@@ -265,9 +252,7 @@ bool ResourceDescriptor::Damaged() const {
 
 bool ResourceDescriptor::WriteDescriptor(File* file) const {
   if (!creating_) return false;
-  static const char kDeclaration[] =
-      "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n";
-  bool written = file->Write(kDeclaration, sizeof(kDeclaration) - 1);
+  bool written = file->Write(kXmlDeclaration.data(), kXmlDeclaration.size());
   if (createdEntries_.empty()) {
     written = written && file->Write("<xml />\n", 8);
   } else {

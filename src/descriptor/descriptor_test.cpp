@@ -8,7 +8,7 @@
 
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
-#include "xml/xml_build.h"
+#include "xml/xml_parse.h"
 
 namespace morvane {
 namespace {

@@ -73,7 +73,7 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
 }
 
 bool RecordsFile(const ExtractionContext& context, const OutputFile& output) {
-  return context.root != nullptr && !output.unsafe && !output.isInput;
+  return context.map != nullptr && !output.unsafe && !output.isInput;
 }
 
 }  // namespace morvane

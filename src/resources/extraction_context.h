@@ -4,8 +4,6 @@
 #ifndef MORVANE_RESOURCES_EXTRACTION_CONTEXT_H_
 #define MORVANE_RESOURCES_EXTRACTION_CONTEXT_H_
 
-#include <tinyxml.h>
-
 #include <cstdint>
 #include <string>
 
@@ -14,14 +12,15 @@
 #include "resources/copy.h"
 #include "resources/output_names.h"
 #include "resources/payload_reader.h"
+#include "resources/stream_map_writer.h"
 #include "settings/settings.h"
 
 namespace morvane {
 
 struct ExtractionContext {
   const Settings& settings;
-  SdsArchive& archive;  // currentName() names the resource at hand
-  TiXmlElement* root;   // the StreamMap element; nullptr when no map is written
+  SdsArchive& archive;   // currentName() names the resource at hand
+  StreamMapWriter* map;  // nullptr when no map is written
   CopyBuffer& buffer;
   OutputNames& outputNames;  // every file name this run has used
   Reporter& reporter;        // every message of the run
@@ -38,10 +37,10 @@ struct ExtractedResource {
   PayloadReader& payload;  // the payload, which the extractor consumes
 };
 
-// Extracts one resource: adds its records under `root` (when there is one)
+// Extracts one resource: adds its records to `map` (when there is one)
 // before it opens any output file, and writes its files through
 // PrepareOutputFile and WriteOutputFile. False only when a stream map
-// element could not be made ("Out of memory!\n" reported).
+// record could not be printed ("Out of memory!\n" reported).
 using Extractor = bool (*)(ExtractionContext& context, const ExtractedResource& resource);
 
 // One file that an extractor is about to write.

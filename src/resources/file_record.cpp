@@ -1,24 +1,22 @@
 #include "resources/file_record.h"
 
-#include "resources/stream_map.h"
-#include "xml/xml_build.h"
+#include "resources/stream_map_writer.h"
 
 namespace morvane {
 
 namespace {
 
-bool AddOptional(TiXmlElement* resource, const char* element, const char* text) {
-  return text == nullptr || AddTextElement(resource, element, text) != nullptr;
+bool AddOptional(StreamMapWriter* map, const char* element, const char* text) {
+  return text == nullptr || map->AddValue(element, text);
 }
 
 }  // namespace
 
 bool AddFileRecord(ExtractionContext& context, const FileRecord& record) {
-  if (context.root == nullptr) return true;
-  TiXmlElement* resource = AddResourceElement(context.root, record.typeName);
-  if (resource != nullptr && AddOptional(resource, "Name", record.name) &&
-      AddOptional(resource, "Path", record.path) &&
-      AddOptional(resource, "Header", record.header)) {
+  StreamMapWriter* map = context.map;
+  if (map == nullptr) return true;
+  if (map->StartRecord(record.typeName) && AddOptional(map, "Name", record.name) &&
+      AddOptional(map, "Path", record.path) && AddOptional(map, "Header", record.header)) {
     return true;
   }
   context.reporter.LeftOut("Out of memory!\n");

@@ -15,8 +15,8 @@ struct FileRecord {
   const char* header;
 };
 
-// Appends the record under the stream map root, when a map is written.
-// False, after "Out of memory!\n" is reported, when a node cannot be made; the extractor
+// Adds the record to the stream map, when a map is written. False, after
+// "Out of memory!\n" is reported, when it cannot be printed; the extractor
 // then stops at once.
 bool AddFileRecord(ExtractionContext& context, const FileRecord& record);
 

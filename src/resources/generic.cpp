@@ -17,15 +17,11 @@ namespace morvane {
 
 namespace {
 
-bool AddRawRecord(TiXmlElement* root, uint32_t registryIndex, const char* name,
+bool AddRawRecord(StreamMapWriter* map, uint32_t registryIndex, const char* name,
                   const std::string& path) {
-  TiXmlElement* resource = AddResourceElement(root, ResourceTypeRegistry[registryIndex].name);
-  if (resource == nullptr) return false;
-  if (strcmp(name, kNotAvailable) != 0 && AddTextElement(resource, "Name", name) == nullptr) {
-    return false;
-  }
-  return AddTextElement(resource, "Path", path.c_str()) != nullptr &&
-         AddTextElement(resource, "Flag", "raw") != nullptr;
+  if (!map->StartRecord(ResourceTypeRegistry[registryIndex].name)) return false;
+  if (strcmp(name, kNotAvailable) != 0 && !map->AddValue("Name", name)) return false;
+  return map->AddValue("Path", path.c_str()) && map->AddValue("Flag", "raw");
 }
 
 // Checks the head, appends the entry, then writes the member's head and the
@@ -66,7 +62,7 @@ bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource) {
                      std::to_string(resource.runningNumber) + ".bin";
   OutputFile output = PrepareOutputFile(context, name);
   if (RecordsFile(context, output) &&
-      !AddRawRecord(context.root, resource.registryIndex, context.archive.currentName(),
+      !AddRawRecord(context.map, resource.registryIndex, context.archive.currentName(),
                     output.recordPath)) {
     context.reporter.LeftOut("Out of memory!\n");
     return false;

@@ -98,10 +98,8 @@ bool ListScript(PayloadReader* payload, Reporter& reporter) {
 bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource) {
   PayloadReader& payload = resource.payload;
   std::string directory = ReadDirectoryName(&payload, kWholeName);
-  TiXmlElement* record = nullptr;
-  if (context.root != nullptr) {
-    record = AddResourceElement(context.root, "Script");
-    if (record == nullptr || AddTextElement(record, "Path", directory.c_str()) == nullptr) {
+  if (context.map != nullptr) {
+    if (!context.map->StartRecord("Script") || !context.map->AddValue("Path", directory.c_str())) {
       context.reporter.LeftOut("Out of memory!\n");
       return false;
     }
@@ -115,7 +113,7 @@ bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource
        i < fileCount && ReadFileRecordHead(&payload, kWholeName, head, &name, &size); ++i) {
     OutputFile output = PrepareOutputFile(context, LastPathComponent(name));
     if (RecordsFile(context, output) &&
-        AddScriptElement(record, name.c_str(), output.recordPath.c_str()) == nullptr) {
+        !context.map->AddScript(name.c_str(), output.recordPath.c_str())) {
       context.reporter.LeftOut("Out of memory!\n");
       return false;
     }

@@ -4,45 +4,17 @@
 #include <new>
 
 #include "platform/platform.h"
-#include "xml/xml_build.h"
+#include "xml/xml_parse.h"
 
 namespace morvane {
 
 namespace {
-
-// Appends an empty element named `name`; nullptr when it cannot be made.
-TiXmlElement* AddEmptyElement(TiXmlNode* parent, const char* name) {
-  TiXmlElement* element = new (std::nothrow) TiXmlElement(name);
-  if (element == nullptr) return nullptr;
-  return parent->LinkEndChild(element) != nullptr ? element : nullptr;
-}
 
 bool Named(const TiXmlElement& element, const char* name) {
   return strcmp(element.Value(), name) == 0;
 }
 
 }  // namespace
-
-TiXmlElement* AddResourceElement(TiXmlNode* root, const char* typeName) {
-  TiXmlElement* resource = AddEmptyElement(root, "Resource");
-  if (resource == nullptr) return nullptr;
-  if (AddTextElement(resource, "Type", typeName) == nullptr) {
-    root->RemoveChild(resource);
-    return nullptr;
-  }
-  return resource;
-}
-
-TiXmlElement* AddScriptElement(TiXmlNode* parent, const char* name, const char* path) {
-  TiXmlElement* script = AddEmptyElement(parent, "Script");
-  if (script == nullptr) return nullptr;
-  if (AddTextElement(script, "Name", name) == nullptr ||
-      AddTextElement(script, "Path", path) == nullptr) {
-    parent->RemoveChild(script);
-    return nullptr;
-  }
-  return script;
-}
 
 char* HexEncode(char* out, const uint8_t* bytes, uint32_t count) {
   static const char kDigits[] = "0123456789ABCDEF";

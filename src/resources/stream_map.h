@@ -1,7 +1,8 @@
 // The stream map: the XML file that extraction writes next to the extracted
 // files and that creation reads to rebuild an archive from them. One
 // `Resource` element per extracted resource, in archive order; every value
-// is the text of a child element.
+// is the text of a child element. Extraction writes it through
+// StreamMapWriter (stream_map_writer.h).
 #ifndef MORVANE_RESOURCES_STREAM_MAP_H_
 #define MORVANE_RESOURCES_STREAM_MAP_H_
 
@@ -36,14 +37,6 @@ struct ResourceDefinition {
 
   bool raw() const { return (flags & kRawFlag) != 0; }
 };
-
-// Writing. Each returns the new element, or nullptr (and no element of its
-// own left behind) when a node cannot be made.
-
-// Appends <Resource><Type>typeName</Type></Resource> to `root`.
-TiXmlElement* AddResourceElement(TiXmlNode* root, const char* typeName);
-// Appends <Script><Name>name</Name><Path>path</Path></Script> to `parent`.
-TiXmlElement* AddScriptElement(TiXmlNode* parent, const char* name, const char* path);
 
 // Writes 2 × count upper-case hexadecimal digits, high nibble first, and a
 // terminating zero into `out`, which holds at least 2 × count + 1 bytes.

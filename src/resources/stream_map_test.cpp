@@ -20,14 +20,6 @@ std::unique_ptr<TiXmlDocument> Parse(const std::string& text) {
   return document;
 }
 
-std::string Printed(const TiXmlNode& node) {
-  TiXmlPrinter printer;
-  printer.SetIndent("");
-  printer.SetLineBreak("");
-  node.Accept(&printer);
-  return printer.Str();
-}
-
 std::string OrNone(const char* text) { return text != nullptr ? text : "<none>"; }
 
 struct DefinitionCase {
@@ -153,15 +145,7 @@ TEST(MapSourceBytesTest, SumsTheFilesCreationWillCopy) {
   EXPECT_EQ(MapSourceBytes(*relative->FirstChildElement("StreamMap"), dir.path()), 100u + 7 + 100);
 }
 
-TEST(StreamMapWritingTest, BuildsRecordsAndHexText) {
-  TiXmlElement root("StreamMap");
-  TiXmlElement* resource = AddResourceElement(&root, "Script");
-  ASSERT_NE(resource, nullptr);
-  ASSERT_NE(AddScriptElement(resource, "scripts/a&b.lua", "a&b.lua"), nullptr);
-  EXPECT_EQ(Printed(root),
-            "<StreamMap><Resource><Type>Script</Type><Script><Name>scripts/a&amp;b.lua</Name>"
-            "<Path>a&amp;b.lua</Path></Script></Resource></StreamMap>");
-
+TEST(HexEncodeTest, WritesUpperCaseDigitsHighNibbleFirst) {
   const uint8_t bytes[] = {0x01, 0xAB, 0x00, 0xF0, 0x9C};
   char text[2 * sizeof(bytes) + 1];
   memset(text, 'x', sizeof(text));

@@ -1,7 +1,10 @@
 // The bytes of the stream map and of the descriptor as extraction and
 // creation print them, pinned for names that need escaping.
+#include "resources/stream_map_writer.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,9 +12,7 @@
 
 #include "descriptor/descriptor.h"
 #include "platform/file.h"
-#include "resources/stream_map.h"
 #include "support/memory_file.h"
-#include "xml/xml_build.h"
 
 namespace morvane {
 namespace {
@@ -26,24 +27,22 @@ std::string Text(const morvane_test::Bytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The map of `records`, written through the writer into a file in memory.
 std::string PrintedMap(const std::vector<Record>& records) {
   auto* memory = new morvane_test::MemoryWritableFile();
   File file;
   file.Adopt(std::unique_ptr<WritableFile>(memory));
-  TiXmlDocument document;
-  document.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", "yes"));
-  TiXmlElement* root = new TiXmlElement("StreamMap");
-  document.LinkEndChild(root);
+  StreamMapWriter map(&file);
   for (const Record& record : records) {
-    TiXmlElement* resource = AddResourceElement(root, record.type.c_str());
+    EXPECT_TRUE(map.StartRecord(record.type.c_str()));
     for (const auto& value : record.values) {
-      AddTextElement(resource, value.first.c_str(), value.second.c_str());
+      EXPECT_TRUE(map.AddValue(value.first.c_str(), value.second.c_str()));
     }
     for (const auto& script : record.scripts) {
-      AddScriptElement(resource, script.first.c_str(), script.second.c_str());
+      EXPECT_TRUE(map.AddScript(script.first.c_str(), script.second.c_str()));
     }
   }
-  EXPECT_TRUE(SaveXmlFile(document, &file));
+  EXPECT_TRUE(map.Finish());
   EXPECT_TRUE(file.Flush());
   return Text(memory->bytes());
 }
@@ -125,11 +124,12 @@ TEST(PrintedNamesTest, EscapeAsTheFormatFixes) {
       {"&#x", "&amp;#x", "&amp;#x"},
       {"&#x<b>;", "&amp;#x&lt;b&gt;;", "&amp;#x&lt;b&gt;;"},
       {"&#x41", "&amp;#x41", "&amp;#x41"},
+      // The map keeps its blanks from a reader that condenses white space.
       {"a b", "a b", "a b"},
-      {" lead", " lead", " lead"},
-      {"trail ", "trail ", "trail "},
-      {"a  b", "a  b", "a  b"},
-      {" ", " ", " "},
+      {" lead", " lead", "&#x20;lead"},
+      {"trail ", "trail ", "trail&#x20;"},
+      {"a  b", "a  b", "a&#x20;&#x20;b"},
+      {" ", " ", "&#x20;"},
   };
   // clang-format on
   for (const NameCase& c : cases) {
@@ -185,6 +185,38 @@ TEST(PrintedDocumentsTest, LayOutEveryLevel) {
                 "        <Header>01AB</Header>\n"
                 "    </Resource>\n"
                 "</StreamMap>\n");
+}
+
+// The records reach the file while the walk goes on, never all at its
+// end, and a file that refuses bytes anywhere fails the map.
+TEST(StreamMapWriterTest, HandsRecordsOverAsItGoes) {
+  auto* memory = new morvane_test::MemoryWritableFile();
+  File file;
+  file.Adopt(std::unique_ptr<WritableFile>(memory));
+  StreamMapWriter map(&file);
+  std::string expected = kDeclaration + std::string("<StreamMap>\n");
+  size_t mostPending = 0;
+  for (int i = 0; i < 5000; ++i) {
+    std::string path = "Table_" + std::to_string(i) + ".bin";
+    ASSERT_TRUE(map.StartRecord("Table") && map.AddValue("Path", path.c_str()));
+    expected += "    <Resource>\n        <Type>Table</Type>\n        <Path>" + path +
+                "</Path>\n    </Resource>\n";
+    ASSERT_TRUE(file.Flush());
+    mostPending = std::max(mostPending, expected.size() - memory->bytes().size());
+  }
+  EXPECT_LT(mostPending, 80u * 1024);
+  EXPECT_TRUE(map.Finish());
+  EXPECT_TRUE(file.Flush());
+  EXPECT_EQ(Text(memory->bytes()), expected + "</StreamMap>\n");
+
+  for (uint64_t capacity : {0u, 100u, 70000u}) {
+    File refusing;
+    refusing.Adopt(
+        std::unique_ptr<WritableFile>(new morvane_test::MemoryWritableFile(0, capacity)));
+    StreamMapWriter small(&refusing);
+    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(small.StartRecord("Table"));
+    EXPECT_FALSE(small.Finish()) << capacity;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 #include "transfer/extract_archive.h"
 
-#include <tinyxml.h>
-
 #include <cstdio>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +15,7 @@
 #include "resources/format_path.h"
 #include "resources/output_folders.h"
 #include "resources/output_names.h"
+#include "resources/stream_map_writer.h"
 #include "settings/paths.h"
 #include "transfer/extract_resource.h"
 #include "transfer/sds_dump.h"
@@ -26,15 +24,6 @@
 namespace morvane {
 
 namespace {
-
-// Gives the stream map document its declaration and its root element.
-TiXmlElement* StartStreamMap(TiXmlDocument* document) {
-  TiXmlDeclaration* declaration = new (std::nothrow) TiXmlDeclaration("1.0", "utf-8", "yes");
-  if (declaration == nullptr || document->LinkEndChild(declaration) == nullptr) return nullptr;
-  TiXmlElement* root = new (std::nothrow) TiXmlElement("StreamMap");
-  if (root == nullptr || document->LinkEndChild(root) == nullptr) return nullptr;
-  return root;
-}
 
 // Opens the archive named by the input before any output is made, so that
 // a missing or broken input creates, changes and truncates nothing. False
@@ -54,7 +43,7 @@ bool OpenInput(const Settings& settings, SdsArchive* archive, Reporter& reporter
 }
 
 // Hands every resource of the opened archive to ExtractResource.
-void WalkArchive(const Settings& settings, SdsArchive* archive, TiXmlElement* root, File* dump,
+void WalkArchive(const Settings& settings, SdsArchive* archive, StreamMapWriter* map, File* dump,
                  OutputNames* outputNames, Reporter& reporter,
                  const std::string& recordPrefix = std::string()) {
   // Without a filter every chunk is read, so inflating the next chunks
@@ -75,7 +64,7 @@ void WalkArchive(const Settings& settings, SdsArchive* archive, TiXmlElement* ro
   Progress progress(std::move(work));
   buffer.set_progress(&progress);
   std::vector<uint32_t> runningNumbers(archive->typeCount(), 0);
-  ExtractionContext context = {settings,     *archive, root,        buffer,
+  ExtractionContext context = {settings,     *archive, map,         buffer,
                                *outputNames, reporter, recordPrefix};
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
@@ -157,17 +146,14 @@ void ExtractToFolder(const Settings& settings, Reporter& reporter) {
     reporter.Stopped("Unable to create stream map file \"%s\"!", mapPath.c_str());
     return;
   }
-  TiXmlDocument document;
-  TiXmlElement* root = StartStreamMap(&document);
-  if (root == nullptr) {
-    reporter.Stopped("Error creating stream map!\n");
-    return;
-  }
+  // The records go to the file as the walk goes, the file takes the
+  // target's place only when the map is complete.
+  StreamMapWriter map(mapFile.file());
   // No resource may overwrite the map, nor the map a resource.
   outputNames.Reserve(settings.streamMapName);
-  WalkArchive(settings, &archive, root, nullptr, &outputNames, reporter,
+  WalkArchive(settings, &archive, &map, nullptr, &outputNames, reporter,
               PathBackFromFolderOf(settings.streamMapName));
-  if (!SaveXmlFile(document, mapFile.file()) || !mapFile.Commit()) {
+  if (!map.Finish() || !mapFile.Commit()) {
     reporter.Stopped("Unable to write stream map file \"%s\"!", mapPath.c_str());
   }
 }

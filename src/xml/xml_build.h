@@ -1,33 +1,51 @@
-// Small routines that build XML trees; shared by the resource descriptor,
-// the stream map and the resource extractors.
+// The XML printer of every document the tool writes: the resource
+// descriptor and the stream map. They share one layout, the one the
+// archive format fixes: the declaration line, one element per line with
+// four spaces of indentation per level, a text on its element's line, an
+// element without content as <name />, and a line feed after every line.
+//
+// Each routine appends to a string, which grows as std::string does: a
+// caller that must survive running out of memory catches std::bad_alloc.
 #ifndef MORVANE_XML_XML_BUILD_H_
 #define MORVANE_XML_XML_BUILD_H_
 
-#include <tinyxml.h>
-
-#include "platform/file.h"
+#include <string>
+#include <string_view>
 
 namespace morvane {
 
-// Appends <name>content</name> as the last child of `parent`. nullptr (and
-// nothing left behind) when a node cannot be made.
-TiXmlElement* AddTextElement(TiXmlNode* parent, const char* name, const char* content);
+// The first line of every document, line feed included.
+inline constexpr std::string_view kXmlDeclaration =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n";
 
-// As AddTextElement, with the attribute __type="int".
-TiXmlElement* AddIntElement(TiXmlNode* parent, const char* name, const char* content);
+// How the blanks (spaces) of a text are printed.
+enum class Blanks {
+  kAsTheyAre,
+  // Every blank of a run that starts or ends the text, or that is longer
+  // than one blank, as the reference &#x20;: a reader that condenses white
+  // space keeps references, so it reads the text as it was. A lone blank
+  // between other characters stays a blank.
+  kSafeFromCondensing,
+};
 
-// Appends an empty <CustomDebugInfo/>.
-TiXmlElement* AddCustomDebugInfo(TiXmlNode* parent);
+// Appends `text` as element content: & < > " ' as their entities, every
+// byte below 0x20 as &#xNN; (two upper-case digits), every other byte as
+// it is (bytes that are not UTF-8 too). A '&' is always escaped, so a
+// reference written in a name is read back as the name's own text.
+void AppendEscaped(std::string_view text, Blanks blanks, std::string* out);
 
-// The text of an element: its first child when that is a text node.
-// nullptr when it has none.
-const char* ElementText(const TiXmlElement* element);
-
-// Writes `document` into `file` at its position, byte for byte as
-// TinyXML's own printing into a C library stream lays it out (four spaces
-// of indentation per level, no byte-order mark). False when the file
-// refuses bytes.
-bool SaveXmlFile(const TiXmlDocument& document, File* file);
+// Each appends one line at `depth` levels of indentation.
+// <name>
+void AppendStartTag(int depth, std::string_view name, std::string* out);
+// </name>
+void AppendEndTag(int depth, std::string_view name, std::string* out);
+// <name />
+void AppendEmptyElement(int depth, std::string_view name, std::string* out);
+// <name>text</name>, the text escaped; an empty text gives <name></name>.
+// `attributes`, when not empty, follow the name after a blank as they are
+// (they are the tool's own, never a name it was given).
+void AppendTextElement(int depth, std::string_view name, std::string_view text, Blanks blanks,
+                       std::string* out, std::string_view attributes = std::string_view());
 
 }  // namespace morvane
 

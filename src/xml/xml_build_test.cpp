@@ -1,79 +1,70 @@
 #include "xml/xml_build.h"
 
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 
-#include <memory>
 #include <string>
-
-#include "support/memory_file.h"
-#include "support/run_tool.h"
-#include "support/sds_builder.h"
 
 namespace morvane {
 namespace {
 
-using morvane_test::TempDir;
+struct EscapeCase {
+  std::string text;
+  const char* asTheyAre;
+  const char* safeFromCondensing;  // nullptr: as asTheyAre
+};
 
-// Every kind of node TinyXML prints, nested, with the texts that need
-// escaping and attributes with both kinds of quote.
-void FillDocument(TiXmlDocument* document, int resources) {
-  document->LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", "yes"));
-  document->LinkEndChild(new TiXmlComment(" made by a test "));
-  TiXmlElement* root = new TiXmlElement("StreamMap");
-  document->LinkEndChild(root);
-  for (int i = 0; i < resources; ++i) {
-    TiXmlElement* resource = new TiXmlElement("Resource");
-    root->LinkEndChild(resource);
-    resource->SetAttribute("index", i);
-    resource->SetAttribute("quoted", "say \"hi\" & 'bye' <now>");
-    AddTextElement(resource, "Type", "Script");
-    AddTextElement(resource, "Name", "dir/a & b <c> \"d\" 'e'");
-    AddTextElement(resource, "Empty", "");
-    resource->LinkEndChild(new TiXmlElement("Nothing"));
-    TiXmlElement* script = new TiXmlElement("Script");
-    resource->LinkEndChild(script);
-    AddTextElement(script, "Path", "scripts\\main.lua");
-    TiXmlText* cdata = new TiXmlText("raw <bytes>");
-    cdata->SetCDATA(true);
-    TiXmlElement* mixed = new TiXmlElement("Mixed");
-    resource->LinkEndChild(mixed);
-    mixed->LinkEndChild(new TiXmlText("before"));
-    mixed->LinkEndChild(new TiXmlElement("Inner"));
-    mixed->LinkEndChild(cdata);
-    mixed->LinkEndChild(new TiXmlText("after"));
+TEST(AppendEscapedTest, EscapesMarkupControlBytesAndBlanksAtRisk) {
+  // clang-format off
+  const EscapeCase cases[] = {
+      {"", "", nullptr},
+      {"a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d&quot;e&apos;f", nullptr},
+      {"&#x41;&#65;&amp;", "&amp;#x41;&amp;#65;&amp;amp;", nullptr},
+      {std::string("\0\x01\t\n\r\x1f", 6), "&#x00;&#x01;&#x09;&#x0A;&#x0D;&#x1F;", nullptr},
+      {"\x7f\x80\xff\xc3\xa9", "\x7f\x80\xff\xc3\xa9", nullptr},
+      {"a b c", "a b c", nullptr},
+      {" a", " a", "&#x20;a"},
+      {"a ", "a ", "a&#x20;"},
+      {"a  b", "a  b", "a&#x20;&#x20;b"},
+      {"a   b c", "a   b c", "a&#x20;&#x20;&#x20;b c"},
+      {" ", " ", "&#x20;"},
+      {"   ", "   ", "&#x20;&#x20;&#x20;"},
+      {"  a b  ", "  a b  ", "&#x20;&#x20;a b&#x20;&#x20;"},
+      // Only blanks are at risk: other white space is a reference anyway.
+      {"\ta\t", "&#x09;a&#x09;", nullptr},
+      {"a \tb", "a &#x09;b", nullptr},
+  };
+  // clang-format on
+  for (const EscapeCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string plain = "kept";
+    AppendEscaped(c.text, Blanks::kAsTheyAre, &plain);
+    EXPECT_EQ(plain, std::string("kept") + c.asTheyAre);
+    std::string safe;
+    AppendEscaped(c.text, Blanks::kSafeFromCondensing, &safe);
+    EXPECT_EQ(safe, c.safeFromCondensing != nullptr ? c.safeFromCondensing : c.asTheyAre);
   }
 }
 
-// SaveXmlFile writes what TinyXML's own SaveFile writes, also for a
-// document printed in several pieces.
-TEST(SaveXmlFileTest, WritesWhatTheLibraryPrints) {
-  for (int resources : {0, 1, 3, 2000}) {
-    SCOPED_TRACE(resources);
-    TempDir dir;
-    TiXmlDocument document;
-    FillDocument(&document, resources);
-    ASSERT_TRUE(document.SaveFile((dir / "library.xml").c_str()));
-    File file;
-    ASSERT_TRUE(file.Open((dir / "ours.xml").c_str(), "w"));
-    EXPECT_TRUE(SaveXmlFile(document, &file));
-    EXPECT_TRUE(file.Close());
-    std::string expected = morvane_test::ReadFile(dir / "library.xml");
-    EXPECT_EQ(morvane_test::ReadFile(dir / "ours.xml"), expected);
-    if (resources == 2000) {
-      EXPECT_GT(expected.size(), 4u * 64 * 1024);  // several pieces
-    }
-  }
-}
-
-TEST(SaveXmlFileTest, AFileThatRefusesBytesIsAFailure) {
-  TiXmlDocument document;
-  FillDocument(&document, 2000);
-  for (uint64_t capacity : {0u, 100u, 70000u}) {
-    File file;
-    file.Adopt(std::unique_ptr<WritableFile>(new morvane_test::MemoryWritableFile(0, capacity)));
-    EXPECT_FALSE(SaveXmlFile(document, &file)) << capacity;
-  }
+TEST(AppendElementTest, OneLinePerElementAtItsDepth) {
+  std::string out;
+  AppendStartTag(0, "StreamMap", &out);
+  AppendStartTag(1, "Resource", &out);
+  AppendEmptyElement(2, "CustomDebugInfo", &out);
+  AppendTextElement(2, "Name", " a<b ", Blanks::kSafeFromCondensing, &out);
+  AppendTextElement(2, "Empty", "", Blanks::kAsTheyAre, &out);
+  AppendTextElement(3, "Figure", "12", Blanks::kAsTheyAre, &out, "__type=\"int\"");
+  AppendEndTag(1, "Resource", &out);
+  AppendEndTag(0, "StreamMap", &out);
+  EXPECT_EQ(out,
+            "<StreamMap>\n"
+            "    <Resource>\n"
+            "        <CustomDebugInfo />\n"
+            "        <Name>&#x20;a&lt;b&#x20;</Name>\n"
+            "        <Empty></Empty>\n"
+            "            <Figure __type=\"int\">12</Figure>\n"
+            "    </Resource>\n"
+            "</StreamMap>\n");
+  EXPECT_EQ(kXmlDeclaration, "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n");
 }
 
 }  // namespace

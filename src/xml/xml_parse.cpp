@@ -73,4 +73,10 @@ bool LoadXmlFile(const char* path, TiXmlDocument* document, XmlLoadError* error)
   return false;
 }
 
+const char* ElementText(const TiXmlElement* element) {
+  const TiXmlNode* child = element->FirstChild();
+  if (child == nullptr || child->ToText() == nullptr) return nullptr;
+  return child->Value();
+}
+
 }  // namespace morvane

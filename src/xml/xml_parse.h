@@ -32,6 +32,10 @@ struct XmlLoadError {
 // as long as `document`.
 bool LoadXmlFile(const char* path, TiXmlDocument* document, XmlLoadError* error);
 
+// The text of an element: its first child when that is a text node.
+// nullptr when it has none.
+const char* ElementText(const TiXmlElement* element);
+
 }  // namespace morvane
 
 #endif  // MORVANE_XML_XML_PARSE_H_

@@ -1,0 +1,89 @@
+#include "resources/stream_map_writer.h"
+
+#include <new>
+
+#include "xml/xml_build.h"
+
+namespace morvane {
+
+namespace {
+
+// The printed text goes to the file in pieces of about this size.
+constexpr size_t kPieceSize = 64 * 1024;
+
+const char kRoot[] = "StreamMap";
+const char kRecord[] = "Resource";
+
+// The names a map holds are read back by a reader that condenses white
+// space (stream_map.h): their blanks must survive it.
+constexpr Blanks kMapBlanks = Blanks::kSafeFromCondensing;
+
+}  // namespace
+
+template <typename Append>
+bool StreamMapWriter::Print(Append append) {
+  size_t before = pending_.size();
+  try {
+    append(&pending_);
+  } catch (const std::bad_alloc&) {
+    pending_.resize(before);
+    return false;
+  }
+  return true;
+}
+
+void StreamMapWriter::HandOverWhenFull() {
+  if (pending_.size() < kPieceSize) return;
+  written_ = file_->Write(pending_.data(), pending_.size()) && written_;
+  pending_.clear();
+}
+
+bool StreamMapWriter::StartRecord(const char* typeName) {
+  bool printed = Print([this, typeName](std::string* out) {
+    if (!started_) {
+      out->reserve(kPieceSize + kPieceSize / 4);
+      out->append(kXmlDeclaration);
+      AppendStartTag(0, kRoot, out);
+    }
+    if (recordOpen_) AppendEndTag(1, kRecord, out);
+    AppendStartTag(1, kRecord, out);
+    AppendTextElement(2, "Type", typeName, kMapBlanks, out);
+  });
+  if (!printed) return false;
+  started_ = true;
+  recordOpen_ = true;
+  HandOverWhenFull();
+  return true;
+}
+
+bool StreamMapWriter::AddValue(const char* element, const char* text) {
+  return Print(
+      [element, text](std::string* out) { AppendTextElement(2, element, text, kMapBlanks, out); });
+}
+
+bool StreamMapWriter::AddScript(const char* name, const char* path) {
+  return Print([name, path](std::string* out) {
+    AppendStartTag(2, "Script", out);
+    AppendTextElement(3, "Name", name, kMapBlanks, out);
+    AppendTextElement(3, "Path", path, kMapBlanks, out);
+    AppendEndTag(2, "Script", out);
+  });
+}
+
+bool StreamMapWriter::Finish() {
+  bool printed = Print([this](std::string* out) {
+    if (!started_) {
+      out->append(kXmlDeclaration);
+      AppendEmptyElement(0, kRoot, out);
+      return;
+    }
+    if (recordOpen_) AppendEndTag(1, kRecord, out);
+    AppendEndTag(0, kRoot, out);
+  });
+  written_ = file_->Write(pending_.data(), pending_.size()) && written_;
+  pending_.clear();
+  pending_.shrink_to_fit();
+  return printed && written_;
+}
+
+}  // namespace morvane

@@ -1,0 +1,55 @@
+// Extraction's stream map, written while the archive is walked: each
+// `Resource` record reaches the file once the next one starts or the map
+// ends, so that the map never stands in memory whole, however many
+// resources the archive holds. The layout is the one creation reads (see
+// stream_map.h): one record per extracted resource, in archive order, each
+// value the text of a child element.
+#ifndef MORVANE_RESOURCES_STREAM_MAP_WRITER_H_
+#define MORVANE_RESOURCES_STREAM_MAP_WRITER_H_
+
+#include <string>
+
+#include "platform/file.h"
+
+namespace morvane {
+
+class StreamMapWriter {
+ public:
+  // Writes into `file`, open for writing at its start, which outlives the
+  // writer. Nothing is written before the first record or Finish.
+  explicit StreamMapWriter(File* file) : file_(file) {}
+
+  StreamMapWriter(const StreamMapWriter&) = delete;
+  StreamMapWriter& operator=(const StreamMapWriter&) = delete;
+
+  // Ends the record at hand, if any, and starts one whose Type is
+  // `typeName`. Every False below means memory ran out; the map then holds
+  // what was added before the call.
+  [[nodiscard]] bool StartRecord(const char* typeName);
+  // Adds <element>text</element> to the record at hand.
+  [[nodiscard]] bool AddValue(const char* element, const char* text);
+  // Adds <Script><Name>name</Name><Path>path</Path></Script> to the record
+  // at hand.
+  [[nodiscard]] bool AddScript(const char* name, const char* path);
+
+  // Ends the record at hand and the map, and hands every byte to the file.
+  // False when memory ran out here or the file refused bytes at any time.
+  [[nodiscard]] bool Finish();
+
+ private:
+  // Runs `append` on the text not yet handed over; false, with the text as
+  // it was, when memory runs out.
+  template <typename Append>
+  bool Print(Append append);
+  void HandOverWhenFull();
+
+  File* file_;
+  std::string pending_;      // printed, not yet handed to the file
+  bool started_ = false;     // the declaration and the root's start are printed
+  bool recordOpen_ = false;  // a record's end is still to be printed
+  bool written_ = true;      // the file took every byte handed over
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_RESOURCES_STREAM_MAP_WRITER_H_
