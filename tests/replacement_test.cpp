@@ -195,6 +195,35 @@ TEST(ReplacementTest, AnInterruptedCreationLeavesTheEarlierArchive) {
   EXPECT_EQ(listed.out.find("Unable"), std::string::npos) << listed.out;
 }
 
+// Windows: Ctrl-C pressed in the console of a creation or a dump, at a few
+// moments, removes the temporary file and leaves the earlier output.
+TEST(ReplacementTest, CtrlCInTheConsoleLeavesTheEarlierOutput) {
+#ifndef _WIN32
+  GTEST_SKIP() << "the interrupts of the run above are the console's Ctrl-C on Windows alone";
+#endif
+  TempDir dir;
+  const std::string earlier = EarlierArchive(dir);
+  WriteFile(dir / "big.bin", WordText(24 << 20, 1));
+  WriteFile(dir / "Stream.xml", Map("big.bin"));
+  const std::set<std::string> names = {"big.bin", "game.sds", "small.bin", "small.xml",
+                                       "Stream.xml"};
+  RunLimits console;
+  console.oneProcessor = true;
+  console.consoleEvents = true;
+  for (uint64_t bytes : {uint64_t{0}, uint64_t{1} << 20, uint64_t{3} << 20}) {
+    SCOPED_TRACE("Ctrl-C at " + std::to_string(bytes));
+    ToolProcess run({"c", "-o", "game.sds", "Stream.xml"}, dir.path(), console);
+    ASSERT_TRUE(TemporaryFileReaches(&run, dir.path(), bytes))
+        << "the creation ended first: " << run.Wait().out;
+    run.Signal(kSignalInterrupt);
+    ToolResult result = run.Wait();
+    EXPECT_EQ(result.exitCode, kCtrlCExitCode);
+    EXPECT_EQ(ReadFile(dir / "game.sds"), earlier);
+    EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(Names(dir.path()), names);
+  }
+}
+
 // Every output: a run that succeeds replaces the earlier file and leaves
 // nothing else beside it; one that runs out of disk midway reports it as
 // before and leaves the earlier file and no temporary file.

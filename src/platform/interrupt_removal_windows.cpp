@@ -27,13 +27,15 @@ Slot slots[kSlots];
 // Ctrl-C, Ctrl-Break, the console window closed, the user logging off or
 // the system shutting down. The files are opened with delete sharing, so
 // removing them works while they are still open; they vanish when the
-// process ends. Returning FALSE hands the event on to the default handler,
-// which ends the process as it would have.
+// process ends. Ctrl-C and Ctrl-Break then end the process with the code
+// Windows gives a run they end (Wine's default handler would exit with 0,
+// as if the run had succeeded); every other event goes on to the default
+// handler, which ends the process as it would have.
 BOOL WINAPI RemoveRegisteredFiles(DWORD event) {
-  (void)event;
   for (Slot& slot : slots) {
     if (slot.armed.load()) DeleteFileW(slot.path);
   }
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
   return FALSE;
 }
 

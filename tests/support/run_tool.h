@@ -34,6 +34,10 @@ struct RunLimits {
   // file manager does (standard streams stay redirected). Elsewhere a run
   // with this set cannot start.
   bool ownConsole = false;
+  // Windows: runs in a console shared with a host that presses Ctrl-C in
+  // it on Signal(kSignalInterrupt). Elsewhere signals need no console, and
+  // this changes nothing.
+  bool consoleEvents = false;
 };
 
 // Runs `morvane args...` with `directory` as its current directory. A run

@@ -16,6 +16,7 @@ namespace morvane_test {
 struct ToolProcess::Child {
   HANDLE process = nullptr;
   bool ended = false;
+  HANDLE interrupt = nullptr;  // set: the console host presses Ctrl-C
 };
 
 namespace {
@@ -26,12 +27,12 @@ std::wstring Wide(const std::string& text) {
   return wide;
 }
 
-// morvane.exe is built next to the test programs.
-std::wstring ToolBinary() {
+// morvane.exe and the console host are built next to the test programs.
+std::wstring BuiltProgram(const wchar_t* name) {
   wchar_t own[MAX_PATH];
   DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
   std::wstring path(own, length);
-  return path.substr(0, path.find_last_of(L"\\/") + 1) + L"morvane.exe";
+  return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
 }
 
 // One argument as CommandLineToArgvW and the C library read it back.
@@ -81,8 +82,8 @@ bool StartSuspended(const std::wstring& binary, std::wstring* line, const std::w
   startup.hStdError = err;
   bool ok = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
             in != INVALID_HANDLE_VALUE &&
-            CreateProcessW(binary.c_str(), &(*line)[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED | flags,
-                           nullptr, folder.c_str(), &startup, started);
+            CreateProcessW(binary.c_str(), &(*line)[0], nullptr, nullptr, TRUE,
+                           CREATE_SUSPENDED | flags, nullptr, folder.c_str(), &startup, started);
   if (!ok) *error = GetLastError();
   for (HANDLE handle : {out, err, in}) {
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
@@ -106,12 +107,28 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::string
   if (limits.fileSizeLimit >= 0) {
     throw std::runtime_error("Windows has no limit of the size of a file a process writes");
   }
-  std::wstring binary = ToolBinary();
+  std::wstring binary = BuiltProgram(L"morvane.exe");
   std::wstring line;
   AppendQuoted(binary, &line);
   for (const std::string& arg : args) {
     line += L' ';
     AppendQuoted(Wide(arg), &line);
+  }
+  DWORD flags = limits.ownConsole ? CREATE_NEW_CONSOLE : 0;
+  if (limits.consoleEvents) {
+    // The host, in a console of its own, runs the tool in that console.
+    static unsigned counter = 0;
+    std::wstring event = L"Local\\morvane-interrupt-" + std::to_wstring(GetCurrentProcessId()) +
+                         L"-" + std::to_wstring(++counter);
+    child_->interrupt = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+    if (child_->interrupt == nullptr) throw std::runtime_error("CreateEventW failed");
+    std::wstring toolLine = line;
+    binary = BuiltProgram(L"morvane_console_host.exe");
+    line.clear();
+    AppendQuoted(binary, &line);
+    line += L' ' + event + L' ';
+    AppendQuoted(toolLine, &line);
+    flags = CREATE_NEW_CONSOLE;
   }
   PROCESS_INFORMATION started = {};
   std::wstring folder = Wide(directory);
@@ -121,8 +138,7 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::string
   bool ok = false;
   for (int attempt = 1; attempt <= kStartAttempts && !ok; ++attempt) {
     if (attempt > 1) Sleep(200 * attempt);
-    ok = StartSuspended(binary, &line, folder, capture_, limits.ownConsole ? CREATE_NEW_CONSOLE : 0,
-                        &started, &error);
+    ok = StartSuspended(binary, &line, folder, capture_, flags, &started, &error);
   }
   if (!ok) throw std::runtime_error("CreateProcessW failed, error " + std::to_string(error));
   if (limits.oneProcessor) SetProcessAffinityMask(started.hProcess, OneProcessor());
@@ -137,6 +153,7 @@ ToolProcess::~ToolProcess() {
     WaitForSingleObject(child_->process, INFINITE);
   }
   CloseHandle(child_->process);
+  if (child_->interrupt != nullptr) CloseHandle(child_->interrupt);
 }
 
 bool ToolProcess::Running() {
@@ -146,10 +163,16 @@ bool ToolProcess::Running() {
   return !child_->ended;
 }
 
-// Windows has no signals; every signal ends the process as a kill would.
+// Windows has no signals. An interrupt is Ctrl-C pressed in the console
+// that the run shares with its host; every other signal, and an interrupt
+// of a run without a host, ends the process as a kill would.
 void ToolProcess::Signal(int signal) {
-  (void)signal;
-  if (!child_->ended) TerminateProcess(child_->process, 1);
+  if (child_->ended) return;
+  if (signal == kSignalInterrupt && child_->interrupt != nullptr) {
+    SetEvent(child_->interrupt);
+    return;
+  }
+  TerminateProcess(child_->process, 1);
 }
 
 ToolResult ToolProcess::Wait() {

@@ -70,6 +70,9 @@ extern const int kSignalKill;
 extern const int kSignalInterrupt;
 extern const int kSignalTerminate;
 extern const int kSignalHangUp;
+// The exit code of a run that Ctrl-C in its console ended (Windows'
+// STATUS_CONTROL_C_EXIT); elsewhere an interrupt ends a run by its signal.
+extern const int kCtrlCExitCode;
 // "Killed", "Interrupt", ...
 std::string SignalName(int signal);
 

@@ -79,6 +79,7 @@ const int kSignalKill = SIGKILL;
 const int kSignalInterrupt = SIGINT;
 const int kSignalTerminate = SIGTERM;
 const int kSignalHangUp = SIGHUP;
+const int kCtrlCExitCode = -1;
 
 std::string SignalName(int signal) { return strsignal(signal); }
 

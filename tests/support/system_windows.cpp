@@ -54,6 +54,7 @@ const int kSignalKill = 9;
 const int kSignalInterrupt = 2;
 const int kSignalTerminate = 15;
 const int kSignalHangUp = 1;
+const int kCtrlCExitCode = static_cast<int>(0xC000013A);
 
 std::string SignalName(int signal) { return "signal " + std::to_string(signal); }
 
