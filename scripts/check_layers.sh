@@ -2,11 +2,14 @@
 # Checks the layering of src/ (see docs/architecture.md):
 #  1. every #include "folder/..." runs downward: a layer includes only its
 #     own folder and the layers below it;
-#  2. the listing reaches nothing of extraction or creation, also through
+#  2. the listing reaches nothing of extraction or creation (nor the archive
+#     writer and the replacement file), also through
 #     the headers it includes;
 #  3. no operating-system header or call outside src/platform in the
 #     product code, its unit tests, the end-to-end tests and the fuzz
-#     targets; tests/support is the tests' own platform layer.
+#     targets; tests/support is the tests' own platform layer;
+#  4. the archive and chunk code (src/archive) prints nothing: it returns
+#     a Status, or tells a FaultListener, and the operation prints.
 # Prints every breach and fails when there is one. Needs bash, grep, sed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,7 +60,7 @@ done
 
 # 2. The listing and the headers it reaches, followed through every
 # include of ours.
-creation_or_extraction='^(transfer/|resources/(build_context|extraction_context|copy|stream_map|output_names|output_folders|format_path|file_record)\.h)'
+creation_or_extraction='^(transfer/|resources/(build_context|extraction_context|copy|stream_map|output_names|output_folders|format_path|file_record)\.h|archive/(archive_writer|chunk_writer|chunk_pipeline|chunk_sink)\.h|platform/replacement_file\.h)'
 declare -A seen
 queue=(src/list/*.h src/list/*.cpp)
 while [ ${#queue[@]} -gt 0 ]; do
@@ -84,8 +87,19 @@ done < <(grep -rnE --include='*.h' --include='*.cpp' "$system_headers|$system_ca
          grep -vE '^(src/platform|tests/support)/' |
          grep -vE '^[^:]+:[0-9]+: *//' || true)
 
+# 4. The archive and chunk code prints nothing: no Reporter, no C or C++
+# output stream, no printing call (comment lines aside).
+printing_headers='^#include (<(cstdio|stdio\.h|iostream|ostream|fstream)>|"report/)'
+printing_calls='(^|[^A-Za-z0-9_.>:])(printf|fprintf|vprintf|vfprintf|dprintf|puts|fputs|putchar|fputc|putc|perror|fwrite|fflush) *\(|std::(cout|cerr|clog|printf|puts)|\bReporter\b'
+while IFS= read -r hit; do
+  fail "$hit: the archive and chunk code prints nothing; return a Status or tell the FaultListener"
+done < <(grep -nHE "$printing_headers|$printing_calls" src/archive/*.h src/archive/*.cpp 2>/dev/null |
+         grep -vE '^[^:]+_test\.cpp:' |
+         grep -vE '^[^:]+:[0-9]+: *//' || true)
+
 if [ "$failures" -gt 0 ]; then
   echo "check_layers: $failures breach(es)" >&2
   exit 1
 fi
-echo "check_layers: includes run downward; no system calls outside src/platform"
+echo "check_layers: includes run downward; no system calls outside src/platform;" \
+  "src/archive prints nothing"

@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive.h"
+#include "archive/archive_reader.h"
 #include "archive/byte_order.h"
 #include "list/list_archive.h"
 #include "settings/settings.h"
+#include "support/recording_faults.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 #include "support/system.h"
@@ -56,21 +57,21 @@ struct Delivered {
 
 Delivered Walk(const std::string& path) {
   Delivered delivered;
-  morvane::RecordingReporter reporter;
-  morvane::SdsArchive archive(reporter);
-  morvane::DataStream* stream = archive.Open(path.c_str());
-  if (stream == nullptr) return delivered;
+  morvane_test::RecordingFaults faults;
+  morvane::ArchiveReader archive(&faults);
+  if (!archive.Open(path.c_str()).ok()) return delivered;
+  morvane::StreamReader* stream = archive.stream();
   delivered.opened = true;
   delivered.descriptorLength = archive.descriptor().descriptorLength();
   uint32_t registryIndex = 0;
   uint32_t size = 0;
-  while (archive.NextEntry(&registryIndex, &size) == morvane::kEntryFound) {
+  while (archive.NextEntry(&registryIndex, &size) == morvane::EntryStep::kFound) {
     std::string payload;
     char piece[4096];
     uint32_t count = 0;
     do {
       uint32_t wanted = std::min<uint32_t>(size - static_cast<uint32_t>(payload.size()), 4096);
-      stream->Read(piece, wanted, &count);
+      count = stream->Read(piece, wanted);
       payload.append(piece, count);
     } while (count > 0 && payload.size() < size);
     delivered.payloads.push_back(payload);

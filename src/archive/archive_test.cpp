@@ -1,13 +1,14 @@
-#include "archive/archive.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "archive/archive_reader.h"
+#include "archive/archive_writer.h"
 #include "archive/byte_order.h"
 #include "format/resource_types.h"
+#include "support/recording_faults.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 #include "support/system.h"
@@ -18,6 +19,7 @@ namespace {
 using morvane_test::Bytes;
 using morvane_test::ByteWriter;
 using morvane_test::EndMarker;
+using morvane_test::RecordingFaults;
 using morvane_test::SdsFixture;
 using morvane_test::TempDir;
 
@@ -60,7 +62,7 @@ constexpr size_t kFirstTypeName = 84;
 constexpr size_t kFirstTableValue = kFirstTypeName + 7;
 constexpr size_t kSecondTypeId = kFirstTableValue + 4;
 
-TEST(SdsArchiveTest, OpenChecksEveryPartOfTheContainer) {
+TEST(ArchiveReaderTest, OpenChecksEveryPartOfTheContainer) {
   struct Case {
     const char* what;
     Mutation mutate;
@@ -100,18 +102,19 @@ TEST(SdsArchiveTest, OpenChecksEveryPartOfTheContainer) {
   };
   TempDir dir;
   for (const Case& c : cases) {
-    RecordingReporter reporter;
-    SdsArchive archive(reporter);
-    EXPECT_EQ(archive.Open(WriteFixture(dir, c.mutate).c_str()) != nullptr, c.opens) << c.what;
+    RecordingFaults faults;
+    ArchiveReader archive(&faults);
+    EXPECT_EQ(archive.Open(WriteFixture(dir, c.mutate).c_str()).ok(), c.opens) << c.what;
+    EXPECT_EQ(archive.is_open(), c.opens) << c.what;
   }
-  RecordingReporter reporter;
-  SdsArchive archive(reporter);
-  EXPECT_EQ(archive.Open((dir / "missing.sds").c_str()), nullptr);
+  RecordingFaults faults;
+  ArchiveReader archive(&faults);
+  EXPECT_TRUE(archive.Open((dir / "missing.sds").c_str()).IsNotFound());
 }
 
 // Caps the address space of the calling (child) process. Skipped under
 // AddressSanitizer, which reserves far more address space for itself.
-TEST(SdsArchiveTest, CountsFromTheFileDoNotDriveAllocations) {
+TEST(ArchiveReaderTest, CountsFromTheFileDoNotDriveAllocations) {
   struct Case {
     const char* what;
     Mutation mutate;
@@ -128,51 +131,53 @@ TEST(SdsArchiveTest, CountsFromTheFileDoNotDriveAllocations) {
     EXPECT_EXIT(
         {
           morvane_test::LimitAddressSpace(1u << 30);
-          RecordingReporter reporter;
-          SdsArchive archive(reporter);
-          morvane_test::ExitImmediately(archive.Open(path.c_str()) == nullptr ? 0 : 1);
+          RecordingFaults faults;
+          ArchiveReader archive(&faults);
+          morvane_test::ExitImmediately(archive.Open(path.c_str()).ok() ? 1 : 0);
         },
         testing::ExitedWithCode(0), "")
         << c.what;
   }
 }
 
-TEST(SdsArchiveTest, TypeTableMapsArchiveTypeIdsByPosition) {
+TEST(ArchiveReaderTest, TypeTableMapsArchiveTypeIdsByPosition) {
   TempDir dir;
   // The stored ids are not examined: the position is the archive type id.
   std::string path = WriteFixture(dir, [](Bytes* b) {
     PutU32(b, kFirstTypeId, 5);
     PutU32(b, kSecondTypeId, 9);
   });
-  RecordingReporter reporter;
-  SdsArchive archive(reporter);
-  DataStream* stream = archive.Open(path.c_str());
-  ASSERT_NE(stream, nullptr);
+  RecordingFaults faults;
+  ArchiveReader archive(&faults);
+  ASSERT_TRUE(archive.Open(path.c_str()).ok());
+  StreamReader* stream = archive.stream();
   EXPECT_EQ(archive.typeMap(), (std::vector<uint32_t>{kTextureType, 12}));
   uint32_t index = 0, size = 0;
-  ASSERT_EQ(archive.NextEntry(&index, &size), kEntryFound);
+  ASSERT_EQ(archive.NextEntry(&index, &size), EntryStep::kFound);
   EXPECT_EQ(index, kTextureType);
   stream->Skip(size);
-  ASSERT_EQ(archive.NextEntry(&index, &size), kEntryFound);
+  ASSERT_EQ(archive.NextEntry(&index, &size), EntryStep::kFound);
   EXPECT_EQ(index, 12u);  // IndexBufferPool
 }
 
-TEST(SdsArchiveTest, CreateWithoutResourcesWritesTheWholeLayout) {
+TEST(ArchiveWriterTest, CreateWithoutResourcesWritesTheWholeLayout) {
   TempDir dir;
   std::string path = dir / "empty.sds";
   const uint32_t types[] = {kTextureType, 12};
   {
-    RecordingReporter reporter;
-    SdsArchive archive(reporter);
-    ASSERT_NE(archive.Create(path.c_str(), 2, types, kDefaultRatio), nullptr);
-    EXPECT_EQ(archive.typeMap()[kTextureType], 0u);
-    EXPECT_EQ(archive.typeMap()[12], 1u);
-    EXPECT_EQ(archive.typeMap()[kSoundType], kNoType);
-    EXPECT_FALSE(archive.Commit());  // only a finished archive takes the place of the file
+    RecordingFaults faults;
+    ArchiveWriter archive(&faults);
+    ASSERT_TRUE(archive.Create(path.c_str(), 2, types, kDefaultRatio).ok());
+    EXPECT_TRUE(archive.HasType(kTextureType));
+    EXPECT_TRUE(archive.HasType(12));
+    EXPECT_FALSE(archive.HasType(kSoundType));
+    EXPECT_FALSE(archive.HasType(kResourceTypeCount));
+    // Only a finished archive takes the place of the file.
+    EXPECT_FALSE(archive.Commit().ok());
     EXPECT_FALSE(std::filesystem::exists(path));
-    ASSERT_NE(archive.Create(path.c_str(), 2, types, kDefaultRatio), nullptr);
-    EXPECT_TRUE(archive.Finish(true));
-    EXPECT_TRUE(archive.Commit());
+    ASSERT_TRUE(archive.Create(path.c_str(), 2, types, kDefaultRatio).ok());
+    EXPECT_TRUE(archive.Finish().ok());
+    EXPECT_TRUE(archive.Commit().ok());
   }
 
   ByteWriter typeTable;
@@ -198,7 +203,7 @@ TEST(SdsArchiveTest, CreateWithoutResourcesWritesTheWholeLayout) {
   EXPECT_EQ(morvane_test::ReadFile(path), std::string(file.bytes().begin(), file.bytes().end()));
 }
 
-TEST(SdsArchiveTest, AppendEntryWritesHeaderChecksumAndTotals) {
+TEST(ArchiveWriterTest, AppendEntryWritesHeaderChecksumAndTotals) {
   TempDir dir;
   std::string path = dir / "entries.sds";
   const uint32_t types[] = {kTextureType, 12};
@@ -206,21 +211,23 @@ TEST(SdsArchiveTest, AppendEntryWritesHeaderChecksumAndTotals) {
   const uint32_t poolMemory[4] = {2, 0, 0, 0xFFFFFFFF};
   Bytes payload = morvane_test::RandomBytes(1000, 3);
   {
-    RecordingReporter reporter;
-    SdsArchive archive(reporter);
+    RecordingFaults faults;
+    ArchiveWriter archive(&faults);
     // -c 0: every chunk stored, so the entry bytes stand plainly in the file.
-    DataStream* stream = archive.Create(path.c_str(), 2, types, 0.0f);
-    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(archive.Create(path.c_str(), 2, types, 0.0f).ok());
+    StreamWriter* stream = archive.stream();
     // Refused before anything is written: a type that Create was not given,
     // a payload whose entry size would wrap around.
-    EXPECT_FALSE(archive.AppendEntry(kSoundType, poolMemory, 0, "sound"));
-    EXPECT_FALSE(archive.AppendEntry(kTextureType, poolMemory, 0xFFFFFFFF - 29, "huge"));
-    ASSERT_TRUE(archive.AppendEntry(kTextureType, textureMemory, 1000, "tex"));
-    stream->Write(payload.data(), 1000);
-    ASSERT_TRUE(archive.AppendEntry(12, poolMemory, 0, "pool"));
-    EXPECT_TRUE(archive.Finish(true));
-    EXPECT_FALSE(archive.Finish(true));  // only an archive being written ends
-    EXPECT_TRUE(archive.Commit());
+    EXPECT_EQ(archive.AppendEntry(kSoundType, poolMemory, 0, "sound").code(),
+              Status::Code::kInvalid);
+    EXPECT_EQ(archive.AppendEntry(kTextureType, poolMemory, 0xFFFFFFFF - 29, "huge").code(),
+              Status::Code::kInvalid);
+    ASSERT_TRUE(archive.AppendEntry(kTextureType, textureMemory, 1000, "tex").ok());
+    ASSERT_TRUE(stream->Write(payload.data(), 1000).ok());
+    ASSERT_TRUE(archive.AppendEntry(12, poolMemory, 0, "pool").ok());
+    EXPECT_TRUE(archive.Finish().ok());
+    EXPECT_FALSE(archive.Finish().ok());  // only an archive being written ends
+    EXPECT_TRUE(archive.Commit().ok());
   }
   Bytes file = morvane_test::ToBytes(morvane_test::ReadFile(path));
   // Totals wrap modulo 2^32; resourceCount counts both entries.
@@ -244,15 +251,15 @@ TEST(SdsArchiveTest, AppendEntryWritesHeaderChecksumAndTotals) {
                             morvane_test::StoredChunk(entries), EndMarker()});
   EXPECT_EQ(Bytes(file.begin() + U32At(file, 20), file.begin() + U32At(file, 24)), expected);
 
-  RecordingReporter reporter;
-  SdsArchive archive(reporter);
-  ASSERT_NE(archive.Open(path.c_str()), nullptr);
+  RecordingFaults faults;
+  ArchiveReader archive(&faults);
+  ASSERT_TRUE(archive.Open(path.c_str()).ok());
   uint32_t index = 0, size = 0;
-  ASSERT_EQ(archive.NextEntry(&index, &size), kEntryFound);
+  ASSERT_EQ(archive.NextEntry(&index, &size), EntryStep::kFound);
   EXPECT_EQ(size, 1000u);
 }
 
-TEST(SdsArchiveTest, WrittenArchivesReadBack) {
+TEST(ArchiveWriterTest, WrittenArchivesReadBack) {
   struct Resource {
     uint32_t type;
     Bytes payload;
@@ -269,34 +276,35 @@ TEST(SdsArchiveTest, WrittenArchivesReadBack) {
   TempDir dir;
   std::string path = dir / "round.sds";
   {
-    RecordingReporter reporter;
-    SdsArchive archive(reporter);
-    DataStream* stream = archive.Create(path.c_str(), 3, types, kDefaultRatio);
-    ASSERT_NE(stream, nullptr);
+    RecordingFaults faults;
+    ArchiveWriter archive(&faults);
+    ASSERT_TRUE(archive.Create(path.c_str(), 3, types, kDefaultRatio).ok());
+    StreamWriter* stream = archive.stream();
     for (const Resource& r : resources) {
       uint32_t size = static_cast<uint32_t>(r.payload.size());
-      ASSERT_TRUE(archive.AppendEntry(r.type, memory, size, r.name.c_str()));
-      ASSERT_TRUE(stream->Write(r.payload.data(), size));
+      ASSERT_TRUE(archive.AppendEntry(r.type, memory, size, r.name.c_str()).ok());
+      ASSERT_TRUE(stream->Write(r.payload.data(), size).ok());
     }
-    ASSERT_TRUE(archive.Finish(true));
-    ASSERT_TRUE(archive.Commit());
+    ASSERT_TRUE(archive.Finish().ok());
+    ASSERT_TRUE(archive.Commit().ok());
   }
-  RecordingReporter reporter;
-  SdsArchive archive(reporter);
-  DataStream* stream = archive.Open(path.c_str());
-  ASSERT_NE(stream, nullptr);
+  RecordingFaults faults;
+  ArchiveReader archive(&faults);
+  ASSERT_TRUE(archive.Open(path.c_str()).ok());
+  StreamReader* stream = archive.stream();
   for (const Resource& r : resources) {
     uint32_t index = 0, size = 0;
-    ASSERT_EQ(archive.NextEntry(&index, &size), kEntryFound) << r.name;
+    ASSERT_EQ(archive.NextEntry(&index, &size), EntryStep::kFound) << r.name;
     EXPECT_EQ(index, r.type);
     EXPECT_STREQ(archive.currentName(), r.name.c_str());
     Bytes payload(size);
-    uint32_t count = 0;
-    EXPECT_TRUE(stream->Read(payload.data(), size, &count));
+    EXPECT_EQ(stream->Read(payload.data(), size), size);
     EXPECT_EQ(payload, r.payload) << r.name;
   }
   uint32_t index = 0, size = 0;
-  EXPECT_EQ(archive.NextEntry(&index, &size), kEntriesEnd);
+  EXPECT_EQ(archive.NextEntry(&index, &size), EntryStep::kEnd);
+  EXPECT_TRUE(archive.WalkFaults(EntryStep::kEnd).empty());
+  EXPECT_EQ(faults.count(), 0);
 }
 
 }  // namespace

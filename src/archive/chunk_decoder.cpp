@@ -1,5 +1,7 @@
 #include "archive/chunk_decoder.h"
 
+#include <string>
+
 #include "archive/byte_order.h"
 
 namespace morvane {
@@ -24,10 +26,26 @@ unsigned ChunkFaults(const ChunkInfo& chunk, uint32_t blockSize) {
   return faults;
 }
 
-void ReportChunkFaults(Reporter& reporter, unsigned faults) {
-  if (faults & kSourceTooSmall) reporter.LeftOut("Error: Source buffer too small!\n");
-  if (faults & kTargetTooSmall) reporter.LeftOut("Error: Target buffer too small!\n");
+namespace {
+
+constexpr const char* kSourceTooSmallText = "Error: Source buffer too small!\n";
+constexpr const char* kTargetTooSmallText = "Error: Target buffer too small!\n";
+
+}  // namespace
+
+void TellChunkFaults(unsigned faults, FaultListener* listener) {
+  if (faults & kSourceTooSmall) listener->Failed(Status::Corruption(kSourceTooSmallText));
+  if (faults & kTargetTooSmall) listener->Failed(Status::Corruption(kTargetTooSmallText));
 }
+
+Status ChunkFaultsStatus(unsigned faults) {
+  std::string text;
+  if (faults & kSourceTooSmall) text += kSourceTooSmallText;
+  if (faults & kTargetTooSmall) text += kTargetTooSmallText;
+  return text.empty() ? Status::Ok() : Status::Corruption(text);
+}
+
+Status InflateFailure() { return Status::Corruption("Error: Stream not fully decompressed!\n"); }
 
 bool InflateChunk(z_stream* zlib, const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
                   uint32_t plainSize) {

@@ -10,7 +10,8 @@
 #include <cstdint>
 
 #include "archive/chunk_format.h"
-#include "report/reporter.h"
+#include "archive/fault_listener.h"
+#include "platform/status.h"
 
 namespace morvane {
 
@@ -28,9 +29,14 @@ void DecodeChunkRecord(const uint8_t record[kCompressedRecordSize], ChunkInfo* c
 // What is wrong with a chunk too large for buffers of `blockSize` bytes.
 enum ChunkFault : unsigned { kSourceTooSmall = 1, kTargetTooSmall = 2 };
 unsigned ChunkFaults(const ChunkInfo& chunk, uint32_t blockSize);
-// Reports every fault, in their order; the chunk and what follows it are
-// lost.
-void ReportChunkFaults(Reporter& reporter, unsigned faults);
+// Tells `listener` of every fault, one at a time, in their order; the
+// chunk and what follows it are lost.
+void TellChunkFaults(unsigned faults, FaultListener* listener);
+// Every fault in one Status (Corruption, with one line per fault); ok for
+// none.
+Status ChunkFaultsStatus(unsigned faults);
+// The Status of a chunk whose data does not inflate as it claims.
+Status InflateFailure();
 
 // Inflates one chunk: it must be a whole zlib stream yielding exactly
 // `plainSize` bytes, or stale buffer bytes would be handed out.

@@ -62,4 +62,6 @@ bool ChunkEncoder::Encode(const uint8_t* data, uint32_t size, bool store,
   return true;
 }
 
+Status DeflateFailure() { return Status::Invalid("Error: Stream not fully compressed!\n"); }
+
 }  // namespace morvane

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace morvane {
 
 class ChunkEncoder {
@@ -42,6 +44,9 @@ class ChunkEncoder {
   uint32_t bound_ = 0;
   std::vector<uint8_t> deflated_;
 };
+
+// The Status of a chunk that deflate did not finish.
+Status DeflateFailure();
 
 }  // namespace morvane
 

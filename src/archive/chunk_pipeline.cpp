@@ -1,6 +1,7 @@
 #include "archive/chunk_pipeline.h"
 
 #include <cstring>
+#include <new>
 
 namespace morvane {
 
@@ -23,17 +24,17 @@ ChunkPipeline::~ChunkPipeline() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-bool ChunkPipeline::Start() {
+Status ChunkPipeline::Start() {
   slots_.resize(threads_ * kSlotsPerThread);
   for (Slot& slot : slots_) slot.plain.resize(blockSize_);
   for (unsigned i = 0; i < threads_; ++i) {
-    encoders_.emplace_back(new ChunkEncoder(blockSize_, level_, threshold_));
-    if (!encoders_.back()->Init()) return false;
+    encoders_.emplace_back(new (std::nothrow) ChunkEncoder(blockSize_, level_, threshold_));
+    if (!encoders_.back() || !encoders_.back()->Init()) return Status::OutOfMemory();
   }
   for (unsigned i = 0; i < threads_; ++i) {
     workers_.emplace_back(&ChunkPipeline::Work, this, encoders_[i].get());
   }
-  return true;
+  return Status::Ok();
 }
 
 void ChunkPipeline::Work(ChunkEncoder* encoder) {
@@ -51,59 +52,81 @@ void ChunkPipeline::Work(ChunkEncoder* encoder) {
   }
 }
 
-bool ChunkPipeline::WriteOldest(ChunkSink* sink, bool wait, bool* wrote) {
+Status ChunkPipeline::WriteOldest(ChunkSink* sink, bool wait, bool* wrote) {
   *wrote = false;
-  if (nextWrite_ == nextSubmit_) return true;
+  if (nextWrite_ == nextSubmit_) return Status::Ok();
   Slot& slot = slots_[nextWrite_ % slots_.size()];
   {
     std::unique_lock<std::mutex> lock(mutex_);
     if (slot.state != kDone) {
-      if (!wait) return true;
+      if (!wait) return Status::Ok();
       chunkDone_.wait(lock, [&slot] { return slot.state == kDone; });
     }
   }
   if (!slot.encoded) {
-    sink->reporter().Stopped("Error: Stream not fully compressed!\n");
-    failed_ = true;
-  } else if (!sink->Write(slot.chunk.data(), slot.chunk.size())) {
-    failed_ = true;
+    failure_ = DeflateFailure();
+  } else {
+    Status written = sink->Write(slot.chunk.data(), slot.chunk.size());
+    if (!written.ok()) failure_ = written;
   }
   std::lock_guard<std::mutex> lock(mutex_);
   slot.state = kFree;
   ++nextWrite_;
   *wrote = true;
-  return !failed_;
+  return failure_;
 }
 
-bool ChunkPipeline::Submit(const uint8_t* data, uint32_t size, bool store, ChunkSink* sink) {
-  if (failed_) return false;
+Status ChunkPipeline::FreeSlot(ChunkSink* sink, Slot** slot) {
+  if (!failure_.ok()) return failure_;
   bool wrote = true;
-  // Write what is finished already, then make room when the ring is full.
   while (wrote) {
-    if (!WriteOldest(sink, /*wait=*/false, &wrote)) return false;
+    Status status = WriteOldest(sink, /*wait=*/false, &wrote);
+    if (!status.ok()) return status;
   }
-  if (nextSubmit_ - nextWrite_ == slots_.size() && !WriteOldest(sink, /*wait=*/true, &wrote)) {
-    return false;
+  if (nextSubmit_ - nextWrite_ == slots_.size()) {
+    Status status = WriteOldest(sink, /*wait=*/true, &wrote);
+    if (!status.ok()) return status;
   }
-  Slot& slot = slots_[nextSubmit_ % slots_.size()];
-  memcpy(slot.plain.data(), data, size);
-  slot.size = size;
-  slot.store = store;
+  *slot = &slots_[nextSubmit_ % slots_.size()];
+  return Status::Ok();
+}
+
+Status ChunkPipeline::Submit(const uint8_t* data, uint32_t size, bool store, ChunkSink* sink) {
+  Slot* slot = nullptr;
+  Status status = FreeSlot(sink, &slot);
+  if (!status.ok()) return status;
+  memcpy(slot->plain.data(), data, size);
+  slot->size = size;
+  slot->store = store;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    slot.state = kQueued;
+    slot->state = kQueued;
     queue_.push_back(nextSubmit_++);
   }
   workReady_.notify_one();
-  return true;
+  return Status::Ok();
 }
 
-bool ChunkPipeline::Drain(ChunkSink* sink) {
+Status ChunkPipeline::SubmitEncoded(const uint8_t* chunk, size_t size, ChunkSink* sink) {
+  Slot* slot = nullptr;
+  Status status = FreeSlot(sink, &slot);
+  if (!status.ok()) return status;
+  slot->chunk.assign(chunk, chunk + size);
+  slot->encoded = true;
+  // No worker sees the slot: it is done as it stands.
+  std::lock_guard<std::mutex> lock(mutex_);
+  slot->state = kDone;
+  ++nextSubmit_;
+  return Status::Ok();
+}
+
+Status ChunkPipeline::Drain(ChunkSink* sink) {
   bool wrote = true;
   while (nextWrite_ != nextSubmit_) {
-    if (!WriteOldest(sink, /*wait=*/true, &wrote)) return false;
+    Status status = WriteOldest(sink, /*wait=*/true, &wrote);
+    if (!status.ok()) return status;
   }
-  return !failed_;
+  return failure_;
 }
 
 }  // namespace morvane

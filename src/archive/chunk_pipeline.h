@@ -6,7 +6,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -15,6 +14,7 @@
 
 #include "archive/chunk_encoder.h"
 #include "archive/chunk_sink.h"
+#include "platform/status.h"
 
 namespace morvane {
 
@@ -27,15 +27,20 @@ class ChunkPipeline {
   ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
   // Prepares one encoder per worker and starts the workers.
-  bool Start();
+  [[nodiscard]] Status Start();
 
   // Queues `size` plain bytes (copied) as the next chunk. Chunks finished
-  // before it may be written to `sink` meanwhile. False when an earlier
-  // chunk failed to encode or could not be written.
-  bool Submit(const uint8_t* data, uint32_t size, bool store, ChunkSink* sink);
+  // before it may be written to `sink` meanwhile. Not ok when an earlier
+  // chunk failed to encode or could not be written: the first failure
+  // stays, and is returned from then on.
+  [[nodiscard]] Status Submit(const uint8_t* data, uint32_t size, bool store, ChunkSink* sink);
 
-  // Waits for every queued chunk and writes it; false on the first failure.
-  bool Drain(ChunkSink* sink);
+  // Queues the bytes of a chunk encoded already (copied), to be written
+  // unchanged in its turn.
+  [[nodiscard]] Status SubmitEncoded(const uint8_t* chunk, size_t size, ChunkSink* sink);
+
+  // Waits for every queued chunk and writes it; the first failure.
+  [[nodiscard]] Status Drain(ChunkSink* sink);
 
  private:
   enum SlotState { kFree, kQueued, kDone };
@@ -50,8 +55,11 @@ class ChunkPipeline {
 
   void Work(ChunkEncoder* encoder);
   // Writes the oldest chunk once it is encoded; `wait` blocks until it is.
-  // Returns false on failure, and sets *wrote when a chunk was written.
-  bool WriteOldest(ChunkSink* sink, bool wait, bool* wrote);
+  // Sets *wrote when a chunk was written.
+  Status WriteOldest(ChunkSink* sink, bool wait, bool* wrote);
+  // Makes room for one more chunk: writes what is finished, and waits for
+  // the oldest when the ring is full. The slot to fill.
+  Status FreeSlot(ChunkSink* sink, Slot** slot);
 
   unsigned threads_;
   uint32_t blockSize_;
@@ -64,7 +72,7 @@ class ChunkPipeline {
   uint64_t nextSubmit_ = 0;
   uint64_t nextWrite_ = 0;
   bool stopping_ = false;
-  bool failed_ = false;
+  Status failure_;  // the first chunk that failed to encode or be written
   std::mutex mutex_;
   std::condition_variable workReady_;
   std::condition_variable chunkDone_;

@@ -1,6 +1,8 @@
 #include "archive/chunk_reader.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "archive/byte_order.h"
 #include "archive/chunk_decoder.h"
@@ -8,41 +10,49 @@
 
 namespace morvane {
 
-ChunkReader::ChunkReader(const RandomAccessFile* file, uint64_t offset, Reporter& reporter)
-    : reporter_(reporter), file_(file), offset_(offset) {}
+namespace {
+
+Status CutShort() { return Status::Corruption("the archive ends inside a chunk"); }
+
+}  // namespace
+
+ChunkReader::ChunkReader(const RandomAccessFile* file, uint64_t offset, FaultListener* faults)
+    : faults_(faults), file_(file), offset_(offset) {
+  memset(&zlib_, 0, sizeof(zlib_));
+}
 
 ChunkReader::~ChunkReader() {
   if (inflateReady_) inflateEnd(&zlib_);
 }
 
-bool ChunkReader::Init() {
-  uint8_t header[kStreamHeaderSize];
-  if (!ReadExact(header, sizeof(header))) return false;
-  blockSize_ = LoadU32(header);
-  // The block size sizes both buffers; a damaged one must not drive them.
-  if (blockSize_ > kMaxReaderBlockSize) return false;
-  cursor_ = blockSize_;
-  available_ = blockSize_;
-  firstChunkOffset_ = offset_;
-  compressed_.resize(blockSize_);
-  data_.resize(blockSize_);
-  memset(&zlib_, 0, sizeof(zlib_));
-  inflateReady_ = inflateInit(&zlib_) == Z_OK;
-  return inflateReady_;
+Result<std::unique_ptr<ChunkReader>> ChunkReader::Open(const RandomAccessFile* file,
+                                                       uint64_t blockTableOffset,
+                                                       FaultListener* faults) {
+  uint8_t magic[4];
+  if (file->ReadAt(blockTableOffset, magic, sizeof(magic)) != sizeof(magic) ||
+      LoadU32(magic) != kBlockTableMagic) {
+    return Status::Corruption("no block table");
+  }
+  std::unique_ptr<ChunkReader> reader(
+      new (std::nothrow) ChunkReader(file, blockTableOffset + sizeof(magic), faults));
+  if (!reader) return Status::OutOfMemory();
+  Status status = reader->Init();
+  if (!status.ok()) return status;
+  return reader;
 }
 
-// As after Init: cursor and available both at the block size, so the next
-// Read or Skip loads the first chunk. Moving the cursor alone would leave it
-// behind a shorter current chunk, and Read would copy from past its end.
-void ChunkReader::Rewind() {
-  bool readAhead = prefetcher_ != nullptr;
-  prefetcher_.reset();
-  fetched_ = nullptr;
+Status ChunkReader::Init() {
+  uint8_t header[kStreamHeaderSize];
+  if (!ReadExact(header, sizeof(header))) return Status::Corruption("no stream header");
+  blockSize_ = LoadU32(header);
+  // The block size sizes both buffers; a damaged one must not drive them.
+  if (blockSize_ > kMaxReaderBlockSize) return Status::Corruption("a block size beyond reason");
   cursor_ = blockSize_;
   available_ = blockSize_;
-  position_ = 0;
-  offset_ = firstChunkOffset_;
-  if (readAhead) StartReadAhead();
+  compressed_.resize(blockSize_);
+  data_.resize(blockSize_);
+  inflateReady_ = inflateInit(&zlib_) == Z_OK;
+  return inflateReady_ ? Status::Ok() : Status::OutOfMemory();
 }
 
 // Reads the next chunk header (and the record of a deflated chunk). Chunks
@@ -52,22 +62,27 @@ ChunkReader::LoadResult ChunkReader::ReadChunkHeader(ChunkInfo* chunk) {
   if (prefetcher_) {
     fetched_ = prefetcher_->Next();
     if (fetched_->kind == ChunkPrefetcher::Chunk::kEnd) return kEnd;
-    ReportChunkFaults(reporter_, fetched_->faults);
-    if (fetched_->kind == ChunkPrefetcher::Chunk::kBroken) return kError;
+    if (fetched_->faults != 0) {
+      TellChunkFaults(fetched_->faults, faults_);
+      return Broken(ChunkFaultsStatus(fetched_->faults), /*tell=*/false);
+    }
+    if (fetched_->kind == ChunkPrefetcher::Chunk::kBroken) return Broken(CutShort(), false);
     *chunk = fetched_->info;
     return kLoaded;
   }
+  chunkOffset_ = offset_;
   uint8_t header[kChunkHeaderSize];
-  if (!ReadExact(header, sizeof(header))) return kError;
+  if (!ReadExact(header, sizeof(header))) return Broken(CutShort(), false);
   if (!DecodeChunkHeader(header, chunk)) return kEnd;
   if (chunk->deflated) {
     uint8_t record[kCompressedRecordSize];
-    if (!ReadExact(record, sizeof(record))) return kError;
+    if (!ReadExact(record, sizeof(record))) return Broken(CutShort(), false);
     DecodeChunkRecord(record, chunk);
   }
   unsigned faults = ChunkFaults(*chunk, blockSize_);
-  ReportChunkFaults(reporter_, faults);
-  return faults == 0 ? kLoaded : kError;
+  if (faults == 0) return kLoaded;
+  TellChunkFaults(faults, faults_);
+  return Broken(ChunkFaultsStatus(faults), /*tell=*/false);
 }
 
 // Reads (and inflates) the data of the chunk whose header was just read.
@@ -85,15 +100,20 @@ bool ChunkReader::LoadChunkData(const ChunkInfo& chunk) {
     inflated = !loaded || InflateChunk(&zlib_, compressed_.data(), chunk.storedSize, data_.data(),
                                        chunk.plainSize);
   }
-  if (!loaded) return false;
-  if (!inflated) reporter_.LeftOut("Error: Stream not fully decompressed!\n");
-  return inflated;
+  if (loaded && inflated) return true;
+  Broken(loaded ? InflateFailure() : CutShort(), /*tell=*/loaded);
+  return false;
+}
+
+ChunkReader::LoadResult ChunkReader::Broken(Status status, bool tell) {
+  if (tell) faults_->Failed(status);
+  status_ = std::move(status);
+  return kError;
 }
 
 // Passes over the data of the chunk whose header was just read.
-bool ChunkReader::PassChunkData(const ChunkInfo& chunk) {
+void ChunkReader::PassChunkData(const ChunkInfo& chunk) {
   if (!prefetcher_) offset_ += chunk.storedSize;
-  return true;
 }
 
 bool ChunkReader::ReadExact(void* destination, size_t size) {
@@ -103,18 +123,20 @@ bool ChunkReader::ReadExact(void* destination, size_t size) {
   return read == size;
 }
 
-bool ChunkReader::StartReadAhead() {
+Status ChunkReader::StartReadAhead() {
   // Only a reader that has not loaded a chunk yet hands over its reading.
-  if (prefetcher_ || available_ != blockSize_ || cursor_ != blockSize_ || blockSize_ == 0 ||
-      blockSize_ > kMaxReadAheadBlockSize) {
-    return false;
+  if (prefetcher_ || available_ != blockSize_ || cursor_ != blockSize_ || position_ != 0) {
+    return Status::Invalid("a chunk has been loaded");
   }
-  prefetcher_.reset(new (std::nothrow) ChunkPrefetcher(file_, firstChunkOffset_, blockSize_));
+  if (blockSize_ == 0 || blockSize_ > kMaxReadAheadBlockSize) {
+    return Status::Invalid("blocks of this size are read in place");
+  }
+  prefetcher_.reset(new (std::nothrow) ChunkPrefetcher(file_, offset_, blockSize_));
   if (!prefetcher_ || !prefetcher_->Start()) {
     prefetcher_.reset();
-    return false;
+    return Status::OutOfMemory();
   }
-  return true;
+  return Status::Ok();
 }
 
 ChunkReader::LoadResult ChunkReader::LoadNextChunk() {
@@ -126,9 +148,9 @@ ChunkReader::LoadResult ChunkReader::LoadNextChunk() {
   return LoadChunkData(chunk) ? kLoaded : kError;
 }
 
-bool ChunkReader::Read(void* destination, uint32_t size, uint32_t* count) {
-  if (count != nullptr) *count = 0;
-  if (available_ == 0) return true;
+uint32_t ChunkReader::Read(void* destination, uint32_t size) {
+  uint32_t count = 0;
+  if (available_ == 0) return count;
   uint8_t* out = static_cast<uint8_t*>(destination);
   uint32_t wanted = size;
   do {
@@ -140,30 +162,26 @@ bool ChunkReader::Read(void* destination, uint32_t size, uint32_t* count) {
       position_ += n;
       out += n;
       wanted -= n;
-      if (count != nullptr) *count += n;
+      count += n;
     }
-    if (cursor_ >= available_) {
-      LoadResult result = LoadNextChunk();
-      if (result != kLoaded) {
-        available_ = 0;
-        return result == kEnd;
-      }
+    if (cursor_ >= available_ && LoadNextChunk() != kLoaded) {
+      available_ = 0;
+      return count;
     }
   } while (wanted > 0);
-  return true;
+  return count;
 }
 
 // The stream ended, or its next chunk failed, `unpassed` bytes short of
 // the skip's end: those bytes were never passed, so the position does not
 // count them and shows how far the stream really reached.
-bool ChunkReader::EndSkip(uint64_t unpassed) {
+void ChunkReader::EndSkip(uint64_t unpassed) {
   available_ = 0;
   position_ -= static_cast<uint32_t>(unpassed);
-  return false;
 }
 
-bool ChunkReader::Skip(uint32_t size) {
-  if (available_ == 0) return true;
+void ChunkReader::Skip(uint32_t size) {
+  if (available_ == 0) return;
   // Whole chunks inside the skipped range are sought over without reading
   // or inflating them; only the chunk the new position falls into is loaded.
   uint64_t cursor = static_cast<uint64_t>(cursor_) + size;
@@ -173,24 +191,64 @@ bool ChunkReader::Skip(uint32_t size) {
     ChunkInfo chunk;
     if (ReadChunkHeader(&chunk) != kLoaded) return EndSkip(cursor);
     available_ = chunk.plainSize;
-    bool passed = cursor >= available_;
-    if (passed ? !PassChunkData(chunk) : !LoadChunkData(chunk)) return EndSkip(cursor);
+    if (cursor >= available_) {
+      PassChunkData(chunk);
+    } else if (!LoadChunkData(chunk)) {
+      return EndSkip(cursor);
+    }
   }
   cursor_ = static_cast<uint32_t>(cursor);
-  return true;
 }
 
-std::unique_ptr<ChunkReader> ReadBlockTable(const RandomAccessFile* file, uint32_t blockTableOffset,
-                                            Reporter& reporter) {
-  uint8_t magic[4];
-  if (file->ReadAt(blockTableOffset, magic, sizeof(magic)) != sizeof(magic) ||
-      LoadU32(magic) != kBlockTableMagic) {
-    return nullptr;
+Status ChunkReader::ReadRawChunk(RawChunk* chunk) {
+  if (prefetcher_) return Status::Invalid("chunks are being read ahead");
+  if (available_ == 0) return Status::Invalid("the stream has ended");
+  if (cursor_ == available_) return ReadNextRawChunk(chunk);
+  if (cursor_ != 0) return Status::Invalid("inside a chunk");
+  // The chunk Read or Skip has loaded, whose bytes are all still to come:
+  // its stored bytes are read again from the file.
+  std::vector<uint8_t> bytes(offset_ - chunkOffset_);
+  if (file_->ReadAt(chunkOffset_, bytes.data(), bytes.size()) != bytes.size()) {
+    available_ = 0;
+    return status_ = CutShort();
   }
-  std::unique_ptr<ChunkReader> reader(
-      new (std::nothrow) ChunkReader(file, blockTableOffset + sizeof(magic), reporter));
-  if (!reader || !reader->Init()) return nullptr;
-  return reader;
+  chunk->info = ChunkInfo();
+  DecodeChunkHeader(bytes.data(), &chunk->info);
+  if (chunk->info.deflated) DecodeChunkRecord(bytes.data() + kChunkHeaderSize, &chunk->info);
+  chunk->bytes = std::move(bytes);
+  chunk->position = position_;
+  chunk->fileOffset = chunkOffset_;
+  cursor_ = available_;
+  position_ += available_;
+  return Status::Ok();
+}
+
+// Reads the chunk at the reading position as it is stored.
+Status ChunkReader::ReadNextRawChunk(RawChunk* chunk) {
+  chunk->fileOffset = offset_;
+  chunk->position = position_;
+  chunk->info = ChunkInfo();
+  std::vector<uint8_t>& bytes = chunk->bytes;
+  bytes.assign(kChunkHeaderSize, 0);
+  available_ = 0;  // until the chunk is whole
+  if (!ReadExact(bytes.data(), kChunkHeaderSize)) return status_ = CutShort();
+  if (!DecodeChunkHeader(bytes.data(), &chunk->info)) return Status::Ok();  // the end marker
+  if (chunk->info.deflated) {
+    bytes.resize(kChunkHeaderSize + kCompressedRecordSize);
+    if (!ReadExact(bytes.data() + kChunkHeaderSize, kCompressedRecordSize)) {
+      return status_ = CutShort();
+    }
+    DecodeChunkRecord(bytes.data() + kChunkHeaderSize, &chunk->info);
+  }
+  Status faults = ChunkFaultsStatus(ChunkFaults(chunk->info, blockSize_));
+  if (!faults.ok()) return status_ = faults;
+  size_t head = bytes.size();
+  bytes.resize(head + chunk->info.storedSize);
+  if (!ReadExact(bytes.data() + head, chunk->info.storedSize)) return status_ = CutShort();
+  available_ = chunk->info.plainSize;
+  cursor_ = available_;
+  position_ += available_;
+  return Status::Ok();
 }
 
 }  // namespace morvane

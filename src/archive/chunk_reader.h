@@ -1,4 +1,6 @@
-// Reads the data stream of an archive, chunk by chunk.
+// Reads the data stream of an archive, chunk by chunk: as plain bytes
+// (Read, Skip), or chunk by chunk as the archive stores them
+// (ReadRawChunk), for a copy into another archive.
 #ifndef MORVANE_ARCHIVE_CHUNK_READER_H_
 #define MORVANE_ARCHIVE_CHUNK_READER_H_
 
@@ -9,60 +11,92 @@
 
 #include "archive/chunk_decoder.h"
 #include "archive/chunk_prefetcher.h"
-#include "archive/chunk_stream.h"
+#include "archive/fault_listener.h"
+#include "archive/raw_chunk.h"
+#include "archive/stream_reader.h"
 #include "platform/file.h"
-#include "report/reporter.h"
+#include "platform/status.h"
 
 namespace morvane {
 
-class ChunkReader : public ChunkStream {
+class ChunkReader final : public StreamReader {
  public:
-  // Reads `file` from `offset`, where the stream header lies. The file
-  // stays the archive's; the reader never closes it. Damaged chunks are
-  // reported to `reporter`, which outlives the reader.
-  ChunkReader(const RandomAccessFile* file, uint64_t offset, Reporter& reporter);
+  // Checks the "UEzl" magic at `blockTableOffset` of `file` and reads the
+  // stream header behind it. `file` stays the caller's; the reader never
+  // closes it. `faults` is told of every damaged chunk that Read and Skip
+  // meet. Both outlive the reader.
+  static Result<std::unique_ptr<ChunkReader>> Open(const RandomAccessFile* file,
+                                                   uint64_t blockTableOffset,
+                                                   FaultListener* faults);
   ~ChunkReader() override;
 
-  // Reads the stream header and prepares inflate.
-  bool Init() override;
-  // Back to the first chunk, also after the stream has ended.
-  void Rewind() override;
-  bool Read(void* destination, uint32_t size, uint32_t* count = nullptr) override;
-  bool Skip(uint32_t size) override;
+  ChunkReader(const ChunkReader&) = delete;
+  ChunkReader& operator=(const ChunkReader&) = delete;
+
+  // A chunk is loaded (and inflated) as soon as the bytes before it are
+  // consumed, so its damage is told by the Read or Skip that reached it.
+  uint32_t Read(void* destination, uint32_t size) override;
+  void Skip(uint32_t size) override;
+  uint32_t Position() const override { return position_; }
+
+  // Why the stream ended: ok while it goes on and at its end marker; else
+  // the Corruption of the damaged or cut chunk it ended at.
+  const Status& status() const { return status_; }
+
+  // The largest number of plain bytes one chunk holds.
+  uint32_t blockSize() const { return blockSize_; }
 
   // From the next chunk on, chunks are read and inflated ahead on a thread
   // of their own. Worth it when nearly every chunk will be read (whole
   // extractions); skipping then no longer saves inflating. The bytes
-  // delivered and every message stay the same. False when the thread
-  // cannot be started; the reader then goes on reading by itself.
-  bool StartReadAhead();
+  // delivered and every failure told stay the same. Only before the first
+  // chunk is loaded; not ok when the thread cannot be started, and the
+  // reader then goes on reading by itself.
+  [[nodiscard]] Status StartReadAhead();
+
+  // Hands out the chunk the stream stands at the start of, as the archive
+  // stores it, without inflating it, and moves the stream behind it: the
+  // next chunk when no byte of the current one has been delivered or
+  // passed yet (also one that Read or Skip has loaded), the end marker
+  // (IsEndMarker) last. The listener is told nothing: a damaged chunk is
+  // the Corruption returned, and ends the stream. Invalid inside a chunk,
+  // after the end, and while reading ahead.
+  [[nodiscard]] Status ReadRawChunk(RawChunk* chunk);
 
  private:
+  ChunkReader(const RandomAccessFile* file, uint64_t offset, FaultListener* faults);
+  Status Init();
+
   enum LoadResult { kLoaded = 0, kEnd = 1, kError = 2 };
   LoadResult ReadChunkHeader(ChunkInfo* chunk);
   bool LoadChunkData(const ChunkInfo& chunk);
-  bool PassChunkData(const ChunkInfo& chunk);
+  void PassChunkData(const ChunkInfo& chunk);
   LoadResult LoadNextChunk();
   // Reads exactly `size` bytes at the reading position and moves it on.
   bool ReadExact(void* destination, size_t size);
-  bool EndSkip(uint64_t unpassed);
+  void EndSkip(uint64_t unpassed);
+  // Ends the stream at a damaged chunk: keeps `status`, and tells the
+  // listener when `tell` (a chunk cut short by the end of the file is
+  // damage the user hears of from the walk that runs into it).
+  LoadResult Broken(Status status, bool tell);
+  Status ReadNextRawChunk(RawChunk* chunk);
 
-  Reporter& reporter_;
+  FaultListener* faults_;
   z_stream zlib_;
+  std::vector<uint8_t> data_;        // plain bytes of one chunk
   std::vector<uint8_t> compressed_;  // deflated bytes of one chunk
   const RandomAccessFile* file_;
-  uint64_t offset_;  // where the next byte is read
-  uint64_t firstChunkOffset_ = 0;
+  uint64_t offset_;           // where the next byte is read
+  uint64_t chunkOffset_ = 0;  // where the header of the chunk loaded last lies
+  uint32_t blockSize_ = 0;
+  uint32_t cursor_ = 0;     // bytes of the current chunk delivered or passed
   uint32_t available_ = 0;  // bytes of the current chunk; 0: the stream has ended
+  uint32_t position_ = 0;
+  Status status_;
   bool inflateReady_ = false;
   std::unique_ptr<ChunkPrefetcher> prefetcher_;
   ChunkPrefetcher::Chunk* fetched_ = nullptr;  // the chunk whose header was read last
 };
-
-// Checks the "UEzl" magic at `blockTableOffset` and starts a reader behind
-// it. nullptr on failure.
-std::unique_ptr<ChunkReader> ReadBlockTable(const RandomAccessFile* file, uint32_t blockTableOffset,
-                                            Reporter& reporter);
 
 }  // namespace morvane
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/file.h"
+#include "support/recording_faults.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 
@@ -18,6 +21,7 @@ using morvane_test::DeflatedChunk;
 using morvane_test::DeflatedChunkClaiming;
 using morvane_test::EndMarker;
 using morvane_test::RandomBytes;
+using morvane_test::RecordingFaults;
 using morvane_test::StoredChunk;
 using morvane_test::StreamHeader;
 using morvane_test::TempDir;
@@ -51,28 +55,36 @@ class BlockTableFile {
     w.Text("UEzl").Raw(stream);
     morvane_test::WriteFile(path, w.bytes());
     file_.Open(path.c_str(), "rb");
-    reader_ = ReadBlockTable(file_.readable(), 0, reporter_);
-    if (reader_ && readAhead) reader_->StartReadAhead();
+    Result<std::unique_ptr<ChunkReader>> reader = ChunkReader::Open(file_.readable(), 0, &faults_);
+    if (!reader.ok()) return;
+    reader_ = std::move(reader).value();
+    // Blocks of no bytes, or too large for the ring, are read in place.
+    if (readAhead) reader_->StartReadAhead().IgnoreError();
   }
 
   ChunkReader* reader() { return reader_.get(); }
-  // What the reader reported so far.
-  const RecordingReporter& reporter() const { return reporter_; }
+  // What the reader told so far.
+  const RecordingFaults& faults() const { return faults_; }
 
-  // Reads up to `size` bytes; `ok` receives the result of Read.
+  // Reads up to `size` bytes; `ok` tells whether the stream goes on or
+  // ended at its end marker, rather than at damage.
   Bytes Read(uint32_t size, bool* ok = nullptr) {
     Bytes out(size);
-    uint32_t count = 0xDEAD;
-    bool result = reader_->Read(out.data(), size, &count);
-    if (ok != nullptr) *ok = result;
-    out.resize(count);
+    out.resize(reader_->Read(out.data(), size));
+    if (ok != nullptr) *ok = reader_->status().ok();
     return out;
+  }
+
+  // Skips `size` bytes; true unless the stream ended at damage.
+  bool Skip(uint32_t size) {
+    reader_->Skip(size);
+    return reader_->status().ok();
   }
 
  private:
   TempDir dir_;
   File file_;
-  RecordingReporter reporter_;
+  RecordingFaults faults_;
   std::unique_ptr<ChunkReader> reader_;
 };
 
@@ -118,7 +130,8 @@ TEST_P(ChunkReaderTest, EndOfStreamIsNoFailure) {
     EXPECT_TRUE(ok) << c.what;
     EXPECT_EQ(blocks.Read(100, &ok).size(), 0u) << c.what;
     EXPECT_TRUE(ok) << c.what;
-    EXPECT_TRUE(blocks.reader()->Skip(1)) << c.what;  // an ended reader stays put
+    EXPECT_TRUE(blocks.Skip(1)) << c.what;  // an ended reader stays put
+    EXPECT_EQ(blocks.reader()->Position(), c.firstCount) << c.what;
   }
 }
 
@@ -135,8 +148,8 @@ TEST_P(ChunkReaderTest, SkipPassesWholeChunksWithoutInflating) {
       Concat({StreamHeader(16384), UninflatableChunk(Pattern(100, 1)), StoredChunk(Pattern(100, 2)),
               UninflatableChunk(Pattern(100, 3)), DeflatedChunk(last), EndMarker()}));
   ASSERT_NE(blocks.reader(), nullptr);
-  bool skipped = blocks.reader()->Skip(305);
-  EXPECT_EQ(blocks.reporter().text(), "");
+  bool skipped = blocks.Skip(305);
+  EXPECT_EQ(blocks.faults().text(), "");
   EXPECT_TRUE(skipped);
   EXPECT_EQ(blocks.reader()->Position(), 305u);
   EXPECT_EQ(blocks.Read(10), Bytes(last.begin() + 5, last.begin() + 15));
@@ -148,13 +161,13 @@ TEST_P(ChunkReaderTest, SkipToTheEndOfAChunk) {
   {
     // Inside the stream the next chunk is loaded at once.
     BlockTableFile blocks(stream);
-    EXPECT_TRUE(blocks.reader()->Skip(100));
+    EXPECT_TRUE(blocks.Skip(100));
     EXPECT_EQ(blocks.Read(100), b);
   }
   {
-    // At the end of the last chunk the end marker is met: false, and ended.
+    // At the end of the last chunk the end marker is met: ended, whole.
     BlockTableFile blocks(stream);
-    EXPECT_FALSE(blocks.reader()->Skip(200));
+    EXPECT_TRUE(blocks.Skip(200));
     EXPECT_EQ(blocks.reader()->Position(), 200u);
     bool ok = false;
     EXPECT_EQ(blocks.Read(10, &ok).size(), 0u);
@@ -163,27 +176,16 @@ TEST_P(ChunkReaderTest, SkipToTheEndOfAChunk) {
   {
     // Past the end: only the bytes that were there count as passed.
     BlockTableFile blocks(stream);
-    EXPECT_FALSE(blocks.reader()->Skip(250));
+    EXPECT_TRUE(blocks.Skip(250));
     EXPECT_EQ(blocks.reader()->Position(), 200u);
   }
-}
-
-TEST_P(ChunkReaderTest, RewindStartsAgainAtTheFirstChunk) {
-  Bytes a = Pattern(100, 1);
-  BlockTableFile blocks(Concat({StreamHeader(16384), StoredChunk(a), EndMarker()}));
-  blocks.Read(10);
-  blocks.reader()->Rewind();
-  EXPECT_EQ(blocks.reader()->Position(), 0u);
-  EXPECT_EQ(blocks.Read(200), a);  // runs into the end marker
-  blocks.reader()->Rewind();
-  EXPECT_EQ(blocks.Read(100), a);
 }
 
 enum class Consume { kRead, kSkip };
 
 // A damaged chunk behind a good one, in blocks of 64 bytes: the read (or
-// skip) in progress fails, delivers the good chunk's bytes only, prints
-// `message`, and the reader has ended.
+// skip) in progress delivers the good chunk's bytes only, the listener is
+// told `message` (once per line), and the reader has ended at damage.
 void ExpectDamagedChunk(const char* what, const Bytes& damaged, const std::string& message) {
   Bytes good = Pattern(10, 5);
   Bytes stream = Concat({StreamHeader(64), StoredChunk(good), damaged});
@@ -194,16 +196,20 @@ void ExpectDamagedChunk(const char* what, const Bytes& damaged, const std::strin
     if (consume == Consume::kRead) {
       EXPECT_EQ(blocks.Read(200, &ok), good) << what;
     } else {
-      ok = blocks.reader()->Skip(15);
+      ok = blocks.Skip(15);
     }
-    EXPECT_EQ(blocks.reporter().text(), message) << what;
-    EXPECT_EQ(blocks.reporter().outcome(), message.empty() ? Outcome::kDone : Outcome::kLeftOut)
+    EXPECT_EQ(blocks.faults().text(), message) << what;
+    EXPECT_EQ(blocks.faults().count(),
+              static_cast<int>(std::count(message.begin(), message.end(), '\n')))
         << what;
     EXPECT_FALSE(ok) << what;
+    EXPECT_TRUE(blocks.reader()->status().IsCorruption()) << what;
     // The position counts only the bytes the stream delivered or passed.
     EXPECT_EQ(blocks.reader()->Position(), good.size()) << what;
+    // Nothing more is delivered, and the reason stays; nothing more is told.
     EXPECT_EQ(blocks.Read(200, &ok).size(), 0u) << what;
-    EXPECT_TRUE(ok) << what;
+    EXPECT_FALSE(ok) << what;
+    EXPECT_EQ(blocks.faults().text(), message) << what;
   }
 }
 
@@ -246,7 +252,7 @@ TEST_P(ChunkReaderTest, DeflatedChunkMustYieldExactlyItsRecordedSize) {
       {StreamHeader(64), StoredChunk(longer), DeflatedChunkClaiming(data, 60), EndMarker()}));
   bool ok = true;
   EXPECT_EQ(blocks.Read(200, &ok), longer);
-  EXPECT_EQ(blocks.reporter().text(), message);
+  EXPECT_EQ(blocks.faults().text(), message);
   EXPECT_FALSE(ok);
 }
 
@@ -255,12 +261,95 @@ TEST_P(ChunkReaderTest, StreamHeaderCutShortStartsNoReader) {
   EXPECT_EQ(blocks.reader(), nullptr);
 }
 
-TEST_P(ChunkReaderTest, ReaderNeitherWritesNorFlushes) {
-  BlockTableFile blocks(Concat({StreamHeader(64), EndMarker()}));
-  uint32_t count = 7;
-  EXPECT_FALSE(blocks.reader()->Write("x", 1, &count));
-  EXPECT_EQ(count, 0u);
-  EXPECT_FALSE(blocks.reader()->Flush());
+// Raw chunks: each chunk handed out as the archive holds it.
+class RawChunkTest : public testing::Test {
+ protected:
+  void SetUp() override { readAhead = false; }
+};
+
+TEST_F(RawChunkTest, HandsOutEveryChunkAsItIsHeldThenTheEndMarker) {
+  Bytes a = Pattern(100, 1), b = Pattern(300, 2), c = Pattern(50, 3);
+  const Bytes chunks[] = {StoredChunk(a), DeflatedChunk(b), DeflatedChunk(c, 7), EndMarker()};
+  const struct {
+    bool deflated;
+    uint32_t plainSize;
+    uint32_t position;
+  } expected[] = {{false, 100, 0}, {true, 300, 100}, {true, 50, 400}, {false, 0, 450}};
+  BlockTableFile blocks(Concat({StreamHeader(16384), chunks[0], chunks[1], chunks[2], chunks[3]}));
+  uint64_t fileOffset = 4 + 5;  // behind the magic and the stream header
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    RawChunk chunk;
+    ASSERT_TRUE(blocks.reader()->ReadRawChunk(&chunk).ok());
+    EXPECT_EQ(chunk.bytes, chunks[i]);
+    EXPECT_EQ(chunk.info.deflated, expected[i].deflated);
+    EXPECT_EQ(chunk.info.plainSize, expected[i].plainSize);
+    EXPECT_EQ(chunk.position, expected[i].position);
+    EXPECT_EQ(chunk.fileOffset, fileOffset);
+    EXPECT_EQ(chunk.IsEndMarker(), i == 3);
+    EXPECT_EQ(Bytes(chunk.data(), chunk.data() + chunk.info.storedSize),
+              Bytes(chunks[i].begin() + chunk.headLength(), chunks[i].end()));
+    fileOffset += chunks[i].size();
+  }
+  EXPECT_EQ(blocks.reader()->Position(), 450u);
+  RawChunk after;
+  EXPECT_EQ(blocks.reader()->ReadRawChunk(&after).code(), Status::Code::kInvalid);
+  EXPECT_EQ(blocks.faults().count(), 0);
+}
+
+TEST_F(RawChunkTest, MixesWithReadingAtChunkBoundariesOnly) {
+  Bytes a = Pattern(100, 1), b = Pattern(300, 2), c = Pattern(50, 3);
+  BlockTableFile blocks(
+      Concat({StreamHeader(16384), StoredChunk(a), DeflatedChunk(b), StoredChunk(c), EndMarker()}));
+  // Reading all of `a` loads `b`, none of whose bytes are delivered yet.
+  EXPECT_EQ(blocks.Read(100), a);
+  RawChunk chunk;
+  ASSERT_TRUE(blocks.reader()->ReadRawChunk(&chunk).ok());
+  EXPECT_EQ(chunk.bytes, DeflatedChunk(b));
+  EXPECT_EQ(chunk.position, 100u);
+  EXPECT_EQ(blocks.reader()->Position(), 400u);
+  EXPECT_EQ(blocks.Read(10), Bytes(c.begin(), c.begin() + 10));
+  EXPECT_EQ(blocks.reader()->ReadRawChunk(&chunk).code(), Status::Code::kInvalid);
+  // The refusal moved nothing.
+  EXPECT_EQ(blocks.Read(100), Bytes(c.begin() + 10, c.end()));
+}
+
+TEST_F(RawChunkTest, ADamagedChunkIsReturnedNotTold) {
+  Bytes stored = StoredChunk(Pattern(50, 0));
+  const struct {
+    const char* what;
+    Bytes damaged;
+    std::string message;
+  } cases[] = {
+      {"stored, 65 bytes", StoredChunk(Pattern(65, 0)), "Error: Target buffer too small!\n"},
+      {"both sizes beyond a block", DeflatedChunk(RandomBytes(100, 2)),
+       "Error: Source buffer too small!\nError: Target buffer too small!\n"},
+      {"inside a chunk header", Bytes(stored.begin(), stored.begin() + 3), ""},
+      {"inside stored data", Bytes(stored.begin(), stored.end() - 20), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BlockTableFile blocks(Concat({StreamHeader(64), StoredChunk(Pattern(10, 5)), c.damaged}));
+    RawChunk chunk;
+    ASSERT_TRUE(blocks.reader()->ReadRawChunk(&chunk).ok());
+    Status status = blocks.reader()->ReadRawChunk(&chunk);
+    EXPECT_TRUE(status.IsCorruption());
+    if (!c.message.empty()) {
+      EXPECT_EQ(status.message(), c.message);
+    }
+    EXPECT_EQ(blocks.faults().count(), 0);
+    EXPECT_TRUE(blocks.reader()->status().IsCorruption());
+    EXPECT_EQ(blocks.reader()->Position(), 10u);
+    EXPECT_EQ(blocks.reader()->ReadRawChunk(&chunk).code(), Status::Code::kInvalid);
+  }
+}
+
+TEST_F(RawChunkTest, NotWhileReadingAhead) {
+  BlockTableFile blocks(Concat({StreamHeader(64), StoredChunk(Pattern(10, 5)), EndMarker()}));
+  ASSERT_TRUE(blocks.reader()->StartReadAhead().ok());
+  RawChunk chunk;
+  EXPECT_EQ(blocks.reader()->ReadRawChunk(&chunk).code(), Status::Code::kInvalid);
+  EXPECT_EQ(blocks.Read(100), Pattern(10, 5));
 }
 
 }  // namespace

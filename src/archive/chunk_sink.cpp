@@ -10,23 +10,24 @@ namespace {
 // writes, one for a last empty buffer and the stream's end.
 constexpr uint64_t kEndMarkersSize = 2 * kChunkHeaderSize;
 
+Status PastFourGiB() { return Status::Invalid("Error: Archive would pass 4 GiB!\n"); }
+
 }  // namespace
 
-ChunkSink::ChunkSink(WritableFile* file, Reporter& reporter)
-    : file_(file), reporter_(reporter), offset_(file->Position()) {}
+ChunkSink::ChunkSink(WritableFile* file) : file_(file), offset_(file->Position()) {}
 
-bool ChunkSink::Write(const void* bytes, size_t size) {
-  if (refused_ || offset_ < 0) return false;
+Status ChunkSink::Write(const void* bytes, size_t size) {
+  if (refused_) return PastFourGiB();
+  if (offset_ < 0) return Status::IoError("the archive's position cannot be had");
   uint64_t end = static_cast<uint64_t>(offset_) + size;
   uint64_t reserve = size > kChunkHeaderSize ? kEndMarkersSize : 0;
   if (end + reserve > kMaxArchiveOffset) {
-    reporter_.Stopped("Error: Archive would pass 4 GiB!\n");
     refused_ = true;
-    return false;
+    return PastFourGiB();
   }
-  if (size > 0 && !file_->Write(bytes, size)) return false;
+  if (size > 0 && !file_->Write(bytes, size)) return Status::IoError("the archive refused bytes");
   offset_ = static_cast<int64_t>(end);
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace morvane

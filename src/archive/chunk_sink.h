@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/file.h"
-#include "report/reporter.h"
+#include "platform/status.h"
 
 namespace morvane {
 
@@ -18,24 +18,20 @@ constexpr uint64_t kMaxArchiveOffset = UINT32_MAX;
 class ChunkSink {
  public:
   // `file` stays the caller's. Bytes are written from its position now.
-  // A refused chunk is reported to `reporter`, which outlives the sink.
-  ChunkSink(WritableFile* file, Reporter& reporter);
+  explicit ChunkSink(WritableFile* file);
 
   // False when the file position cannot be had.
   bool valid() const { return offset_ >= 0; }
 
   // Writes the bytes of one chunk (or of the stream header). A chunk with
   // data must leave room for the two end markers the stream may still need;
-  // one that does not is refused, with "Error: Archive would pass 4 GiB!\n",
-  // and so is everything after it. False also when the file refuses bytes.
-  bool Write(const void* bytes, size_t size);
-
-  // Where the failures of the chunks written here are told.
-  Reporter& reporter() const { return reporter_; }
+  // one that does not is refused as Invalid, "Error: Archive would pass
+  // 4 GiB!\n", and so is everything after it. IoError when the file
+  // refuses bytes.
+  [[nodiscard]] Status Write(const void* bytes, size_t size);
 
  private:
   WritableFile* file_;
-  Reporter& reporter_;
   int64_t offset_;
   bool refused_ = false;
 };

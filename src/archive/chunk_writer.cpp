@@ -1,89 +1,123 @@
 #include "archive/chunk_writer.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "archive/byte_order.h"
 #include "archive/chunk_format.h"
 
 namespace morvane {
 
-ChunkWriter::ChunkWriter(WritableFile* file, float threshold, unsigned threads, Reporter& reporter)
-    : file_(file), reporter_(reporter), threshold_(threshold), threads_(threads > 0 ? threads : 1) {
-  blockSize_ = kWriterBlockSize;
+ChunkWriter::ChunkWriter(WritableFile* file, float threshold, unsigned threads,
+                         FaultListener* faults)
+    : file_(file), faults_(faults), threshold_(threshold), threads_(threads > 0 ? threads : 1) {}
+
+Result<std::unique_ptr<ChunkWriter>> ChunkWriter::Start(WritableFile* file, float threshold,
+                                                        unsigned threads, FaultListener* faults) {
+  std::unique_ptr<ChunkWriter> writer(new (std::nothrow)
+                                          ChunkWriter(file, threshold, threads, faults));
+  if (!writer) return Status::OutOfMemory();
+  uint8_t magic[4];
+  StoreU32(magic, kBlockTableMagic);
+  if (!file->Write(magic, sizeof(magic))) return Status::IoError("the archive refused bytes");
+  Status status = writer->Init();
+  if (!status.ok()) return status;
+  return writer;
 }
 
-bool ChunkWriter::Init() {
-  sink_.reset(new (std::nothrow) ChunkSink(file_, reporter_));
-  if (!sink_ || !sink_->valid()) return false;
+Status ChunkWriter::Init() {
+  sink_.reset(new (std::nothrow) ChunkSink(file_));
+  if (!sink_) return Status::OutOfMemory();
+  if (!sink_->valid()) return Status::IoError("the archive's position cannot be had");
   if (threads_ > 1) {
-    pipeline_.reset(new (std::nothrow) ChunkPipeline(threads_, blockSize_, kLevel, threshold_));
-    if (!pipeline_ || !pipeline_->Start()) return false;
+    pipeline_.reset(new (std::nothrow)
+                        ChunkPipeline(threads_, kWriterBlockSize, kLevel, threshold_));
+    if (!pipeline_) return Status::OutOfMemory();
+    Status started = pipeline_->Start();
+    if (!started.ok()) return started;
   } else {
-    encoder_.reset(new (std::nothrow) ChunkEncoder(blockSize_, kLevel, threshold_));
-    if (!encoder_ || !encoder_->Init()) return false;
+    encoder_.reset(new (std::nothrow) ChunkEncoder(kWriterBlockSize, kLevel, threshold_));
+    if (!encoder_ || !encoder_->Init()) return Status::OutOfMemory();
   }
-  data_.resize(blockSize_);
+  data_.resize(kWriterBlockSize);
   uint8_t header[kStreamHeaderSize];
-  StoreU32(header, blockSize_);
+  StoreU32(header, kWriterBlockSize);
   header[4] = kStreamVersion;
   return sink_->Write(header, sizeof(header));
 }
 
-void ChunkWriter::SetFlags(uint32_t mask, bool on) {
-  if (on) {
-    flags_ |= mask;
-  } else {
-    flags_ &= ~mask;
+Status ChunkWriter::Fail(Status status) {
+  if (failure_.ok()) {
+    failure_ = std::move(status);
+    // A file that refuses bytes is named by the operation, which knows it.
+    if (failure_.code() != Status::Code::kIoError && !failure_.message().empty()) {
+      faults_->Failed(failure_);
+    }
   }
+  return failure_;
 }
 
-bool ChunkWriter::Write(const void* source, uint32_t size, uint32_t* count) {
-  if (count != nullptr) *count = 0;
+Status ChunkWriter::Write(const void* source, uint32_t size) {
+  if (!failure_.ok()) return failure_;
   const uint8_t* in = static_cast<const uint8_t*>(source);
   while (size > 0) {
-    uint32_t n = blockSize_ - cursor_;
+    uint32_t n = kWriterBlockSize - cursor_;
     if (n > size) n = size;
     memcpy(data_.data() + cursor_, in, n);
     cursor_ += n;
     position_ += n;
     in += n;
     size -= n;
-    if (count != nullptr) *count += n;
-    if (cursor_ == blockSize_ && !EmitFullChunk()) return false;
+    if (cursor_ == kWriterBlockSize) {
+      Status emitted = EmitChunk(/*store=*/false);
+      if (!emitted.ok()) return emitted;
+    }
   }
-  return true;
+  return Status::Ok();
 }
 
-bool ChunkWriter::EmitFullChunk() {
-  if (!pipeline_) return Flush();
-  if (!pipeline_->Submit(data_.data(), cursor_, store(), sink_.get())) return false;
-  cursor_ = 0;
-  return true;
-}
-
-bool ChunkWriter::Flush() {
+Status ChunkWriter::EmitChunk(bool store) {
   if (pipeline_) {
-    if (!pipeline_->Submit(data_.data(), cursor_, store(), sink_.get())) return false;
+    Status submitted = pipeline_->Submit(data_.data(), cursor_, store, sink_.get());
+    if (!submitted.ok()) return Fail(submitted);
     cursor_ = 0;
-    return pipeline_->Drain(sink_.get());
+    return Status::Ok();
   }
-  // A chunk that fails to deflate is not written; the buffer keeps its bytes.
-  if (!encoder_->Encode(data_.data(), cursor_, store(), &chunk_)) {
-    reporter_.Stopped("Error: Stream not fully compressed!\n");
-    return false;
-  }
+  // A chunk that fails to deflate is not written.
+  if (!encoder_->Encode(data_.data(), cursor_, store, &chunk_)) return Fail(DeflateFailure());
   cursor_ = 0;
-  return sink_->Write(chunk_.data(), chunk_.size());
+  Status written = sink_->Write(chunk_.data(), chunk_.size());
+  return written.ok() ? written : Fail(written);
 }
 
-std::unique_ptr<ChunkWriter> StartBlockTable(WritableFile* file, float threshold, unsigned threads,
-                                             Reporter& reporter) {
-  std::unique_ptr<ChunkWriter> writer(new (std::nothrow)
-                                          ChunkWriter(file, threshold, threads, reporter));
-  uint8_t magic[4];
-  StoreU32(magic, kBlockTableMagic);
-  if (!writer || !file->Write(magic, sizeof(magic)) || !writer->Init()) return nullptr;
-  return writer;
+Status ChunkWriter::AppendRawChunk(const RawChunk& chunk) {
+  if (!failure_.ok()) return failure_;
+  ChunkInfo info;
+  Status valid = DecodeRawChunk(chunk.bytes.data(), chunk.bytes.size(), kWriterBlockSize, &info);
+  if (!valid.ok()) return valid;
+  if (cursor_ > 0) {
+    Status emitted = EmitChunk(/*store=*/false);
+    if (!emitted.ok()) return emitted;
+  }
+  Status written =
+      pipeline_ ? pipeline_->SubmitEncoded(chunk.bytes.data(), chunk.bytes.size(), sink_.get())
+                : sink_->Write(chunk.bytes.data(), chunk.bytes.size());
+  if (!written.ok()) return Fail(written);
+  position_ += info.plainSize;
+  return Status::Ok();
+}
+
+Status ChunkWriter::Finish() {
+  if (!failure_.ok()) return failure_;
+  Status last = EmitChunk(/*store=*/false);
+  if (!last.ok()) return last;
+  // An empty stored chunk after the last data is the end marker.
+  Status end = EmitChunk(/*store=*/true);
+  if (!end.ok()) return end;
+  if (!pipeline_) return Status::Ok();
+  Status drained = pipeline_->Drain(sink_.get());
+  return drained.ok() ? drained : Fail(drained);
 }
 
 }  // namespace morvane

@@ -1,57 +1,81 @@
 // Writes the data stream of a new archive in chunks of 16384 bytes, each
-// deflated at level 9 or stored plain by the ratio test. With more than one
-// thread, full chunks are deflated on worker threads and written strictly in
-// order, so the archive is byte for byte the same whatever the thread count.
+// deflated at level 9 or stored plain by the ratio test, and takes chunks
+// as another archive stores them in between. With more than one thread,
+// full chunks are deflated on worker threads and written strictly in
+// order, so the archive is byte for byte the same whatever the thread
+// count.
 #ifndef MORVANE_ARCHIVE_CHUNK_WRITER_H_
 #define MORVANE_ARCHIVE_CHUNK_WRITER_H_
 
 #include <memory>
+#include <vector>
 
 #include "archive/chunk_encoder.h"
 #include "archive/chunk_pipeline.h"
 #include "archive/chunk_sink.h"
-#include "archive/chunk_stream.h"
+#include "archive/fault_listener.h"
+#include "archive/raw_chunk.h"
+#include "archive/stream_writer.h"
 #include "platform/file.h"
+#include "platform/status.h"
 
 namespace morvane {
 
-class ChunkWriter : public ChunkStream {
+class ChunkWriter final : public StreamWriter {
  public:
+  // Writes "UEzl" and the stream header at the file's position, and
+  // prepares `threads` threads (0 counts as 1) that deflate full chunks.
   // `threshold`: a chunk stays deflated when deflated ÷ plain ≤ threshold.
-  // `threads`: how many threads deflate full chunks. `file` stays the
-  // archive's; the writer never closes it. Failures are reported to
-  // `reporter`, which outlives the writer.
-  ChunkWriter(WritableFile* file, float threshold, unsigned threads, Reporter& reporter);
+  // `file` stays the caller's; the writer never closes it. `faults` is
+  // told of each failure that has words of its own (a chunk that does not
+  // deflate, an archive that would pass 4 GiB), not of a file that refuses
+  // bytes (IoError), which the operation reports naming the file. Both
+  // outlive the writer.
+  static Result<std::unique_ptr<ChunkWriter>> Start(WritableFile* file, float threshold,
+                                                    unsigned threads, FaultListener* faults);
 
-  // Prepares deflate and writes the stream header.
-  bool Init() override;
-  void SetFlags(uint32_t mask, bool on) override;
-  bool Write(const void* source, uint32_t size, uint32_t* count = nullptr) override;
-  // Writes the buffered bytes as one chunk (an empty buffer gives the end
-  // marker) after every chunk before it.
-  bool Flush() override;
+  ChunkWriter(const ChunkWriter&) = delete;
+  ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+  // A full block of bytes becomes a chunk at once.
+  Status Write(const void* source, uint32_t size) override;
+  uint32_t Position() const override { return position_; }
+
+  // Writes `chunk` unchanged, deflated or stored, as the next chunk; the
+  // bytes taken since the last full chunk become a chunk of their own
+  // first. Its bytes are checked, not its info: Invalid, writing nothing,
+  // for anything but one whole chunk with data of at most a block.
+  [[nodiscard]] Status AppendRawChunk(const RawChunk& chunk);
+
+  // Ends the stream: the bytes taken since the last full chunk as one last
+  // chunk (an empty one, as archives have always had it, when there are
+  // none), then the end marker, after every chunk before them. Nothing is
+  // written after it.
+  [[nodiscard]] Status Finish();
 
  private:
-  // Hands the full data buffer on as the next chunk.
-  bool EmitFullChunk();
-  bool store() const { return (flags_ & kStoreUncompressed) != 0; }
+  ChunkWriter(WritableFile* file, float threshold, unsigned threads, FaultListener* faults);
+  Status Init();
+  // Hands the buffered bytes on as the next chunk; `store` writes them
+  // plain without trying deflate.
+  Status EmitChunk(bool store);
+  // Keeps the first failure and tells the listener of it.
+  Status Fail(Status status);
 
   static constexpr int kLevel = 9;
   WritableFile* file_;
-  Reporter& reporter_;
-  uint32_t flags_ = 0;
+  FaultListener* faults_;
   float threshold_;
   unsigned threads_;
+  std::vector<uint8_t> data_;  // the plain bytes of the chunk being filled
+  uint32_t cursor_ = 0;        // bytes of data_ taken
+  uint32_t position_ = 0;
+  Status failure_;
   std::unique_ptr<ChunkEncoder> encoder_;    // one thread
   std::unique_ptr<ChunkPipeline> pipeline_;  // several threads
   std::vector<uint8_t> chunk_;               // the encoded chunk (one thread)
   std::unique_ptr<ChunkSink> sink_;          // the archive file behind the magic
 };
-
-// Writes "UEzl" at the file's position and starts a writer on `threads`
-// threads. nullptr on failure.
-std::unique_ptr<ChunkWriter> StartBlockTable(WritableFile* file, float threshold, unsigned threads,
-                                             Reporter& reporter);
 
 }  // namespace morvane
 

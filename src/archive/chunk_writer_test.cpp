@@ -8,10 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "archive/archive.h"
+#include "archive/archive_writer.h"
 #include "archive/byte_order.h"
 #include "archive/chunk_sink.h"
 #include "support/memory_file.h"
+#include "support/recording_faults.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 
@@ -22,8 +23,10 @@ using morvane_test::Bytes;
 using morvane_test::ByteWriter;
 using morvane_test::Concat;
 using morvane_test::DeflatedChunk;
+using morvane_test::DeflatedChunkClaiming;
 using morvane_test::EndMarker;
 using morvane_test::RandomBytes;
+using morvane_test::RecordingFaults;
 using morvane_test::StoredChunk;
 using morvane_test::StreamHeader;
 using morvane_test::TempDir;
@@ -43,20 +46,19 @@ Bytes WrittenBlockTable(const Bytes& data, float ratio) {
   TempDir dir;
   std::string path = dir / "written.sds";
   {
-    RecordingReporter reporter;
-    SdsArchive archive(reporter);
-    DataStream* stream = archive.Create(path.c_str(), 0, nullptr, ratio);
-    EXPECT_NE(stream, nullptr);
+    RecordingFaults faults;
+    ArchiveWriter archive(&faults);
+    EXPECT_TRUE(archive.Create(path.c_str(), 0, nullptr, ratio).ok());
+    StreamWriter* stream = archive.stream();
     if (stream == nullptr) return Bytes();
     // Odd pieces, so that chunking does not follow the caller's writes.
     for (size_t at = 0; at < data.size(); at += 1000) {
       uint32_t piece = static_cast<uint32_t>(std::min<size_t>(1000, data.size() - at));
-      uint32_t count = 0;
-      EXPECT_TRUE(stream->Write(data.data() + at, piece, &count));
-      EXPECT_EQ(count, piece);
+      EXPECT_TRUE(stream->Write(data.data() + at, piece).ok());
     }
-    EXPECT_TRUE(archive.Finish(true));
-    EXPECT_TRUE(archive.Commit());
+    EXPECT_TRUE(archive.Finish().ok());
+    EXPECT_TRUE(archive.Commit().ok());
+    EXPECT_EQ(faults.count(), 0);
   }
   Bytes file = morvane_test::ToBytes(morvane_test::ReadFile(path));
   uint32_t blockTable = LoadU32(&file[20]);
@@ -109,21 +111,21 @@ TEST(ChunkWriterTest, ChunkLayoutOnDisk) {
 Bytes WrittenArchive(const Bytes& data, float ratio, unsigned threads, const TempDir& dir) {
   std::string path = dir / ("threads" + std::to_string(threads) + ".sds");
   {
-    RecordingReporter reporter;
-    SdsArchive archive(reporter);
-    archive.SetWriterThreads(threads);
-    DataStream* stream = archive.Create(path.c_str(), 0, nullptr, ratio);
-    EXPECT_NE(stream, nullptr);
+    RecordingFaults faults;
+    ArchiveWriter archive(&faults);
+    archive.SetThreads(threads);
+    EXPECT_TRUE(archive.Create(path.c_str(), 0, nullptr, ratio).ok());
+    StreamWriter* stream = archive.stream();
     if (stream == nullptr) return Bytes();
     // Uneven pieces, so that chunks fill across several writes.
     size_t at = 0;
     for (uint32_t piece = 1; at < data.size(); piece = piece * 3 + 7) {
       uint32_t n = static_cast<uint32_t>(std::min<size_t>(piece % 50000, data.size() - at));
-      EXPECT_TRUE(stream->Write(data.data() + at, n));
+      EXPECT_TRUE(stream->Write(data.data() + at, n).ok());
       at += n;
     }
-    EXPECT_TRUE(archive.Finish(true));
-    EXPECT_TRUE(archive.Commit());
+    EXPECT_TRUE(archive.Finish().ok());
+    EXPECT_TRUE(archive.Commit().ok());
   }
   return morvane_test::ToBytes(morvane_test::ReadFile(path));
 }
@@ -158,21 +160,6 @@ TEST(ChunkWriterTest, ThreadCountChangesNoByte) {
   }
 }
 
-TEST(ChunkWriterTest, WriterNeitherReadsNorSkips) {
-  TempDir dir;
-  RecordingReporter reporter;
-  SdsArchive archive(reporter);
-  DataStream* stream = archive.Create((dir / "w.sds").c_str(), 0, nullptr, kDefaultRatio);
-  ASSERT_NE(stream, nullptr);
-  uint8_t byte = 0;
-  uint32_t count = 7;
-  EXPECT_FALSE(stream->Read(&byte, 1, &count));
-  EXPECT_EQ(count, 0u);
-  EXPECT_FALSE(stream->Skip(1));
-  ASSERT_TRUE(stream->Write("abc", 3));
-  EXPECT_EQ(stream->Position(), 3u);
-}
-
 // The header keeps the descriptor offset, the file position behind the data
 // stream, in 32 bits. A writer that starts near 4 GiB (in a sparse file)
 // takes the chunks that leave room for the end markers and refuses the
@@ -186,18 +173,100 @@ TEST(ChunkWriterTest, NoChunkTakesTheFilePast4GiB) {
   for (unsigned threads : {1u, 4u}) {
     SCOPED_TRACE(threads);
     morvane_test::MemoryWritableFile file(start);
-    RecordingReporter reporter;
-    std::unique_ptr<ChunkWriter> writer = StartBlockTable(&file, 0.0f, threads, reporter);
-    ASSERT_NE(writer, nullptr);
-    bool written = writer->Write(noise.data(), static_cast<uint32_t>(noise.size()));
-    bool flushed = writer->Flush();
-    writer.reset();
-    EXPECT_EQ(reporter.text(), "Error: Archive would pass 4 GiB!\n");
-    EXPECT_EQ(reporter.outcome(), Outcome::kStopped);
-    EXPECT_FALSE(written && flushed);
+    RecordingFaults faults;
+    Result<std::unique_ptr<ChunkWriter>> writer = ChunkWriter::Start(&file, 0.0f, threads, &faults);
+    ASSERT_TRUE(writer.ok());
+    Status written = writer.value()->Write(noise.data(), static_cast<uint32_t>(noise.size()));
+    Status finished = writer.value()->Finish();
+    writer.value().reset();
+    // Told once, and kept: both calls return it, whichever met it.
+    EXPECT_EQ(faults.text(), "Error: Archive would pass 4 GiB!\n");
+    EXPECT_EQ(finished.message(), "Error: Archive would pass 4 GiB!\n");
+    EXPECT_TRUE(written.ok() || written.message() == finished.message());
     EXPECT_TRUE(file.Close());
     // The magic, the stream header and the two chunks that fit.
     EXPECT_EQ(file.end(), start + 4 + 5 + 2 * kStoredChunk);
+  }
+}
+
+RawChunk Raw(const Bytes& bytes) {
+  RawChunk chunk;
+  chunk.bytes = bytes;  // the writer goes by the bytes alone
+  return chunk;
+}
+
+Bytes PatternOf(size_t size, uint8_t seed) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 13);
+  return bytes;
+}
+
+// Raw chunks of any size up to a block, deflated or stored, go in between
+// the writer's own chunks unchanged; bytes taken before one become a chunk
+// of their own first. With -c 0 the writer's own chunks are stored.
+TEST(ChunkWriterTest, TakesRawChunksUnchangedBetweenItsOwn) {
+  const Bytes head = PatternOf(100, 1);
+  const Bytes copied1 = DeflatedChunk(PatternOf(300, 2));
+  const Bytes copied2 = StoredChunk(RandomBytes(16384, 4));
+  const Bytes middle = PatternOf(16384 + 10, 3);
+  const Bytes copied3 = DeflatedChunk(PatternOf(1, 5), 7);
+  const Bytes expected =
+      Table({StoredChunk(head), copied1, copied2, StoredChunk(Slice(middle, 0, 16384)),
+             StoredChunk(Slice(middle, 16384, middle.size())), copied3, EndMarker(), EndMarker()});
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    morvane_test::MemoryWritableFile file(0);
+    RecordingFaults faults;
+    Result<std::unique_ptr<ChunkWriter>> started =
+        ChunkWriter::Start(&file, 0.0f, threads, &faults);
+    ASSERT_TRUE(started.ok());
+    ChunkWriter* writer = started.value().get();
+    ASSERT_TRUE(writer->Write(head.data(), static_cast<uint32_t>(head.size())).ok());
+    ASSERT_TRUE(writer->AppendRawChunk(Raw(copied1)).ok());
+    ASSERT_TRUE(writer->AppendRawChunk(Raw(copied2)).ok());
+    ASSERT_TRUE(writer->Write(middle.data(), static_cast<uint32_t>(middle.size())).ok());
+    ASSERT_TRUE(writer->AppendRawChunk(Raw(copied3)).ok());
+    EXPECT_EQ(writer->Position(), 100u + 300 + 16384 + 16394 + 1);
+    ASSERT_TRUE(writer->Finish().ok());
+    started.value().reset();
+    EXPECT_EQ(file.bytes(), expected);
+    EXPECT_EQ(faults.count(), 0);
+  }
+}
+
+TEST(ChunkWriterTest, RefusesWhatIsNoWholeChunkOfAtMostABlock) {
+  const Bytes stored = StoredChunk(PatternOf(10, 1));
+  const Bytes deflated = DeflatedChunk(PatternOf(10, 1));
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"no bytes", Bytes()},
+      {"half a header", Bytes(stored.begin(), stored.begin() + 3)},
+      {"the end marker", EndMarker()},
+      {"a deflated chunk without its record", Bytes(deflated.begin(), deflated.begin() + 20)},
+      {"a byte short", Bytes(stored.begin(), stored.end() - 1)},
+      {"a byte over", Concat({stored, Bytes(1, 0)})},
+      {"stored, a byte over a block", StoredChunk(PatternOf(16385, 2))},
+      {"inflates to a byte over a block", DeflatedChunkClaiming(PatternOf(10, 1), 16385)},
+  };
+  const Bytes taken = PatternOf(5, 9);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    morvane_test::MemoryWritableFile file(0);
+    RecordingFaults faults;
+    Result<std::unique_ptr<ChunkWriter>> started = ChunkWriter::Start(&file, 0.0f, 1, &faults);
+    ASSERT_TRUE(started.ok());
+    ChunkWriter* writer = started.value().get();
+    ASSERT_TRUE(writer->Write(taken.data(), static_cast<uint32_t>(taken.size())).ok());
+    EXPECT_EQ(writer->AppendRawChunk(Raw(c.bytes)).code(), Status::Code::kInvalid);
+    // Nothing was written, not even the bytes taken before; the writer
+    // goes on as if it had not been asked.
+    EXPECT_EQ(file.bytes(), Table({}));
+    EXPECT_EQ(writer->Position(), taken.size());
+    ASSERT_TRUE(writer->Finish().ok());
+    EXPECT_EQ(file.bytes(), Table({StoredChunk(taken), EndMarker()}));
+    EXPECT_EQ(faults.count(), 0);
   }
 }
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive.h"
+#include "archive/archive_reader.h"
 #include "archive/byte_order.h"
+#include "support/recording_faults.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 
@@ -19,10 +20,14 @@ using morvane_test::RegistryVersion;
 using morvane_test::SdsFixture;
 using morvane_test::ToBytes;
 
-// What NextEntry returned, call by call, until it returned something but 1;
-// every payload is skipped.
+constexpr EntryStep kFound = EntryStep::kFound;
+constexpr EntryStep kEnd = EntryStep::kEnd;
+constexpr EntryStep kDamaged = EntryStep::kDamaged;
+
+// What NextEntry returned, call by call, until it returned something but
+// kFound; every payload is skipped.
 struct Walk {
-  std::vector<int> results;
+  std::vector<EntryStep> results;
   std::vector<std::string> names;
   std::vector<uint32_t> payloadSizes;
 };
@@ -31,17 +36,17 @@ Walk WalkArchive(const Bytes& bytes) {
   morvane_test::TempDir dir;
   std::string path = dir / "walk.sds";
   morvane_test::WriteFile(path, bytes);
-  RecordingReporter reporter;
-  SdsArchive archive(reporter);
-  DataStream* stream = archive.Open(path.c_str());
-  EXPECT_NE(stream, nullptr);
+  morvane_test::RecordingFaults faults;
+  ArchiveReader archive(&faults);
   Walk walk;
-  if (stream == nullptr) return walk;
+  EXPECT_TRUE(archive.Open(path.c_str()).ok());
+  if (!archive.is_open()) return walk;
+  StreamReader* stream = archive.stream();
   for (int guard = 0; guard < 20; ++guard) {
     uint32_t index = 0, size = 0;
-    int result = archive.NextEntry(&index, &size);
+    EntryStep result = archive.NextEntry(&index, &size);
     walk.results.push_back(result);
-    if (result != kEntryFound) break;
+    if (result != kFound) break;
     walk.names.push_back(archive.currentName());
     walk.payloadSizes.push_back(size);
     stream->Skip(size);
@@ -49,7 +54,7 @@ Walk WalkArchive(const Bytes& bytes) {
   return walk;
 }
 
-using Results = std::vector<int>;
+using Results = std::vector<EntryStep>;
 
 // Texture, XML and Sound entries.
 SdsFixture ThreeEntries() {
@@ -66,10 +71,10 @@ TEST(NextEntryTest, ResourceCountDecidesHowTheWalkEnds) {
     int64_t resourceCount;
     Results results;
   } cases[] = {
-      {3, {1, 1, 1, 0}},
-      {4, {1, 1, 1, 2}},  // the stream ends early
-      {2, {1, 1, 1, 2}},  // the stream holds more than counted
-      {0, {1, 1, 1, 2}},
+      {3, {kFound, kFound, kFound, kEnd}},
+      {4, {kFound, kFound, kFound, kDamaged}},  // the stream ends early
+      {2, {kFound, kFound, kFound, kDamaged}},  // the stream holds more than counted
+      {0, {kFound, kFound, kFound, kDamaged}},
   };
   struct Layout {
     bool deflate;
@@ -98,7 +103,7 @@ TEST(NextEntryTest, DamagedSecondEntryEndsTheWalk) {
     // The data stream fits one stored chunk, right behind the block table's
     // magic, stream header and chunk header.
     size_t second = LoadU32(&bytes[20]) + 4 + 5 + 5 + 30 + 13;
-    Results expected = {1, resourceCount == 1 ? kEntriesEnd : kEntriesError};
+    Results expected = {kFound, resourceCount == 1 ? kEnd : kDamaged};
     for (size_t bit = 0; bit < 30 * 8; ++bit) {
       Bytes flipped = bytes;
       flipped[second + bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
@@ -115,10 +120,10 @@ TEST(NextEntryTest, TypeIdMustBeBelowTypeCount) {
     int64_t resourceCount;
     Results results;
   } cases[] = {
-      {"type id 2 of 2 types, one counted", 2, 1, {1, 0}},
-      {"type id 2 of 2 types, two counted", 2, 2, {1, 2}},
-      {"no types, none counted", 0, 0, {0}},
-      {"no types, two counted", 0, 2, {2}},
+      {"type id 2 of 2 types, one counted", 2, 1, {kFound, kEnd}},
+      {"type id 2 of 2 types, two counted", 2, 2, {kFound, kDamaged}},
+      {"no types, none counted", 0, 0, {kEnd}},
+      {"no types, two counted", 0, 2, {kDamaged}},
   };
   for (const Case& c : cases) {
     SdsFixture fixture;
@@ -134,12 +139,12 @@ TEST(NextEntryTest, VersionMismatchIsReportedAfterTheNameIsTaken) {
   struct Case {
     const char* type;
     uint16_t version;
-    int result;
+    EntryStep result;
   } cases[] = {
-      {"Texture", 2, kEntryFound},
-      {"Texture", 3, kEntriesError},
-      {"FrameResource", 28, kEntryFound},
-      {"FrameResource", 27, kEntriesError},
+      {"Texture", 2, kFound},
+      {"Texture", 3, kDamaged},
+      {"FrameResource", 28, kFound},
+      {"FrameResource", 27, kDamaged},
   };
   morvane_test::TempDir dir;
   std::string path = dir / "version.sds";
@@ -148,10 +153,10 @@ TEST(NextEntryTest, VersionMismatchIsReportedAfterTheNameIsTaken) {
     fixture.Type(c.type);
     fixture.Entry(0, c.version, ToBytes("payload"), "named");
     morvane_test::WriteFile(path, fixture.Build());
-    RecordingReporter reporter;
-    SdsArchive archive(reporter);
-    DataStream* stream = archive.Open(path.c_str());
-    ASSERT_NE(stream, nullptr);
+    morvane_test::RecordingFaults faults;
+    ArchiveReader archive(&faults);
+    ASSERT_TRUE(archive.Open(path.c_str()).ok());
+    StreamReader* stream = archive.stream();
     uint32_t index = 0, size = 0;
     EXPECT_EQ(archive.NextEntry(&index, &size), c.result) << c.type << " " << c.version;
     EXPECT_STREQ(archive.currentName(), "named");
@@ -159,7 +164,7 @@ TEST(NextEntryTest, VersionMismatchIsReportedAfterTheNameIsTaken) {
     // The stream stands in front of the payload.
     char payload[8] = {};
     ASSERT_EQ(size, 7u);
-    stream->Read(payload, size);
+    EXPECT_EQ(stream->Read(payload, size), size);
     EXPECT_STREQ(payload, "payload");
   }
 }
@@ -172,7 +177,7 @@ TEST(NextEntryTest, EntrySizeBelowThirtyIsAnError) {
       fixture.Entry(0, RegistryVersion("Texture"), Bytes(), "short");
       fixture.entries.back().sizeOverride = size;  // checksum still right
       fixture.resourceCount = resourceCount;
-      EXPECT_EQ(WalkArchive(fixture.Build()).results, Results{kEntriesError}) << size;
+      EXPECT_EQ(WalkArchive(fixture.Build()).results, Results{kDamaged}) << size;
     }
   }
 }
@@ -183,7 +188,7 @@ TEST(NextEntryTest, ZeroLengthPayloadIsFollowedAtOnce) {
   fixture.Entry(0, RegistryVersion("XML"), Bytes(), "empty");
   fixture.Entry(0, RegistryVersion("XML"), ToBytes("<a/>"), "full");
   Walk walk = WalkArchive(fixture.Build());
-  EXPECT_EQ(walk.results, (Results{1, 1, 0}));
+  EXPECT_EQ(walk.results, (Results{kFound, kFound, kEnd}));
   EXPECT_EQ(walk.payloadSizes, (std::vector<uint32_t>{0, 4}));
   EXPECT_EQ(walk.names, (std::vector<std::string>{"empty", "full"}));
 }

@@ -27,51 +27,56 @@ bool WriteU32(File* file, uint32_t value) {
   return file->Write(bytes, 4);
 }
 
+Status Damaged() { return Status::Corruption("a damaged type table"); }
+Status Refused() { return Status::IoError("the archive refused bytes"); }
+
 }  // namespace
 
-bool ReadTypeTable(File* file, uint32_t offset, std::vector<uint32_t>* typeMap) {
+Status ReadTypeTable(File* file, uint32_t offset, std::vector<uint32_t>* typeMap) {
   typeMap->clear();
   int64_t fileSize = file->Size();
   uint32_t count;
-  if (fileSize < 0 || !file->Seek(offset, File::kFromStart) || !ReadU32(file, &count)) return false;
-  if (count == 0) return true;
+  if (fileSize < 0 || !file->Seek(offset, File::kFromStart) || !ReadU32(file, &count)) {
+    return Damaged();
+  }
+  if (count == 0) return Status::Ok();
   // The count must not drive an allocation the file cannot back.
   int64_t room = fileSize - static_cast<int64_t>(offset) - 4;
   if (room < 0 || static_cast<uint64_t>(count) * kMinTypeRecordSize > static_cast<uint64_t>(room)) {
-    return false;
+    return Damaged();
   }
   typeMap->resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     uint8_t idAndLength[8];
-    if (!file->ReadExact(idAndLength, 8)) return false;
+    if (!file->ReadExact(idAndLength, 8)) return Damaged();
     uint32_t length = LoadU32(idAndLength + 4);
     if (length > kMaxTypeNameLength) length = kMaxTypeNameLength;
     char name[kMaxTypeNameLength + 1];
     uint32_t tableValue;
-    if (!file->ReadExact(name, length) || !ReadU32(file, &tableValue)) return false;
+    if (!file->ReadExact(name, length) || !ReadU32(file, &tableValue)) return Damaged();
     name[length] = '\0';
     uint32_t index = LookupType(name);
-    if (index == kNoType || tableValue != ResourceTypeRegistry[index].tableValue) return false;
+    if (index == kNoType || tableValue != ResourceTypeRegistry[index].tableValue) return Damaged();
     (*typeMap)[i] = index;
   }
-  return true;
+  return Status::Ok();
 }
 
-bool WriteTypeTable(File* file, uint32_t count, const uint32_t* indices,
-                    std::vector<uint32_t>* typeMap) {
+Status WriteTypeTable(File* file, uint32_t count, const uint32_t* indices,
+                      std::vector<uint32_t>* typeMap) {
   typeMap->assign(kResourceTypeCount, kNoType);
-  if (!WriteU32(file, count)) return false;
+  if (!WriteU32(file, count)) return Refused();
   for (uint32_t i = 0; i < count; ++i) {
-    if (indices[i] >= kResourceTypeCount) return false;
+    if (indices[i] >= kResourceTypeCount) return Status::Invalid("a type beyond the registry");
     const ResourceTypeInfo& type = ResourceTypeRegistry[indices[i]];
     uint32_t length = static_cast<uint32_t>(strlen(type.name));
     (*typeMap)[indices[i]] = i;
     if (!WriteU32(file, i) || !WriteU32(file, length) || !file->Write(type.name, length) ||
         !WriteU32(file, type.tableValue)) {
-      return false;
+      return Refused();
     }
   }
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace morvane

@@ -6,18 +6,21 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/status.h"
 
 namespace morvane {
 
 // Reads the table at `offset` into `typeMap` (archive type id → registry
-// index). Fails on a name the registry lacks, a table value that differs
-// from the registry, or a count the rest of the file cannot hold.
-bool ReadTypeTable(File* file, uint32_t offset, std::vector<uint32_t>* typeMap);
+// index). Corruption for a name the registry lacks, a table value that
+// differs from the registry, or a count the rest of the file cannot hold.
+[[nodiscard]] Status ReadTypeTable(File* file, uint32_t offset, std::vector<uint32_t>* typeMap);
 
 // Writes the table for `count` registry indices at the file's position and
 // fills `typeMap` (registry index → archive type id, kNoType when absent).
-bool WriteTypeTable(File* file, uint32_t count, const uint32_t* indices,
-                    std::vector<uint32_t>* typeMap);
+// Invalid for an index beyond the registry; IoError when the file refuses
+// bytes.
+[[nodiscard]] Status WriteTypeTable(File* file, uint32_t count, const uint32_t* indices,
+                                    std::vector<uint32_t>* typeMap);
 
 }  // namespace morvane
 

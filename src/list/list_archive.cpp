@@ -3,13 +3,25 @@
 #include <memory>
 #include <new>
 
-#include "archive/archive.h"
+#include "archive/archive_reader.h"
+#include "archive/fault_listener.h"
 #include "format/resource_types.h"
 #include "list/list_resource.h"
 
 namespace morvane {
 
 namespace {
+
+// Damage that the data stream meets is told where the listing meets it:
+// the rest of the stream is left out.
+class DamageReport final : public FaultListener {
+ public:
+  explicit DamageReport(Reporter& reporter) : reporter_(reporter) {}
+  void Failed(const Status& status) override { reporter_.LeftOut("%s", status.message().c_str()); }
+
+ private:
+  Reporter& reporter_;
+};
 
 // What the walk counted for one archive type id.
 struct TypeTally {
@@ -19,26 +31,28 @@ struct TypeTally {
 
 // Lists every resource and counts it for its archive type. Reports a walk
 // that ends before the data stream's regular end, and a damaged archive.
-void ListResources(const Settings& settings, SdsArchive* archive, TypeTally* tallies,
+void ListResources(const Settings& settings, ArchiveReader* archive, TypeTally* tallies,
                    Reporter& reporter) {
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
-  int status;
-  while ((status = archive->NextEntry(&registryIndex, &payloadSize)) == kEntryFound) {
+  EntryStep step;
+  while ((step = archive->NextEntry(&registryIndex, &payloadSize)) == EntryStep::kFound) {
     if (!ListResource(settings, archive, registryIndex, payloadSize, reporter)) {
-      status = kEntriesError;
+      step = EntryStep::kDamaged;
       break;
     }
     TypeTally& tally = tallies[archive->entryHeader().typeId];
     tally.entries += 1;
     tally.size += payloadSize;
   }
-  archive->ReportWalkEnd(status);
+  for (const Status& fault : archive->WalkFaults(step)) {
+    reporter.LeftOut("%s", fault.message().c_str());
+  }
 }
 
 // One block per type of the archive's type table that the filter accepts,
 // numbered by archive type id.
-void PrintSummary(const Settings& settings, const SdsArchive& archive, const TypeTally* tallies,
+void PrintSummary(const Settings& settings, const ArchiveReader& archive, const TypeTally* tallies,
                   Reporter& reporter) {
   reporter.Say("\n# Resource Types: %u\n", archive.typeCount());
   for (uint32_t typeId = 0; typeId < archive.typeCount(); ++typeId) {
@@ -57,8 +71,9 @@ void ListArchive(const Settings& settings, Reporter& reporter) {
     reporter.Stopped("No sds file specified!");
     return;
   }
-  SdsArchive archive(reporter);
-  if (archive.Open(settings.inputPath) == nullptr) {
+  DamageReport damage(reporter);
+  ArchiveReader archive(&damage);
+  if (!archive.Open(settings.inputPath).ok()) {
     reporter.Stopped(
         "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
         settings.inputPath);

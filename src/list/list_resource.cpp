@@ -62,9 +62,9 @@ bool ListPayload(PayloadReader* payload, uint32_t registryIndex, const char* nam
 
 }  // namespace
 
-bool ListResource(const Settings& settings, SdsArchive* archive, uint32_t registryIndex,
+bool ListResource(const Settings& settings, ArchiveReader* archive, uint32_t registryIndex,
                   uint32_t payloadSize, Reporter& reporter) {
-  DataStream* stream = archive->stream();
+  StreamReader* stream = archive->stream();
   PayloadReader payload(stream, payloadSize);
   if (settings.quietMode || !settings.activeFilter.TypeAccepted(registryIndex)) {
     payload.SkipRest();

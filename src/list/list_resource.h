@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "archive/archive.h"
+#include "archive/archive_reader.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
 
@@ -15,7 +15,7 @@ namespace morvane {
 // nothing in quiet mode or for a type the filter rejects. Consumes exactly
 // `payloadSize` bytes of the data stream. False only when a typed listing
 // routine fails.
-bool ListResource(const Settings& settings, SdsArchive* archive, uint32_t registryIndex,
+bool ListResource(const Settings& settings, ArchiveReader* archive, uint32_t registryIndex,
                   uint32_t payloadSize, Reporter& reporter);
 
 }  // namespace morvane

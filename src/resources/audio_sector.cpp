@@ -65,7 +65,7 @@ bool ExtractAudioSector(ExtractionContext& context, const ExtractedResource& res
   return true;
 }
 
-bool WriteAudioSectorHead(DataStream* stream, uint32_t /*fileSize*/,
+bool WriteAudioSectorHead(StreamWriter* stream, uint32_t /*fileSize*/,
                           const ResourceDefinition& definition) {
   size_t nameLength = StoredNameLength(definition);
   return HeadBytes()

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "archive/data_stream.h"
+#include "archive/stream_writer.h"
 #include "resources/contexts.h"
 #include "resources/payload_reader.h"
 
@@ -29,7 +29,7 @@ bool ExtractAudioSector(ExtractionContext& context, const ExtractedResource& res
 
 // Writes the head: the name's length counting its terminating zero, then
 // the name with that zero.
-bool WriteAudioSectorHead(DataStream* stream, uint32_t fileSize,
+bool WriteAudioSectorHead(StreamWriter* stream, uint32_t fileSize,
                           const ResourceDefinition& definition);
 
 // Builds an audio sector resource from its data file and the definition's

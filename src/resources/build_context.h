@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "archive/archive.h"
+#include "archive/archive_writer.h"
 #include "report/reporter.h"
 #include "resources/copy.h"
 #include "resources/stream_map.h"
@@ -14,7 +14,7 @@
 namespace morvane {
 
 struct BuildContext {
-  SdsArchive& archive;  // being created; its stream() accepts Write
+  ArchiveWriter& archive;  // being created
   CopyBuffer& buffer;
   Reporter& reporter;  // every message of the run
   // The stream map's folder, which the map's relative paths start from;

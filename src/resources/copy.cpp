@@ -47,13 +47,13 @@ CopyResult CopyToFile(uint32_t count, File* file, PayloadReader* payload, CopyBu
   return CopyResult::kComplete;
 }
 
-CopyResult CopyFromFile(uint32_t count, File* file, DataStream* stream, CopyBuffer* buffer) {
+CopyResult CopyFromFile(uint32_t count, File* file, StreamWriter* stream, CopyBuffer* buffer) {
   uint32_t remaining = count;
   while (remaining > 0) {
     uint32_t piece = PieceSize(remaining);
     size_t read = file->Read(buffer->data(), piece);
     buffer->Count(read);
-    if (read > 0 && !stream->Write(buffer->data(), static_cast<uint32_t>(read))) {
+    if (read > 0 && !stream->Write(buffer->data(), static_cast<uint32_t>(read)).ok()) {
       return CopyResult::kWriteFailed;
     }
     if (read < piece) return CopyResult::kSourceShort;

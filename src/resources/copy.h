@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "archive/data_stream.h"
+#include "archive/stream_writer.h"
 #include "platform/file.h"
 #include "report/progress.h"
 #include "resources/payload_reader.h"
@@ -53,7 +53,7 @@ CopyResult CopyToFile(uint32_t count, File* file, PayloadReader* payload, CopyBu
 
 // Moves `count` bytes of `file` into the data stream. Stops at the first
 // short read, so that the stream receives only bytes really read.
-CopyResult CopyFromFile(uint32_t count, File* file, DataStream* stream, CopyBuffer* buffer);
+CopyResult CopyFromFile(uint32_t count, File* file, StreamWriter* stream, CopyBuffer* buffer);
 
 }  // namespace morvane
 

@@ -15,6 +15,7 @@ namespace {
 
 using morvane_test::Bytes;
 using morvane_test::MemoryStream;
+using morvane_test::MemoryStreamWriter;
 using morvane_test::ReadFile;
 using morvane_test::TempDir;
 using morvane_test::WriteFile;
@@ -88,7 +89,7 @@ TEST_F(CopyTest, CopyFromFileStopsAtAShortReadWithOnlyTheBytesRead) {
     WriteFile(dir_ / "in.bin", source);
     File file;
     ASSERT_TRUE(file.Open((dir_ / "in.bin").c_str(), "rb"));
-    MemoryStream stream;
+    MemoryStreamWriter stream;
     EXPECT_EQ(CopyFromFile(c.count, &file, &stream, &buffer_), c.result);
     size_t expected = std::min<size_t>(c.count, c.fileSize);
     EXPECT_EQ(stream.written(), Bytes(source.begin(), source.begin() + expected));

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/archive.h"
+#include "archive/archive_reader.h"
 #include "report/reporter.h"
 #include "resources/copy.h"
 #include "resources/output_names.h"
@@ -19,8 +19,8 @@ namespace morvane {
 
 struct ExtractionContext {
   const Settings& settings;
-  SdsArchive& archive;   // currentName() names the resource at hand
-  StreamMapWriter* map;  // nullptr when no map is written
+  ArchiveReader& archive;  // currentName() names the resource at hand
+  StreamMapWriter* map;    // nullptr when no map is written
   CopyBuffer& buffer;
   OutputNames& outputNames;  // every file name this run has used
   Reporter& reporter;        // every message of the run

@@ -57,7 +57,7 @@ class OutputFileTest : public ::testing::Test {
   std::string folder_;
   Settings settings_;
   RecordingReporter reporter_;
-  SdsArchive archive_{reporter_};
+  ArchiveReader archive_{nullptr};  // never opened
   CopyBuffer buffer_;
   OutputNames names_;
   ExtractionContext context_{settings_, archive_, nullptr, buffer_, names_, reporter_, ""};

@@ -41,11 +41,12 @@ bool AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
   uint32_t size = static_cast<uint32_t>(fileSize);
   const char* name = definition.name != nullptr ? definition.name : member.fallbackName;
   const uint32_t memory[4] = {0, 0, 0, 0};
-  if (!context.archive.AppendEntry(definition.type, memory, static_cast<uint32_t>(headSize) + size,
-                                   name)) {
+  if (!context.archive
+           .AppendEntry(definition.type, memory, static_cast<uint32_t>(headSize) + size, name)
+           .ok()) {
     return false;
   }
-  DataStream* stream = context.archive.stream();
+  StreamWriter* stream = context.archive.stream();
   if (member.writeHead != nullptr && !member.writeHead(stream, size, definition)) return false;
   return CopyFromFile(size, file, stream, &context.buffer) == CopyResult::kComplete;
 }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "archive/data_stream.h"
+#include "archive/stream_writer.h"
 #include "resources/contexts.h"
 #include "resources/payload_reader.h"
 
@@ -36,7 +36,7 @@ struct FileResourceMember {
   bool (*checkHead)(const ResourceDefinition& definition, Reporter& reporter);
   // Writes the head after the entry header; false when the data stream
   // refused it.
-  bool (*writeHead)(DataStream* stream, uint32_t fileSize, const ResourceDefinition& definition);
+  bool (*writeHead)(StreamWriter* stream, uint32_t fileSize, const ResourceDefinition& definition);
   // Descriptor name of a definition without a name.
   const char* fallbackName;
 };

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "archive/byte_order.h"
-#include "archive/data_stream.h"
+#include "archive/stream_writer.h"
 #include "resources/stream_map.h"
 
 namespace morvane {
@@ -38,8 +38,8 @@ class HeadBytes {
     return *this;
   }
 
-  bool WriteTo(DataStream* stream) const {
-    return stream->Write(bytes_.data(), static_cast<uint32_t>(bytes_.size()));
+  bool WriteTo(StreamWriter* stream) const {
+    return stream->Write(bytes_.data(), static_cast<uint32_t>(bytes_.size())).ok();
   }
 
  private:

@@ -71,7 +71,8 @@ bool ExtractMemFile(ExtractionContext& context, const ExtractedResource& resourc
   return true;
 }
 
-bool WriteMemFileHead(DataStream* stream, uint32_t fileSize, const ResourceDefinition& definition) {
+bool WriteMemFileHead(StreamWriter* stream, uint32_t fileSize,
+                      const ResourceDefinition& definition) {
   size_t nameLength = StoredNameLength(definition);
   return HeadBytes()
       .U32(static_cast<uint32_t>(nameLength))

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "archive/data_stream.h"
+#include "archive/stream_writer.h"
 #include "resources/contexts.h"
 #include "resources/payload_reader.h"
 
@@ -29,7 +29,8 @@ bool ExtractMemFile(ExtractionContext& context, const ExtractedResource& resourc
 
 // Writes the head for a file of `fileSize` bytes: the name's length, the
 // name, the file count 1, the size.
-bool WriteMemFileHead(DataStream* stream, uint32_t fileSize, const ResourceDefinition& definition);
+bool WriteMemFileHead(StreamWriter* stream, uint32_t fileSize,
+                      const ResourceDefinition& definition);
 
 // Builds a memory file from its file and the definition's name (empty when
 // it has none).

@@ -8,8 +8,7 @@ namespace morvane {
 
 uint32_t PayloadReader::Read(void* destination, uint32_t size) {
   uint32_t wanted = size <= remaining_ ? size : remaining_;
-  uint32_t count = 0;
-  if (wanted > 0) stream_->Read(destination, wanted, &count);
+  uint32_t count = wanted > 0 ? stream_->Read(destination, wanted) : 0;
   remaining_ -= wanted;  // bytes the stream could not deliver are gone too
   if (count < size) shortfall_ = true;
   return count;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/data_stream.h"
+#include "archive/stream_reader.h"
 #include "report/reporter.h"
 
 namespace morvane {
@@ -20,7 +20,7 @@ constexpr uint32_t kWholeName = UINT32_MAX;
 
 class PayloadReader {
  public:
-  PayloadReader(DataStream* stream, uint32_t payloadSize)
+  PayloadReader(StreamReader* stream, uint32_t payloadSize)
       : stream_(stream), remaining_(payloadSize) {}
 
   // Reads up to `size` bytes, never past the payload; returns how many
@@ -46,10 +46,10 @@ class PayloadReader {
   // True once a field asked for more than the payload (or the data stream)
   // still held.
   bool shortfall() const { return shortfall_; }
-  DataStream* stream() const { return stream_; }
+  StreamReader* stream() const { return stream_; }
 
  private:
-  DataStream* stream_;
+  StreamReader* stream_;
   uint32_t remaining_;
   bool shortfall_ = false;
 };

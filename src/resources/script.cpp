@@ -138,14 +138,15 @@ bool BuildScript(BuildContext& context, const ResourceDefinition& definition) {
   const uint32_t memory[4] = {0, 0, 0, 0};
   if (payloadSize > kMaxPayloadSize) ReportTooLarge(context.reporter, definition.path);
   if (payloadSize > kMaxPayloadSize ||
-      !context.archive.AppendEntry(kScriptType, memory, static_cast<uint32_t>(payloadSize),
-                                   kNotAvailable)) {
+      !context.archive
+           .AppendEntry(kScriptType, memory, static_cast<uint32_t>(payloadSize), kNotAvailable)
+           .ok()) {
     context.reporter.LeftOut("Unable to create script resource!\n");
     return true;
   }
   // From here on the entry header is written: a stream that refuses bytes
   // (it has said why) leaves the entry without its payload.
-  DataStream* stream = context.archive.stream();
+  StreamWriter* stream = context.archive.stream();
   if (!HeadBytes()
            .U16(directoryLength)
            .Raw(definition.path, directoryLength)

@@ -64,7 +64,7 @@ bool ExtractSound(ExtractionContext& context, const ExtractedResource& resource)
   return true;
 }
 
-bool WriteSoundHead(DataStream* stream, uint32_t fileSize, const ResourceDefinition& definition) {
+bool WriteSoundHead(StreamWriter* stream, uint32_t fileSize, const ResourceDefinition& definition) {
   size_t nameLength = StoredNameLength(definition);
   return HeadBytes()
       .U8(static_cast<uint8_t>(nameLength))

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "archive/data_stream.h"
+#include "archive/stream_writer.h"
 #include "resources/contexts.h"
 #include "resources/payload_reader.h"
 
@@ -26,7 +26,7 @@ bool ExtractSound(ExtractionContext& context, const ExtractedResource& resource)
 
 // Writes the head for a bank of `fileSize` bytes: the name's length, the
 // name, the size.
-bool WriteSoundHead(DataStream* stream, uint32_t fileSize, const ResourceDefinition& definition);
+bool WriteSoundHead(StreamWriter* stream, uint32_t fileSize, const ResourceDefinition& definition);
 
 // Builds a sound from its bank file and the definition's name (empty when
 // it has none). A name of 256 bytes or more is refused before anything is

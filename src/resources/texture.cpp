@@ -38,10 +38,10 @@ bool CheckHeader(const ResourceDefinition& definition, uint32_t headerSize, Repo
 }
 
 // The header text was checked before anything of the resource was written.
-bool WriteHeader(DataStream* stream, const ResourceDefinition& definition, uint32_t headerSize) {
+bool WriteHeader(StreamWriter* stream, const ResourceDefinition& definition, uint32_t headerSize) {
   uint8_t bytes[kTextureHeaderSize] = {};
   if (definition.header != nullptr) DecodeHeaderText(definition.header, bytes, headerSize);
-  return stream->Write(bytes, headerSize);
+  return stream->Write(bytes, headerSize).ok();
 }
 
 const FileResourceMember kTextureMember = {
@@ -93,12 +93,12 @@ bool ExtractTexture(ExtractionContext& context, const ExtractedResource& resourc
   return true;
 }
 
-bool WriteTextureHead(DataStream* stream, uint32_t /*fileSize*/,
+bool WriteTextureHead(StreamWriter* stream, uint32_t /*fileSize*/,
                       const ResourceDefinition& definition) {
   return WriteHeader(stream, definition, kTextureHeaderSize);
 }
 
-bool WriteMipmapHead(DataStream* stream, uint32_t /*fileSize*/,
+bool WriteMipmapHead(StreamWriter* stream, uint32_t /*fileSize*/,
                      const ResourceDefinition& definition) {
   return WriteHeader(stream, definition, kMipmapHeaderSize);
 }

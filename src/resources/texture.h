@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "archive/data_stream.h"
+#include "archive/stream_writer.h"
 #include "report/reporter.h"
 #include "resources/contexts.h"
 
@@ -23,8 +23,9 @@ constexpr uint32_t kMipmapHeaderSize = 9;
 bool ExtractTexture(ExtractionContext& context, const ExtractedResource& resource, bool isMipmap);
 
 // The head writers: the decoded header text, or zero bytes without one.
-bool WriteTextureHead(DataStream* stream, uint32_t fileSize, const ResourceDefinition& definition);
-bool WriteMipmapHead(DataStream* stream, uint32_t fileSize, const ResourceDefinition& definition);
+bool WriteTextureHead(StreamWriter* stream, uint32_t fileSize,
+                      const ResourceDefinition& definition);
+bool WriteMipmapHead(StreamWriter* stream, uint32_t fileSize, const ResourceDefinition& definition);
 
 // Builds a texture or mipmap from its image file and header text. A header
 // text that does not decode refuses the definition before anything is

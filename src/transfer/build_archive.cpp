@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "archive/archive.h"
+#include "archive/archive_writer.h"
+#include "archive/fault_listener.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "report/progress.h"
@@ -23,17 +24,29 @@ namespace morvane {
 
 namespace {
 
+// A failure of the data stream that has words of its own is told the
+// moment it happens, ahead of what the resource being built says of it:
+// the creation stops there.
+class StreamFailureReport final : public FaultListener {
+ public:
+  explicit StreamFailureReport(Reporter& reporter) : reporter_(reporter) {}
+  void Failed(const Status& status) override { reporter_.Stopped("%s", status.message().c_str()); }
+
+ private:
+  Reporter& reporter_;
+};
+
 // Ends the creation. Only a complete archive (`complete`: no resource
 // stopped it) that was finished and whose file took every byte takes the
 // place of the output file; any other is discarded, so that the file that
 // was there before stays as it was. A file that did not take every byte,
 // or could not be put in place, is reported.
-void EndArchive(const Settings& settings, SdsArchive* archive, bool finished, bool complete,
+void EndArchive(const Settings& settings, ArchiveWriter* archive, bool finished, bool complete,
                 Reporter& reporter) {
-  bool written = finished && archive->file()->Flush();
-  if (written && complete) written = archive->Commit();
+  bool written = finished && archive->Flush().ok();
+  if (written && complete) written = archive->Commit().ok();
   if (!written) reporter.Stopped("Unable to write sds file \"%s\"!\n", settings.outputPath);
-  archive->Close();
+  archive->Abandon();
 }
 
 // The stream map's folder, which the paths of its records start from, so
@@ -115,9 +128,12 @@ void BuildFromStreamMap(const Settings& settings, const std::string& startingDir
   const std::string mapFolder = MapFolder(settings.inputPath, startingDirectory);
   if (OutputIsMapInput(settings, document, mapFolder, reporter)) return;
   std::vector<uint32_t> types = CollectMapTypes(document);
-  SdsArchive archive(reporter);
-  if (archive.Create(settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
-                     settings.maxCompressionRatio) == nullptr) {
+  StreamFailureReport failures(reporter);
+  ArchiveWriter archive(&failures);
+  if (!archive
+           .Create(settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
+                   settings.maxCompressionRatio)
+           .ok()) {
     reporter.Stopped("Unable to create sds file \"%s\"!\n", settings.outputPath);
     return;
   }
@@ -142,7 +158,7 @@ void BuildFromStreamMap(const Settings& settings, const std::string& startingDir
       }
     }
   }
-  EndArchive(settings, &archive, archive.Finish(true), complete, reporter);
+  EndArchive(settings, &archive, archive.Finish().ok(), complete, reporter);
 }
 
 void BuildFromDump(const Settings& settings, Reporter& reporter) {
@@ -158,16 +174,19 @@ void BuildFromDump(const Settings& settings, Reporter& reporter) {
   }
   std::vector<uint32_t> types;
   if (!CollectDumpTypes(&dump, settings.inputPath, &types, reporter)) return;
-  SdsArchive archive(reporter);
-  if (archive.Create(settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
-                     settings.maxCompressionRatio) == nullptr) {
+  StreamFailureReport failures(reporter);
+  ArchiveWriter archive(&failures);
+  if (!archive
+           .Create(settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
+                   settings.maxCompressionRatio)
+           .ok()) {
     reporter.Stopped("Unable to create sds file \"%s\"!\n", settings.outputPath);
     return;
   }
   CopyBuffer buffer;
   if (!buffer.Allocate()) {
     reporter.Stopped("Out of memory!\n");
-    EndArchive(settings, &archive, archive.Finish(true), false, reporter);
+    EndArchive(settings, &archive, archive.Finish().ok(), false, reporter);
     return;
   }
   // How far the dump has been read, of its size.
@@ -175,12 +194,12 @@ void BuildFromDump(const Settings& settings, Reporter& reporter) {
   buffer.set_progress(&progress);
   if (!CopyDumpRecords(&dump, settings.inputPath, &archive, &buffer, reporter)) {
     reporter.Stopped("Failed to process resource! Created sds is possibly corrupt!\n");
-    EndArchive(settings, &archive, archive.Finish(true), false, reporter);
+    EndArchive(settings, &archive, archive.Finish().ok(), false, reporter);
     return;
   }
   // The dump's own descriptor bytes take the place of the new descriptor.
-  bool finished = archive.Finish(false);
-  if (finished) CopyDumpDescriptor(&dump, &archive, &buffer);
+  bool finished =
+      archive.FinishForDescriptor().ok() && CopyDumpDescriptor(&dump, &archive, &buffer).ok();
   EndArchive(settings, &archive, finished, true, reporter);
 }
 

@@ -5,7 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "archive/archive.h"
+#include "archive/archive_reader.h"
+#include "archive/fault_listener.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "platform/replacement_file.h"
@@ -25,15 +26,27 @@ namespace morvane {
 
 namespace {
 
+// Damage that the data stream meets is told where the extraction meets
+// it: the rest of the stream is left out.
+class DamageReport final : public FaultListener {
+ public:
+  explicit DamageReport(Reporter& reporter) : reporter_(reporter) {}
+  void Failed(const Status& status) override { reporter_.LeftOut("%s", status.message().c_str()); }
+
+ private:
+  Reporter& reporter_;
+};
+
 // Opens the archive named by the input before any output is made, so that
 // a missing or broken input creates, changes and truncates nothing. False
 // after its message when there is no archive to read.
-bool OpenInput(const Settings& settings, SdsArchive* archive, Reporter& reporter) {
+bool OpenInput(const Settings& settings, ArchiveReader* archive, Reporter& reporter,
+               bool keepRefusedDescriptor = false) {
   if (settings.inputPath == nullptr) {
     reporter.Stopped("No sds file specified!");
     return false;
   }
-  if (archive->Open(settings.inputPath) == nullptr) {
+  if (!archive->Open(settings.inputPath, keepRefusedDescriptor).ok()) {
     reporter.Stopped(
         "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
         settings.inputPath);
@@ -43,13 +56,14 @@ bool OpenInput(const Settings& settings, SdsArchive* archive, Reporter& reporter
 }
 
 // Hands every resource of the opened archive to ExtractResource.
-void WalkArchive(const Settings& settings, SdsArchive* archive, StreamMapWriter* map, File* dump,
+void WalkArchive(const Settings& settings, ArchiveReader* archive, StreamMapWriter* map, File* dump,
                  OutputNames* outputNames, Reporter& reporter,
                  const std::string& recordPrefix = std::string()) {
   // Without a filter every chunk is read, so inflating the next chunks
   // while files are written costs nothing; a filter may pass over most of
   // them by seeking.
-  if (settings.activeFilter.AcceptsEveryType()) archive->StartReadAhead();
+  // A reader that cannot start the thread reads by itself: the same bytes.
+  if (settings.activeFilter.AcceptsEveryType()) archive->StartReadAhead().IgnoreError();
   CopyBuffer buffer;
   if (!buffer.Allocate()) {
     reporter.Stopped("Out of memory!\n");
@@ -68,12 +82,14 @@ void WalkArchive(const Settings& settings, SdsArchive* archive, StreamMapWriter*
                                *outputNames, reporter, recordPrefix};
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
-  int status;
-  while ((status = archive->NextEntry(&registryIndex, &payloadSize)) == kEntryFound) {
+  EntryStep step;
+  while ((step = archive->NextEntry(&registryIndex, &payloadSize)) == EntryStep::kFound) {
     ++walked;
     ExtractResource(context, registryIndex, payloadSize, dump, &runningNumbers);
   }
-  archive->ReportWalkEnd(status);
+  for (const Status& fault : archive->WalkFaults(step)) {
+    reporter.LeftOut("%s", fault.message().c_str());
+  }
 }
 
 // Writing the dump or the stream map over the archive being read would
@@ -89,9 +105,10 @@ void ExtractToDump(const Settings& settings, Reporter& reporter) {
                      settings.outputPath);
     return;
   }
-  SdsArchive archive(reporter);
-  archive.KeepRefusedDescriptor(true);  // the dump copies the descriptor bytes
-  if (!OpenInput(settings, &archive, reporter)) return;
+  DamageReport damage(reporter);
+  ArchiveReader archive(&damage);
+  // The dump copies the descriptor bytes, also those of a refused one.
+  if (!OpenInput(settings, &archive, reporter, /*keepRefusedDescriptor=*/true)) return;
   // An earlier dump stays as it was until the new one is complete.
   ReplacementFile dump;
   if (!dump.Open(settings.outputPath, "wb")) {
@@ -131,7 +148,8 @@ void ExtractToFolder(const Settings& settings, Reporter& reporter) {
       return;
     }
   }
-  SdsArchive archive(reporter);
+  DamageReport damage(reporter);
+  ArchiveReader archive(&damage);
   if (!OpenInput(settings, &archive, reporter)) return;
   CreateOutputDirectories(settings.outputPath);
   OutputNames outputNames;

@@ -2,7 +2,6 @@
 
 #include "archive/byte_order.h"
 #include "archive/entry.h"
-#include "archive/fnv1.h"
 #include "format/resource_types.h"
 
 namespace morvane {
@@ -40,7 +39,7 @@ RecordKind ReadRecordHeader(File* dump, const char* dumpPath, EntryHeader* entry
 
 }  // namespace
 
-bool WriteDumpRecordHeader(File* dump, const SdsArchive& archive, uint32_t registryIndex) {
+bool WriteDumpRecordHeader(File* dump, const ArchiveReader& archive, uint32_t registryIndex) {
   EntryHeader entry = archive.entryHeader();
   entry.typeId = registryIndex;
   uint8_t bytes[kEntryHeaderSize + 4];
@@ -49,13 +48,13 @@ bool WriteDumpRecordHeader(File* dump, const SdsArchive& archive, uint32_t regis
   return dump->Write(bytes, sizeof(bytes));
 }
 
-bool WriteDumpEnd(File* dump, const SdsArchive& archive) {
+bool WriteDumpEnd(File* dump, const ArchiveReader& archive) {
   uint8_t end[kEntryHeaderSize] = {};
   StoreU32(end, kEndRecordType);
   if (!dump->Write(end, sizeof(end))) return false;
   // An Open that failed late (at the block table, say) has read the
   // descriptor already; only an archive that opened has descriptor bytes.
-  if (archive.stream() == nullptr) return true;
+  if (!archive.is_open()) return true;
   const ResourceDescriptor& descriptor = archive.descriptor();
   return dump->Write(descriptor.descriptorText().data(), descriptor.descriptorLength());
 }
@@ -87,39 +86,36 @@ bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* t
   }
 }
 
-bool CopyDumpRecords(File* dump, const char* dumpPath, SdsArchive* archive, CopyBuffer* buffer,
+bool CopyDumpRecords(File* dump, const char* dumpPath, ArchiveWriter* archive, CopyBuffer* buffer,
                      Reporter& reporter) {
   if (!dump->Seek(0, File::kFromStart)) return false;
-  DataStream* stream = archive->stream();
   for (;;) {
     EntryHeader entry;
     RecordKind kind = ReadRecordHeader(dump, dumpPath, &entry, reporter);
     if (kind != RecordKind::kResource) return kind == RecordKind::kEnd;
-    uint32_t archiveType = archive->typeMap()[entry.typeId];
-    if (archiveType == kNoType) {
+    if (!archive->HasType(entry.typeId)) {
       // The dump changed since the first pass collected its types.
       reporter.Stopped("Invalid resource type %u in sds dump \"%s\"!\n", entry.typeId, dumpPath);
       return false;
     }
-    archive->header().AddTotals(entry.memory);
-    archive->header().resourceCount += 1;
-    entry.typeId = archiveType;
-    uint8_t bytes[kEntryHeaderSize + 4];
-    EncodeEntryHeader(entry, bytes);
-    StoreU32(bytes + kEntryHeaderSize, Fnv1Hash(bytes, kEntryHeaderSize));
-    // The checksum stored in the dump was computed over the old type id.
-    if (!stream->Write(bytes, sizeof(bytes)) || !dump->Seek(4, File::kFromCurrent)) return false;
-    CopyResult copied = CopyFromFile(entry.size - kEntryOverhead, dump, stream, buffer);
+    // The checksum stored in the dump was computed over the registry index;
+    // the archive writes one over its own type id.
+    if (!archive->AppendCopiedEntry(entry).ok() || !dump->Seek(4, File::kFromCurrent)) {
+      return false;
+    }
+    CopyResult copied = CopyFromFile(entry.size - kEntryOverhead, dump, archive->stream(), buffer);
     if (copied == CopyResult::kSourceShort) ReportMissingEnd(reporter, dumpPath);
     if (copied != CopyResult::kComplete) return false;
   }
 }
 
-void CopyDumpDescriptor(File* dump, SdsArchive* archive, CopyBuffer* buffer) {
+Status CopyDumpDescriptor(File* dump, ArchiveWriter* archive, CopyBuffer* buffer) {
   size_t read;
   while ((read = dump->Read(buffer->data(), kCopyBufferSize)) > 0) {
-    if (!archive->file()->Write(buffer->data(), read)) return;
+    Status written = archive->AppendDescriptorBytes(buffer->data(), read);
+    if (!written.ok()) return written;
   }
+  return Status::Ok();
 }
 
 }  // namespace morvane

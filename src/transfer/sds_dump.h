@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive/archive.h"
+#include "archive/archive_reader.h"
+#include "archive/archive_writer.h"
 #include "platform/file.h"
+#include "platform/status.h"
 #include "report/reporter.h"
 #include "resources/copy.h"
 
@@ -18,30 +20,32 @@ namespace morvane {
 
 // Extraction: writes the record header and checksum of the entry the
 // archive has just read; the caller copies the payload behind it.
-bool WriteDumpRecordHeader(File* dump, const SdsArchive& archive, uint32_t registryIndex);
+[[nodiscard]] bool WriteDumpRecordHeader(File* dump, const ArchiveReader& archive,
+                                         uint32_t registryIndex);
 
 // Extraction: the end record, then the descriptor bytes of `archive` (none
 // when it is not open).
-bool WriteDumpEnd(File* dump, const SdsArchive& archive);
+[[nodiscard]] bool WriteDumpEnd(File* dump, const ArchiveReader& archive);
 
 // Creation, first pass: the registry indices of the records in the order of
 // their first appearance. Checks every record header and that an end record
 // comes before the end of the file; false after a message naming
 // `dumpPath` when one does not, which refuses the dump.
-bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types,
-                      Reporter& reporter);
+[[nodiscard]] bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types,
+                                    Reporter& reporter);
 
 // Creation, second pass: copies every record from the start of the dump
 // into the archive's data stream, with the archive's type id and a new
 // checksum, and counts it in the header totals. Leaves the dump behind its
 // end record. False when the dump or the stream fails (after a message of
 // its own when it is the dump).
-bool CopyDumpRecords(File* dump, const char* dumpPath, SdsArchive* archive, CopyBuffer* buffer,
-                     Reporter& reporter);
+[[nodiscard]] bool CopyDumpRecords(File* dump, const char* dumpPath, ArchiveWriter* archive,
+                                   CopyBuffer* buffer, Reporter& reporter);
 
-// Creation, after Finish(false): copies the rest of the dump, the
-// descriptor bytes, unchanged to the archive file's position.
-void CopyDumpDescriptor(File* dump, SdsArchive* archive, CopyBuffer* buffer);
+// Creation, after FinishForDescriptor: copies the rest of the dump, the
+// descriptor bytes, unchanged behind the archive's data stream. Not ok
+// when the archive refused bytes.
+[[nodiscard]] Status CopyDumpDescriptor(File* dump, ArchiveWriter* archive, CopyBuffer* buffer);
 
 }  // namespace morvane
 

@@ -1,48 +1,51 @@
-// A data stream over bytes in memory, for unit tests of the code that reads
-// and writes payloads.
+// The data stream over bytes in memory, for unit tests of the code that
+// reads and writes payloads: a reader that delivers given bytes, and a
+// writer that collects them.
 #ifndef MORVANE_TESTS_SUPPORT_MEMORY_STREAM_H_
 #define MORVANE_TESTS_SUPPORT_MEMORY_STREAM_H_
 
 #include <algorithm>
 #include <cstring>
 
-#include "archive/data_stream.h"
+#include "archive/stream_reader.h"
+#include "archive/stream_writer.h"
 #include "support/sds_builder.h"
 
 namespace morvane_test {
 
-// A data stream over bytes in memory: reads deliver what is left, writes
-// collect.
-class MemoryStream : public morvane::DataStream {
+// Reads deliver what is left of the bytes.
+class MemoryStream : public morvane::StreamReader {
  public:
   explicit MemoryStream(Bytes bytes = {}) : bytes_(std::move(bytes)) {}
-  bool Init() override { return true; }
-  void Rewind() override { position_ = 0; }
-  bool Read(void* destination, uint32_t size, uint32_t* count) override {
+  uint32_t Read(void* destination, uint32_t size) override {
     uint32_t n = std::min<uint32_t>(size, static_cast<uint32_t>(bytes_.size() - position_));
     if (n > 0) memcpy(destination, bytes_.data() + position_, n);
     position_ += n;
-    if (count != nullptr) *count = n;
-    return true;
+    return n;
   }
-  bool Write(const void* source, uint32_t size, uint32_t* count) override {
-    const uint8_t* bytes = static_cast<const uint8_t*>(source);
-    written_.insert(written_.end(), bytes, bytes + size);
-    if (count != nullptr) *count = size;
-    return true;
-  }
-  bool Skip(uint32_t size) override {
+  void Skip(uint32_t size) override {
     position_ = std::min<size_t>(bytes_.size(), position_ + size);
-    return true;
   }
   uint32_t Position() const override { return static_cast<uint32_t>(position_); }
-  bool Flush() override { return true; }
-
-  const Bytes& written() const { return written_; }
 
  private:
   Bytes bytes_;
   size_t position_ = 0;
+};
+
+// Writes collect every byte.
+class MemoryStreamWriter : public morvane::StreamWriter {
+ public:
+  morvane::Status Write(const void* source, uint32_t size) override {
+    const uint8_t* bytes = static_cast<const uint8_t*>(source);
+    written_.insert(written_.end(), bytes, bytes + size);
+    return morvane::Status::Ok();
+  }
+  uint32_t Position() const override { return static_cast<uint32_t>(written_.size()); }
+
+  const Bytes& written() const { return written_; }
+
+ private:
   Bytes written_;
 };
 

@@ -1,0 +1,93 @@
+// An sds archive opened for reading (listing, extraction): its header, type
+// table and descriptor, and its entries one after the other from the data
+// stream.
+#ifndef MORVANE_ARCHIVE_ARCHIVE_READER_H_
+#define MORVANE_ARCHIVE_ARCHIVE_READER_H_
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "archive/chunk_reader.h"
+#include "archive/entry.h"
+#include "archive/fault_listener.h"
+#include "archive/header.h"
+#include "archive/stream_reader.h"
+#include "descriptor/descriptor.h"
+#include "platform/file.h"
+#include "platform/status.h"
+
+namespace morvane {
+
+// What ArchiveReader::NextEntry met.
+enum class [[nodiscard]] EntryStep{
+    kFound,    // an entry was read; the stream stands at its payload
+    kEnd,      // no further entry, as many as the header counts
+    kDamaged,  // the stream ended early or an entry is damaged
+};
+
+class ArchiveReader {
+ public:
+  // `faults` is told of each damaged chunk as the data stream meets it;
+  // it outlives the reader.
+  explicit ArchiveReader(FaultListener* faults) : faults_(faults) {}
+
+  ArchiveReader(const ArchiveReader&) = delete;
+  ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+  // Opens and validates the archive at `path`: prefix, header body, type
+  // table, descriptor and block table; once per reader. With
+  // `keepRefusedDescriptor` the bytes of a descriptor refused for holding
+  // far more nodes than its resources use are kept too (only a dump, which
+  // copies the bytes, needs them).
+  [[nodiscard]] Status Open(const char* path, bool keepRefusedDescriptor = false);
+  bool is_open() const { return chunks_ != nullptr; }
+
+  // Before the first entry: read and inflate the chunks ahead on a thread
+  // of their own (see ChunkReader::StartReadAhead).
+  [[nodiscard]] Status StartReadAhead() { return chunks_->StartReadAhead(); }
+
+  // Reads the next entry header. On kFound the data stream stands at the
+  // payload of `payloadSize` bytes, of the type at `registryIndex`, and
+  // currentName() names the resource. The caller consumes the whole
+  // payload before it asks for the next entry.
+  EntryStep NextEntry(uint32_t* registryIndex, uint32_t* payloadSize);
+
+  // After a walk that NextEntry ended with `last`: a Corruption for each
+  // way the archive turned out damaged (the walk ended before the counted
+  // entries, the data stream ended inside the last payload, the descriptor
+  // ends early or cannot be read), with the line that tells it, in the
+  // order they are told. None for a whole archive.
+  [[nodiscard]] std::vector<Status> WalkFaults(EntryStep last) const;
+
+  // The data stream, once open.
+  StreamReader* stream() const { return chunks_.get(); }
+  const SdsHeader& header() const { return header_; }
+  uint32_t typeCount() const { return static_cast<uint32_t>(typeMap_.size()); }
+  // Archive type id → registry index.
+  const std::vector<uint32_t>& typeMap() const { return typeMap_; }
+  // The entry NextEntry read last, and its stored checksum.
+  const EntryHeader& entryHeader() const { return entryHeader_; }
+  uint32_t entryChecksum() const { return entryChecksum_; }
+  const char* currentName() const { return descriptor_.currentName(); }
+  const ResourceDescriptor& descriptor() const { return descriptor_; }
+
+ private:
+  FaultListener* faults_;
+  File file_;
+  SdsHeader header_;
+  std::vector<uint32_t> typeMap_;
+  ResourceDescriptor descriptor_;
+  std::unique_ptr<ChunkReader> chunks_;
+  EntryHeader entryHeader_;
+  uint32_t entryChecksum_ = 0;
+  uint32_t entriesRead_ = 0;
+  // Where the payload handed out last ends in the data stream, and how many
+  // of its bytes the stream did not deliver.
+  uint32_t payloadEnd_ = 0;
+  uint32_t payloadMissing_ = 0;
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_ARCHIVE_ARCHIVE_READER_H_

@@ -1,0 +1,104 @@
+// A new sds archive being written (creation): the header and type table,
+// entries into the data stream, then the descriptor. It is written beside
+// its target and takes the target's place only at Commit.
+#ifndef MORVANE_ARCHIVE_ARCHIVE_WRITER_H_
+#define MORVANE_ARCHIVE_ARCHIVE_WRITER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "archive/chunk_writer.h"
+#include "archive/entry.h"
+#include "archive/fault_listener.h"
+#include "archive/header.h"
+#include "archive/stream_writer.h"
+#include "descriptor/descriptor.h"
+#include "platform/replacement_file.h"
+#include "platform/status.h"
+
+namespace morvane {
+
+class ArchiveWriter {
+ public:
+  // `faults` is told of each failure of the data stream that has words of
+  // its own (see ChunkWriter::Start); it outlives the writer.
+  explicit ArchiveWriter(FaultListener* faults) : faults_(faults) {}
+  // Abandons an archive that was not committed.
+  ~ArchiveWriter() { Abandon(); }
+
+  ArchiveWriter(const ArchiveWriter&) = delete;
+  ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+  // How many threads deflate the chunks of archives created from now on;
+  // 0 (the default) uses every processor the process may run on.
+  void SetThreads(unsigned threads) { threads_ = threads; }
+
+  // Starts a new archive for `path` holding the `typeCount` registry
+  // indices of `types` (each once), abandoning any archive started before.
+  // Chunks stay deflated when deflated ÷ plain ≤ `maxCompressionRatio`.
+  [[nodiscard]] Status Create(const char* path, uint32_t typeCount, const uint32_t* types,
+                              float maxCompressionRatio);
+
+  // Whether the type table that Create wrote holds `registryIndex`.
+  bool HasType(uint32_t registryIndex) const;
+
+  // Writes an entry header and its checksum and adds the descriptor entry;
+  // the caller then writes exactly `payloadSize` bytes into stream().
+  // Invalid, with nothing written, for a type not in the table or a
+  // payload too large for the entry's size field; else what the data
+  // stream or the descriptor returned.
+  [[nodiscard]] Status AppendEntry(uint32_t registryIndex, const uint32_t memory[4],
+                                   uint32_t payloadSize, const char* name);
+
+  // Writes an entry copied from elsewhere (a dump record) as it stands,
+  // with the type id of its registry index `entry.typeId` and a new
+  // checksum, and counts it in the totals; it gets no descriptor entry:
+  // the copied descriptor bytes (FinishForDescriptor) name it. Invalid,
+  // with nothing written, for a type not in the table.
+  [[nodiscard]] Status AppendCopiedEntry(const EntryHeader& entry);
+
+  // The data stream, between Create and Finish.
+  StreamWriter* stream() const { return chunks_.get(); }
+
+  // Ends the archive: last chunk, end marker, header body, then the
+  // descriptor of the entries appended. Once; the archive may then be
+  // committed.
+  [[nodiscard]] Status Finish();
+  // Finish without the descriptor: the caller writes its bytes through
+  // AppendDescriptorBytes before Commit.
+  [[nodiscard]] Status FinishForDescriptor();
+  [[nodiscard]] Status AppendDescriptorBytes(const void* bytes, size_t size);
+
+  // Hands every byte written so far to the system; IoError when a write
+  // failed at any time.
+  [[nodiscard]] Status Flush();
+
+  // After Finish: puts the new archive in place of the file that Create
+  // was given, once every byte is on stable storage, and closes it. Not ok
+  // when the archive is not finished, a write failed at any time, or it
+  // cannot be put in place; the earlier file then stays as it was.
+  [[nodiscard]] Status Commit();
+
+  // Discards an archive that was not committed: the file that Create was
+  // given stays as it was. Safe when nothing was created.
+  void Abandon();
+
+ private:
+  Status EndStream(bool writeDescriptor);
+  Status WriteEntry(const EntryHeader& entry);
+
+  FaultListener* faults_;
+  unsigned threads_ = 0;
+  ReplacementFile output_;
+  SdsHeader header_;
+  std::vector<uint32_t> typeMap_;  // registry index → archive type id, or kNoType
+  ResourceDescriptor descriptor_;
+  std::unique_ptr<ChunkWriter> chunks_;
+  bool finished_ = false;  // Finish completed: the archive may be committed
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_ARCHIVE_ARCHIVE_WRITER_H_
