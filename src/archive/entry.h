@@ -23,13 +23,6 @@ struct EntryHeader {
 void EncodeEntryHeader(const EntryHeader& header, uint8_t out[kEntryHeaderSize]);
 EntryHeader DecodeEntryHeader(const uint8_t in[kEntryHeaderSize]);
 
-// Results of SdsArchive::NextEntry.
-enum EntryStatus {
-  kEntriesEnd = 0,    // no further entry, as many as the header counts
-  kEntryFound = 1,    // an entry was read; the stream stands at its payload
-  kEntriesError = 2,  // the stream ended early or an entry is damaged
-};
-
 }  // namespace morvane
 
 #endif  // MORVANE_ARCHIVE_ENTRY_H_
