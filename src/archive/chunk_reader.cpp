@@ -232,7 +232,11 @@ Status ChunkReader::ReadNextRawChunk(RawChunk* chunk) {
   bytes.assign(kChunkHeaderSize, 0);
   available_ = 0;  // until the chunk is whole
   if (!ReadExact(bytes.data(), kChunkHeaderSize)) return status_ = CutShort();
-  if (!DecodeChunkHeader(bytes.data(), &chunk->info)) return Status::Ok();  // the end marker
+  if (!DecodeChunkHeader(bytes.data(), &chunk->info)) {
+    // The end marker, whatever its second field says: a chunk of no bytes.
+    chunk->info = ChunkInfo();
+    return Status::Ok();
+  }
   if (chunk->info.deflated) {
     bytes.resize(kChunkHeaderSize + kCompressedRecordSize);
     if (!ReadExact(bytes.data() + kChunkHeaderSize, kCompressedRecordSize)) {

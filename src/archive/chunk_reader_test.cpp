@@ -297,6 +297,17 @@ TEST_F(RawChunkTest, HandsOutEveryChunkAsItIsHeldThenTheEndMarker) {
   EXPECT_EQ(blocks.faults().count(), 0);
 }
 
+TEST_F(RawChunkTest, AnEndMarkerFlaggedDeflatedIsTheEndMarker) {
+  const Bytes flagged = {0, 0, 0, 0, 1};
+  BlockTableFile blocks(Concat({StreamHeader(64), flagged, StoredChunk(Pattern(5, 0))}));
+  RawChunk chunk;
+  ASSERT_TRUE(blocks.reader()->ReadRawChunk(&chunk).ok());
+  EXPECT_TRUE(chunk.IsEndMarker());
+  EXPECT_EQ(chunk.bytes, flagged);
+  EXPECT_EQ(chunk.headLength(), chunk.bytes.size());
+  EXPECT_EQ(blocks.reader()->ReadRawChunk(&chunk).code(), Status::Code::kInvalid);
+}
+
 TEST_F(RawChunkTest, MixesWithReadingAtChunkBoundariesOnly) {
   Bytes a = Pattern(100, 1), b = Pattern(300, 2), c = Pattern(50, 3);
   BlockTableFile blocks(
