@@ -1,5 +1,6 @@
 // Creates an archive from an sds dump.
 #include "fuzz_support.h"
+#include "platform/system_file_system.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
 #include "transfer/build_archive.h"
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.inputPath = dump.c_str();
   settings.outputPath = archive.c_str();
   settings.splitStreams = false;
-  morvane::BuildArchive(settings, reporter);
+  morvane::BuildArchive(settings, morvane::SystemFileSystem(), reporter);
   morvane_fuzz::ExpectOnly({"input.dump", "new.sds"});
   return 0;
 }

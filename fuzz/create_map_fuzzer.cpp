@@ -1,6 +1,7 @@
 // Loads a stream map and creates an archive from it. A few files sit next
 // to the map so that its records can name real sources.
 #include "fuzz_support.h"
+#include "platform/system_file_system.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
 #include "transfer/build_archive.h"
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane::RecordingReporter reporter;  // the messages are not looked at
   settings.inputPath = map.c_str();
   settings.outputPath = archive.c_str();
-  morvane::BuildArchive(settings, reporter);
+  morvane::BuildArchive(settings, morvane::SystemFileSystem(), reporter);
   morvane_fuzz::ExpectOnly({"a.bin", "tex.dds", "empty.bin", "Stream.xml", "new.sds"});
   return 0;
 }

@@ -1,6 +1,7 @@
 // Opens and walks an archive with the listing, in every listing mode.
 #include "fuzz_support.h"
 #include "list/list_archive.h"
+#include "platform/system_file_system.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
 
@@ -10,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane::Settings settings;
   morvane::RecordingReporter reporter;  // the messages are not looked at
   settings.inputPath = archive.c_str();
-  morvane::ListArchive(settings, reporter);
+  morvane::ListArchive(settings, morvane::SystemFileSystem(), reporter);
   settings.rawProcessing = true;
-  morvane::ListArchive(settings, reporter);
+  morvane::ListArchive(settings, morvane::SystemFileSystem(), reporter);
   return 0;
 }

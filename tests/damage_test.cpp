@@ -19,6 +19,7 @@
 #include "archive/archive_reader.h"
 #include "archive/byte_order.h"
 #include "list/list_archive.h"
+#include "platform/system_file_system.h"
 #include "settings/settings.h"
 #include "support/recording_faults.h"
 #include "support/run_tool.h"
@@ -59,7 +60,7 @@ Delivered Walk(const std::string& path) {
   Delivered delivered;
   morvane_test::RecordingFaults faults;
   morvane::ArchiveReader archive(&faults);
-  if (!archive.Open(path.c_str()).ok()) return delivered;
+  if (!archive.Open(morvane::SystemFileSystem(), path.c_str()).ok()) return delivered;
   morvane::StreamReader* stream = archive.stream();
   delivered.opened = true;
   delivered.descriptorLength = archive.descriptor().descriptorLength();
@@ -137,17 +138,17 @@ class DamageCheck {
     morvane::Settings settings;
     settings.inputPath = input_.c_str();
     ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
-    morvane::ListArchive(settings, reporters_[0]);
+    morvane::ListArchive(settings, morvane::SystemFileSystem(), reporters_[0]);
     settings.quietMode = true;
     ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
-    morvane::ListArchive(settings, reporters_[1]);
+    morvane::ListArchive(settings, morvane::SystemFileSystem(), reporters_[1]);
     settings.outputPath = out_.c_str();
     ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
-    morvane::ExtractArchive(settings, reporters_[2]);
+    morvane::ExtractArchive(settings, morvane::SystemFileSystem(), reporters_[2]);
     settings.outputPath = dump_.c_str();
     settings.splitStreams = false;
     ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
-    morvane::ExtractArchive(settings, reporters_[3]);
+    morvane::ExtractArchive(settings, morvane::SystemFileSystem(), reporters_[3]);
     DisarmDeadline();
   }
 
@@ -196,7 +197,8 @@ class DamageCheck {
     TiXmlDocument map;
     const TiXmlElement* root = nullptr;
     morvane::XmlLoadError mapError;
-    if (morvane::LoadXmlFile((out_ + "/Stream.xml").c_str(), &map, &mapError)) {
+    if (morvane::LoadXmlFile(morvane::SystemFileSystem(), (out_ + "/Stream.xml").c_str(), &map,
+                             &mapError)) {
       root = map.FirstChildElement("StreamMap");
     }
     size_t index = 0;

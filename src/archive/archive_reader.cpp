@@ -10,9 +10,9 @@
 
 namespace morvane {
 
-Status ArchiveReader::Open(const char* path, bool keepRefusedDescriptor) {
+Status ArchiveReader::Open(FileSystem& files, const char* path, bool keepRefusedDescriptor) {
   if (file_.is_open()) return Status::Invalid("the archive is open already");
-  if (!file_.Open(path, "rb")) return Status::NotFound("the archive cannot be opened");
+  if (!file_.Open(files, path, "rb")) return Status::NotFound("the archive cannot be opened");
   uint8_t prefix[kPrefixSize];
   if (!file_.ReadExact(prefix, sizeof(prefix)) || !PrefixValid(prefix)) {
     return Status::Corruption("no sds prefix");

@@ -15,6 +15,7 @@
 #include "archive/stream_reader.h"
 #include "descriptor/descriptor.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "platform/status.h"
 
 namespace morvane {
@@ -35,12 +36,13 @@ class ArchiveReader {
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
 
-  // Opens and validates the archive at `path`: prefix, header body, type
+  // Opens and validates the archive at `path` of `files`: prefix, header body, type
   // table, descriptor and block table; once per reader. With
   // `keepRefusedDescriptor` the bytes of a descriptor refused for holding
   // far more nodes than its resources use are kept too (only a dump, which
   // copies the bytes, needs them).
-  [[nodiscard]] Status Open(const char* path, bool keepRefusedDescriptor = false);
+  [[nodiscard]] Status Open(FileSystem& files, const char* path,
+                            bool keepRefusedDescriptor = false);
   bool is_open() const { return chunks_ != nullptr; }
 
   // Before the first entry: read and inflate the chunks ahead on a thread

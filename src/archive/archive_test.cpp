@@ -8,6 +8,7 @@
 #include "archive/archive_writer.h"
 #include "archive/byte_order.h"
 #include "format/resource_types.h"
+#include "platform/system_file_system.h"
 #include "support/recording_faults.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
@@ -104,12 +105,13 @@ TEST(ArchiveReaderTest, OpenChecksEveryPartOfTheContainer) {
   for (const Case& c : cases) {
     RecordingFaults faults;
     ArchiveReader archive(&faults);
-    EXPECT_EQ(archive.Open(WriteFixture(dir, c.mutate).c_str()).ok(), c.opens) << c.what;
+    EXPECT_EQ(archive.Open(SystemFileSystem(), WriteFixture(dir, c.mutate).c_str()).ok(), c.opens)
+        << c.what;
     EXPECT_EQ(archive.is_open(), c.opens) << c.what;
   }
   RecordingFaults faults;
   ArchiveReader archive(&faults);
-  EXPECT_TRUE(archive.Open((dir / "missing.sds").c_str()).IsNotFound());
+  EXPECT_TRUE(archive.Open(SystemFileSystem(), (dir / "missing.sds").c_str()).IsNotFound());
 }
 
 // Caps the address space of the calling (child) process. Skipped under
@@ -133,7 +135,8 @@ TEST(ArchiveReaderTest, CountsFromTheFileDoNotDriveAllocations) {
           morvane_test::LimitAddressSpace(1u << 30);
           RecordingFaults faults;
           ArchiveReader archive(&faults);
-          morvane_test::ExitImmediately(archive.Open(path.c_str()).ok() ? 1 : 0);
+          morvane_test::ExitImmediately(archive.Open(SystemFileSystem(), path.c_str()).ok() ? 1
+                                                                                            : 0);
         },
         testing::ExitedWithCode(0), "")
         << c.what;
@@ -149,7 +152,7 @@ TEST(ArchiveReaderTest, TypeTableMapsArchiveTypeIdsByPosition) {
   });
   RecordingFaults faults;
   ArchiveReader archive(&faults);
-  ASSERT_TRUE(archive.Open(path.c_str()).ok());
+  ASSERT_TRUE(archive.Open(SystemFileSystem(), path.c_str()).ok());
   StreamReader* stream = archive.stream();
   EXPECT_EQ(archive.typeMap(), (std::vector<uint32_t>{kTextureType, 12}));
   uint32_t index = 0, size = 0;
@@ -167,7 +170,7 @@ TEST(ArchiveWriterTest, CreateWithoutResourcesWritesTheWholeLayout) {
   {
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
-    ASSERT_TRUE(archive.Create(path.c_str(), 2, types, kDefaultRatio).ok());
+    ASSERT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 2, types, kDefaultRatio).ok());
     EXPECT_TRUE(archive.HasType(kTextureType));
     EXPECT_TRUE(archive.HasType(12));
     EXPECT_FALSE(archive.HasType(kSoundType));
@@ -175,7 +178,7 @@ TEST(ArchiveWriterTest, CreateWithoutResourcesWritesTheWholeLayout) {
     // Only a finished archive takes the place of the file.
     EXPECT_FALSE(archive.Commit().ok());
     EXPECT_FALSE(std::filesystem::exists(path));
-    ASSERT_TRUE(archive.Create(path.c_str(), 2, types, kDefaultRatio).ok());
+    ASSERT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 2, types, kDefaultRatio).ok());
     EXPECT_TRUE(archive.Finish().ok());
     EXPECT_TRUE(archive.Commit().ok());
   }
@@ -214,7 +217,7 @@ TEST(ArchiveWriterTest, AppendEntryWritesHeaderChecksumAndTotals) {
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
     // -c 0: every chunk stored, so the entry bytes stand plainly in the file.
-    ASSERT_TRUE(archive.Create(path.c_str(), 2, types, 0.0f).ok());
+    ASSERT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 2, types, 0.0f).ok());
     StreamWriter* stream = archive.stream();
     // Refused before anything is written: a type that Create was not given,
     // a payload whose entry size would wrap around.
@@ -253,7 +256,7 @@ TEST(ArchiveWriterTest, AppendEntryWritesHeaderChecksumAndTotals) {
 
   RecordingFaults faults;
   ArchiveReader archive(&faults);
-  ASSERT_TRUE(archive.Open(path.c_str()).ok());
+  ASSERT_TRUE(archive.Open(SystemFileSystem(), path.c_str()).ok());
   uint32_t index = 0, size = 0;
   ASSERT_EQ(archive.NextEntry(&index, &size), EntryStep::kFound);
   EXPECT_EQ(size, 1000u);
@@ -278,7 +281,7 @@ TEST(ArchiveWriterTest, WrittenArchivesReadBack) {
   {
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
-    ASSERT_TRUE(archive.Create(path.c_str(), 3, types, kDefaultRatio).ok());
+    ASSERT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 3, types, kDefaultRatio).ok());
     StreamWriter* stream = archive.stream();
     for (const Resource& r : resources) {
       uint32_t size = static_cast<uint32_t>(r.payload.size());
@@ -290,7 +293,7 @@ TEST(ArchiveWriterTest, WrittenArchivesReadBack) {
   }
   RecordingFaults faults;
   ArchiveReader archive(&faults);
-  ASSERT_TRUE(archive.Open(path.c_str()).ok());
+  ASSERT_TRUE(archive.Open(SystemFileSystem(), path.c_str()).ok());
   StreamReader* stream = archive.stream();
   for (const Resource& r : resources) {
     uint32_t index = 0, size = 0;

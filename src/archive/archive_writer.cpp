@@ -17,10 +17,10 @@ Status Refused() { return Status::IoError("the archive refused bytes"); }
 
 }  // namespace
 
-Status ArchiveWriter::Create(const char* path, uint32_t typeCount, const uint32_t* types,
-                             float maxCompressionRatio) {
+Status ArchiveWriter::Create(FileSystem& files, const char* path, uint32_t typeCount,
+                             const uint32_t* types, float maxCompressionRatio) {
   Abandon();
-  if (!output_.Open(path, "wb")) return Status::IoError("the archive cannot be created");
+  if (!output_.Open(files, path, "wb")) return Status::IoError("the archive cannot be created");
   File* file = output_.file();
   uint8_t prefix[kPrefixSize];
   EncodePrefix(prefix);

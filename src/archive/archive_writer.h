@@ -15,6 +15,7 @@
 #include "archive/header.h"
 #include "archive/stream_writer.h"
 #include "descriptor/descriptor.h"
+#include "platform/file_system.h"
 #include "platform/replacement_file.h"
 #include "platform/status.h"
 
@@ -35,11 +36,11 @@ class ArchiveWriter {
   // 0 (the default) uses every processor the process may run on.
   void SetThreads(unsigned threads) { threads_ = threads; }
 
-  // Starts a new archive for `path` holding the `typeCount` registry
+  // Starts a new archive for `path` of `files` holding the `typeCount` registry
   // indices of `types` (each once), abandoning any archive started before.
   // Chunks stay deflated when deflated ÷ plain ≤ `maxCompressionRatio`.
-  [[nodiscard]] Status Create(const char* path, uint32_t typeCount, const uint32_t* types,
-                              float maxCompressionRatio);
+  [[nodiscard]] Status Create(FileSystem& files, const char* path, uint32_t typeCount,
+                              const uint32_t* types, float maxCompressionRatio);
 
   // Whether the type table that Create wrote holds `registryIndex`.
   bool HasType(uint32_t registryIndex) const;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/file.h"
+#include "platform/system_file_system.h"
 #include "support/recording_faults.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
@@ -54,7 +55,7 @@ class BlockTableFile {
     ByteWriter w;
     w.Text("UEzl").Raw(stream);
     morvane_test::WriteFile(path, w.bytes());
-    file_.Open(path.c_str(), "rb");
+    file_.Open(SystemFileSystem(), path.c_str(), "rb");
     Result<std::unique_ptr<ChunkReader>> reader = ChunkReader::Open(file_.readable(), 0, &faults_);
     if (!reader.ok()) return;
     reader_ = std::move(reader).value();

@@ -11,6 +11,7 @@
 #include "archive/archive_writer.h"
 #include "archive/byte_order.h"
 #include "archive/chunk_sink.h"
+#include "platform/system_file_system.h"
 #include "support/memory_file.h"
 #include "support/recording_faults.h"
 #include "support/run_tool.h"
@@ -48,7 +49,7 @@ Bytes WrittenBlockTable(const Bytes& data, float ratio) {
   {
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
-    EXPECT_TRUE(archive.Create(path.c_str(), 0, nullptr, ratio).ok());
+    EXPECT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 0, nullptr, ratio).ok());
     StreamWriter* stream = archive.stream();
     if (stream == nullptr) return Bytes();
     // Odd pieces, so that chunking does not follow the caller's writes.
@@ -114,7 +115,7 @@ Bytes WrittenArchive(const Bytes& data, float ratio, unsigned threads, const Tem
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
     archive.SetThreads(threads);
-    EXPECT_TRUE(archive.Create(path.c_str(), 0, nullptr, ratio).ok());
+    EXPECT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 0, nullptr, ratio).ok());
     StreamWriter* stream = archive.stream();
     if (stream == nullptr) return Bytes();
     // Uneven pieces, so that chunks fill across several writes.

@@ -8,6 +8,7 @@
 
 #include "archive/archive_reader.h"
 #include "archive/byte_order.h"
+#include "platform/system_file_system.h"
 #include "support/recording_faults.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
@@ -39,7 +40,7 @@ Walk WalkArchive(const Bytes& bytes) {
   morvane_test::RecordingFaults faults;
   ArchiveReader archive(&faults);
   Walk walk;
-  EXPECT_TRUE(archive.Open(path.c_str()).ok());
+  EXPECT_TRUE(archive.Open(SystemFileSystem(), path.c_str()).ok());
   if (!archive.is_open()) return walk;
   StreamReader* stream = archive.stream();
   for (int guard = 0; guard < 20; ++guard) {
@@ -155,7 +156,7 @@ TEST(NextEntryTest, VersionMismatchIsReportedAfterTheNameIsTaken) {
     morvane_test::WriteFile(path, fixture.Build());
     morvane_test::RecordingFaults faults;
     ArchiveReader archive(&faults);
-    ASSERT_TRUE(archive.Open(path.c_str()).ok());
+    ASSERT_TRUE(archive.Open(SystemFileSystem(), path.c_str()).ok());
     StreamReader* stream = archive.stream();
     uint32_t index = 0, size = 0;
     EXPECT_EQ(archive.NextEntry(&index, &size), c.result) << c.type << " " << c.version;

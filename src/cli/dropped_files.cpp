@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "transfer/build_archive.h"
@@ -40,23 +41,24 @@ std::string WithoutExtension(const std::string& name) {
   return name.substr(0, dot);
 }
 
-bool Exists(const std::string& path) {
+bool Exists(FileSystem& files, const std::string& path) {
   FileIdentity identity;
-  return GetFileIdentity(path.c_str(), &identity);
+  return files.GetFileIdentity(path, &identity);
 }
 
 }  // namespace
 
-bool AreDroppedFiles(int argc, char** argv) {
+bool AreDroppedFiles(FileSystem& files, int argc, char** argv) {
   if (argc < 2) return false;
   for (int i = 1; i < argc; ++i) {
-    if (!IsAbsolutePath(argv[i]) || !IsRegularFile(argv[i])) return false;
+    if (!IsAbsolutePath(argv[i]) || !files.IsRegularFile(argv[i])) return false;
   }
   return true;
 }
 
-DroppedKind KindOfDroppedFile(const std::string& path) {
-  std::unique_ptr<RandomAccessFile> file = OpenRandomAccessFile(path.c_str());
+DroppedKind KindOfDroppedFile(FileSystem& files, const std::string& path) {
+  Result<std::unique_ptr<RandomAccessFile>> opened = files.OpenForReading(path);
+  std::unique_ptr<RandomAccessFile> file = opened.ok() ? std::move(opened).value() : nullptr;
   uint8_t head[64] = {};
   size_t read = file == nullptr ? 0 : file->ReadAt(0, head, sizeof(head));
   if (read >= 4 && head[0] == 'S' && head[1] == 'D' && head[2] == 'S' && head[3] == 0) {
@@ -84,21 +86,22 @@ std::string DroppedOutputStem(const std::string& path, DroppedKind kind, std::st
   return PathInFolder(folder, WithoutExtension(NameOf(path)));
 }
 
-std::string FreeName(const std::string& stem, const std::string& suffix) {
+std::string FreeName(FileSystem& files, const std::string& stem, const std::string& suffix) {
   std::string name = stem + suffix;
-  for (int number = 1; Exists(name); ++number) {
+  for (int number = 1; Exists(files, name); ++number) {
     if (number > kMaxNumberedNames) return std::string();
     name = stem + "_" + std::to_string(number) + suffix;
   }
   return name;
 }
 
-void HandleDroppedFiles(const std::vector<std::string>& paths, Reporter& reporter) {
+void HandleDroppedFiles(FileSystem& files, const std::vector<std::string>& paths,
+                        Reporter& reporter) {
   for (const std::string& path : paths) {
-    DroppedKind kind = KindOfDroppedFile(path);
+    DroppedKind kind = KindOfDroppedFile(files, path);
     std::string suffix;
     std::string stem = DroppedOutputStem(path, kind, &suffix);
-    std::string output = FreeName(stem, suffix);
+    std::string output = FreeName(files, stem, suffix);
     if (output.empty()) {
       reporter.Stopped("No free name beside \"%s\" for what it holds!\n", path.c_str());
       continue;
@@ -107,12 +110,12 @@ void HandleDroppedFiles(const std::vector<std::string>& paths, Reporter& reporte
     settings.inputPath = path.c_str();
     settings.outputPath = output.c_str();
     if (kind == DroppedKind::kArchive) {
-      ExtractArchive(settings, reporter);
+      ExtractArchive(settings, files, reporter);
     } else {
       settings.splitStreams = kind == DroppedKind::kStreamMap;
-      BuildArchive(settings, reporter);
+      BuildArchive(settings, files, reporter);
     }
-    if (!Exists(output)) continue;
+    if (!Exists(files, output)) continue;
     if (kind == DroppedKind::kArchive) {
       reporter.Say("Extracted \"%s\" into \"%s\"\n", path.c_str(), output.c_str());
     } else {

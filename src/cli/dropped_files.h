@@ -8,20 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "report/reporter.h"
 
 namespace morvane {
 
 // True when there is at least one argument after the program's name and
-// every one is the absolute path of an existing regular file. An
+// every one is the absolute path of an existing regular file of `files`. An
 // operation ("c", "list") or an option is never such a path.
-bool AreDroppedFiles(int argc, char** argv);
+bool AreDroppedFiles(FileSystem& files, int argc, char** argv);
 
 // What a dropped file is taken for, known by its first bytes: an archive
 // by its signature, a stream map by the '<' that starts an XML text (after
 // a byte order mark and blanks); any other file is taken for an sds dump.
 enum class DroppedKind { kArchive, kStreamMap, kDump };
-DroppedKind KindOfDroppedFile(const std::string& path);
+DroppedKind KindOfDroppedFile(FileSystem& files, const std::string& path);
 
 // Where the output of the dropped file at `path` goes, before a free name
 // is found: an archive is extracted into a folder beside it named after it
@@ -36,11 +37,12 @@ std::string DroppedOutputStem(const std::string& path, DroppedKind kind, std::st
 // `stem` + `suffix` when nothing by that name exists, else the first free
 // of `stem`_1 + `suffix`, `stem`_2 + `suffix`, ...; an empty text when
 // none is free.
-std::string FreeName(const std::string& stem, const std::string& suffix);
+std::string FreeName(FileSystem& files, const std::string& stem, const std::string& suffix);
 
 // Handles each file of `paths` in turn, every message to `reporter`, and
 // tells after each what was written.
-void HandleDroppedFiles(const std::vector<std::string>& paths, Reporter& reporter);
+void HandleDroppedFiles(FileSystem& files, const std::vector<std::string>& paths,
+                        Reporter& reporter);
 
 }  // namespace morvane
 

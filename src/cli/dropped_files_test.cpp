@@ -9,6 +9,7 @@
 
 #include "cli/program.h"
 #include "platform/platform.h"
+#include "platform/system_file_system.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 #include "support/typed_payloads.h"
@@ -31,7 +32,7 @@ std::vector<char*> ArgumentList(const std::vector<std::string>& args) {
 
 bool Dropped(const std::vector<std::string>& args) {
   std::vector<char*> argv = ArgumentList(args);
-  return AreDroppedFiles(static_cast<int>(args.size()), argv.data());
+  return AreDroppedFiles(SystemFileSystem(), static_cast<int>(args.size()), argv.data());
 }
 
 TEST(DroppedFilesTest, OnlyAbsolutePathsOfExistingFilesAreDropped) {
@@ -83,7 +84,8 @@ TEST(DroppedFilesTest, KindByTheFirstBytes) {
   for (const auto& c : cases) {
     const std::string path = dir / ("f" + std::to_string(number++));
     morvane_test::WriteFile(path, c.content);
-    EXPECT_EQ(KindOfDroppedFile(path), c.kind) << testing::PrintToString(c.content);
+    EXPECT_EQ(KindOfDroppedFile(SystemFileSystem(), path), c.kind)
+        << testing::PrintToString(c.content);
   }
 }
 
@@ -114,12 +116,12 @@ TEST(DroppedFilesTest, OutputsBesideTheFileUnderAFreeName) {
   for (const auto& c : cases) {
     std::string suffix;
     std::string stem = DroppedOutputStem(c.path, c.kind, &suffix);
-    EXPECT_EQ(FreeName(stem, suffix), c.output) << c.path;
+    EXPECT_EQ(FreeName(SystemFileSystem(), stem, suffix), c.output) << c.path;
   }
   // Numbers go on past the ones taken.
   morvane_test::WriteFile(mods + sep + "city_1.sds", "x");
   std::filesystem::create_directories(mods + sep + "city_2.sds");
-  EXPECT_EQ(FreeName(mods + sep + "city", ".sds"), mods + sep + "city_3.sds");
+  EXPECT_EQ(FreeName(SystemFileSystem(), mods + sep + "city", ".sds"), mods + sep + "city_3.sds");
 }
 
 // The three kinds dropped together are handled in turn; nothing that was
@@ -138,7 +140,7 @@ TEST(DroppedFilesTest, EachDroppedFileIsHandledAfterItsKind) {
   morvane_test::WriteFile(dir / ("city" + sep + "keep.txt"), "kept");
 
   RecordingReporter reporter;
-  HandleDroppedFiles({sds, dump, notDump}, reporter);
+  HandleDroppedFiles(SystemFileSystem(), {sds, dump, notDump}, reporter);
   const std::string folder = dir / "city_1";
   std::string expected = "Extracted \"" + sds + "\" into \"" + folder + "\"\n" + "Created \"" +
                          (dir / "copy.sds") + "\" from \"" + dump + "\"\n";
@@ -156,7 +158,7 @@ TEST(DroppedFilesTest, EachDroppedFileIsHandledAfterItsKind) {
   // folder, under a free name, with every resource.
   reporter.Clear();
   const std::string map = folder + kPathSeparator + "Stream.xml";
-  HandleDroppedFiles({map}, reporter);
+  HandleDroppedFiles(SystemFileSystem(), {map}, reporter);
   EXPECT_EQ(reporter.text(), "Created \"" + (dir / "city_1.sds") + "\" from \"" + map + "\"\n");
   EXPECT_EQ(reporter.outcome(), Outcome::kDone);
   EXPECT_TRUE(std::filesystem::exists(dir / "city_1.sds"));
@@ -198,7 +200,8 @@ TEST(ProgramTest, WaitsForAKeyOnlyInAConsoleOfItsOwn) {
     std::vector<char*> argv = ArgumentList(c.args);
     FakeConsole console(c.ownedAlone);
     CaptureStdout();
-    int status = RunProgram(static_cast<int>(c.args.size()), argv.data(), console);
+    int status =
+        RunProgram(static_cast<int>(c.args.size()), argv.data(), SystemFileSystem(), console);
     std::string out = FinishCapture();
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(console.waits, c.waits);

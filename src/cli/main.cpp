@@ -3,6 +3,7 @@
 
 #include "cli/program.h"
 #include "platform/console.h"
+#include "platform/system_file_system.h"
 
 int main(int argc, char** argv) {
   morvane::Utf8Console console;
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(&argument[0]);
   pointers.push_back(nullptr);
+  // The one place that reaches for the system's files: everything below
+  // works on the file system it is handed.
   return morvane::RunProgram(static_cast<int>(arguments.size()), pointers.data(),
-                             morvane::ProcessConsoleWindow());
+                             morvane::SystemFileSystem(), morvane::ProcessConsoleWindow());
 }

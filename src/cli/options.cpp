@@ -128,7 +128,7 @@ bool ParseOptions(char** arguments, Settings* settings, Reporter& reporter) {
   return true;
 }
 
-Outcome RunOperation(int argc, char** argv, Reporter& reporter) {
+Outcome RunOperation(int argc, char** argv, FileSystem& files, Reporter& reporter) {
   if (AnswerQuestion(argc, argv, reporter)) return reporter.outcome();
   PrintBanner(reporter);
   if (argc < 3) {
@@ -143,19 +143,19 @@ Outcome RunOperation(int argc, char** argv, Reporter& reporter) {
   Settings settings;
   if (ParseOptions(argv + 2, &settings, reporter)) {
     if (operation == 'c') {
-      BuildArchive(settings, reporter);
+      BuildArchive(settings, files, reporter);
     } else if (operation == 'e') {
-      ExtractArchive(settings, reporter);
+      ExtractArchive(settings, files, reporter);
     } else {
-      ListArchive(settings, reporter);
+      ListArchive(settings, files, reporter);
     }
   }
   return reporter.outcome();
 }
 
-int RunMorvane(int argc, char** argv) {
+int RunMorvane(int argc, char** argv, FileSystem& files) {
   ConsoleReporter reporter;
-  Outcome outcome = RunOperation(argc, argv, reporter);
+  Outcome outcome = RunOperation(argc, argv, files, reporter);
   // Standard output that cannot take the messages loses them all.
   if (fflush(stdout) != 0) outcome = Worse(outcome, Outcome::kLeftOut);
   return ExitStatus(outcome);

@@ -2,6 +2,7 @@
 #ifndef MORVANE_CLI_OPTIONS_H_
 #define MORVANE_CLI_OPTIONS_H_
 
+#include "platform/file_system.h"
 #include "report/outcome.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
@@ -21,13 +22,13 @@ bool AnswerQuestion(int argc, char** argv, Reporter& reporter);
 // `settings`. False after a message that stops the run.
 bool ParseOptions(char** arguments, Settings* settings, Reporter& reporter);
 
-// The whole tool: banner, operation letter, options, one operation, every
-// message to `reporter`. Returns how the run ended.
-Outcome RunOperation(int argc, char** argv, Reporter& reporter);
+// The whole tool: banner, operation letter, options, one operation on
+// `files`, every message to `reporter`. Returns how the run ended.
+Outcome RunOperation(int argc, char** argv, FileSystem& files, Reporter& reporter);
 
 // RunOperation with every message on standard output; returns the exit
 // status of the outcome.
-int RunMorvane(int argc, char** argv);
+int RunMorvane(int argc, char** argv, FileSystem& files);
 
 }  // namespace morvane
 

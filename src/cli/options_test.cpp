@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "format/resource_types.h"
+#include "platform/system_file_system.h"
 
 namespace morvane {
 namespace {
@@ -255,7 +256,8 @@ TEST(OptionsTest, RunOperationOutputAndOutcome) {
     SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : "(no operation)");
     std::vector<char*> argv = ArgumentList(c.argv);
     RecordingReporter reporter;
-    Outcome outcome = RunOperation(static_cast<int>(c.argv.size()), argv.data(), reporter);
+    Outcome outcome =
+        RunOperation(static_cast<int>(c.argv.size()), argv.data(), SystemFileSystem(), reporter);
     EXPECT_EQ(reporter.text(), c.output);
     EXPECT_EQ(outcome, c.outcome);
     EXPECT_EQ(reporter.outcome(), c.outcome);
@@ -279,7 +281,7 @@ TEST(OptionsTest, RunMorvaneExitsWithTheOutcome) {
   for (const auto& c : cases) {
     std::vector<char*> argv = ArgumentList(c.argv);
     CaptureStdout();
-    int exitStatus = RunMorvane(static_cast<int>(c.argv.size()), argv.data());
+    int exitStatus = RunMorvane(static_cast<int>(c.argv.size()), argv.data(), SystemFileSystem());
     EXPECT_EQ(FinishCapture(), c.output);
     EXPECT_EQ(exitStatus, c.exitStatus);
   }

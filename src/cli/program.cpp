@@ -12,10 +12,10 @@ namespace morvane {
 
 namespace {
 
-int HandleDropped(int argc, char** argv) {
+int HandleDropped(int argc, char** argv, FileSystem& files) {
   ConsoleReporter reporter;
   PrintBanner(reporter);
-  HandleDroppedFiles(std::vector<std::string>(argv + 1, argv + argc), reporter);
+  HandleDroppedFiles(files, std::vector<std::string>(argv + 1, argv + argc), reporter);
   Outcome outcome = reporter.outcome();
   if (fflush(stdout) != 0) outcome = Worse(outcome, Outcome::kLeftOut);
   return ExitStatus(outcome);
@@ -23,10 +23,10 @@ int HandleDropped(int argc, char** argv) {
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, ConsoleWindow& console) {
-  bool dropped = kFilesAreDroppedOnPrograms && AreDroppedFiles(argc, argv);
-  if (!dropped && argc > 1) return RunMorvane(argc, argv);
-  int status = dropped ? HandleDropped(argc, argv) : RunMorvane(argc, argv);
+int RunProgram(int argc, char** argv, FileSystem& files, ConsoleWindow& console) {
+  bool dropped = kFilesAreDroppedOnPrograms && AreDroppedFiles(files, argc, argv);
+  if (!dropped && argc > 1) return RunMorvane(argc, argv, files);
+  int status = dropped ? HandleDropped(argc, argv, files) : RunMorvane(argc, argv, files);
   if (console.OwnedAlone()) {
     fputs(kPressAnyKey, stdout);
     fflush(stdout);

@@ -5,19 +5,20 @@
 #define MORVANE_CLI_PROGRAM_H_
 
 #include "platform/console.h"
+#include "platform/file_system.h"
 
 namespace morvane {
 
 // What the window says before it waits for a key.
 constexpr char kPressAnyKey[] = "\nPress any key to close this window.\n";
 
-// Runs the tool for the null-terminated arguments `argv`, every message on
-// standard output, and returns the exit status. Files dropped on the
+// Runs the tool for the null-terminated arguments `argv` on `files`, every
+// message on standard output, and returns the exit status. Files dropped on the
 // program (see dropped_files.h; only where file managers drop files on
 // programs) are handled one after another. When `console` belongs to this
 // run alone, started without arguments or with dropped files, the window
 // stays open until a key is pressed, so that its text can be read.
-int RunProgram(int argc, char** argv, ConsoleWindow& console);
+int RunProgram(int argc, char** argv, FileSystem& files, ConsoleWindow& console);
 
 }  // namespace morvane
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_file_system.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 #include "xml/xml_parse.h"
@@ -32,7 +33,7 @@ std::string WrittenText(const TempDir& dir, const std::vector<Resource>& resourc
     EXPECT_TRUE(descriptor.AddResourceInfo(r.type, r.name, r.memory));
   }
   File file;
-  EXPECT_TRUE(file.Open(path.c_str(), "wb"));
+  EXPECT_TRUE(file.Open(SystemFileSystem(), path.c_str(), "wb"));
   EXPECT_TRUE(descriptor.WriteDescriptor(&file));
   EXPECT_TRUE(file.Close());
   return morvane_test::ReadFile(path);
@@ -45,7 +46,7 @@ std::vector<std::string> NamesRead(const TempDir& dir, const std::string& text, 
   std::string path = dir / "read.xml";
   morvane_test::WriteFile(path, prefix + text);
   File file;
-  EXPECT_TRUE(file.Open(path.c_str(), "rb"));
+  EXPECT_TRUE(file.Open(SystemFileSystem(), path.c_str(), "rb"));
   ResourceDescriptor descriptor;
   EXPECT_TRUE(descriptor.ReadDescriptor(&file, static_cast<uint32_t>(prefix.size()),
                                         static_cast<uint32_t>(calls), false));
@@ -320,7 +321,7 @@ TEST(ResourceDescriptorTest, DescriptorOffsetMustLieInsideTheFile) {
   std::string path = dir / "short.xml";
   morvane_test::WriteFile(path, std::string("0123456789"));
   File file;
-  ASSERT_TRUE(file.Open(path.c_str(), "rb"));
+  ASSERT_TRUE(file.Open(SystemFileSystem(), path.c_str(), "rb"));
   ResourceDescriptor descriptor;
   EXPECT_TRUE(descriptor.ReadDescriptor(&file, 10, 1, false));
   EXPECT_EQ(descriptor.descriptorLength(), 0u);
@@ -367,7 +368,7 @@ TEST(ResourceDescriptorTest, ADescriptorThatEndsEarlyOrRunsOutOfNamesIsDamaged) 
     std::string path = dir / "damaged.xml";
     morvane_test::WriteFile(path, c.text);
     File file;
-    ASSERT_TRUE(file.Open(path.c_str(), "rb"));
+    ASSERT_TRUE(file.Open(SystemFileSystem(), path.c_str(), "rb"));
     ResourceDescriptor descriptor;
     ASSERT_TRUE(descriptor.ReadDescriptor(&file, 0, static_cast<uint32_t>(c.names), false));
     EXPECT_EQ(descriptor.Damaged(), c.damagedBefore);

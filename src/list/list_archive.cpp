@@ -66,14 +66,14 @@ void PrintSummary(const Settings& settings, const ArchiveReader& archive, const 
 
 }  // namespace
 
-void ListArchive(const Settings& settings, Reporter& reporter) {
+void ListArchive(const Settings& settings, FileSystem& files, Reporter& reporter) {
   if (settings.inputPath == nullptr) {
     reporter.Stopped("No sds file specified!");
     return;
   }
   DamageReport damage(reporter);
   ArchiveReader archive(&damage);
-  if (!archive.Open(settings.inputPath).ok()) {
+  if (!archive.Open(files, settings.inputPath).ok()) {
     reporter.Stopped(
         "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
         settings.inputPath);

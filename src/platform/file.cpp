@@ -4,15 +4,19 @@
 #include <cstring>
 #include <new>
 
+#include "platform/file_system.h"
+
 namespace morvane {
 
-bool File::Open(const char* path, const char* mode) {
+bool File::Open(FileSystem& files, const char* path, const char* mode) {
   Close();
   if (strcmp(mode, "rb") == 0) {
-    reader_ = OpenRandomAccessFile(path);
+    Result<std::unique_ptr<RandomAccessFile>> opened = files.OpenForReading(path);
+    if (opened.ok()) reader_ = std::move(opened).value();
   } else {
-    writer_ =
-        CreateWritableFile(path, strcmp(mode, "w") == 0 ? WriteMode::kText : WriteMode::kBinary);
+    Result<std::unique_ptr<WritableFile>> created =
+        files.CreateWritable(path, strcmp(mode, "w") == 0 ? WriteMode::kText : WriteMode::kBinary);
+    if (created.ok()) writer_ = std::move(created).value();
   }
   return is_open();
 }

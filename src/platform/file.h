@@ -1,7 +1,7 @@
-// Files, as the tool needs them, behind one interface that each operating
-// system implements: a file read at any position (from several threads at
-// once), and a file written from its start. Sizes and positions are 64-bit;
-// paths are UTF-8 texts.
+// Open files, as the tool needs them, behind one interface that each file
+// system implements (file_system.h opens them): a file read at any
+// position (from several threads at once), and a file written from its
+// start. Sizes and positions are 64-bit; paths are UTF-8 texts.
 //
 // `File` on top of them is the sequential view most of the tool works
 // with: it reads or writes at a position of its own, like a C library
@@ -53,14 +53,13 @@ class WritableFile {
   // Flushes and closes; false when a write failed at any time. Safe to
   // call twice.
   virtual bool Close() = 0;
+  // A file that will grow large and then be synced (a replacement file):
+  // the system may start writing its bytes out while it grows, so that the
+  // final Sync finds little left to do. Nothing where that does not help.
+  virtual void StartWriteback() {}
 };
 
-// Opens `path` for reading; nullptr when it cannot be opened.
-std::unique_ptr<RandomAccessFile> OpenRandomAccessFile(const char* path);
-
-// Creates `path`, or empties the file that is there, with the permissions
-// a new file gets by default; nullptr when that fails.
-std::unique_ptr<WritableFile> CreateWritableFile(const char* path, WriteMode mode);
+class FileSystem;
 
 // The sequential view of a file opened either way.
 class File {
@@ -73,10 +72,10 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // "rb" opens `path` for reading; "wb" creates it for writing, "w" for
-  // writing text. Closes any file held before. False when the file cannot
-  // be opened.
-  bool Open(const char* path, const char* mode);
+  // "rb" opens `path` of `files` for reading; "wb" creates it (or empties
+  // it) for writing, "w" for writing text. Closes any file held before.
+  // False when the file cannot be opened.
+  bool Open(FileSystem& files, const char* path, const char* mode);
 
   // Takes over an open file, for reading or writing; closes any file held
   // before.

@@ -1,14 +1,17 @@
 #include "platform/file_posix.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <new>
+#include <thread>
 
-#include "platform/file.h"
+#include "platform/buffered_writable_file.h"
 
 namespace morvane {
 
@@ -41,70 +44,100 @@ class PosixRandomAccessFile : public RandomAccessFile {
   int fd_;
 };
 
-// The C library's buffered stream does the buffering, and its error flag
-// remembers a failed write until the file is closed.
-class PosixWritableFile : public WritableFile {
+// The system would keep the pages of a large new file in memory until its
+// fsync, which would then write them all while the user waits. A helper
+// thread writes out what has been written so far, again and again while
+// the file grows, so that the fsync finds little left to do.
+class Writeback {
  public:
-  explicit PosixWritableFile(FILE* stream) : stream_(stream) {}
-  ~PosixWritableFile() override { Close(); }
-
-  bool Write(const void* source, size_t size) override {
-    return stream_ != nullptr && fwrite(source, 1, size, stream_) == size;
-  }
-
-  bool Seek(uint64_t position) override {
-    return stream_ != nullptr && fseeko(stream_, static_cast<off_t>(position), SEEK_SET) == 0;
-  }
-
-  int64_t Position() override { return stream_ != nullptr ? ftello(stream_) : -1; }
-
-  bool Flush() override {
-    return stream_ != nullptr && fflush(stream_) == 0 && ferror(stream_) == 0;
-  }
-
-  bool Sync() override { return Flush() && fsync(fileno(stream_)) == 0; }
-
-  bool Close() override {
-    if (stream_ == nullptr) return true;
-    bool ok = ferror(stream_) == 0;
-    ok = fclose(stream_) == 0 && ok;
-    stream_ = nullptr;
-    return ok;
+  explicit Writeback(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+  ~Writeback() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
   }
 
  private:
-  FILE* stream_;
+  // Short enough that the last piece, which the fsync writes, is small.
+  static constexpr std::chrono::milliseconds kInterval{20};
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, kInterval, [this] { return stop_; })) {
+      lock.unlock();
+      // Only this thread waits for the disk; the writer goes on meanwhile.
+      fdatasync(fd_);
+      lock.lock();
+    }
+  }
+
+  int fd_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
 };
 
-const char* StreamMode(WriteMode mode) { return mode == WriteMode::kText ? "w" : "wb"; }
+class PosixUnbufferedFile : public UnbufferedFile {
+ public:
+  explicit PosixUnbufferedFile(int fd) : fd_(fd) {}
+  ~PosixUnbufferedFile() override { Close(); }
+
+  bool WriteAll(const char* data, size_t size) override {
+    size_t done = 0;
+    while (done < size) {
+      ssize_t n = write(fd_, data + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  bool SeekTo(uint64_t position) override {
+    return lseek(fd_, static_cast<off_t>(position), SEEK_SET) >= 0;
+  }
+
+  bool SyncToStorage() override {
+    writeback_.reset();
+    return fsync(fd_) == 0;
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return true;
+    writeback_.reset();
+    bool ok = close(fd_) == 0;
+    fd_ = -1;
+    return ok;
+  }
+
+  void StartWriteback() override {
+    if (writeback_ == nullptr) writeback_.reset(new (std::nothrow) Writeback(fd_));
+  }
+
+ private:
+  int fd_;
+  std::unique_ptr<Writeback> writeback_;
+};
 
 }  // namespace
 
-std::unique_ptr<RandomAccessFile> OpenRandomAccessFile(const char* path) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+std::unique_ptr<RandomAccessFile> RandomAccessFileFromDescriptor(int fd) {
   std::unique_ptr<RandomAccessFile> file(new (std::nothrow) PosixRandomAccessFile(fd));
   if (!file) close(fd);
   return file;
 }
 
-std::unique_ptr<WritableFile> CreateWritableFile(const char* path, WriteMode mode) {
-  FILE* stream = fopen(path, StreamMode(mode));
-  if (stream == nullptr) return nullptr;
-  std::unique_ptr<WritableFile> file(new (std::nothrow) PosixWritableFile(stream));
-  if (!file) fclose(stream);
-  return file;
-}
-
 std::unique_ptr<WritableFile> WritableFileFromDescriptor(int fd, WriteMode mode) {
-  FILE* stream = fdopen(fd, StreamMode(mode));
-  if (stream == nullptr) {
+  std::unique_ptr<UnbufferedFile> file(new (std::nothrow) PosixUnbufferedFile(fd));
+  if (!file) {
     close(fd);
     return nullptr;
   }
-  std::unique_ptr<WritableFile> file(new (std::nothrow) PosixWritableFile(stream));
-  if (!file) fclose(stream);
-  return file;
+  return NewBufferedWritableFile(std::move(file), mode);
 }
 
 }  // namespace morvane

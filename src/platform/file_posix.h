@@ -1,5 +1,5 @@
-// The POSIX files behind file.h, for the other POSIX parts of the platform
-// layer that start from a descriptor of their own.
+// The POSIX open files behind file.h, made from descriptors that the POSIX
+// file system opened.
 #ifndef MORVANE_PLATFORM_FILE_POSIX_H_
 #define MORVANE_PLATFORM_FILE_POSIX_H_
 
@@ -9,8 +9,9 @@
 
 namespace morvane {
 
-// Writes through the open descriptor `fd`, which the file then owns and
-// closes; nullptr (with `fd` closed) when that fails.
+// Each takes over the open descriptor `fd`, which the file then closes;
+// nullptr (with `fd` closed) when the memory for the file is missing.
+std::unique_ptr<RandomAccessFile> RandomAccessFileFromDescriptor(int fd);
 std::unique_ptr<WritableFile> WritableFileFromDescriptor(int fd, WriteMode mode);
 
 }  // namespace morvane

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/system_file_system.h"
 #include "support/memory_file.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
@@ -26,7 +27,7 @@ TEST(FileTest, SequentialReadsDeliverTheFileWhateverTheirSizes) {
   for (size_t piece : {1u, 7u, 4096u, 65535u, 65536u, 65537u, 200000u}) {
     SCOPED_TRACE(piece);
     File file;
-    ASSERT_TRUE(file.Open((dir / "in.bin").c_str(), "rb"));
+    ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "in.bin").c_str(), "rb"));
     EXPECT_EQ(file.Size(), static_cast<int64_t>(bytes.size()));
     Bytes read;
     Bytes buffer(piece);
@@ -45,7 +46,7 @@ TEST(FileTest, SeeksMoveTheReadingPosition) {
   const Bytes bytes = RandomBytes(100000, 6);
   morvane_test::WriteFile(dir / "in.bin", bytes);
   File file;
-  ASSERT_TRUE(file.Open((dir / "in.bin").c_str(), "rb"));
+  ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "in.bin").c_str(), "rb"));
   uint8_t byte = 0;
   const struct {
     int64_t offset;
@@ -74,7 +75,8 @@ TEST(FileTest, PositionedReadsAnswerFromAnyOffset) {
   TempDir dir;
   const Bytes bytes = RandomBytes(5000, 7);
   morvane_test::WriteFile(dir / "in.bin", bytes);
-  std::unique_ptr<RandomAccessFile> file = OpenRandomAccessFile((dir / "in.bin").c_str());
+  std::unique_ptr<RandomAccessFile> file =
+      std::move(SystemFileSystem().OpenForReading(dir / "in.bin")).value();
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->Size(), 5000);
   uint8_t buffer[100];
@@ -83,7 +85,7 @@ TEST(FileTest, PositionedReadsAnswerFromAnyOffset) {
   EXPECT_EQ(file->ReadAt(5000, buffer, sizeof(buffer)), 0u);
   EXPECT_EQ(file->ReadAt(0, buffer, sizeof(buffer)), sizeof(buffer));
   EXPECT_EQ(buffer[0], bytes[0]);
-  EXPECT_EQ(OpenRandomAccessFile((dir / "missing").c_str()), nullptr);
+  EXPECT_TRUE(SystemFileSystem().OpenForReading(dir / "missing").status().IsNotFound());
 }
 
 // A write after a seek forward leaves a gap of zeros, as the archive's
@@ -91,7 +93,7 @@ TEST(FileTest, PositionedReadsAnswerFromAnyOffset) {
 TEST(FileTest, WritesGoWhereTheWritingPositionStands) {
   TempDir dir;
   File file;
-  ASSERT_TRUE(file.Open((dir / "out.bin").c_str(), "wb"));
+  ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "out.bin").c_str(), "wb"));
   ASSERT_TRUE(file.Write("ab", 2));
   ASSERT_TRUE(file.Seek(3, File::kFromCurrent));
   EXPECT_EQ(file.Tell(), 5);
@@ -102,7 +104,7 @@ TEST(FileTest, WritesGoWhereTheWritingPositionStands) {
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(morvane_test::ReadFile(dir / "out.bin"), std::string("aX\0\0\0cd", 7));
   EXPECT_FALSE(file.Write("e", 1));  // closed
-  EXPECT_FALSE(file.Open((dir / "no/such/folder/x").c_str(), "wb"));
+  EXPECT_FALSE(file.Open(SystemFileSystem(), (dir / "no/such/folder/x").c_str(), "wb"));
 }
 
 // A file that refused bytes once says so at Flush and at Close.

@@ -1,5 +1,5 @@
-// The Windows files behind file.h, for the other Windows parts of the
-// platform layer that open a handle of their own.
+// The Windows open files behind file.h, made from handles that the Windows
+// file system opened.
 #ifndef MORVANE_PLATFORM_FILE_WINDOWS_H_
 #define MORVANE_PLATFORM_FILE_WINDOWS_H_
 
@@ -11,8 +11,9 @@
 
 namespace morvane {
 
-// Writes through the open `handle`, which the file then owns and closes;
-// nullptr (with `handle` closed) when that fails.
+// Each takes over the open `handle`, which the file then closes; nullptr
+// (with `handle` closed) when the memory for the file is missing.
+std::unique_ptr<RandomAccessFile> RandomAccessFileFromHandle(HANDLE handle);
 std::unique_ptr<WritableFile> WritableFileFromHandle(HANDLE handle, WriteMode mode);
 
 }  // namespace morvane

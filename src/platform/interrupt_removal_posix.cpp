@@ -1,37 +1,25 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/interrupt_removal.h"
+#include "platform/interrupt_slots.h"
 
 namespace morvane {
 
 namespace {
 
-// The signal handler may run at any moment on any thread, so it touches
-// nothing but these fixed slots: no allocation, no lock, only unlink.
-constexpr int kSlots = 8;
-constexpr size_t kMaxPath = 4096;
-
-struct Slot {
-  std::atomic<bool> taken{false};
-  std::atomic<bool> armed{false};  // path holds a file to remove
-  char path[kMaxPath];
-};
-
-Slot slots[kSlots];
+// Read by the signal handler, which touches nothing else but unlink.
+InterruptSlots<char> slots;
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previous[sizeof(kSignals) / sizeof(kSignals[0])];
 
 void RemoveAndRedeliver(int signal) {
   int savedErrno = errno;
-  for (Slot& slot : slots) {
-    if (slot.armed.load()) unlink(slot.path);
-  }
+  slots.ForEachArmed([](const char* path) { unlink(path); });
   // The signal stays blocked while this handler runs; raised again under
   // the action that was there before, it ends the process (or reaches the
   // handler that was installed) as soon as the handler returns.
@@ -63,22 +51,9 @@ bool InstallHandlers() {
 int RemoveOnInterrupt(const char* path) {
   static const bool installed = InstallHandlers();
   (void)installed;
-  size_t length = strlen(path);
-  if (length >= kMaxPath) return -1;
-  for (int i = 0; i < kSlots; ++i) {
-    bool expected = false;
-    if (!slots[i].taken.compare_exchange_strong(expected, true)) continue;
-    memcpy(slots[i].path, path, length + 1);
-    slots[i].armed.store(true);
-    return i;
-  }
-  return -1;
+  return slots.Take(path, strlen(path));
 }
 
-void ForgetOnInterrupt(int registration) {
-  if (registration < 0 || registration >= kSlots) return;
-  slots[registration].armed.store(false);
-  slots[registration].taken.store(false);
-}
+void ForgetOnInterrupt(int registration) { slots.Release(registration); }
 
 }  // namespace morvane

@@ -1,12 +1,12 @@
-// The few operating-system services Morvane needs besides its files
-// (file.h): paths, the current directory, folders, what is known about a
-// file by its name, the processors and the terminal. Everything that
+// The few operating-system services Morvane needs besides its files and
+// folders (file_system.h): the form of paths, the processors and the
+// terminal. None of these functions touches the disk. Everything that
 // differs between the Windows tool and this Linux build sits behind these
-// functions and file.h.
+// functions and file_system.h.
 #ifndef MORVANE_PLATFORM_PLATFORM_H_
 #define MORVANE_PLATFORM_PLATFORM_H_
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 
 namespace morvane {
@@ -32,16 +32,9 @@ bool IsAbsolutePath(const char* path);
 // 0 for a relative path.
 size_t PathRootLength(const std::string& path);
 
-// The process's current directory, or an empty text when it cannot be read.
-std::string CurrentDirectory();
-
 // `path` as seen from `folder`: unchanged when it is absolute or `folder`
 // is empty, else the two joined by one separator.
 std::string PathInFolder(const std::string& folder, const std::string& path);
-
-// Creates one folder with default permissions. Failures (an existing
-// folder included) are the caller's to ignore.
-bool MakeDirectory(const char* path);
 
 // Turns a name that came from an archive or a stream map into a path of
 // this file system: the Windows separator becomes ours.
@@ -60,14 +53,13 @@ std::string HoldableFileName(const std::string& component);
 // on Windows, which ignores case, its upper-case form.
 std::string FileNameKey(const std::string& name);
 
-// True when `path` names an existing folder.
-bool IsDirectory(const char* path);
-
-// True when `path` names an existing regular file.
-bool IsRegularFile(const char* path);
-
-// The size of the regular file at `path`; 0 when there is none.
-uint64_t RegularFileSize(const char* path);
+// True where text files end their lines with a carriage return and a line
+// feed, as the C library's text streams write them on Windows.
+#ifdef _WIN32
+constexpr bool kTextLinesEndWithCarriageReturn = true;
+#else
+constexpr bool kTextLinesEndWithCarriageReturn = false;
+#endif
 
 // The process's standard streams.
 enum class StandardStream { kOutput, kError };
@@ -78,22 +70,6 @@ bool IsTerminal(StandardStream stream);
 // The number of processors this process may run on (its affinity mask),
 // at least 1.
 unsigned AvailableProcessors();
-
-// Identifies a file independently of the name it is reached by.
-struct FileIdentity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  bool operator==(const FileIdentity& other) const {
-    return device == other.device && inode == other.inode;
-  }
-};
-
-// The identity of the existing file at `path`; false when there is none.
-bool GetFileIdentity(const char* path, FileIdentity* identity);
-
-// True when both paths name one existing file, whatever their spelling
-// (links, "./", other folders leading to it).
-bool SameFile(const char* first, const char* second);
 
 }  // namespace morvane
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "platform/system_file_system.h"
 #include "support/run_tool.h"
 
 namespace morvane {
@@ -72,10 +73,11 @@ TEST(PlatformTest, ANameThatIsNotUtf8CannotBeOpenedOnWindows) {
 #ifdef _WIN32
   morvane_test::TempDir dir;
   std::string bad = dir / "bad\xFF.bin";
-  EXPECT_EQ(CreateWritableFile(bad.c_str(), WriteMode::kBinary), nullptr);
-  EXPECT_EQ(OpenRandomAccessFile(bad.c_str()), nullptr);
-  EXPECT_FALSE(IsRegularFile(bad.c_str()));
-  EXPECT_FALSE(MakeDirectory((dir / "sub\xC3").c_str()));
+  FileSystem& files = SystemFileSystem();
+  EXPECT_FALSE(files.CreateWritable(bad, WriteMode::kBinary).ok());
+  EXPECT_FALSE(files.OpenForReading(bad).ok());
+  EXPECT_FALSE(files.IsRegularFile(bad));
+  EXPECT_FALSE(files.CreateFolder(dir / "sub\xC3").ok());
   EXPECT_TRUE(morvane_test::ListFiles(dir.path()).empty());
 #else
   GTEST_SKIP() << "Linux names are bytes: any of them can be opened";

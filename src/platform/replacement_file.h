@@ -11,14 +11,15 @@
 // regular file (a device such as /dev/null, a pipe, also one named by a
 // descriptor as in /dev/fd/63), or a file that no path leads to (one
 // removed while open, reached through /proc/self/fd), cannot be replaced
-// and is written in place.
+// and is written in place. (The file system that opens it says which is
+// which: FileSystem::ResolveReplacement.)
 #ifndef MORVANE_PLATFORM_REPLACEMENT_FILE_H_
 #define MORVANE_PLATFORM_REPLACEMENT_FILE_H_
 
-#include <memory>
 #include <string>
 
 #include "platform/file.h"
+#include "platform/file_system.h"
 
 namespace morvane {
 
@@ -31,11 +32,11 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // Starts the new file for `target` with the C library's `mode` ("wb",
-  // "w"), abandoning any file started before. The file gets the
-  // permissions that a file newly created by fopen gets. False when it
-  // cannot be created.
-  bool Open(const char* target, const char* mode);
+  // Starts the new file for `target` of `files`, which outlives it, with
+  // the C library's `mode` ("wb", "w"), abandoning any file started
+  // before. The file gets the permissions that a file newly created by
+  // fopen gets. False when it cannot be created.
+  bool Open(FileSystem& files, const char* target, const char* mode);
 
   bool is_open() const { return file_.is_open(); }
   // The new file, for writing; its bytes reach the target only by Commit.
@@ -51,13 +52,14 @@ class ReplacementFile {
   void Abandon();
 
  private:
-  class Writeback;  // starts writing the file's bytes out while it grows
+  bool OpenInPlace(const char* target, WriteMode mode);
+  bool OpenBeside(WriteMode mode);
 
+  FileSystem* files_ = nullptr;
   File file_;
   std::string target_;     // absolute, with links followed
   std::string temporary_;  // empty when the target is written in place
   int registration_ = -1;  // of the temporary file, for interrupts
-  std::unique_ptr<Writeback> writeback_;
 };
 
 }  // namespace morvane

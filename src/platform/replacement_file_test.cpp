@@ -1,6 +1,8 @@
 #include "platform/replacement_file.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/system_file_system.h"
 #ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
@@ -48,7 +50,7 @@ TEST(ReplacementFileTest, TheTargetChangesOnlyAtCommit) {
   TempDir dir;
   WriteFile(dir / "game.sds", "old");
   ReplacementFile file;
-  ASSERT_TRUE(file.Open((dir / "game.sds").c_str(), "wb"));
+  ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "game.sds").c_str(), "wb"));
   ASSERT_TRUE(WriteText(&file, "new bytes"));
   EXPECT_EQ(ReadFile(dir / "game.sds"), "old");
   std::vector<std::string> names = Names(dir.path());
@@ -66,14 +68,14 @@ TEST(ReplacementFileTest, AFileNotCommittedLeavesNothingBehind) {
   WriteFile(dir / "game.sds", "old");
   {
     ReplacementFile file;
-    ASSERT_TRUE(file.Open((dir / "game.sds").c_str(), "wb"));
+    ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "game.sds").c_str(), "wb"));
     ASSERT_TRUE(WriteText(&file, "half"));
   }
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"game.sds"});
   EXPECT_EQ(ReadFile(dir / "game.sds"), "old");
   {
     ReplacementFile file;
-    ASSERT_TRUE(file.Open((dir / "new.sds").c_str(), "w"));
+    ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "new.sds").c_str(), "w"));
     file.Abandon();
     EXPECT_FALSE(file.is_open());
   }
@@ -86,7 +88,7 @@ TEST(ReplacementFileTest, ARelativeTargetSurvivesAChangeOfDirectory) {
   std::string starting = fs::current_path().string();
   fs::current_path(dir.path());
   ReplacementFile file;
-  ASSERT_TRUE(file.Open("game.sds", "wb"));
+  ASSERT_TRUE(file.Open(SystemFileSystem(), "game.sds", "wb"));
   ASSERT_TRUE(WriteText(&file, "made here"));
   fs::current_path(dir / "elsewhere");
   EXPECT_TRUE(file.Commit());
@@ -105,7 +107,7 @@ TEST(ReplacementFileTest, ALinkAsTargetReplacesTheFileItLeadsTo) {
   fs::create_symlink("real/game.sds", dir / "link.sds");
   fs::create_symlink(dir / "link.sds", dir / "chain.sds");
   ReplacementFile file;
-  ASSERT_TRUE(file.Open((dir / "chain.sds").c_str(), "wb"));
+  ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "chain.sds").c_str(), "wb"));
   ASSERT_TRUE(WriteText(&file, "through links"));
   // The temporary file sits next to the real file.
   std::vector<std::string> names = Names(dir / "real");
@@ -119,7 +121,7 @@ TEST(ReplacementFileTest, ALinkAsTargetReplacesTheFileItLeadsTo) {
 
   // A link to nothing yet creates the file it names.
   fs::create_symlink("real/new.sds", dir / "dangling.sds");
-  ASSERT_TRUE(file.Open((dir / "dangling.sds").c_str(), "wb"));
+  ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "dangling.sds").c_str(), "wb"));
   ASSERT_TRUE(WriteText(&file, "created"));
   ASSERT_TRUE(file.Commit());
   EXPECT_TRUE(fs::is_symlink(dir / "dangling.sds"));
@@ -127,7 +129,7 @@ TEST(ReplacementFileTest, ALinkAsTargetReplacesTheFileItLeadsTo) {
 
   fs::create_symlink("loop2", dir / "loop1");
   fs::create_symlink("loop1", dir / "loop2");
-  EXPECT_FALSE(file.Open((dir / "loop1").c_str(), "wb"));
+  EXPECT_FALSE(file.Open(SystemFileSystem(), (dir / "loop1").c_str(), "wb"));
 #endif
 }
 
@@ -142,7 +144,7 @@ TEST(ReplacementFileTest, TheNewFileGetsTheModeOfAFileThatFopenCreates) {
     SCOPED_TRACE(mask);
     mode_t saved = umask(mask);
     ReplacementFile file;
-    bool opened = file.Open((dir / "game.sds").c_str(), "wb");
+    bool opened = file.Open(SystemFileSystem(), (dir / "game.sds").c_str(), "wb");
     bool committed = opened && file.Commit();
     umask(saved);
     ASSERT_TRUE(committed);
@@ -160,7 +162,7 @@ TEST(ReplacementFileTest, ATargetThatIsNoRegularFileIsWrittenInPlace) {
 #else
   const char* device = "/dev/null";
 #endif
-  ASSERT_TRUE(file.Open(device, "wb"));
+  ASSERT_TRUE(file.Open(SystemFileSystem(), device, "wb"));
   EXPECT_TRUE(WriteText(&file, "gone"));
   EXPECT_TRUE(file.Commit());
 #ifndef _WIN32
@@ -168,8 +170,8 @@ TEST(ReplacementFileTest, ATargetThatIsNoRegularFileIsWrittenInPlace) {
 #endif
   // A folder cannot be written at all.
   TempDir dir;
-  EXPECT_FALSE(file.Open(dir.path().c_str(), "wb"));
-  EXPECT_FALSE(file.Open((dir / "no/such/folder/x").c_str(), "wb"));
+  EXPECT_FALSE(file.Open(SystemFileSystem(), dir.path().c_str(), "wb"));
+  EXPECT_FALSE(file.Open(SystemFileSystem(), (dir / "no/such/folder/x").c_str(), "wb"));
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
@@ -186,7 +188,7 @@ TEST(ReplacementFileTest, AFileThatItsLinksDoNotLeadBackToIsWrittenInPlace) {
   ASSERT_EQ(unlink((dir / "gone.sds").c_str()), 0);
   std::string name = "/proc/self/fd/" + std::to_string(descriptor);
   ReplacementFile file;
-  bool opened = file.Open(name.c_str(), "wb");
+  bool opened = file.Open(SystemFileSystem(), name.c_str(), "wb");
   bool written = opened && WriteText(&file, "new") && file.Commit();
   char bytes[8] = {};
   ssize_t count = pread(descriptor, bytes, sizeof(bytes), 0);
@@ -205,7 +207,7 @@ TEST(ReplacementFileTest, AFileThatItsLinksDoNotLeadBackToIsWrittenInPlace) {
 // ended by `signal` before it commits.
 void InterruptedWrite(const std::string& folder, int signal) {
   ReplacementFile file;
-  if (!file.Open((folder + "/game.sds").c_str(), "wb")) _exit(3);
+  if (!file.Open(SystemFileSystem(), (folder + "/game.sds").c_str(), "wb")) _exit(3);
   if (!file.file()->Write("half", 4) || !file.file()->Flush()) _exit(4);
   raise(signal);
   _exit(5);
@@ -234,7 +236,9 @@ TEST(ReplacementFileDeathTest, AnInterruptRemovesTheTemporaryFile) {
 void IgnoredHangUp(const std::string& folder) {
   signal(SIGHUP, SIG_IGN);
   ReplacementFile file;
-  if (!file.Open((folder + "/game.sds").c_str(), "wb") || !file.file()->Write("new", 3)) _exit(3);
+  if (!file.Open(SystemFileSystem(), (folder + "/game.sds").c_str(), "wb") ||
+      !file.file()->Write("new", 3))
+    _exit(3);
   raise(SIGHUP);
   _exit(file.Commit() ? 0 : 4);
 }

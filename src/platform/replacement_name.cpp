@@ -30,10 +30,16 @@ std::string RandomSuffix() {
 
 }  // namespace
 
-std::string AbsolutePath(const std::string& path) {
-  if (IsAbsolutePath(path.c_str())) return path;
-  std::string current = CurrentDirectory();
-  return current.empty() ? path : current + kPathSeparator + path;
+std::string AbsolutePath(const std::string& path, const std::string& currentFolder) {
+  if (IsAbsolutePath(path.c_str()) || currentFolder.empty()) return path;
+  return currentFolder + kPathSeparator + path;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t root = PathRootLength(path);
+  size_t end = path.size();
+  while (end > root && !IsPathSeparator(path[end - 1])) --end;
+  return path.substr(0, end);
 }
 
 std::string TemporaryName(const std::string& folder, const std::string& name) {

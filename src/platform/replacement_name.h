@@ -1,5 +1,6 @@
 // How a ReplacementFile names its files, the same on every system: the
-// target as an absolute path, and the temporary file beside it.
+// target as an absolute path, the folder it lies in, and the temporary
+// file beside it.
 #ifndef MORVANE_PLATFORM_REPLACEMENT_NAME_H_
 #define MORVANE_PLATFORM_REPLACEMENT_NAME_H_
 
@@ -8,9 +9,13 @@
 namespace morvane {
 
 // `path` independent of the current directory, so that a later change of
-// it does not move the target; unchanged when it is absolute already or
-// the current directory cannot be read.
-std::string AbsolutePath(const std::string& path);
+// it does not move the target: `path` behind `currentFolder`; unchanged
+// when it is absolute already or the current folder is not known (empty).
+std::string AbsolutePath(const std::string& path, const std::string& currentFolder);
+
+// The folder part of `path`, up to and with its last separator (its root
+// at least); empty for a bare name.
+std::string FolderOf(const std::string& path);
 
 // ".<name>.morvane-XXXXXX" in `folder` (which ends with a separator or is
 // empty): six letters or digits, different in every call and every

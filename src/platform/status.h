@@ -19,6 +19,7 @@ class [[nodiscard]] Status {
   enum class Code {
     kOk,
     kNotFound,     // the file or folder is not there
+    kExists,       // a file that was to be new is there already
     kIoError,      // the system refused a read, write, sync or rename
     kNoSpace,      // the device is full
     kCorruption,   // the bytes read are not what the format allows
@@ -30,11 +31,10 @@ class [[nodiscard]] Status {
 
   static Status Ok() { return Status(); }
   static Status NotFound(std::string message) { return {Code::kNotFound, std::move(message)}; }
+  static Status Exists(std::string message) { return {Code::kExists, std::move(message)}; }
   static Status IoError(std::string message) { return {Code::kIoError, std::move(message)}; }
   static Status NoSpace(std::string message) { return {Code::kNoSpace, std::move(message)}; }
-  static Status Corruption(std::string message) {
-    return {Code::kCorruption, std::move(message)};
-  }
+  static Status Corruption(std::string message) { return {Code::kCorruption, std::move(message)}; }
   static Status OutOfMemory(std::string message = {}) {
     return {Code::kOutOfMemory, std::move(message)};
   }
@@ -43,6 +43,7 @@ class [[nodiscard]] Status {
   bool ok() const { return code_ == Code::kOk; }
   Code code() const { return code_; }
   bool IsNotFound() const { return code_ == Code::kNotFound; }
+  bool IsExists() const { return code_ == Code::kExists; }
   bool IsNoSpace() const { return code_ == Code::kNoSpace; }
   bool IsCorruption() const { return code_ == Code::kCorruption; }
   bool IsOutOfMemory() const { return code_ == Code::kOutOfMemory; }
@@ -65,7 +66,7 @@ class [[nodiscard]] Status {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
+  Result(T value) : value_(std::move(value)) {}         // NOLINT: implicit on purpose
   Result(Status status) : status_(std::move(status)) {  // NOLINT: implicit on purpose
     assert(!status_.ok());
   }

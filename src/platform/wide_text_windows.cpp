@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <cwchar>
 
 namespace morvane {
 
@@ -18,6 +19,40 @@ bool WideFromUtf8(const char* text, std::wstring* wide) {
   wide->resize(static_cast<size_t>(needed));
   return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, size, &(*wide)[0], needed) ==
          needed;
+}
+
+namespace {
+
+// Paths from here on are long: the classic calls stop at MAX_PATH (260,
+// the terminating zero included), and a folder must leave room for a file
+// name of 8.3 characters in it.
+constexpr size_t kLongPath = MAX_PATH - 12;
+
+bool HasPrefix(const std::wstring& text, const wchar_t* prefix) {
+  return text.compare(0, wcslen(prefix), prefix) == 0;
+}
+
+}  // namespace
+
+bool SystemPath(const std::string& path, std::wstring* wide) {
+  if (!WideFromUtf8(path.c_str(), wide) || wide->empty()) return false;
+  // Already extended ("\\?\"), or a device ("\\.\"): taken as written.
+  if (HasPrefix(*wide, L"\\\\?\\") || HasPrefix(*wide, L"\\\\.\\")) return true;
+  DWORD needed = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return true;
+  std::wstring full(needed, L'\0');
+  DWORD length = GetFullPathNameW(wide->c_str(), needed, &full[0], nullptr);
+  if (length == 0 || length >= needed) return true;
+  full.resize(length);
+  if (full.size() < kLongPath || HasPrefix(full, L"\\\\.\\")) return true;
+  if (HasPrefix(full, L"\\\\?\\")) {
+    *wide = full;
+  } else if (HasPrefix(full, L"\\\\")) {
+    *wide = L"\\\\?\\UNC\\" + full.substr(2);
+  } else {
+    *wide = L"\\\\?\\" + full;
+  }
+  return true;
 }
 
 std::string Utf8FromWide(const wchar_t* wide, size_t length) {

@@ -11,6 +11,14 @@ namespace morvane {
 // cannot be spelt on Windows is never opened under a garbled spelling.
 bool WideFromUtf8(const char* text, std::wstring* wide);
 
+// `path` as the UTF-16 path that the system's calls take, of any length:
+// when its absolute, normalised form is too long for the classic calls
+// (248 characters and more, as folders are limited), that form with the
+// prefix that lifts the limit ("\\?\C:\...", "\\?\UNC\server\share\...");
+// else `path` itself, which the system resolves as it always does. False
+// when it is not valid UTF-8 or empty.
+bool SystemPath(const std::string& path, std::wstring* wide);
+
 // `wide` as UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf8FromWide(const wchar_t* wide, size_t length);
 std::string Utf8FromWide(const std::wstring& wide);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/archive_writer.h"
+#include "platform/file_system.h"
 #include "report/reporter.h"
 #include "resources/copy.h"
 #include "resources/stream_map.h"
@@ -20,6 +21,7 @@ struct BuildContext {
   // The stream map's folder, which the map's relative paths start from;
   // empty: the current directory.
   const std::string& sourceFolder;
+  FileSystem& files;  // where the map's files are read
 };
 
 // The file that a path of the stream map names: backslashes (as a map

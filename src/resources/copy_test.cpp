@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/system_file_system.h"
 #include "support/memory_file.h"
 #include "support/memory_stream.h"
 #include "support/run_tool.h"
@@ -51,7 +52,7 @@ TEST_F(CopyTest, CopyToFileWritesOnlyTheBytesThePayloadDelivered) {
     MemoryStream stream(source);
     PayloadReader payload(&stream, c.count);
     File file;
-    ASSERT_TRUE(file.Open((dir_ / "out.bin").c_str(), "wb"));
+    ASSERT_TRUE(file.Open(SystemFileSystem(), (dir_ / "out.bin").c_str(), "wb"));
     EXPECT_EQ(CopyToFile(c.count, &file, &payload, &buffer_), c.result);
     ASSERT_TRUE(file.Close());
     size_t expected = std::min<size_t>(c.count, c.available);
@@ -88,7 +89,7 @@ TEST_F(CopyTest, CopyFromFileStopsAtAShortReadWithOnlyTheBytesRead) {
     Bytes source = Pattern(c.fileSize);
     WriteFile(dir_ / "in.bin", source);
     File file;
-    ASSERT_TRUE(file.Open((dir_ / "in.bin").c_str(), "rb"));
+    ASSERT_TRUE(file.Open(SystemFileSystem(), (dir_ / "in.bin").c_str(), "rb"));
     MemoryStreamWriter stream;
     EXPECT_EQ(CopyFromFile(c.count, &file, &stream, &buffer_), c.result);
     size_t expected = std::min<size_t>(c.count, c.fileSize);

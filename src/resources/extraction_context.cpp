@@ -44,7 +44,8 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
     return output;
   }
   // The archive being read may sit in the output folder.
-  if (context.settings.inputPath != nullptr && SameFile(path.c_str(), context.settings.inputPath)) {
+  if (context.settings.inputPath != nullptr &&
+      context.files.SameFile(path, context.settings.inputPath)) {
     context.reporter.LeftOut("Refusing file name \"%s\": it is the sds being read!\n",
                              chosen.c_str());
     output.isInput = true;
@@ -67,7 +68,7 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
     context.reporter.LeftOut("Unable to open \"%s\"!\n", path.c_str());
     return output;
   }
-  if (!folder) CreateFoldersLeadingTo(context.settings.outputPath, chosen);
+  if (!folder) CreateFoldersLeadingTo(context.files, context.settings.outputPath, chosen);
   output.path = path;
   return output;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "archive/archive_reader.h"
+#include "platform/file_system.h"
 #include "report/reporter.h"
 #include "resources/copy.h"
 #include "resources/output_names.h"
@@ -19,6 +20,7 @@ namespace morvane {
 
 struct ExtractionContext {
   const Settings& settings;
+  FileSystem& files;       // where every output goes
   ArchiveReader& archive;  // currentName() names the resource at hand
   StreamMapWriter* map;    // nullptr when no map is written
   CopyBuffer& buffer;

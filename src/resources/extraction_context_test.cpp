@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/system_file_system.h"
 #include "resources/generic.h"
 #include "support/memory_stream.h"
 #include "support/run_tool.h"
@@ -60,7 +61,8 @@ class OutputFileTest : public ::testing::Test {
   ArchiveReader archive_{nullptr};  // never opened
   CopyBuffer buffer_;
   OutputNames names_;
-  ExtractionContext context_{settings_, archive_, nullptr, buffer_, names_, reporter_, ""};
+  ExtractionContext context_{settings_, SystemFileSystem(), archive_, nullptr, buffer_,
+                             names_,    reporter_,          ""};
 };
 
 TEST_F(OutputFileTest, NamesThatCouldLeaveTheFolderAreRefused) {

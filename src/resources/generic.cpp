@@ -79,7 +79,7 @@ void WriteOutputFile(ExtractionContext& context, const OutputFile& output, Paylo
     return;
   }
   File file;
-  if (!file.Open(output.path.c_str(), "wb")) {
+  if (!file.Open(context.files, output.path.c_str(), "wb")) {
     context.reporter.LeftOut("Unable to open \"%s\"!\n", output.path.c_str());
     payload->Skip(count);
     return;
@@ -97,8 +97,8 @@ bool BuildFileResource(BuildContext& context, const ResourceDefinition& definiti
   std::string path =
       definition.path != nullptr ? SourcePath(context, definition.path) : std::string();
   File file;
-  if (definition.path == nullptr || !IsRegularFile(path.c_str()) ||
-      !file.Open(path.c_str(), "rb")) {
+  if (definition.path == nullptr || !context.files.IsRegularFile(path) ||
+      !file.Open(context.files, path.c_str(), "rb")) {
     context.reporter.LeftOut("Unable to open file \"%s\". Ingoring...\n",
                              definition.path != nullptr ? definition.path : "(null)");
     return true;

@@ -4,7 +4,7 @@
 
 namespace morvane {
 
-void CreateFoldersLeadingTo(const std::string& folder, const std::string& name) {
+void CreateFoldersLeadingTo(FileSystem& files, const std::string& folder, const std::string& name) {
   std::string path = NativePath(name);
   std::string made = folder;
   size_t start = 0;
@@ -16,7 +16,7 @@ void CreateFoldersLeadingTo(const std::string& folder, const std::string& name) 
     if (component.empty() || component == ".") continue;
     made += kPathSeparator;
     made += component;
-    MakeDirectory(made.c_str());
+    files.CreateFolder(made).IgnoreError();
   }
 }
 

@@ -4,15 +4,17 @@
 
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace morvane {
 
 // Creates, outermost first, every folder that `name` leads into below
-// `folder`: for "a/b/c.dds" the folders <folder>/a and <folder>/a/b.
+// `folder` of `files`: for "a/b/c.dds" the folders <folder>/a and <folder>/a/b.
 // Backslashes count as separators; empty and "." components create
 // nothing. `name` must be one that IsUnsafeFileName lets pass, so that
 // nothing is created above `folder`. Failures, existing folders included,
 // are ignored: opening the file in them reports what went wrong.
-void CreateFoldersLeadingTo(const std::string& folder, const std::string& name);
+void CreateFoldersLeadingTo(FileSystem& files, const std::string& folder, const std::string& name);
 
 }  // namespace morvane
 

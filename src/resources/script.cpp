@@ -59,7 +59,9 @@ uint16_t StoredLength(const char* text) {
 int64_t MeasureFile(const BuildContext& context, const char* name) {
   std::string path = SourcePath(context, name);
   File file;
-  if (!IsRegularFile(path.c_str()) || !file.Open(path.c_str(), "rb")) return kMissingFile;
+  if (!context.files.IsRegularFile(path) || !file.Open(context.files, path.c_str(), "rb")) {
+    return kMissingFile;
+  }
   int64_t size = file.Size();
   return size < 0 ? kMissingFile : size;
 }
@@ -68,7 +70,7 @@ int64_t MeasureFile(const BuildContext& context, const char* name) {
 // measured.
 bool CopyScriptFile(BuildContext& context, const char* name, uint32_t size) {
   File file;
-  return file.Open(SourcePath(context, name).c_str(), "rb") &&
+  return file.Open(context.files, SourcePath(context, name).c_str(), "rb") &&
          CopyFromFile(size, &file, context.archive.stream(), &context.buffer) ==
              CopyResult::kComplete;
 }

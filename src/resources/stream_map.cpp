@@ -86,7 +86,8 @@ bool ParseScriptEntry(const TiXmlElement& script, ResourceDefinition* definition
   return true;
 }
 
-uint64_t MapSourceBytes(const TiXmlElement& root, const std::string& sourceFolder) {
+uint64_t MapSourceBytes(FileSystem& files, const TiXmlElement& root,
+                        const std::string& sourceFolder) {
   uint64_t total = 0;
   for (const TiXmlElement* resource = root.FirstChildElement("Resource"); resource != nullptr;
        resource = resource->NextSiblingElement("Resource")) {
@@ -94,10 +95,10 @@ uint64_t MapSourceBytes(const TiXmlElement& root, const std::string& sourceFolde
     if (!ParseResourceDefinition(*resource, &definition)) continue;
     if (definition.type == kScriptType && !definition.raw()) {
       for (const ScriptEntry& entry : definition.scripts) {
-        total += RegularFileSize(PathInFolder(sourceFolder, NativePath(entry.path)).c_str());
+        total += files.RegularFileSize(PathInFolder(sourceFolder, NativePath(entry.path)));
       }
     } else if (definition.path != nullptr) {  // a raw Script may have none
-      total += RegularFileSize(PathInFolder(sourceFolder, NativePath(definition.path)).c_str());
+      total += files.RegularFileSize(PathInFolder(sourceFolder, NativePath(definition.path)));
     }
   }
   return total;

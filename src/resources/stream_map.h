@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format/resource_types.h"
+#include "platform/file_system.h"
 
 namespace morvane {
 
@@ -53,12 +54,13 @@ std::vector<uint32_t> CollectMapTypes(const TiXmlDocument& document);
 // it names a known type and, unless that type is Script, a path.
 bool ParseResourceDefinition(const TiXmlElement& resource, ResourceDefinition* definition);
 
-// The bytes of the regular files that the `Resource` elements under `root`
-// name, as creation will copy them, relative paths starting from
-// `sourceFolder` (see SourcePath in build_context.h): a Script's files,
-// every other resource's Path. Records that creation would refuse count
-// nothing.
-uint64_t MapSourceBytes(const TiXmlElement& root, const std::string& sourceFolder);
+// The bytes of the regular files of `files` that the `Resource` elements
+// under `root` name, as creation will copy them, relative paths starting
+// from `sourceFolder` (see SourcePath in build_context.h): a Script's
+// files, every other resource's Path. Records that creation would refuse
+// count nothing.
+uint64_t MapSourceBytes(FileSystem& files, const TiXmlElement& root,
+                        const std::string& sourceFolder);
 
 // Appends the name and path of one `Script` element to the definition's
 // script list; an element without either is dropped. False only when the

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_file_system.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 
@@ -137,12 +138,15 @@ TEST(MapSourceBytesTest, SumsTheFilesCreationWillCopy) {
       resource("Script", dir / "a.bin", "<Flag>raw</Flag>") + resource("XML", dir / "missing") +
       resource("XML", dir.path()) + resource("xml", dir / "a.bin") +
       "<Resource><Type>Script</Type><Flag>raw</Flag></Resource></StreamMap>");
-  EXPECT_EQ(MapSourceBytes(*document->FirstChildElement("StreamMap"), std::string()),
-            100u + 7 + 20 + 3 + 100);
+  EXPECT_EQ(
+      MapSourceBytes(SystemFileSystem(), *document->FirstChildElement("StreamMap"), std::string()),
+      100u + 7 + 20 + 3 + 100);
   // Relative paths start from the map's folder, absolute ones stay.
   auto relative = Parse("<StreamMap>" + resource("XML", "a.bin") + resource("XML", "sub\\c") +
                         resource("XML", dir / "a.bin") + "</StreamMap>");
-  EXPECT_EQ(MapSourceBytes(*relative->FirstChildElement("StreamMap"), dir.path()), 100u + 7 + 100);
+  EXPECT_EQ(
+      MapSourceBytes(SystemFileSystem(), *relative->FirstChildElement("StreamMap"), dir.path()),
+      100u + 7 + 100);
 }
 
 TEST(HexEncodeTest, WritesUpperCaseDigitsHighNibbleFirst) {

@@ -20,16 +20,16 @@ size_t FindSeparator(const std::string& path, size_t start) {
 }  // namespace
 
 // The root (a leading separator, a drive, a share) exists or cannot be made.
-void CreateOutputDirectories(const char* outputPath) {
+void CreateOutputDirectories(FileSystem& files, const char* outputPath) {
   std::string path = outputPath;
   size_t start = PathRootLength(path);
   while (start < path.size()) {
     size_t cut = FindSeparator(path, start);
     if (cut == std::string::npos) {
-      MakeDirectory(path.c_str());
+      files.CreateFolder(path).IgnoreError();
       return;
     }
-    MakeDirectory(path.substr(0, cut).c_str());
+    files.CreateFolder(path.substr(0, cut)).IgnoreError();
     start = cut + 1;
   }
 }

@@ -4,14 +4,16 @@
 
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace morvane {
 
 // Longest path the tool forms, without the terminating zero.
 constexpr size_t kMaxPathLength = 259;
 
-// Creates every folder along `outputPath`, outermost first; failures,
+// Creates every folder along `outputPath` in `files`, outermost first; failures,
 // existing folders included, are ignored.
-void CreateOutputDirectories(const char* outputPath);
+void CreateOutputDirectories(FileSystem& files, const char* outputPath);
 
 // The full path named by `inputPath` relative to `base`, with "." and ".."
 // components resolved; ".." never climbs above the root. An empty text when

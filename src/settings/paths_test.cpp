@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/system_file_system.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 #include "support/system.h"
@@ -119,26 +120,26 @@ TEST(PathsTest, CreateOutputDirectoriesMakesEveryFolderAlongThePath) {
   InDirectory(dir.path(), [&] {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.outputPath);
-      CreateOutputDirectories(c.outputPath);
+      CreateOutputDirectories(SystemFileSystem(), c.outputPath);
       EXPECT_TRUE(IsDirectory(c.folder));
     }
   });
   // A leading separator names the path from the root.
   std::string absolute = dir / "lead/x";
   ASSERT_TRUE(IsAbsolutePath(absolute.c_str()));
-  CreateOutputDirectories(absolute.c_str());
+  CreateOutputDirectories(SystemFileSystem(), absolute.c_str());
   EXPECT_TRUE(IsDirectory(absolute));
-  CreateOutputDirectories(absolute.c_str());  // an existing folder is no error
+  CreateOutputDirectories(SystemFileSystem(), absolute.c_str());  // an existing folder is no error
   EXPECT_TRUE(IsDirectory(absolute));
 }
 
 TEST(PathsTest, CreateOutputDirectoriesIgnoresFailures) {
   TempDir dir;
   WriteFile(dir / "file", std::string("not a folder"));
-  CreateOutputDirectories((dir / "file/sub").c_str());
+  CreateOutputDirectories(SystemFileSystem(), (dir / "file/sub").c_str());
   EXPECT_FALSE(IsDirectory(dir / "file/sub"));
-  CreateOutputDirectories("");
-  CreateOutputDirectories("/");
+  CreateOutputDirectories(SystemFileSystem(), "");
+  CreateOutputDirectories(SystemFileSystem(), "/");
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ void EndArchive(const Settings& settings, ArchiveWriter* archive, bool finished,
 // separator, resolved from the starting directory. Empty when that cannot
 // be had or is no folder (a bare map name has no separator to cut at); the
 // paths then start from the current directory.
-std::string MapFolder(const char* inputPath, const std::string& startingDirectory) {
+std::string MapFolder(FileSystem& files, const char* inputPath,
+                      const std::string& startingDirectory) {
   if (startingDirectory.empty() || startingDirectory.size() > kMaxPathLength) return std::string();
   std::string folder = inputPath;
   // A map in a root ("/Stream.xml", "C:\Stream.xml") lies in that root.
@@ -67,17 +68,17 @@ std::string MapFolder(const char* inputPath, const std::string& startingDirector
     folder.resize(root);
   }
   std::string resolved = ResolvePath(folder.c_str(), startingDirectory);
-  return IsDirectory(resolved.c_str()) ? resolved : std::string();
+  return files.IsFolder(resolved) ? resolved : std::string();
 }
 
 // Creating the archive truncates the output file before any input is read,
 // so an output that is one of the inputs (compared by device and inode, not
 // by name) is refused first. True, after the message, when `input` (found
 // at `path`) is the existing output file.
-bool IsOwnInput(const Settings& settings, const FileIdentity& output, const char* input,
-                const std::string& path, Reporter& reporter) {
+bool IsOwnInput(const Settings& settings, FileSystem& files, const FileIdentity& output,
+                const char* input, const std::string& path, Reporter& reporter) {
   FileIdentity identity;
-  if (!GetFileIdentity(path.c_str(), &identity) || !(identity == output)) return false;
+  if (!files.GetFileIdentity(path, &identity) || !(identity == output)) return false;
   reporter.Stopped("Refusing to create sds file \"%s\": it is the input \"%s\"!\n",
                    settings.outputPath, input);
   return true;
@@ -85,7 +86,7 @@ bool IsOwnInput(const Settings& settings, const FileIdentity& output, const char
 
 // IsOwnInput for every source file the map's records name, looked up as
 // the builders will: from the map's folder.
-bool MapNamesOutput(const Settings& settings, const TiXmlDocument& document,
+bool MapNamesOutput(const Settings& settings, FileSystem& files, const TiXmlDocument& document,
                     const std::string& mapFolder, const FileIdentity& output, Reporter& reporter) {
   const TiXmlElement* root = document.FirstChildElement("StreamMap");
   if (root == nullptr) return false;
@@ -94,12 +95,12 @@ bool MapNamesOutput(const Settings& settings, const TiXmlDocument& document,
     ResourceDefinition definition;
     ParseResourceDefinition(*resource, &definition);
     if (definition.path != nullptr &&
-        IsOwnInput(settings, output, definition.path,
+        IsOwnInput(settings, files, output, definition.path,
                    PathInFolder(mapFolder, NativePath(definition.path)), reporter)) {
       return true;
     }
     for (const ScriptEntry& script : definition.scripts) {
-      if (IsOwnInput(settings, output, script.path,
+      if (IsOwnInput(settings, files, output, script.path,
                      PathInFolder(mapFolder, NativePath(script.path)), reporter)) {
         return true;
       }
@@ -109,29 +110,31 @@ bool MapNamesOutput(const Settings& settings, const TiXmlDocument& document,
 }
 
 // Whether the output is the stream map or a file that the map names.
-bool OutputIsMapInput(const Settings& settings, const TiXmlDocument& document,
+bool OutputIsMapInput(const Settings& settings, FileSystem& files, const TiXmlDocument& document,
                       const std::string& mapFolder, Reporter& reporter) {
   FileIdentity output;
-  if (!GetFileIdentity(settings.outputPath, &output)) return false;
-  if (IsOwnInput(settings, output, settings.inputPath, settings.inputPath, reporter)) return true;
-  return MapNamesOutput(settings, document, mapFolder, output, reporter);
+  if (!files.GetFileIdentity(settings.outputPath, &output)) return false;
+  if (IsOwnInput(settings, files, output, settings.inputPath, settings.inputPath, reporter)) {
+    return true;
+  }
+  return MapNamesOutput(settings, files, document, mapFolder, output, reporter);
 }
 
-void BuildFromStreamMap(const Settings& settings, const std::string& startingDirectory,
-                        Reporter& reporter) {
+void BuildFromStreamMap(const Settings& settings, FileSystem& files,
+                        const std::string& startingDirectory, Reporter& reporter) {
   TiXmlDocument document;
   XmlLoadError error;
-  if (!LoadXmlFile(settings.inputPath, &document, &error)) {
+  if (!LoadXmlFile(files, settings.inputPath, &document, &error)) {
     reporter.Stopped("Error loading stream map!\n%s\nLine %u", error.description, error.row);
     return;
   }
-  const std::string mapFolder = MapFolder(settings.inputPath, startingDirectory);
-  if (OutputIsMapInput(settings, document, mapFolder, reporter)) return;
+  const std::string mapFolder = MapFolder(files, settings.inputPath, startingDirectory);
+  if (OutputIsMapInput(settings, files, document, mapFolder, reporter)) return;
   std::vector<uint32_t> types = CollectMapTypes(document);
   StreamFailureReport failures(reporter);
   ArchiveWriter archive(&failures);
   if (!archive
-           .Create(settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
+           .Create(files, settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
                    settings.maxCompressionRatio)
            .ok()) {
     reporter.Stopped("Unable to create sds file \"%s\"!\n", settings.outputPath);
@@ -143,10 +146,12 @@ void BuildFromStreamMap(const Settings& settings, const std::string& startingDir
     reporter.Stopped("Out of memory!\n");
     complete = false;
   } else if (const TiXmlElement* root = document.FirstChildElement("StreamMap")) {
-    BuildContext context = {archive, buffer, reporter, mapFolder};
+    BuildContext context = {archive, buffer, reporter, mapFolder, files};
     // The bytes copied, of the sizes of the files the map names.
     Workload work = CopyWork(buffer);
-    work.totalBytes = [root, &mapFolder] { return MapSourceBytes(*root, mapFolder); };
+    work.totalBytes = [&files, root, &mapFolder] {
+      return MapSourceBytes(files, *root, mapFolder);
+    };
     Progress progress(std::move(work));
     buffer.set_progress(&progress);
     for (const TiXmlElement* resource = root->FirstChildElement("Resource"); resource != nullptr;
@@ -161,15 +166,15 @@ void BuildFromStreamMap(const Settings& settings, const std::string& startingDir
   EndArchive(settings, &archive, archive.Finish().ok(), complete, reporter);
 }
 
-void BuildFromDump(const Settings& settings, Reporter& reporter) {
+void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& reporter) {
   File dump;
-  if (!IsRegularFile(settings.inputPath) || !dump.Open(settings.inputPath, "rb")) {
+  if (!files.IsRegularFile(settings.inputPath) || !dump.Open(files, settings.inputPath, "rb")) {
     reporter.Stopped("Unable to open sds dump \"%s\"!", settings.inputPath);
     return;
   }
   FileIdentity output;
-  if (GetFileIdentity(settings.outputPath, &output) &&
-      IsOwnInput(settings, output, settings.inputPath, settings.inputPath, reporter)) {
+  if (files.GetFileIdentity(settings.outputPath, &output) &&
+      IsOwnInput(settings, files, output, settings.inputPath, settings.inputPath, reporter)) {
     return;
   }
   std::vector<uint32_t> types;
@@ -177,7 +182,7 @@ void BuildFromDump(const Settings& settings, Reporter& reporter) {
   StreamFailureReport failures(reporter);
   ArchiveWriter archive(&failures);
   if (!archive
-           .Create(settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
+           .Create(files, settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
                    settings.maxCompressionRatio)
            .ok()) {
     reporter.Stopped("Unable to create sds file \"%s\"!\n", settings.outputPath);
@@ -205,8 +210,8 @@ void BuildFromDump(const Settings& settings, Reporter& reporter) {
 
 }  // namespace
 
-void BuildArchive(const Settings& settings, Reporter& reporter) {
-  std::string startingDirectory = CurrentDirectory();
+void BuildArchive(const Settings& settings, FileSystem& files, Reporter& reporter) {
+  std::string startingDirectory = files.CurrentFolder();
   if (settings.outputPath == nullptr) {
     reporter.Stopped("No output path specified!\n");
     return;
@@ -216,9 +221,9 @@ void BuildArchive(const Settings& settings, Reporter& reporter) {
     return;
   }
   if (settings.splitStreams) {
-    BuildFromStreamMap(settings, startingDirectory, reporter);
+    BuildFromStreamMap(settings, files, startingDirectory, reporter);
   } else {
-    BuildFromDump(settings, reporter);
+    BuildFromDump(settings, files, reporter);
   }
 }
 

@@ -40,13 +40,13 @@ class DamageReport final : public FaultListener {
 // Opens the archive named by the input before any output is made, so that
 // a missing or broken input creates, changes and truncates nothing. False
 // after its message when there is no archive to read.
-bool OpenInput(const Settings& settings, ArchiveReader* archive, Reporter& reporter,
-               bool keepRefusedDescriptor = false) {
+bool OpenInput(const Settings& settings, FileSystem& files, ArchiveReader* archive,
+               Reporter& reporter, bool keepRefusedDescriptor = false) {
   if (settings.inputPath == nullptr) {
     reporter.Stopped("No sds file specified!");
     return false;
   }
-  if (!archive->Open(settings.inputPath, keepRefusedDescriptor).ok()) {
+  if (!archive->Open(files, settings.inputPath, keepRefusedDescriptor).ok()) {
     reporter.Stopped(
         "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
         settings.inputPath);
@@ -56,8 +56,8 @@ bool OpenInput(const Settings& settings, ArchiveReader* archive, Reporter& repor
 }
 
 // Hands every resource of the opened archive to ExtractResource.
-void WalkArchive(const Settings& settings, ArchiveReader* archive, StreamMapWriter* map, File* dump,
-                 OutputNames* outputNames, Reporter& reporter,
+void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* archive,
+                 StreamMapWriter* map, File* dump, OutputNames* outputNames, Reporter& reporter,
                  const std::string& recordPrefix = std::string()) {
   // Without a filter every chunk is read, so inflating the next chunks
   // while files are written costs nothing; a filter may pass over most of
@@ -78,8 +78,8 @@ void WalkArchive(const Settings& settings, ArchiveReader* archive, StreamMapWrit
   Progress progress(std::move(work));
   buffer.set_progress(&progress);
   std::vector<uint32_t> runningNumbers(archive->typeCount(), 0);
-  ExtractionContext context = {settings,     *archive, map,         buffer,
-                               *outputNames, reporter, recordPrefix};
+  ExtractionContext context = {settings, files,        *archive, map,
+                               buffer,   *outputNames, reporter, recordPrefix};
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
   EntryStep step;
@@ -95,12 +95,12 @@ void WalkArchive(const Settings& settings, ArchiveReader* archive, StreamMapWrit
 // Writing the dump or the stream map over the archive being read would
 // destroy it before it is read. Files are compared by device and inode, so
 // that another spelling of the same path does not slip through.
-bool IsInputArchive(const Settings& settings, const char* path) {
-  return settings.inputPath != nullptr && SameFile(path, settings.inputPath);
+bool IsInputArchive(const Settings& settings, FileSystem& files, const char* path) {
+  return settings.inputPath != nullptr && files.SameFile(path, settings.inputPath);
 }
 
-void ExtractToDump(const Settings& settings, Reporter& reporter) {
-  if (IsInputArchive(settings, settings.outputPath)) {
+void ExtractToDump(const Settings& settings, FileSystem& files, Reporter& reporter) {
+  if (IsInputArchive(settings, files, settings.outputPath)) {
     reporter.Stopped("Refusing to write sds dump \"%s\": it is the sds being read!\n",
                      settings.outputPath);
     return;
@@ -108,15 +108,15 @@ void ExtractToDump(const Settings& settings, Reporter& reporter) {
   DamageReport damage(reporter);
   ArchiveReader archive(&damage);
   // The dump copies the descriptor bytes, also those of a refused one.
-  if (!OpenInput(settings, &archive, reporter, /*keepRefusedDescriptor=*/true)) return;
+  if (!OpenInput(settings, files, &archive, reporter, /*keepRefusedDescriptor=*/true)) return;
   // An earlier dump stays as it was until the new one is complete.
   ReplacementFile dump;
-  if (!dump.Open(settings.outputPath, "wb")) {
+  if (!dump.Open(files, settings.outputPath, "wb")) {
     reporter.Stopped("Unable to open output file \"%s\"!\n", settings.outputPath);
     return;
   }
   OutputNames unused;  // a dump writes no files of its own
-  WalkArchive(settings, &archive, nullptr, dump.file(), &unused, reporter);
+  WalkArchive(settings, files, &archive, nullptr, dump.file(), &unused, reporter);
   if (!WriteDumpEnd(dump.file(), archive) || !dump.Commit()) {
     reporter.Stopped("Unable to write output file \"%s\"!\n", settings.outputPath);
   }
@@ -131,7 +131,7 @@ bool StreamMapNameIsSafe(const char* name, Reporter& reporter) {
   return false;
 }
 
-void ExtractToFolder(const Settings& settings, Reporter& reporter) {
+void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& reporter) {
   std::string mapPath;
   if (settings.writeStreamMap) {
     if (!StreamMapNameIsSafe(settings.streamMapName, reporter)) return;
@@ -142,7 +142,7 @@ void ExtractToFolder(const Settings& settings, Reporter& reporter) {
       reporter.Note(Outcome::kStopped);
       return;
     }
-    if (IsInputArchive(settings, mapPath.c_str())) {
+    if (IsInputArchive(settings, files, mapPath.c_str())) {
       reporter.Stopped("Refusing to write stream map file \"%s\": it is the sds being read!\n",
                        mapPath.c_str());
       return;
@@ -150,17 +150,17 @@ void ExtractToFolder(const Settings& settings, Reporter& reporter) {
   }
   DamageReport damage(reporter);
   ArchiveReader archive(&damage);
-  if (!OpenInput(settings, &archive, reporter)) return;
-  CreateOutputDirectories(settings.outputPath);
+  if (!OpenInput(settings, files, &archive, reporter)) return;
+  CreateOutputDirectories(files, settings.outputPath);
   OutputNames outputNames;
   if (!settings.writeStreamMap) {
-    WalkArchive(settings, &archive, nullptr, nullptr, &outputNames, reporter);
+    WalkArchive(settings, files, &archive, nullptr, nullptr, &outputNames, reporter);
     return;
   }
-  CreateFoldersLeadingTo(settings.outputPath, settings.streamMapName);
+  CreateFoldersLeadingTo(files, settings.outputPath, settings.streamMapName);
   // An earlier stream map stays as it was until the new one is complete.
   ReplacementFile mapFile;
-  if (!mapFile.Open(mapPath.c_str(), "w")) {
+  if (!mapFile.Open(files, mapPath.c_str(), "w")) {
     reporter.Stopped("Unable to create stream map file \"%s\"!", mapPath.c_str());
     return;
   }
@@ -169,7 +169,7 @@ void ExtractToFolder(const Settings& settings, Reporter& reporter) {
   StreamMapWriter map(mapFile.file());
   // No resource may overwrite the map, nor the map a resource.
   outputNames.Reserve(settings.streamMapName);
-  WalkArchive(settings, &archive, &map, nullptr, &outputNames, reporter,
+  WalkArchive(settings, files, &archive, &map, nullptr, &outputNames, reporter,
               PathBackFromFolderOf(settings.streamMapName));
   if (!map.Finish() || !mapFile.Commit()) {
     reporter.Stopped("Unable to write stream map file \"%s\"!", mapPath.c_str());
@@ -178,15 +178,15 @@ void ExtractToFolder(const Settings& settings, Reporter& reporter) {
 
 }  // namespace
 
-void ExtractArchive(const Settings& settings, Reporter& reporter) {
+void ExtractArchive(const Settings& settings, FileSystem& files, Reporter& reporter) {
   if (settings.outputPath == nullptr) {
     reporter.Stopped("No output path specified!\n");
     return;
   }
   if (settings.splitStreams) {
-    ExtractToFolder(settings, reporter);
+    ExtractToFolder(settings, files, reporter);
   } else {
-    ExtractToDump(settings, reporter);
+    ExtractToDump(settings, files, reporter);
   }
 }
 

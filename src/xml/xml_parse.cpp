@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/file.h"
-#include "platform/platform.h"
+#include "platform/file_system.h"
 #include "xml/xml_shape.h"
 
 namespace morvane {
@@ -27,9 +27,10 @@ void NormalizeLineEnds(std::string* text) {
 
 // Reads the file's text into `document`. An error of the library's stays in
 // `document`; a refusal of the measure is told in `error`.
-bool LoadMeasuredText(const char* path, TiXmlDocument* document, XmlLoadError* error) {
+bool LoadMeasuredText(FileSystem& files, const char* path, TiXmlDocument* document,
+                      XmlLoadError* error) {
   File file;
-  if (!IsRegularFile(path) || !file.Open(path, "rb")) {
+  if (!files.IsRegularFile(path) || !file.Open(files, path, "rb")) {
     document->SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr,
                        TIXML_ENCODING_UNKNOWN);
     return false;
@@ -63,9 +64,10 @@ bool LoadMeasuredText(const char* path, TiXmlDocument* document, XmlLoadError* e
 
 }  // namespace
 
-bool LoadXmlFile(const char* path, TiXmlDocument* document, XmlLoadError* error) {
+bool LoadXmlFile(FileSystem& files, const char* path, TiXmlDocument* document,
+                 XmlLoadError* error) {
   *error = XmlLoadError();
-  if (LoadMeasuredText(path, document, error)) return true;
+  if (LoadMeasuredText(files, path, document, error)) return true;
   if (error->description[0] == '\0') {
     error->description = document->ErrorDesc();
     error->row = static_cast<unsigned>(document->ErrorRow());

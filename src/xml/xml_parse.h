@@ -11,6 +11,8 @@
 
 #include <cstddef>
 
+#include "platform/file_system.h"
+
 namespace morvane {
 
 constexpr size_t kXmlParseSlack = 8;
@@ -22,15 +24,16 @@ struct XmlLoadError {
   unsigned row = 0;
 };
 
-// Loads the file at `path` into `document` as TiXmlDocument::LoadFile does:
-// line ends become "\n", the text ends at its first zero byte, the encoding
-// is detected, and failures set the same errors. A path that is not a
+// Loads the file at `path` of `files` into `document` as
+// TiXmlDocument::LoadFile does: line ends become "\n", the text ends at its
+// first zero byte, the encoding is detected, and failures set the same
+// errors. A path that is not a
 // regular file (a folder, a pipe) fails like a file that cannot be opened.
 // A text that nests elements deeper than kMaxXmlDepth, or gives one element
 // more than kMaxXmlAttributes attributes, is refused before the library
 // sees it. On failure `error` tells why; its description lives
 // as long as `document`.
-bool LoadXmlFile(const char* path, TiXmlDocument* document, XmlLoadError* error);
+bool LoadXmlFile(FileSystem& files, const char* path, TiXmlDocument* document, XmlLoadError* error);
 
 // The text of an element: its first child when that is a text node.
 // nullptr when it has none.

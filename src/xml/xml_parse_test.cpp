@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/system_file_system.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 
@@ -40,7 +41,8 @@ TEST(XmlParseTest, LoadsAsTheLibraryDoes) {
     bool expectedLoaded = expected.LoadFile((dir / "map.xml").c_str(), TIXML_ENCODING_UNKNOWN);
     TiXmlDocument loaded;
     XmlLoadError error;
-    EXPECT_EQ(LoadXmlFile((dir / "map.xml").c_str(), &loaded, &error), expectedLoaded);
+    EXPECT_EQ(LoadXmlFile(SystemFileSystem(), (dir / "map.xml").c_str(), &loaded, &error),
+              expectedLoaded);
     if (!expectedLoaded) {
       EXPECT_STREQ(error.description, expected.ErrorDesc());
       EXPECT_EQ(error.row, static_cast<unsigned>(expected.ErrorRow()));
@@ -52,10 +54,10 @@ TEST(XmlParseTest, LoadsAsTheLibraryDoes) {
   }
   TiXmlDocument missing;
   XmlLoadError error;
-  EXPECT_FALSE(LoadXmlFile((dir / "missing.xml").c_str(), &missing, &error));
+  EXPECT_FALSE(LoadXmlFile(SystemFileSystem(), (dir / "missing.xml").c_str(), &missing, &error));
   EXPECT_EQ(missing.ErrorId(), TiXmlBase::TIXML_ERROR_OPENING_FILE);
   TiXmlDocument folder;
-  EXPECT_FALSE(LoadXmlFile(dir.path().c_str(), &folder, &error));
+  EXPECT_FALSE(LoadXmlFile(SystemFileSystem(), dir.path().c_str(), &folder, &error));
   EXPECT_EQ(folder.ErrorId(), TiXmlBase::TIXML_ERROR_OPENING_FILE);
 }
 
@@ -70,7 +72,7 @@ TEST(XmlParseTest, ATextEndingInsideAMultiByteSequenceIsAnError) {
     WriteFile(dir / "map.xml", kDeclaration + end);
     TiXmlDocument document;
     XmlLoadError error;
-    EXPECT_FALSE(LoadXmlFile((dir / "map.xml").c_str(), &document, &error));
+    EXPECT_FALSE(LoadXmlFile(SystemFileSystem(), (dir / "map.xml").c_str(), &document, &error));
     EXPECT_TRUE(document.Error());
   }
 }

@@ -1,0 +1,262 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/file_posix.h"
+#include "platform/interrupt_removal.h"
+#include "platform/platform.h"
+#include "platform/replacement_name.h"
+#include "platform/system_file_system.h"
+
+namespace morvane {
+
+namespace {
+
+// Chains of links longer than this are loops, as for the system's own
+// path lookup.
+constexpr int kMaxLinkHops = 40;
+
+// What went wrong with `path`, from errno.
+Status Failure(const std::string& path) {
+  int error = errno;
+  std::string message = path + ": " + strerror(error);
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return Status::NotFound(message);
+    case EEXIST:
+      return Status::Exists(message);
+    case ENOSPC:
+    case EDQUOT:
+      return Status::NoSpace(message);
+    default:
+      return Status::IoError(message);
+  }
+}
+
+Result<std::unique_ptr<WritableFile>> Writable(int fd, WriteMode mode) {
+  std::unique_ptr<WritableFile> file = WritableFileFromDescriptor(fd, mode);
+  if (file == nullptr) return Status::OutOfMemory();
+  return file;
+}
+
+// The path of the file that `path` leads to through symbolic links; false
+// for a loop of links. A link that leads nowhere yet ends the chain: its
+// text names the file that writing through it would create.
+bool FollowLinks(std::string* path) {
+  std::vector<char> buffer(4096);
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    ssize_t length = readlink(path->c_str(), buffer.data(), buffer.size());
+    if (length < 0 || static_cast<size_t>(length) >= buffer.size()) return true;
+    std::string link(buffer.data(), static_cast<size_t>(length));
+    *path = IsAbsolutePath(link.c_str()) ? link : FolderOf(*path) + link;
+  }
+  return false;
+}
+
+bool IsOtherThanRegularFile(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+bool IsFile(const std::string& path, const struct stat& file) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && status.st_dev == file.st_dev &&
+         status.st_ino == file.st_ino;
+}
+
+// Owns an open descriptor of a folder.
+class FolderDescriptor {
+ public:
+  explicit FolderDescriptor(int fd = -1) : fd_(fd) {}
+  ~FolderDescriptor() { Reset(-1); }
+  FolderDescriptor(const FolderDescriptor&) = delete;
+  FolderDescriptor& operator=(const FolderDescriptor&) = delete;
+  void Reset(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Steps from the open folder `at` into its folder `name`, which must be a
+// folder and no link (made first when `create`).
+Status EnterFolder(FolderDescriptor* at, const std::string& name, bool create,
+                   const std::string& path) {
+  if (create && mkdirat(at->get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+    return Failure(path);
+  }
+  int fd = openat(at->get(), name.c_str(), kFolderFlags | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ELOOP || errno == ENOTDIR) {
+      return Status::Invalid(path + ": not a folder of its own (a link or a file)");
+    }
+    return Failure(path);
+  }
+  at->Reset(fd);
+  return Status::Ok();
+}
+
+// Opens `folder` and then the first `count` of `components` below it.
+Status OpenFoldersBelow(const std::string& folder, const std::vector<std::string>& components,
+                        size_t count, bool create, FolderDescriptor* at) {
+  at->Reset(open(folder.empty() ? "." : folder.c_str(), kFolderFlags));
+  if (at->get() < 0) return Failure(folder);
+  std::string path = folder;
+  for (size_t i = 0; i < count; ++i) {
+    path = PathInFolder(path, components[i]);
+    Status entered = EnterFolder(at, components[i], create, path);
+    if (!entered.ok()) return entered;
+  }
+  return Status::Ok();
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  Result<std::unique_ptr<RandomAccessFile>> OpenForReading(const std::string& path) override {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Failure(path);
+    std::unique_ptr<RandomAccessFile> file = RandomAccessFileFromDescriptor(fd);
+    if (file == nullptr) return Status::OutOfMemory();
+    return file;
+  }
+
+  // Mode 0666 less the umask, as fopen creates files.
+  Result<std::unique_ptr<WritableFile>> CreateWritable(const std::string& path,
+                                                       WriteMode mode) override {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Failure(path);
+    return Writable(fd, mode);
+  }
+
+  Result<std::unique_ptr<WritableFile>> CreateExclusive(const std::string& path,
+                                                        WriteMode mode) override {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return Failure(path);
+    return Writable(fd, mode);
+  }
+
+  Status Rename(const std::string& from, const std::string& to) override {
+    return rename(from.c_str(), to.c_str()) == 0 ? Status::Ok() : Failure(to);
+  }
+
+  Status RemoveFile(const std::string& path) override {
+    return unlink(path.c_str()) == 0 ? Status::Ok() : Failure(path);
+  }
+
+  Status CreateFolder(const std::string& path) override {
+    return mkdir(path.c_str(), 0777) == 0 ? Status::Ok() : Failure(path);
+  }
+
+  Result<FileInfo> Describe(const std::string& path) override {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return Failure(path);
+    FileInfo info;
+    info.kind = S_ISREG(status.st_mode)   ? FileKind::kRegular
+                : S_ISDIR(status.st_mode) ? FileKind::kFolder
+                                          : FileKind::kOther;
+    info.size = static_cast<uint64_t>(status.st_size);
+    info.identity.device = static_cast<uint64_t>(status.st_dev);
+    info.identity.inode = static_cast<uint64_t>(status.st_ino);
+    return info;
+  }
+
+  std::string CurrentFolder() override {
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+      if (errno != ERANGE || buffer.size() > (1u << 20)) return std::string();
+      buffer.resize(buffer.size() * 2);
+    }
+    return std::string(buffer.data());
+  }
+
+  // The system resolves the target first: the links of a process's open
+  // files have no path as their text (/proc/self/fd/63 reads "pipe:[4026]"
+  // for a pipe, "/tmp/x (deleted)" for a removed file), and only the
+  // system can say what they lead to.
+  Result<ReplacementTarget> ResolveReplacement(const std::string& target) override {
+    ReplacementTarget where;
+    struct stat existing;
+    bool exists = stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+      where.inPlace = true;
+      return where;
+    }
+    std::string real = target;
+    if (!FollowLinks(&real)) return Status::IoError(target + ": a loop of links");
+    // An existing file that its links' texts do not lead back to has no
+    // name to rename over: it is written in place, as fopen would.
+    if (exists ? !IsFile(real, existing) : IsOtherThanRegularFile(real)) {
+      where.inPlace = true;
+      return where;
+    }
+    where.path = AbsolutePath(real, CurrentFolder());
+    return where;
+  }
+
+  void SyncFolder(const std::string& folder) override {
+    int fd = open(folder.empty() ? "." : folder.c_str(), kFolderFlags);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+  }
+
+  int RemoveOnInterrupt(const std::string& path) override {
+    return morvane::RemoveOnInterrupt(path.c_str());
+  }
+
+  void ForgetOnInterrupt(int registration) override { morvane::ForgetOnInterrupt(registration); }
+
+  Status CreateFoldersBelow(const std::string& folder, const std::string& relative) override {
+    std::vector<std::string> components;
+    Status split = SplitBelow(relative, &components);
+    if (!split.ok()) return split;
+    FolderDescriptor at;
+    return OpenFoldersBelow(folder, components, components.size(), true, &at);
+  }
+
+  Result<std::unique_ptr<WritableFile>> ReplaceFileBelow(const std::string& folder,
+                                                         const std::string& relative,
+                                                         WriteMode mode) override {
+    std::vector<std::string> components;
+    Status split = SplitBelow(relative, &components);
+    if (!split.ok()) return split;
+    if (components.empty()) return Status::Invalid(relative + ": names no file");
+    FolderDescriptor at;
+    Status opened = OpenFoldersBelow(folder, components, components.size() - 1, false, &at);
+    if (!opened.ok()) return opened;
+    const std::string& name = components.back();
+    std::string path = PathInFolder(folder, relative);
+    if (unlinkat(at.get(), name.c_str(), 0) != 0 && errno != ENOENT) return Failure(path);
+    int fd =
+        openat(at.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return Failure(path);
+    return Writable(fd, mode);
+  }
+
+  bool IsStandardOutput(const std::string& path) override {
+    struct stat output;
+    struct stat named;
+    return fstat(STDOUT_FILENO, &output) == 0 && stat(path.c_str(), &named) == 0 &&
+           output.st_dev == named.st_dev && output.st_ino == named.st_ino;
+  }
+};
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+  static PosixFileSystem files;
+  return files;
+}
+
+}  // namespace morvane

@@ -1,0 +1,280 @@
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file_windows.h"
+#include "platform/interrupt_removal.h"
+#include "platform/platform.h"
+#include "platform/replacement_name.h"
+#include "platform/system_file_system.h"
+#include "platform/wide_text_windows.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// What went wrong with `path`, from the thread's last error.
+Status Failure(const std::string& path) {
+  DWORD error = GetLastError();
+  std::string message = path + ": system error " + std::to_string(error);
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return Status::NotFound(message);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return Status::Exists(message);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return Status::NoSpace(message);
+    default:
+      return Status::IoError(message);
+  }
+}
+
+Status Unspellable(const std::string& path) {
+  return Status::Invalid(path + ": no name of this file system");
+}
+
+Result<std::unique_ptr<WritableFile>> Writable(HANDLE handle, WriteMode mode) {
+  std::unique_ptr<WritableFile> file = WritableFileFromHandle(handle, mode);
+  if (file == nullptr) return Status::OutOfMemory();
+  return file;
+}
+
+// Others may read a file meanwhile, and it may be renamed or removed while
+// open (the interrupt handler removes unfinished files that way); nobody
+// else writes it.
+Result<std::unique_ptr<WritableFile>> CreateForWriting(const std::string& path, DWORD how,
+                                                       DWORD flags, WriteMode mode) {
+  std::wstring wide;
+  if (!SystemPath(path, &wide)) return Unspellable(path);
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, how, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Failure(path);
+  return Writable(handle, mode);
+}
+
+// Opens what `wide` names for its attributes only, so that a file that
+// another program holds open is described all the same. Folders open only
+// with backup semantics; `flags` may add FILE_FLAG_OPEN_REPARSE_POINT, to
+// see a link itself.
+HANDLE OpenForAttributes(const std::wstring& wide, DWORD flags) {
+  return CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
+bool IsFolderInfo(const BY_HANDLE_FILE_INFORMATION& info) {
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool IsLinkInfo(const BY_HANDLE_FILE_INFORMATION& info) {
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// A file's index is unique on its volume, and the volume's serial number
+// tells the volumes apart: together they name one file, whatever path,
+// link or spelling (case, '/' for '\') leads to it.
+FileInfo InfoOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  FileInfo described;
+  described.kind = IsFolderInfo(info) ? FileKind::kFolder : FileKind::kRegular;
+  described.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  described.identity.device = info.dwVolumeSerialNumber;
+  described.identity.inode =
+      (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return described;
+}
+
+// The folder at `path` itself, no link: Invalid for a link or a file.
+Status CheckOwnFolder(const std::string& path) {
+  std::wstring wide;
+  if (!SystemPath(path, &wide)) return Unspellable(path);
+  HANDLE handle = OpenForAttributes(wide, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) return Failure(path);
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!known) return Failure(path);
+  if (!IsFolderInfo(info) || IsLinkInfo(info)) {
+    return Status::Invalid(path + ": not a folder of its own (a link or a file)");
+  }
+  return Status::Ok();
+}
+
+// Checks (and makes first, when `create`) the first `count` of
+// `components` below `folder`.
+Status WalkFoldersBelow(const std::string& folder, const std::vector<std::string>& components,
+                        size_t count, bool create) {
+  std::string path = folder;
+  for (size_t i = 0; i < count; ++i) {
+    path = PathInFolder(path, components[i]);
+    if (create) {
+      std::wstring wide;
+      if (!SystemPath(path, &wide)) return Unspellable(path);
+      if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        return Failure(path);
+      }
+    }
+    Status own = CheckOwnFolder(path);
+    if (!own.ok()) return own;
+  }
+  return Status::Ok();
+}
+
+class WindowsFileSystem : public FileSystem {
+ public:
+  Result<std::unique_ptr<RandomAccessFile>> OpenForReading(const std::string& path) override {
+    std::wstring wide;
+    if (!SystemPath(path, &wide)) return Unspellable(path);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return Failure(path);
+    std::unique_ptr<RandomAccessFile> file = RandomAccessFileFromHandle(handle);
+    if (file == nullptr) return Status::OutOfMemory();
+    return file;
+  }
+
+  Result<std::unique_ptr<WritableFile>> CreateWritable(const std::string& path,
+                                                       WriteMode mode) override {
+    return CreateForWriting(path, CREATE_ALWAYS, 0, mode);
+  }
+
+  Result<std::unique_ptr<WritableFile>> CreateExclusive(const std::string& path,
+                                                        WriteMode mode) override {
+    return CreateForWriting(path, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT, mode);
+  }
+
+  Status Rename(const std::string& from, const std::string& to) override {
+    std::wstring wideFrom;
+    std::wstring wideTo;
+    if (!SystemPath(from, &wideFrom)) return Unspellable(from);
+    if (!SystemPath(to, &wideTo)) return Unspellable(to);
+    if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return Failure(to);
+    }
+    return Status::Ok();
+  }
+
+  Status RemoveFile(const std::string& path) override {
+    std::wstring wide;
+    if (!SystemPath(path, &wide)) return Unspellable(path);
+    return DeleteFileW(wide.c_str()) ? Status::Ok() : Failure(path);
+  }
+
+  Status CreateFolder(const std::string& path) override {
+    std::wstring wide;
+    if (!SystemPath(path, &wide)) return Unspellable(path);
+    return CreateDirectoryW(wide.c_str(), nullptr) ? Status::Ok() : Failure(path);
+  }
+
+  // Links followed; a device ("NUL", "CON") is no file of a disk whatever
+  // its name.
+  Result<FileInfo> Describe(const std::string& path) override {
+    std::wstring wide;
+    if (!SystemPath(path, &wide)) return Unspellable(path);
+    HANDLE handle = OpenForAttributes(wide, 0);
+    if (handle == INVALID_HANDLE_VALUE) return Failure(path);
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (!known) return Status::NotFound(path + ": no file of a disk");
+    return InfoOf(info);
+  }
+
+  std::string CurrentFolder() override {
+    DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) return std::string();
+    std::vector<wchar_t> buffer(needed);
+    DWORD length = GetCurrentDirectoryW(needed, buffer.data());
+    if (length == 0 || length >= needed) return std::string();
+    return Utf8FromWide(buffer.data(), length);
+  }
+
+  // What is at the target now: nothing, a file of a disk (replaced at its
+  // final path, the one with every link followed), or something else (a
+  // folder, a device such as NUL or CON, a pipe), written in place.
+  Result<ReplacementTarget> ResolveReplacement(const std::string& target) override {
+    std::wstring wide;
+    if (!SystemPath(target, &wide)) return Unspellable(target);
+    ReplacementTarget where;
+    HANDLE handle = OpenForAttributes(wide, 0);
+    if (handle != INVALID_HANDLE_VALUE) {
+      BY_HANDLE_FILE_INFORMATION info;
+      bool diskFile = GetFileType(handle) == FILE_TYPE_DISK &&
+                      GetFileInformationByHandle(handle, &info) && !IsFolderInfo(info);
+      if (diskFile) {
+        std::vector<wchar_t> buffer(32768);
+        DWORD length = GetFinalPathNameByHandleW(
+            handle, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+        if (length > 0 && length < buffer.size()) where.path = Utf8FromWide(buffer.data(), length);
+      }
+      CloseHandle(handle);
+      if (!diskFile) {
+        where.inPlace = true;
+        return where;
+      }
+    }
+    if (where.path.empty()) where.path = AbsolutePath(target, CurrentFolder());
+    return where;
+  }
+
+  void SyncFolder(const std::string&) override {}
+
+  int RemoveOnInterrupt(const std::string& path) override {
+    return morvane::RemoveOnInterrupt(path.c_str());
+  }
+
+  void ForgetOnInterrupt(int registration) override { morvane::ForgetOnInterrupt(registration); }
+
+  Status CreateFoldersBelow(const std::string& folder, const std::string& relative) override {
+    std::vector<std::string> components;
+    Status split = SplitBelow(relative, &components);
+    if (!split.ok()) return split;
+    return WalkFoldersBelow(folder, components, components.size(), true);
+  }
+
+  // A link at the last component is removed itself (DeleteFileW does not
+  // follow it), and the new file is never opened through one.
+  Result<std::unique_ptr<WritableFile>> ReplaceFileBelow(const std::string& folder,
+                                                         const std::string& relative,
+                                                         WriteMode mode) override {
+    std::vector<std::string> components;
+    Status split = SplitBelow(relative, &components);
+    if (!split.ok()) return split;
+    if (components.empty()) return Status::Invalid(relative + ": names no file");
+    Status walked = WalkFoldersBelow(folder, components, components.size() - 1, false);
+    if (!walked.ok()) return walked;
+    std::string path = folder;
+    for (const std::string& component : components) path = PathInFolder(path, component);
+    std::wstring wide;
+    if (!SystemPath(path, &wide)) return Unspellable(path);
+    if (!DeleteFileW(wide.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+      return Failure(path);
+    }
+    return CreateForWriting(path, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT, mode);
+  }
+
+  bool IsStandardOutput(const std::string& path) override {
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(output) != FILE_TYPE_DISK || !GetFileInformationByHandle(output, &info)) {
+      return false;
+    }
+    FileIdentity named;
+    return GetFileIdentity(path, &named) && named == InfoOf(info).identity;
+  }
+};
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+  static WindowsFileSystem files;
+  return files;
+}
+
+}  // namespace morvane
