@@ -163,6 +163,55 @@ TEST(ArchiveReaderTest, TypeTableMapsArchiveTypeIdsByPosition) {
   EXPECT_EQ(index, 12u);  // IndexBufferPool
 }
 
+// The lines a walk ends with, in order, for archives damaged each way; the
+// walk skips every payload, as a quiet listing does.
+TEST(ArchiveReaderTest, WalkFaultsTellEachDamageInOrder) {
+  const std::string early = "Warning: Stream not fully processed!\n";
+  const std::string cut =
+      "Warning: Data stream ends 5 bytes before the end of the last resource!\n";
+  const std::string descriptor = "Warning: Resource descriptor ends early or cannot be read!\n";
+  const std::string whole = TwoTypeFixture().DescriptorText();
+  const struct {
+    const char* what;
+    int64_t resourceCount;
+    int64_t lastSize;  // the last entry's size field, when >= 0
+    std::string descriptorText;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"whole", -1, -1, whole, {}},
+      {"more entries counted than held", 3, -1, whole, {early}},
+      {"the last payload claims 5 bytes more", -1, 30 + 3 + 5, whole, {cut}},
+      {"a descriptor cut short", -1, -1, whole.substr(0, whole.size() - 3), {descriptor}},
+      {"both", 3, -1, whole.substr(0, whole.size() - 3), {early, descriptor}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SdsFixture fixture = TwoTypeFixture();
+    fixture.resourceCount = c.resourceCount;
+    fixture.entries.back().sizeOverride = c.lastSize;
+    fixture.descriptor = c.descriptorText;
+    std::string path = dir / "walk.sds";
+    morvane_test::WriteFile(path, fixture.Build());
+    RecordingFaults faults;
+    ArchiveReader archive(&faults);
+    ASSERT_TRUE(archive.Open(path.c_str()).ok());
+    uint32_t index = 0, size = 0;
+    EntryStep step;
+    while ((step = archive.NextEntry(&index, &size)) == EntryStep::kFound) {
+      archive.stream()->Skip(size);
+      EXPECT_NE(archive.currentName(), nullptr);  // names are taken, as a listing does
+    }
+    std::vector<std::string> lines;
+    for (const Status& fault : archive.WalkFaults(step)) {
+      EXPECT_TRUE(fault.IsCorruption());
+      lines.push_back(fault.message());
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(faults.count(), 0);  // a walk's end is for the operation to tell
+  }
+}
+
 TEST(ArchiveWriterTest, CreateWithoutResourcesWritesTheWholeLayout) {
   TempDir dir;
   std::string path = dir / "empty.sds";

@@ -21,7 +21,7 @@ struct EntryHeader {
 };
 
 void EncodeEntryHeader(const EntryHeader& header, uint8_t out[kEntryHeaderSize]);
-EntryHeader DecodeEntryHeader(const uint8_t in[kEntryHeaderSize]);
+[[nodiscard]] EntryHeader DecodeEntryHeader(const uint8_t in[kEntryHeaderSize]);
 
 }  // namespace morvane
 

@@ -8,7 +8,7 @@
 
 namespace morvane {
 
-uint32_t Fnv1Hash(const void* data, size_t size);
+[[nodiscard]] uint32_t Fnv1Hash(const void* data, size_t size);
 
 }  // namespace morvane
 

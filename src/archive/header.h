@@ -32,12 +32,12 @@ struct SdsHeader {
 };
 
 void EncodeHeaderBody(const SdsHeader& header, uint8_t out[kHeaderBodySize]);
-SdsHeader DecodeHeaderBody(const uint8_t in[kHeaderBodySize]);
+[[nodiscard]] SdsHeader DecodeHeaderBody(const uint8_t in[kHeaderBodySize]);
 
 // The 16-byte prefix every archive starts with.
 void EncodePrefix(uint8_t out[kPrefixSize]);
 // True when the 16 bytes are the magic, version, platform and checksum.
-bool PrefixValid(const uint8_t in[kPrefixSize]);
+[[nodiscard]] bool PrefixValid(const uint8_t in[kPrefixSize]);
 
 }  // namespace morvane
 
