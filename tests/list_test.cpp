@@ -47,6 +47,11 @@ std::string SummaryType(uint32_t typeId, const std::string& type, uint32_t entri
          "\n  # Entries: " + std::to_string(entries) + "\n  Size: " + std::to_string(size) + "\n";
 }
 
+uint32_t LoadU32At(const Bytes& bytes, size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+         static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
 std::string Mismatch(const std::string& name) {
   return "Warning: Fields of resource \"" + name + "\" do not match its payload size!\n";
 }
@@ -275,6 +280,36 @@ TEST(ListTest, TheWalkEndsAtTheEndOrWithTheWarning) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(List(c.archive, {}, c.status), c.out);
   }
+}
+
+// A chunk too large for its block, met while the listing skips the first
+// file of a script: its line stands right there, after the file's line and
+// before the script's own warning, and the walk ends behind it.
+TEST(ListTest, ADamagedChunkIsToldWhereTheListingMeetsIt) {
+  SdsFixture archive;
+  archive.Type("Script");
+  archive.blockSize = 64;
+  // Entry header at 0, payload from 30: directory (7 bytes) and the first
+  // file (27) fill the first chunk exactly; the second file lies beyond.
+  const std::vector<ScriptFile> files = {{"a", {1, 2, 3, 4}, Filler(4)},
+                                         {"b", {5, 6, 7, 8}, Filler(4)}};
+  archive.Entry(0, RegistryVersion("Script"), ScriptPayload("d", files), "d");
+  Bytes bytes = archive.Build();
+  // Behind "UEzl", the stream header, the first chunk's header and its 64
+  // bytes: the second chunk claims 65.
+  size_t second = LoadU32At(bytes, 20) + 4 + 5 + 5 + 64;
+  ASSERT_EQ(LoadU32At(bytes, second), 27u);
+  bytes[second] = 65;
+  TempDir dir;
+  WriteFile(dir / "a.sds", bytes);
+  ToolResult result = RunTool({"l", "a.sds"}, dir.path());
+  EXPECT_EQ(result.out,
+            kBanner + Block("Script", 0, 61, "Directory d, # Files: 2\n") +
+                "  -- File a, Size: 4,\n     Hash: 00000001 00000002 00000003 00000004\n" +
+                "Error: Target buffer too small!\n" + Mismatch("d") +
+                "Warning: Data stream ends 27 bytes before the end of the last resource!\n" +
+                SummaryHead(1) + SummaryType(0, "Script", 1, 61));
+  EXPECT_EQ(result.exitCode, 1);
 }
 
 TEST(ListTest, AnArchiveThatCannotBeOpenedIsReported) {
