@@ -311,6 +311,50 @@ TEST(ArchiveWriterTest, AppendEntryWritesHeaderChecksumAndTotals) {
   EXPECT_EQ(size, 1000u);
 }
 
+// A dump record goes in as it stands: its size, version and memory figures
+// kept, the archive's type id and a new checksum in place of the registry
+// index and the dump's checksum; the descriptor is the caller's bytes.
+TEST(ArchiveWriterTest, CopiedEntriesKeepTheirFieldsAndTheDescriptorIsTheCallers) {
+  TempDir dir;
+  std::string path = dir / "copied.sds";
+  const uint32_t types[] = {kTextureType, 12};
+  EntryHeader copied;
+  copied.typeId = 12;  // a registry index, as a dump stores it
+  copied.size = 30 + 3;
+  copied.version = 77;  // not the registry's: kept as the dump has it
+  for (int i = 0; i < 4; ++i) copied.memory[i] = 5 + i;
+  const std::string descriptor = "<xml>copied</xml>";
+  {
+    RecordingFaults faults;
+    ArchiveWriter archive(&faults);
+    ASSERT_TRUE(archive.Create(path.c_str(), 2, types, 0.0f).ok());
+    ASSERT_TRUE(archive.AppendCopiedEntry(copied).ok());
+    ASSERT_TRUE(archive.stream()->Write("abc", 3).ok());
+    EntryHeader foreign = copied;
+    foreign.typeId = kSoundType;  // not in the type table: nothing written
+    EXPECT_EQ(archive.AppendCopiedEntry(foreign).code(), Status::Code::kInvalid);
+    EXPECT_EQ(archive.AppendDescriptorBytes("x", 1).code(), Status::Code::kInvalid);
+    ASSERT_TRUE(archive.FinishForDescriptor().ok());
+    ASSERT_TRUE(archive.AppendDescriptorBytes(descriptor.data(), 5).ok());
+    ASSERT_TRUE(archive.AppendDescriptorBytes(descriptor.data() + 5, descriptor.size() - 5).ok());
+    ASSERT_TRUE(archive.Commit().ok());
+  }
+  Bytes file = morvane_test::ToBytes(morvane_test::ReadFile(path));
+  EXPECT_EQ(Bytes(file.begin() + 28, file.begin() + 44),
+            (ByteWriter().U32(5).U32(6).U32(7).U32(8).bytes()));
+  EXPECT_EQ(U32At(file, 64), 1u);
+  morvane_test::FixtureEntry entry;
+  entry.typeId = 1;
+  entry.version = 77;
+  entry.payload = morvane_test::ToBytes("abc");
+  for (int i = 0; i < 4; ++i) entry.memory[i] = 5 + i;
+  Bytes expected =
+      morvane_test::Concat({morvane_test::ToBytes("UEzl"), morvane_test::StreamHeader(16384),
+                            morvane_test::StoredChunk(EntryBytes(entry)), EndMarker()});
+  EXPECT_EQ(Bytes(file.begin() + U32At(file, 20), file.begin() + U32At(file, 24)), expected);
+  EXPECT_EQ(std::string(file.begin() + U32At(file, 24), file.end()), descriptor);
+}
+
 TEST(ArchiveWriterTest, WrittenArchivesReadBack) {
   struct Resource {
     uint32_t type;
