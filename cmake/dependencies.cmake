@@ -1,16 +1,24 @@
-# The libraries Morvane builds on, as the targets morvane_zlib,
-# morvane_tinyxml and (with the tests) GTest::gtest and GTest::gtest_main.
+# The libraries Morvane builds on, as the targets ZLIB::ZLIB,
+# morvane_pugixml (the XML parser) and, with the tests, GTest::gtest and
+# GTest::gtest_main; on Linux, with the tests or the fuzz targets, also
+# morvane_tinyxml, the classic XML library they compare the tool's reading
+# and printing with (the program does not link it).
 # Included before the project's own warning flags, so that code that is not
 # ours is compiled with its own.
 find_package(Threads REQUIRED)
 
 if(NOT WIN32)
-  # Debian's packages: zlib1g-dev, libtinyxml-dev, libgtest-dev.
+  # Debian's packages: zlib1g-dev, libpugixml-dev, libtinyxml-dev, libgtest-dev.
   find_package(ZLIB REQUIRED)
   find_package(PkgConfig REQUIRED)
-  pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
-  add_library(morvane_tinyxml INTERFACE)
-  target_link_libraries(morvane_tinyxml INTERFACE PkgConfig::TINYXML)
+  pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+  add_library(morvane_pugixml INTERFACE)
+  target_link_libraries(morvane_pugixml INTERFACE PkgConfig::PUGIXML)
+  if(MORVANE_TESTS OR MORVANE_FUZZ)
+    pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+    add_library(morvane_tinyxml INTERFACE)
+    target_link_libraries(morvane_tinyxml INTERFACE PkgConfig::TINYXML)
+  endif()
   if(MORVANE_TESTS)
     find_package(GTest REQUIRED)
   endif()
@@ -21,41 +29,42 @@ endif()
 # linked statically (the toolchain file asks for libz.a).
 find_package(ZLIB REQUIRED)
 
-# TinyXML from Debian's source package, with Debian's patches (security
-# fixes among them) applied as apt-get source unpacks it. It is fetched
-# into the build tree once and never kept in the repository.
-set(MORVANE_TINYXML_SOURCE "" CACHE PATH
-    "Unpacked TinyXML source (default: Debian's, fetched into the build tree)")
-if(NOT MORVANE_TINYXML_SOURCE)
-  set(fetch_dir ${CMAKE_BINARY_DIR}/tinyxml-source)
-  file(GLOB unpacked LIST_DIRECTORIES true ${fetch_dir}/tinyxml-*/tinyxml.h)
+# Debian's source package `package`, with Debian's patches (security fixes
+# among them) applied as apt-get source unpacks it, fetched into the build
+# tree once and never kept in the repository. Sets `variable` (a cache
+# entry) to the folder that holds `marker`.
+function(morvane_debian_source package marker variable)
+  if(${variable})
+    return()
+  endif()
+  set(fetch_dir ${CMAKE_BINARY_DIR}/${package}-source)
+  file(GLOB unpacked LIST_DIRECTORIES true ${fetch_dir}/${package}-*/${marker})
   if(NOT unpacked)
-    message(STATUS "Fetching Debian's tinyxml source with apt-get source")
+    message(STATUS "Fetching Debian's ${package} source with apt-get source")
     file(MAKE_DIRECTORY ${fetch_dir})
-    execute_process(COMMAND apt-get source -qq tinyxml
+    execute_process(COMMAND apt-get source -qq ${package}
                     WORKING_DIRECTORY ${fetch_dir}
                     RESULT_VARIABLE fetch_result
                     OUTPUT_QUIET
                     ERROR_VARIABLE fetch_errors)
-    file(GLOB unpacked LIST_DIRECTORIES true ${fetch_dir}/tinyxml-*/tinyxml.h)
+    file(GLOB unpacked LIST_DIRECTORIES true ${fetch_dir}/${package}-*/${marker})
     if(NOT fetch_result EQUAL 0 OR NOT unpacked)
-      message(FATAL_ERROR "apt-get source tinyxml failed in ${fetch_dir}:\n${fetch_errors}\n"
+      message(FATAL_ERROR "apt-get source ${package} failed in ${fetch_dir}:\n${fetch_errors}\n"
                           "scripts/setup-windows.sh adds the deb-src entry it needs")
     endif()
   endif()
-  list(GET unpacked 0 header)
-  get_filename_component(source_dir ${header} DIRECTORY)
-  set(MORVANE_TINYXML_SOURCE ${source_dir} CACHE PATH
-      "Unpacked TinyXML source (default: Debian's, fetched into the build tree)" FORCE)
-endif()
-add_library(morvane_tinyxml STATIC
-  ${MORVANE_TINYXML_SOURCE}/tinyxml.cpp
-  ${MORVANE_TINYXML_SOURCE}/tinyxmlparser.cpp
-  ${MORVANE_TINYXML_SOURCE}/tinyxmlerror.cpp
-  ${MORVANE_TINYXML_SOURCE}/tinystr.cpp)
-# As Debian builds it: with the standard library's strings.
-target_compile_definitions(morvane_tinyxml PUBLIC TIXML_USE_STL)
-target_include_directories(morvane_tinyxml SYSTEM PUBLIC ${MORVANE_TINYXML_SOURCE})
+  list(GET unpacked 0 found)
+  get_filename_component(found_dir ${found} DIRECTORY)
+  set(${variable} ${found_dir} CACHE PATH
+      "Unpacked ${package} source (default: Debian's, fetched into the build tree)" FORCE)
+endfunction()
+
+# pugixml: one source file.
+set(MORVANE_PUGIXML_SOURCE "" CACHE PATH
+    "Unpacked pugixml source (default: Debian's, fetched into the build tree)")
+morvane_debian_source(pugixml src/pugixml.hpp MORVANE_PUGIXML_SOURCE)
+add_library(morvane_pugixml STATIC ${MORVANE_PUGIXML_SOURCE}/pugixml.cpp)
+target_include_directories(morvane_pugixml SYSTEM PUBLIC ${MORVANE_PUGIXML_SOURCE})
 
 # GoogleTest compiled from Debian's googletest sources for the target.
 if(MORVANE_TESTS)

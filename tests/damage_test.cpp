@@ -8,7 +8,6 @@
 // The thousands of cases run in process, through the same drivers the
 // binary calls; a sample of them also runs the real binary.
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include "archive/byte_order.h"
 #include "list/list_archive.h"
 #include "platform/system_file_system.h"
+#include "resources/stream_map_reader.h"
 #include "settings/settings.h"
 #include "support/recording_faults.h"
 #include "support/run_tool.h"
@@ -27,7 +27,6 @@
 #include "support/system.h"
 #include "support/typed_payloads.h"
 #include "transfer/extract_archive.h"
-#include "xml/xml_parse.h"
 
 namespace morvane_test {
 namespace {
@@ -83,18 +82,15 @@ Delivered Walk(const std::string& path) {
 
 // The file names, inside the output folder, that one stream map record
 // names: a Script's files, or any other resource's Path.
-std::vector<std::string> RecordFiles(const TiXmlElement& record) {
+std::vector<std::string> RecordFiles(const morvane::ResourceDefinition& record) {
+  std::vector<std::string> paths;
+  if (record.type == morvane::kScriptType) {
+    for (const morvane::ScriptEntry& entry : record.scripts) paths.push_back(entry.path);
+  } else if (record.path != nullptr) {
+    paths.push_back(record.path);
+  }
   std::vector<std::string> files;
-  const TiXmlElement* type = record.FirstChildElement("Type");
-  bool script =
-      type != nullptr && type->GetText() != nullptr && std::string(type->GetText()) == "Script";
-  for (const TiXmlElement* child = record.FirstChildElement(); child != nullptr;
-       child = child->NextSiblingElement()) {
-    const TiXmlElement* path = nullptr;
-    if (script && child->ValueStr() == "Script") path = child->FirstChildElement("Path");
-    if (!script && child->ValueStr() == "Path") path = child;
-    if (path == nullptr || path->GetText() == nullptr) continue;
-    std::string name = path->GetText();
+  for (std::string name : paths) {
     std::replace(name.begin(), name.end(), '\\', '/');
     files.push_back(fs::path(name).lexically_normal().string());
   }
@@ -194,22 +190,24 @@ class DamageCheck {
     // are no UTF-8) leaves its file unmatched; it must then hold bytes of
     // some payload.
     std::vector<std::pair<std::string, size_t>> owners;
-    TiXmlDocument map;
-    const TiXmlElement* root = nullptr;
+    morvane::StreamMapReader map;
     morvane::XmlLoadError mapError;
-    if (morvane::LoadXmlFile(morvane::SystemFileSystem(), (out_ + "/Stream.xml").c_str(), &map,
-                             &mapError)) {
-      root = map.FirstChildElement("StreamMap");
-    }
-    size_t index = 0;
-    for (const TiXmlElement* record = root != nullptr ? root->FirstChildElement("Resource")
-                                                      : nullptr;
-         record != nullptr; record = record->NextSiblingElement("Resource"), ++index) {
-      if (index >= delivered.payloads.size()) {
-        Problem("a record for no resource");
-        break;
+    bool mapOutOfMemory = false;
+    if (map.Load(morvane::SystemFileSystem(), (out_ + "/Stream.xml").c_str(), &mapError,
+                 &mapOutOfMemory)) {
+      morvane::ResourceDefinition record;
+      for (size_t index = 0;; ++index) {
+        morvane::StreamMapReader::Step step = map.Next(&record);
+        if (step == morvane::StreamMapReader::Step::kEnd ||
+            step == morvane::StreamMapReader::Step::kFailed) {
+          break;
+        }
+        if (index >= delivered.payloads.size()) {
+          Problem("a record for no resource");
+          break;
+        }
+        for (const std::string& name : RecordFiles(record)) owners.emplace_back(name, index);
       }
-      for (const std::string& name : RecordFiles(*record)) owners.emplace_back(name, index);
     }
     for (const std::string& file : ListFiles(out_)) {
       if (file == "Stream.xml") continue;

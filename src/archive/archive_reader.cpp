@@ -25,8 +25,8 @@ Status ArchiveReader::Open(FileSystem& files, const char* path, bool keepRefused
   header_ = DecodeHeaderBody(body);
   Status types = ReadTypeTable(&file_, header_.typeTableOffset, &typeMap_);
   if (!types.ok()) return types;
-  if (!descriptor_.ReadDescriptor(&file_, header_.descriptorOffset, header_.resourceCount,
-                                  keepRefusedDescriptor)) {
+  if (!descriptor_.Read(&file_, header_.descriptorOffset, header_.resourceCount,
+                        keepRefusedDescriptor)) {
     return Status::Corruption("no descriptor");
   }
   Result<std::unique_ptr<ChunkReader>> chunks =

@@ -13,7 +13,7 @@
 #include "archive/fault_listener.h"
 #include "archive/header.h"
 #include "archive/stream_reader.h"
-#include "descriptor/descriptor.h"
+#include "descriptor/descriptor_reader.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
@@ -71,15 +71,15 @@ class ArchiveReader {
   // The entry NextEntry read last, and its stored checksum.
   const EntryHeader& entryHeader() const { return entryHeader_; }
   uint32_t entryChecksum() const { return entryChecksum_; }
-  const char* currentName() const { return descriptor_.currentName(); }
-  const ResourceDescriptor& descriptor() const { return descriptor_; }
+  const char* currentName() { return descriptor_.currentName(); }
+  const DescriptorReader& descriptor() const { return descriptor_; }
 
  private:
   FaultListener* faults_;
   File file_;
   SdsHeader header_;
   std::vector<uint32_t> typeMap_;
-  ResourceDescriptor descriptor_;
+  DescriptorReader descriptor_;
   std::unique_ptr<ChunkReader> chunks_;
   EntryHeader entryHeader_;
   uint32_t entryChecksum_ = 0;

@@ -195,7 +195,7 @@ TEST(ArchiveReaderTest, WalkFaultsTellEachDamageInOrder) {
     morvane_test::WriteFile(path, fixture.Build());
     RecordingFaults faults;
     ArchiveReader archive(&faults);
-    ASSERT_TRUE(archive.Open(path.c_str()).ok());
+    ASSERT_TRUE(archive.Open(SystemFileSystem(), path.c_str()).ok());
     uint32_t index = 0, size = 0;
     EntryStep step;
     while ((step = archive.NextEntry(&index, &size)) == EntryStep::kFound) {
@@ -327,7 +327,7 @@ TEST(ArchiveWriterTest, CopiedEntriesKeepTheirFieldsAndTheDescriptorIsTheCallers
   {
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
-    ASSERT_TRUE(archive.Create(path.c_str(), 2, types, 0.0f).ok());
+    ASSERT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 2, types, 0.0f).ok());
     ASSERT_TRUE(archive.AppendCopiedEntry(copied).ok());
     ASSERT_TRUE(archive.stream()->Write("abc", 3).ok());
     EntryHeader foreign = copied;

@@ -33,7 +33,7 @@ Status ArchiveWriter::Create(FileSystem& files, const char* path, uint32_t typeC
   header_.typeTableOffset = static_cast<uint32_t>(file->Tell());
   Status table = WriteTypeTable(file, typeCount, types, &typeMap_);
   if (!table.ok()) return table;
-  if (!descriptor_.CreateDescriptor()) return Status::OutOfMemory();
+  descriptor_.Clear();
   header_.blockTableOffset = static_cast<uint32_t>(file->Tell());
   unsigned threads = threads_ > 0 ? threads_ : AvailableProcessors();
   Result<std::unique_ptr<ChunkWriter>> chunks =

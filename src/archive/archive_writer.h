@@ -14,7 +14,7 @@
 #include "archive/fault_listener.h"
 #include "archive/header.h"
 #include "archive/stream_writer.h"
-#include "descriptor/descriptor.h"
+#include "descriptor/descriptor_builder.h"
 #include "platform/file_system.h"
 #include "platform/replacement_file.h"
 #include "platform/status.h"
@@ -95,7 +95,7 @@ class ArchiveWriter {
   ReplacementFile output_;
   SdsHeader header_;
   std::vector<uint32_t> typeMap_;  // registry index → archive type id, or kNoType
-  ResourceDescriptor descriptor_;
+  DescriptorBuilder descriptor_;
   std::unique_ptr<ChunkWriter> chunks_;
   bool finished_ = false;  // Finish completed: the archive may be committed
 };

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "descriptor/descriptor.h"
+#include "descriptor/descriptor_builder.h"
 #include "platform/file.h"
 #include "support/memory_file.h"
 
@@ -54,8 +54,7 @@ struct Entry {
 };
 
 std::string PrintedDescriptor(const std::vector<Entry>& entries) {
-  ResourceDescriptor descriptor;
-  EXPECT_TRUE(descriptor.CreateDescriptor());
+  DescriptorBuilder descriptor;
   for (const Entry& entry : entries) {
     EXPECT_TRUE(descriptor.AddResourceInfo(entry.type.c_str(), entry.name.c_str(), entry.memory));
   }

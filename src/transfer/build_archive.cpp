@@ -1,7 +1,5 @@
 #include "transfer/build_archive.h"
 
-#include <tinyxml.h>
-
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -18,7 +16,6 @@
 #include "settings/paths.h"
 #include "transfer/build_resource.h"
 #include "transfer/sds_dump.h"
-#include "xml/xml_parse.h"
 
 namespace morvane {
 
@@ -86,14 +83,13 @@ bool IsOwnInput(const Settings& settings, FileSystem& files, const FileIdentity&
 
 // IsOwnInput for every source file the map's records name, looked up as
 // the builders will: from the map's folder.
-bool MapNamesOutput(const Settings& settings, FileSystem& files, const TiXmlDocument& document,
+bool MapNamesOutput(const Settings& settings, FileSystem& files, const StreamMapReader& map,
                     const std::string& mapFolder, const FileIdentity& output, Reporter& reporter) {
-  const TiXmlElement* root = document.FirstChildElement("StreamMap");
-  if (root == nullptr) return false;
-  for (const TiXmlElement* resource = root->FirstChildElement("Resource"); resource != nullptr;
-       resource = resource->NextSiblingElement("Resource")) {
-    ResourceDefinition definition;
-    ParseResourceDefinition(*resource, &definition);
+  StreamMapReader walk = map.Fork();
+  ResourceDefinition definition;
+  for (;;) {
+    StreamMapReader::Step step = walk.Next(&definition);
+    if (step == StreamMapReader::Step::kEnd || step == StreamMapReader::Step::kFailed) break;
     if (definition.path != nullptr &&
         IsOwnInput(settings, files, output, definition.path,
                    PathInFolder(mapFolder, NativePath(definition.path)), reporter)) {
@@ -110,27 +106,43 @@ bool MapNamesOutput(const Settings& settings, FileSystem& files, const TiXmlDocu
 }
 
 // Whether the output is the stream map or a file that the map names.
-bool OutputIsMapInput(const Settings& settings, FileSystem& files, const TiXmlDocument& document,
+bool OutputIsMapInput(const Settings& settings, FileSystem& files, const StreamMapReader& map,
                       const std::string& mapFolder, Reporter& reporter) {
   FileIdentity output;
   if (!files.GetFileIdentity(settings.outputPath, &output)) return false;
   if (IsOwnInput(settings, files, output, settings.inputPath, settings.inputPath, reporter)) {
     return true;
   }
-  return MapNamesOutput(settings, files, document, mapFolder, output, reporter);
+  return MapNamesOutput(settings, files, map, mapFolder, output, reporter);
+}
+
+// A map that cannot be read whole stops the creation before it starts.
+void ReportUnreadMap(const XmlLoadError& error, bool outOfMemory, Reporter& reporter) {
+  if (outOfMemory) {
+    reporter.Stopped("Out of memory!\n");
+  } else {
+    reporter.Stopped("Error loading stream map!\n%s\nLine %u", error.description, error.row);
+  }
 }
 
 void BuildFromStreamMap(const Settings& settings, FileSystem& files,
                         const std::string& startingDirectory, Reporter& reporter) {
-  TiXmlDocument document;
+  StreamMapReader map;
   XmlLoadError error;
-  if (!LoadXmlFile(files, settings.inputPath, &document, &error)) {
-    reporter.Stopped("Error loading stream map!\n%s\nLine %u", error.description, error.row);
+  bool outOfMemory = false;
+  if (!map.Load(files, settings.inputPath, &error, &outOfMemory)) {
+    ReportUnreadMap(error, outOfMemory, reporter);
+    return;
+  }
+  // The first walk takes the types for the archive's type table, and finds
+  // every error of the text before anything is written.
+  std::vector<uint32_t> types;
+  if (!CollectMapTypes(map, &types)) {
+    ReportUnreadMap(map.error(), map.outOfMemory(), reporter);
     return;
   }
   const std::string mapFolder = MapFolder(files, settings.inputPath, startingDirectory);
-  if (OutputIsMapInput(settings, files, document, mapFolder, reporter)) return;
-  std::vector<uint32_t> types = CollectMapTypes(document);
+  if (OutputIsMapInput(settings, files, map, mapFolder, reporter)) return;
   StreamFailureReport failures(reporter);
   ArchiveWriter archive(&failures);
   if (!archive
@@ -145,18 +157,25 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
   if (!buffer.Allocate()) {
     reporter.Stopped("Out of memory!\n");
     complete = false;
-  } else if (const TiXmlElement* root = document.FirstChildElement("StreamMap")) {
+  } else {
     BuildContext context = {archive, buffer, reporter, mapFolder, files};
     // The bytes copied, of the sizes of the files the map names.
     Workload work = CopyWork(buffer);
-    work.totalBytes = [&files, root, &mapFolder] {
-      return MapSourceBytes(files, *root, mapFolder);
-    };
+    work.totalBytes = [&files, &map, &mapFolder] { return MapSourceBytes(files, map, mapFolder); };
     Progress progress(std::move(work));
     buffer.set_progress(&progress);
-    for (const TiXmlElement* resource = root->FirstChildElement("Resource"); resource != nullptr;
-         resource = resource->NextSiblingElement("Resource")) {
-      if (!BuildResource(context, *resource)) {
+    ResourceDefinition definition;
+    map.Rewind();
+    for (;;) {
+      StreamMapReader::Step step = map.Next(&definition);
+      if (step == StreamMapReader::Step::kEnd) break;
+      if (step == StreamMapReader::Step::kFailed) {
+        // The first walk read the whole text: only memory can run out now.
+        reporter.Stopped("Out of memory!\n");
+        complete = false;
+        break;
+      }
+      if (!BuildResource(context, definition, step == StreamMapReader::Step::kRecord)) {
         reporter.Stopped("Failed to process resource! Created sds is possibly corrupt!\n");
         complete = false;
         break;

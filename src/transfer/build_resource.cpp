@@ -40,9 +40,8 @@ Builder BuilderFor(const ResourceDefinition& definition) {
   return BuildGenericResource;
 }
 
-bool BuildResource(BuildContext& context, const TiXmlElement& resource) {
-  ResourceDefinition definition;
-  if (!ParseResourceDefinition(resource, &definition)) {
+bool BuildResource(BuildContext& context, ResourceDefinition& definition, bool correct) {
+  if (!correct) {
     context.reporter.Stopped("Incorrect resource definition! (Type: %X, Name: %s, Path: %s)\n",
                              definition.type, TextOrNull(definition.name),
                              TextOrNull(definition.path));

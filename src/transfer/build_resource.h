@@ -2,8 +2,6 @@
 #ifndef MORVANE_TRANSFER_BUILD_RESOURCE_H_
 #define MORVANE_TRANSFER_BUILD_RESOURCE_H_
 
-#include <tinyxml.h>
-
 #include "resources/build_context.h"
 #include "resources/stream_map.h"
 
@@ -13,10 +11,11 @@ namespace morvane {
 // raw, else the one of its type.
 Builder BuilderFor(const ResourceDefinition& definition);
 
-// Parses the element and builds its resource. False, after a message, when
-// the definition is invalid or the archive could not take the resource;
+// Builds the resource of one record of the map (`correct` when it defines
+// one, see StreamMapReader::Next). False, after a message, when the
+// definition is incorrect or the archive could not take the resource;
 // creation then stops.
-bool BuildResource(BuildContext& context, const TiXmlElement& resource);
+bool BuildResource(BuildContext& context, ResourceDefinition& definition, bool correct);
 
 }  // namespace morvane
 

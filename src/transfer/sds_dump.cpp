@@ -55,7 +55,7 @@ bool WriteDumpEnd(File* dump, const ArchiveReader& archive) {
   // An Open that failed late (at the block table, say) has read the
   // descriptor already; only an archive that opened has descriptor bytes.
   if (!archive.is_open()) return true;
-  const ResourceDescriptor& descriptor = archive.descriptor();
+  const DescriptorReader& descriptor = archive.descriptor();
   return dump->Write(descriptor.descriptorText().data(), descriptor.descriptorLength());
 }
 

@@ -1,4 +1,4 @@
-#include "descriptor/descriptor.h"
+#include "descriptor/descriptor_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,10 @@
 #include "platform/system_file_system.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
-#include "xml/xml_parse.h"
+
+#ifdef MORVANE_TINYXML_ORACLE
+#include <tinyxml.h>
+#endif
 
 namespace morvane {
 namespace {
@@ -17,27 +20,6 @@ namespace {
 using morvane_test::TempDir;
 
 const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n";
-
-struct Resource {
-  const char* type;
-  const char* name;
-  uint32_t memory[4];
-};
-
-// The descriptor text for `resources`, as WriteDescriptor prints it.
-std::string WrittenText(const TempDir& dir, const std::vector<Resource>& resources) {
-  std::string path = dir / "descriptor.xml";
-  ResourceDescriptor descriptor;
-  EXPECT_TRUE(descriptor.CreateDescriptor());
-  for (const Resource& r : resources) {
-    EXPECT_TRUE(descriptor.AddResourceInfo(r.type, r.name, r.memory));
-  }
-  File file;
-  EXPECT_TRUE(file.Open(SystemFileSystem(), path.c_str(), "wb"));
-  EXPECT_TRUE(descriptor.WriteDescriptor(&file));
-  EXPECT_TRUE(file.Close());
-  return morvane_test::ReadFile(path);
-}
 
 // The names NextResourceName yields, `calls` times, for a file that holds
 // `prefix` and then the descriptor `text`.
@@ -47,9 +29,9 @@ std::vector<std::string> NamesRead(const TempDir& dir, const std::string& text, 
   morvane_test::WriteFile(path, prefix + text);
   File file;
   EXPECT_TRUE(file.Open(SystemFileSystem(), path.c_str(), "rb"));
-  ResourceDescriptor descriptor;
-  EXPECT_TRUE(descriptor.ReadDescriptor(&file, static_cast<uint32_t>(prefix.size()),
-                                        static_cast<uint32_t>(calls), false));
+  DescriptorReader descriptor;
+  EXPECT_TRUE(descriptor.Read(&file, static_cast<uint32_t>(prefix.size()),
+                              static_cast<uint32_t>(calls), false));
   EXPECT_EQ(descriptor.descriptorText(), text);
   EXPECT_EQ(descriptor.descriptorLength(), text.size());
   std::vector<std::string> names;
@@ -57,87 +39,9 @@ std::vector<std::string> NamesRead(const TempDir& dir, const std::string& text, 
     names.push_back(descriptor.NextResourceName());
     EXPECT_EQ(names.back(), descriptor.currentName());
   }
-  // The parts are parsed in place; the bytes stay those read.
+  // The bytes stay those read.
   EXPECT_EQ(descriptor.descriptorText(), text);
   return names;
-}
-
-TEST(ResourceDescriptorTest, WrittenText) {
-  TempDir dir;
-  EXPECT_EQ(WrittenText(dir, {}), std::string(kDeclaration) + "<xml />\n");
-  std::string text = WrittenText(dir, {{"Texture", "A&B <C>", {0, 4294967295u, 7, 10}},
-                                       {"Script", "not available", {1, 2, 3, 4}}});
-  EXPECT_EQ(text, std::string(kDeclaration) +
-                      "<xml>\n"
-                      "    <ResourceInfo>\n"
-                      "        <CustomDebugInfo />\n"
-                      "        <TypeName>Texture</TypeName>\n"
-                      "        <SourceDataDescription>A&amp;B &lt;C&gt;</SourceDataDescription>\n"
-                      "        <SlotRamRequired __type=\"int\">0</SlotRamRequired>\n"
-                      "        <SlotVramRequired __type=\"int\">4294967295</SlotVramRequired>\n"
-                      "        <OtherRamRequired __type=\"int\">7</OtherRamRequired>\n"
-                      "        <OtherVramRequired __type=\"int\">10</OtherVramRequired>\n"
-                      "    </ResourceInfo>\n"
-                      "    <ResourceInfo>\n"
-                      "        <CustomDebugInfo />\n"
-                      "        <TypeName>Script</TypeName>\n"
-                      "        <SourceDataDescription>not available</SourceDataDescription>\n"
-                      "        <SlotRamRequired __type=\"int\">1</SlotRamRequired>\n"
-                      "        <SlotVramRequired __type=\"int\">2</SlotVramRequired>\n"
-                      "        <OtherRamRequired __type=\"int\">3</OtherRamRequired>\n"
-                      "        <OtherVramRequired __type=\"int\">4</OtherVramRequired>\n"
-                      "    </ResourceInfo>\n"
-                      "</xml>\n");
-  EXPECT_EQ(NamesRead(dir, text, 3),
-            (std::vector<std::string>{"A&B <C>", "not available", "not available"}));
-}
-
-// The text the XML printer gives for a whole document of these resources.
-std::string PrintedDocument(const TempDir& dir, const std::vector<Resource>& resources) {
-  TiXmlDocument document;
-  document.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", "yes"));
-  TiXmlElement* root = new TiXmlElement("xml");
-  document.LinkEndChild(root);
-  const char* figures[4] = {"SlotRamRequired", "SlotVramRequired", "OtherRamRequired",
-                            "OtherVramRequired"};
-  for (const Resource& r : resources) {
-    TiXmlElement* entry = new TiXmlElement("ResourceInfo");
-    root->LinkEndChild(entry);
-    entry->LinkEndChild(new TiXmlElement("CustomDebugInfo"));
-    for (auto [name, text] : {std::pair{"TypeName", r.type}, {"SourceDataDescription", r.name}}) {
-      TiXmlElement* element = new TiXmlElement(name);
-      element->LinkEndChild(new TiXmlText(text));
-      entry->LinkEndChild(element);
-    }
-    for (int i = 0; i < 4; ++i) {
-      TiXmlElement* element = new TiXmlElement(figures[i]);
-      element->SetAttribute("__type", "int");
-      element->LinkEndChild(new TiXmlText(std::to_string(r.memory[i]).c_str()));
-      entry->LinkEndChild(element);
-    }
-  }
-  std::string path = dir / "printed.xml";
-  FILE* file = fopen(path.c_str(), "wb");
-  document.SaveFile(file);
-  fclose(file);
-  return morvane_test::ReadFile(path);
-}
-
-// The descriptor is kept as text while it is created; it must be the very
-// text that printing the whole document would give.
-TEST(ResourceDescriptorTest, CreatedTextIsThePrintedDocument) {
-  TempDir dir;
-  const std::vector<std::vector<Resource>> cases = {
-      {},
-      {{"Texture", "tex.dds", {0, 0, 0, 0}}},
-      {{"XML", "", {1, 2, 3, 4294967295u}},
-       {"Script", "a & b <c> \"d\" 'e'", {0, 0, 0, 0}},
-       {"Sound", "tab\there\nline &#x41; \xC3\xA9", {7, 0, 0, 0}},
-       {"Table", "  spaced   out  ", {0, 0, 0, 0}}},
-  };
-  for (const auto& resources : cases) {
-    EXPECT_EQ(WrittenText(dir, resources), PrintedDocument(dir, resources));
-  }
 }
 
 std::string Entry(const std::string& inner) {
@@ -152,7 +56,7 @@ std::string Root(const std::string& entries) {
   return std::string(kDeclaration) + "<xml>" + entries + "</xml>\n";
 }
 
-TEST(ResourceDescriptorTest, NamesInEntryOrder) {
+TEST(DescriptorReaderTest, NamesInEntryOrder) {
   const std::string na = kNotAvailable;
   struct Case {
     const char* what;
@@ -170,7 +74,23 @@ TEST(ResourceDescriptorTest, NamesInEntryOrder) {
             Entry("<SourceDataDescription></SourceDataDescription>")),
        {na, na}},
       {"entities", Root(Name("a&amp;b&lt;c&gt;d")), {"a&b<c>d"}},
-      {"blanks are condensed", Root(Name("  two   blanks  ")), {"two blanks"}},
+      // Names are read as they stand: blanks, tabs and line ends stay.
+      {"blanks are kept", Root(Name("  two   blanks  ")), {"  two   blanks  "}},
+      {"blanks only", Root(Name("   ") + Name("\t") + Name("&#x20;")), {"   ", "\t", " "}},
+      {"tabs and line ends", Root(Name("\ta\r\n b\n")), {"\ta\r\n b\n"}},
+      {"a leading byte-order mark", Root(Name("\xEF\xBB\xBFname")), {"\xEF\xBB\xBFname"}},
+      {"references", Root(Name("&#65;&#x42;&#xe9;&#x1F600;")), {"AB\xC3\xA9\xF0\x9F\x98\x80"}},
+      // A name cut at a zero byte would name another resource: it is none.
+      {"a reference to zero", Root(Name("a&#0;b") + Name("c&#x;")), {na, na}},
+      {"an unknown entity loses its '&'", Root(Name("a&b;c")), {"ab;c"}},
+      {"a broken reference ends the text", Root(Name("a&#x4g;b") + Name("c")), {"a", na}},
+      {"CDATA", Root(Name("<![CDATA[ <a> &amp; ]]>")), {" <a> &amp; "}},
+      {"a comment before the text", Root(Name("<!-- c -->a")), {na}},
+      {"white space before a CDATA", Root(Name("  <![CDATA[a]]>")), {"a"}},
+      {"ISO-8859-1 becomes UTF-8",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><xml>" + Name("\xE9&#xe9;") + "</xml>",
+       {"\xC3\xA9\xC3\xA9"}},
+      {"bytes that are not UTF-8 pass", Root(Name("\xFF\xC3")), {"\xFF\xC3"}},
       {"comment before the root", "<!-- made by hand -->\n" + Root(Name("a")), {"a", na}},
       {"elements before the first entry", Root("<Other />" + Name("a")), {"a", na}},
       // The cursor moves one sibling node on, whatever its kind.
@@ -185,7 +105,7 @@ TEST(ResourceDescriptorTest, NamesInEntryOrder) {
 
 // The text is parsed in parts that grow as names are taken; the names are
 // those of a parse of the whole text, across the parts' borders too.
-TEST(ResourceDescriptorTest, NamesOfManyEntries) {
+TEST(DescriptorReaderTest, NamesOfManyEntries) {
   const std::string na = kNotAvailable;
   std::string entries;
   std::vector<std::string> names;
@@ -216,10 +136,13 @@ TEST(ResourceDescriptorTest, NamesOfManyEntries) {
   }
 }
 
-// The names a parse of the whole text gives: the cursor starts on the
-// first ResourceInfo and moves one sibling on per name, `count` times.
+#ifdef MORVANE_TINYXML_ORACLE
+// The names a parse of the whole text by the classic library gives, white
+// space kept: the cursor starts on the first ResourceInfo and moves one
+// sibling on per name, `count` times.
 std::vector<std::string> NamesOfWholeText(std::string text, int count) {
-  text.append(kXmlParseSlack, '\0');
+  text.append(8, '\0');
+  TiXmlBase::SetCondenseWhiteSpace(false);
   TiXmlDocument document;
   document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
   const TiXmlElement* root = document.FirstChildElement("xml");
@@ -228,10 +151,12 @@ std::vector<std::string> NamesOfWholeText(std::string text, int count) {
   for (int i = 0; i < count; ++i) {
     const TiXmlElement* source =
         entry != nullptr ? entry->FirstChildElement("SourceDataDescription") : nullptr;
-    const char* name = source != nullptr ? ElementText(source) : nullptr;
+    const TiXmlNode* text = source != nullptr ? source->FirstChild() : nullptr;
+    const char* name = text != nullptr && text->ToText() != nullptr ? text->Value() : nullptr;
     names.push_back(name != nullptr ? name : kNotAvailable);
     if (entry != nullptr) entry = entry->NextSibling();
   }
+  TiXmlBase::SetCondenseWhiteSpace(true);
   return names;
 }
 
@@ -239,7 +164,7 @@ std::vector<std::string> NamesOfWholeText(std::string text, int count) {
 // the damage is the one a parse of the whole text gives, wherever the
 // damage lies against the parts the text is parsed in (64 children, then
 // 1024), and however far the text goes on behind it.
-TEST(ResourceDescriptorTest, NamesBeforeDamageAreKept) {
+TEST(DescriptorReaderTest, NamesBeforeDamageAreKept) {
   const int kEntries = 1200;
   const struct {
     const char* what;
@@ -285,10 +210,10 @@ TEST(ResourceDescriptorTest, NamesBeforeDamageAreKept) {
   }
 }
 
-// Each part is parsed behind a copy of the text's head (all before the
-// root's children): the names there are read as the whole text reads them,
-// whatever the head holds.
-TEST(ResourceDescriptorTest, PartsBehindTheFirstReadTheirNamesAsTheWholeText) {
+// Each part behind the first is parsed behind the root's start tag: the
+// names there are read as the whole text reads them, whatever stands
+// before the root.
+TEST(DescriptorReaderTest, PartsBehindTheFirstReadTheirNamesAsTheWholeText) {
   std::string entries;
   for (int i = 0; i < 1500; ++i) {
     entries += Name("  n\xC3\xA9 &amp; " + std::to_string(i) + "  ");
@@ -301,7 +226,7 @@ TEST(ResourceDescriptorTest, PartsBehindTheFirstReadTheirNamesAsTheWholeText) {
       {"a declaration", kDeclaration},
       {"no declaration", ""},
       {"a byte order mark", "\xEF\xBB\xBF" + std::string(kDeclaration)},
-      {"a legacy encoding", "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>"},
+      {"a legacy encoding", "<?xml version=\"1.0\" encoding=\"windows-1250\" ?>"},
       {"comments and an element before the root", "<!-- a --><other><xml/></other><!-- b -->"},
   };
   const char* roots[] = {"<xml>", "<xml a=\"1\" b='2' >"};
@@ -316,17 +241,19 @@ TEST(ResourceDescriptorTest, PartsBehindTheFirstReadTheirNamesAsTheWholeText) {
   }
 }
 
-TEST(ResourceDescriptorTest, DescriptorOffsetMustLieInsideTheFile) {
+#endif  // MORVANE_TINYXML_ORACLE
+
+TEST(DescriptorReaderTest, DescriptorOffsetMustLieInsideTheFile) {
   TempDir dir;
   std::string path = dir / "short.xml";
   morvane_test::WriteFile(path, std::string("0123456789"));
   File file;
   ASSERT_TRUE(file.Open(SystemFileSystem(), path.c_str(), "rb"));
-  ResourceDescriptor descriptor;
-  EXPECT_TRUE(descriptor.ReadDescriptor(&file, 10, 1, false));
+  DescriptorReader descriptor;
+  EXPECT_TRUE(descriptor.Read(&file, 10, 1, false));
   EXPECT_EQ(descriptor.descriptorLength(), 0u);
   EXPECT_STREQ(descriptor.NextResourceName(), kNotAvailable);
-  EXPECT_FALSE(descriptor.ReadDescriptor(&file, 11, 1, false));
+  EXPECT_FALSE(descriptor.Read(&file, 11, 1, false));
 }
 
 }  // namespace
@@ -345,7 +272,7 @@ struct DamageCase {
   bool damagedAfter;
 };
 
-TEST(ResourceDescriptorTest, ADescriptorThatEndsEarlyOrRunsOutOfNamesIsDamaged) {
+TEST(DescriptorReaderTest, ADescriptorThatEndsEarlyOrRunsOutOfNamesIsDamaged) {
   const std::string entry =
       "<ResourceInfo><SourceDataDescription>a</SourceDataDescription></ResourceInfo>";
   const std::string whole = std::string(kDeclaration) + "<xml>" + entry + entry + "</xml>";
@@ -369,16 +296,14 @@ TEST(ResourceDescriptorTest, ADescriptorThatEndsEarlyOrRunsOutOfNamesIsDamaged) 
     morvane_test::WriteFile(path, c.text);
     File file;
     ASSERT_TRUE(file.Open(SystemFileSystem(), path.c_str(), "rb"));
-    ResourceDescriptor descriptor;
-    ASSERT_TRUE(descriptor.ReadDescriptor(&file, 0, static_cast<uint32_t>(c.names), false));
+    DescriptorReader descriptor;
+    ASSERT_TRUE(descriptor.Read(&file, 0, static_cast<uint32_t>(c.names), false));
     EXPECT_EQ(descriptor.Damaged(), c.damagedBefore);
     for (int i = 0; i < c.names; ++i) descriptor.NextResourceName();
     EXPECT_EQ(descriptor.Damaged(), c.damagedAfter);
   }
-  // A descriptor being created, or none at all, is not damaged.
-  ResourceDescriptor descriptor;
-  EXPECT_FALSE(descriptor.Damaged());
-  ASSERT_TRUE(descriptor.CreateDescriptor());
+  // A descriptor never read is not damaged.
+  DescriptorReader descriptor;
   EXPECT_FALSE(descriptor.Damaged());
 }
 
