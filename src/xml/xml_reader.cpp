@@ -57,6 +57,12 @@ const char* ParseErrorDescription(pugi::xml_parse_status status) {
   }
 }
 
+uint64_t AttributeCount(pugi::xml_node node) {
+  uint64_t count = 0;
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) ++count;
+  return count;
+}
+
 bool IsRoot(pugi::xml_node node, const char* rootName) {
   return node.type() == pugi::node_element && strcmp(node.name(), rootName) == 0;
 }
@@ -194,7 +200,7 @@ bool XmlChildReader::ParsePart(size_t length) {
   }
   if (!rootFound_) {
     rootFound_ = true;
-    if (std::distance(root.attributes_begin(), root.attributes_end()) > kMaxXmlAttributes) {
+    if (AttributeCount(root) > kMaxXmlAttributes) {
       done_ = true;
       stop_ = {kXmlTooManyAttributes, NodeStart(root, 0)};
       return true;
@@ -262,16 +268,14 @@ void XmlChildReader::CheckBounds() {
       if (node.type() == pugi::node_element) {
         if (depth > kMaxXmlDepth) {
           reason = kXmlTooDeep;
-        } else if (std::distance(node.attributes_begin(), node.attributes_end()) >
-                   kMaxXmlAttributes) {
+        } else if (AttributeCount(node) > kMaxXmlAttributes) {
           reason = kXmlTooManyAttributes;
         }
         if (reason != nullptr) {
           at = NodeStart(node, at);
           break;
         }
-        made +=
-            static_cast<uint64_t>(std::distance(node.attributes_begin(), node.attributes_end()));
+        made += AttributeCount(node);
         if (depth == 3 && allowance_.countedGrandchild != nullptr &&
             strcmp(node.name(), allowance_.countedGrandchild) == 0) {
           ++units;
@@ -326,8 +330,7 @@ bool XmlChildReader::RefusedWhileCut(pugi::xml_node child, size_t end) {
   pugi::xml_node node = child;
   uint32_t depth = 2;
   for (;;) {
-    uint64_t attributes =
-        static_cast<uint64_t>(std::distance(node.attributes_begin(), node.attributes_end()));
+    uint64_t attributes = AttributeCount(node);
     if (node.type() == pugi::node_element &&
         (depth > kMaxXmlDepth || attributes > kMaxXmlAttributes)) {
       stop_ = {depth > kMaxXmlDepth ? kXmlTooDeep : kXmlTooManyAttributes,
