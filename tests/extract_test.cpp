@@ -317,16 +317,18 @@ TEST_F(ExtractTest, APathTooLongIsRefusedAndItsBytesSkipped) {
 }
 
 TEST_F(ExtractTest, WriteErrorsAreReportedNamingTheFile) {
-  MORVANE_SKIP_ON_WINDOWS("no device refuses writes as /dev/full does");
+  MORVANE_SKIP_ON_WINDOWS(
+      "no limit caps the size of a file a process writes, no device refuses writes as /dev/full "
+      "does");
   SdsFixture archive;
   archive.Type("Table");
   archive.Entry(0, RegistryVersion("Table"), Bytes(70000, 'x'), "t0");
   archive.Entry(0, RegistryVersion("Table"), ToBytes("t1"), "t1");
   WriteArchive(archive);
-  ASSERT_TRUE(std::filesystem::create_directory(dir_ / "out"));
-  std::filesystem::create_symlink("/dev/full", dir_ / "out/Table_0.bin");
-  std::filesystem::create_symlink("/dev/full", dir_ / "out/Stream.xml");
-  ToolResult result = RunTool({"e", "-o", "out", "in.sds"}, dir_.path());
+  // Files stop taking bytes at 100: the map and the first table are cut.
+  RunLimits full;
+  full.fileSizeLimit = 100;
+  ToolResult result = RunTool({"e", "-o", "out", "in.sds"}, dir_.path(), full);
   EXPECT_EQ(result.out, std::string(kBanner) + "Unable to write \"out/Table_0.bin\"!\n" +
                             "Unable to write stream map file \"out/Stream.xml\"!");
   EXPECT_EQ(result.exitCode, 2);  // without its map the extraction is lost

@@ -255,6 +255,9 @@ class EveryOutputTest : public ::testing::Test {
     std::string target;    // what the run replaces
     std::string expected;  // made by the same run into a new file
     std::string message;   // how a full disk ends the output
+    // A file of the output folder: a link in its place is replaced, never
+    // followed.
+    bool inFolder = false;
   };
 
   std::vector<Output> Outputs() {
@@ -274,7 +277,8 @@ class EveryOutputTest : public ::testing::Test {
         {{"e", "-o", "old", "many.sds"},
          "old/Stream.xml",
          ReadFile(dir_ / "made/Stream.xml"),
-         "Unable to write stream map file \"old/Stream.xml\"!"},
+         "Unable to write stream map file \"old/Stream.xml\"!",
+         true},
     };
   }
 
@@ -334,19 +338,23 @@ TEST_F(EveryOutputTest, AFullDiskLeavesTheTargetAndNoTemporaryFile) {
   }
 }
 
+// The file a link named by -o leads to is replaced, and the link stays; a
+// link where a file of the output folder goes is replaced itself.
 TEST_F(EveryOutputTest, ALinkAsTargetReplacesTheFileItLeadsTo) {
   MORVANE_SKIP_ON_WINDOWS("symbolic links need a privilege there");
+  const std::string linked = "the file the link leads to";
   for (const Output& output : Outputs()) {
     SCOPED_TRACE(::testing::PrintToString(output.args));
     fs::path target = fs::path(dir_.path()) / output.target;
     fs::create_directories(target.parent_path());
     fs::create_directories(dir_ / "real");
-    WriteFile(dir_ / "real/file", "the file the link leads to");
+    WriteFile(dir_ / "real/file", linked);
     fs::remove(target);
     fs::create_symlink(fs::relative(dir_ / "real/file", target.parent_path()), target);
     EXPECT_EQ(RunTool(output.args, dir_.path()).out, kBanner);
-    EXPECT_TRUE(fs::is_symlink(target));
-    EXPECT_EQ(ReadFile(dir_ / "real/file"), output.expected);
+    EXPECT_EQ(fs::is_symlink(target), !output.inFolder);
+    EXPECT_EQ(ReadFile(target.string()), output.expected);
+    EXPECT_EQ(ReadFile(dir_ / "real/file"), output.inFolder ? linked : output.expected);
     EXPECT_EQ(Names(dir_ / "real"), std::set<std::string>{"file"});
     EXPECT_TRUE(TemporaryFiles(target.parent_path().string()).empty());
     fs::remove(target);

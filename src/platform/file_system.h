@@ -105,13 +105,14 @@ class FileSystem {
   // IsPathSeparator says; empty and "." components name nothing, ".."
   // fails the call) below the existing `folder`, outermost first. No
   // component is followed when it is a link: a link where a folder should
-  // be fails the call (Invalid), as does anything but a folder. Folders
-  // already there are no failure.
+  // be fails the call (Link), anything else but a folder too (Invalid).
+  // Folders already there are no failure.
   virtual Status CreateFoldersBelow(const std::string& folder, const std::string& relative) = 0;
 
   // A new file at `relative` below the existing `folder` (its components as
   // for CreateFoldersBelow): every folder on the way is opened without
-  // following links (they must exist), and what
+  // following links (they must exist; a link among them fails the call
+  // with Link), and what
   // stands at the last component, a file or a link, is removed and the
   // file created anew (exclusively), never written into: a link there,
   // or a file with other links to it, stays as it was.

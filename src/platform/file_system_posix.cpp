@@ -99,7 +99,12 @@ Status EnterFolder(FolderDescriptor* at, const std::string& name, bool create,
   int fd = openat(at->get(), name.c_str(), kFolderFlags | O_NOFOLLOW);
   if (fd < 0) {
     if (errno == ELOOP || errno == ENOTDIR) {
-      return Status::Invalid(path + ": not a folder of its own (a link or a file)");
+      struct stat status;
+      if (fstatat(at->get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISLNK(status.st_mode)) {
+        return Status::Link(path + ": a link, not a folder of its own");
+      }
+      return Status::Invalid(path + ": not a folder");
     }
     return Failure(path);
   }

@@ -88,7 +88,8 @@ FileInfo InfoOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return described;
 }
 
-// The folder at `path` itself, no link: Invalid for a link or a file.
+// The folder at `path` itself, no link: Link for a link (a junction or a
+// symbolic link), Invalid for a file.
 Status CheckOwnFolder(const std::string& path) {
   std::wstring wide;
   if (!SystemPath(path, &wide)) return Unspellable(path);
@@ -98,9 +99,8 @@ Status CheckOwnFolder(const std::string& path) {
   bool known = GetFileInformationByHandle(handle, &info) != 0;
   CloseHandle(handle);
   if (!known) return Failure(path);
-  if (!IsFolderInfo(info) || IsLinkInfo(info)) {
-    return Status::Invalid(path + ": not a folder of its own (a link or a file)");
-  }
+  if (IsLinkInfo(info)) return Status::Link(path + ": a link, not a folder of its own");
+  if (!IsFolderInfo(info)) return Status::Invalid(path + ": not a folder");
   return Status::Ok();
 }
 

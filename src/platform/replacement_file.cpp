@@ -33,6 +33,13 @@ bool ReplacementFile::Open(FileSystem& files, const char* target, const char* mo
   return OpenBeside(ModeOf(mode));
 }
 
+bool ReplacementFile::OpenReplacingLink(FileSystem& files, const char* target, const char* mode) {
+  Abandon();
+  files_ = &files;
+  target_ = AbsolutePath(target, files.CurrentFolder());
+  return OpenBeside(ModeOf(mode));
+}
+
 bool ReplacementFile::OpenInPlace(const char* target, WriteMode mode) {
   Result<std::unique_ptr<WritableFile>> created = files_->CreateWritable(target, mode);
   if (!created.ok()) return false;

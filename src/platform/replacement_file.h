@@ -38,6 +38,11 @@ class ReplacementFile {
   // fopen gets. False when it cannot be created.
   bool Open(FileSystem& files, const char* target, const char* mode);
 
+  // As Open, for a target that must be a file of its own folder: the new
+  // file takes the place of whatever stands at `target` itself, a link
+  // included, which is replaced and not followed. Never written in place.
+  bool OpenReplacingLink(FileSystem& files, const char* target, const char* mode);
+
   bool is_open() const { return file_.is_open(); }
   // The new file, for writing; its bytes reach the target only by Commit.
   File* file() { return &file_; }

@@ -25,6 +25,7 @@ class [[nodiscard]] Status {
     kCorruption,   // the bytes read are not what the format allows
     kOutOfMemory,  // an allocation failed
     kInvalid,      // the request itself cannot be carried out
+    kLink,         // a link stands where a path needs a folder of its own
   };
 
   Status() = default;
@@ -39,6 +40,7 @@ class [[nodiscard]] Status {
     return {Code::kOutOfMemory, std::move(message)};
   }
   static Status Invalid(std::string message) { return {Code::kInvalid, std::move(message)}; }
+  static Status Link(std::string message) { return {Code::kLink, std::move(message)}; }
 
   bool ok() const { return code_ == Code::kOk; }
   Code code() const { return code_; }
@@ -47,6 +49,7 @@ class [[nodiscard]] Status {
   bool IsNoSpace() const { return code_ == Code::kNoSpace; }
   bool IsCorruption() const { return code_ == Code::kCorruption; }
   bool IsOutOfMemory() const { return code_ == Code::kOutOfMemory; }
+  bool IsLink() const { return code_ == Code::kLink; }
   // What went wrong, in words made for the user's message; empty for
   // success.
   const std::string& message() const { return message_; }

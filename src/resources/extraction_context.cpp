@@ -63,18 +63,29 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
   }
   // A folder where a file of this run stands, or will stand (the stream
   // map is written last), would cost that file its place: this one cannot
-  // be opened instead, and keeps its record as such a file does.
-  if (!folder && context.outputNames.LeadsThroughUsedName(chosen)) {
+  // be opened instead, and keeps its record as such a file does. Nor can a
+  // name of a folder, and nothing is created in its place.
+  if (folder || context.outputNames.LeadsThroughUsedName(chosen)) {
     context.reporter.LeftOut("Unable to open \"%s\"!\n", path.c_str());
     return output;
   }
-  if (!folder) CreateFoldersLeadingTo(context.files, context.settings.outputPath, chosen);
+  // Other failures to make the folders show when the file is opened.
+  Status made = CreateFoldersLeadingTo(context.files, context.settings.outputPath, chosen);
+  if (made.IsLink()) {
+    ReportThroughLink(context.reporter, name);
+    output.throughLink = true;
+    return output;
+  }
   output.path = path;
   return output;
 }
 
 bool RecordsFile(const ExtractionContext& context, const OutputFile& output) {
-  return context.map != nullptr && !output.unsafe && !output.isInput;
+  return context.map != nullptr && !output.unsafe && !output.isInput && !output.throughLink;
+}
+
+void ReportThroughLink(Reporter& reporter, const std::string& name) {
+  reporter.LeftOut("Refusing to write through link \"%s\"!\n", name.c_str());
 }
 
 }  // namespace morvane

@@ -51,8 +51,9 @@ struct OutputFile {
   std::string recordPath;  // the name as the stream map records it
   std::string path;        // the full path; empty when the file is refused
   bool renamed = false;
-  bool unsafe = false;   // refused because the name could leave the folder
-  bool isInput = false;  // refused because it is the archive being read
+  bool unsafe = false;       // refused because the name could leave the folder
+  bool isInput = false;      // refused because it is the archive being read
+  bool throughLink = false;  // refused because a link stands on its way
 
   bool refused() const { return path.empty(); }
 };
@@ -61,8 +62,10 @@ struct OutputFile {
 // name inside the output folder). Refuses a name that could leave the
 // output folder and a path too long to form; renames a name that this run
 // has already used to the first free numbered form and marks it used;
-// creates the folders the name leads into. Reports each case: a refusal
-// leaves the file out, a new name loses nothing.
+// creates the folders the name leads into, and refuses the name when a
+// link stands where one of them goes (no link below the output folder is
+// ever followed). Reports each case: a refusal leaves the file out, a new
+// name loses nothing.
 OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name);
 
 // True when the extractor adds the stream map record (or the Script
@@ -70,8 +73,13 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
 // extracted, and a creation from the map must not look for it anywhere.
 // Nor does a file refused as the archive being read: a creation would find
 // the archive itself under its name and pack it as the resource. Every
-// other file is recorded, also one that could not be written.
+// other file is recorded, also one that could not be written. A file
+// refused for a link on its way gets none either: it was not extracted.
 bool RecordsFile(const ExtractionContext& context, const OutputFile& output);
+
+// Reports the file that extraction refuses to write because a link stands
+// where one of the folders of `name` (as the archive stores it) goes.
+void ReportThroughLink(Reporter& reporter, const std::string& name);
 
 }  // namespace morvane
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/system_file_system.h"
 #include "resources/generic.h"
+#include "support/memory_file.h"
 #include "support/memory_stream.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
@@ -257,11 +259,60 @@ TEST_F(OutputFileTest, APathTooLongToFormIsRefusedWhole) {
   EXPECT_EQ(ListFiles(folder_).size(), 2u);
 }
 
+// The system's file system, whose new files below a folder take 1000
+// bytes, as on a disk that is full.
+class FullDiskFiles final : public FileSystem {
+ public:
+  Result<std::unique_ptr<RandomAccessFile>> OpenForReading(const std::string& path) override {
+    return system_.OpenForReading(path);
+  }
+  Result<std::unique_ptr<WritableFile>> CreateWritable(const std::string& path,
+                                                       WriteMode mode) override {
+    return system_.CreateWritable(path, mode);
+  }
+  Result<std::unique_ptr<WritableFile>> CreateExclusive(const std::string& path,
+                                                        WriteMode mode) override {
+    return system_.CreateExclusive(path, mode);
+  }
+  Status Rename(const std::string& from, const std::string& to) override {
+    return system_.Rename(from, to);
+  }
+  Status RemoveFile(const std::string& path) override { return system_.RemoveFile(path); }
+  Status CreateFolder(const std::string& path) override { return system_.CreateFolder(path); }
+  Result<FileInfo> Describe(const std::string& path) override { return system_.Describe(path); }
+  std::string CurrentFolder() override { return system_.CurrentFolder(); }
+  Result<ReplacementTarget> ResolveReplacement(const std::string& target) override {
+    return system_.ResolveReplacement(target);
+  }
+  void SyncFolder(const std::string& folder) override { system_.SyncFolder(folder); }
+  int RemoveOnInterrupt(const std::string& path) override {
+    return system_.RemoveOnInterrupt(path);
+  }
+  void ForgetOnInterrupt(int registration) override { system_.ForgetOnInterrupt(registration); }
+  Status CreateFoldersBelow(const std::string& folder, const std::string& relative) override {
+    return system_.CreateFoldersBelow(folder, relative);
+  }
+  Result<std::unique_ptr<WritableFile>> ReplaceFileBelow(const std::string&, const std::string&,
+                                                         WriteMode) override {
+    return std::unique_ptr<WritableFile>(new morvane_test::MemoryWritableFile(0, 1000));
+  }
+  bool IsStandardOutput(const std::string& path) override { return system_.IsStandardOutput(path); }
+
+ private:
+  FileSystem& system_ = SystemFileSystem();
+};
+
 TEST_F(OutputFileTest, AFileThatCannotTakeItsBytesIsReported) {
-  MORVANE_SKIP_ON_WINDOWS("no device refuses writes as /dev/full does");
-  std::filesystem::create_symlink("/dev/full", folder_ + "/full.bin");
+  FullDiskFiles full;
+  ExtractionContext context{settings_, full, archive_, nullptr, buffer_, names_, reporter_, ""};
   std::string big(70000, 'b');
-  EXPECT_EQ(Extract("full.bin", big), "Unable to write \"" + folder_ + "/full.bin\"!\n");
+  MemoryStream stream(ToBytes(big));
+  PayloadReader payload(&stream, static_cast<uint32_t>(big.size()));
+  WriteOutputFile(context, PrepareOutputFile(context, "full.bin"), &payload,
+                  static_cast<uint32_t>(big.size()));
+  EXPECT_EQ(reporter_.text(), "Unable to write \"" + folder_ + kPathSeparator + "full.bin\"!\n");
+  EXPECT_EQ(reporter_.outcome(), Outcome::kLeftOut);
+  EXPECT_EQ(payload.remaining(), 0u);
 }
 
 }  // namespace

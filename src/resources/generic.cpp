@@ -1,7 +1,9 @@
 #include "resources/generic.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "archive/entry.h"
 #include "descriptor/descriptor.h"
@@ -78,12 +80,22 @@ void WriteOutputFile(ExtractionContext& context, const OutputFile& output, Paylo
     payload->Skip(count);
     return;
   }
-  File file;
-  if (!file.Open(context.files, output.path.c_str(), "wb")) {
-    context.reporter.LeftOut("Unable to open \"%s\"!\n", output.path.c_str());
+  // Whatever stands there, a file or a link, is removed and the file
+  // created anew: never written into, so that another link to an earlier
+  // file, or the file a link leads to, keeps its bytes.
+  Result<std::unique_ptr<WritableFile>> created = context.files.ReplaceFileBelow(
+      context.settings.outputPath, NativePath(output.name), WriteMode::kBinary);
+  if (!created.ok()) {
+    if (created.status().IsLink()) {
+      ReportThroughLink(context.reporter, output.name);
+    } else {
+      context.reporter.LeftOut("Unable to open \"%s\"!\n", output.path.c_str());
+    }
     payload->Skip(count);
     return;
   }
+  File file;
+  file.Adopt(std::move(created).value());
   bool written = CopyToFile(count, &file, payload, &context.buffer) != CopyResult::kWriteFailed;
   if (!file.Close() || !written) {
     context.reporter.LeftOut("Unable to write \"%s\"!\n", output.path.c_str());

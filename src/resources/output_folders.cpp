@@ -4,20 +4,17 @@
 
 namespace morvane {
 
-void CreateFoldersLeadingTo(FileSystem& files, const std::string& folder, const std::string& name) {
+std::string FoldersOf(const std::string& name) {
   std::string path = NativePath(name);
-  std::string made = folder;
-  size_t start = 0;
-  size_t end;
-  // The last component is the file itself.
-  while ((end = path.find(kPathSeparator, start)) != std::string::npos) {
-    std::string component = path.substr(start, end - start);
-    start = end + 1;
-    if (component.empty() || component == ".") continue;
-    made += kPathSeparator;
-    made += component;
-    files.CreateFolder(made).IgnoreError();
-  }
+  size_t last = path.rfind(kPathSeparator);
+  return last == std::string::npos ? std::string() : path.substr(0, last);
+}
+
+Status CreateFoldersLeadingTo(FileSystem& files, const std::string& folder,
+                              const std::string& name) {
+  std::string folders = FoldersOf(name);
+  if (folders.empty()) return Status::Ok();
+  return files.CreateFoldersBelow(folder, folders);
 }
 
 }  // namespace morvane

@@ -9,12 +9,20 @@
 namespace morvane {
 
 // Creates, outermost first, every folder that `name` leads into below
-// `folder` of `files`: for "a/b/c.dds" the folders <folder>/a and <folder>/a/b.
-// Backslashes count as separators; empty and "." components create
-// nothing. `name` must be one that IsUnsafeFileName lets pass, so that
-// nothing is created above `folder`. Failures, existing folders included,
-// are ignored: opening the file in them reports what went wrong.
-void CreateFoldersLeadingTo(FileSystem& files, const std::string& folder, const std::string& name);
+// `folder` of `files`: for "a/b/c.dds" the folders <folder>/a and
+// <folder>/a/b. Backslashes count as separators; empty and "." components
+// create nothing. `name` must be one that IsUnsafeFileName lets pass, so
+// that nothing is created above `folder`. No link on the way is followed:
+// one there fails the call (IsLink), and nothing is created past it.
+// Other failures fail it too, but their callers may ignore them: opening
+// the file in those folders reports what went wrong.
+Status CreateFoldersLeadingTo(FileSystem& files, const std::string& folder,
+                              const std::string& name);
+
+// The part of `name` that leads to its last component, in this system's
+// separators: "a/b" for "a\b\c.dds" here; empty for a name in the
+// folder itself.
+std::string FoldersOf(const std::string& name);
 
 }  // namespace morvane
 

@@ -157,10 +157,18 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
     WalkArchive(settings, files, &archive, nullptr, nullptr, &outputNames, reporter);
     return;
   }
-  CreateFoldersLeadingTo(files, settings.outputPath, settings.streamMapName);
-  // An earlier stream map stays as it was until the new one is complete.
+  // Nothing is written before the map's folders are made: a link on their
+  // way (the folders before it exist already) refuses the whole run.
+  Status made = CreateFoldersLeadingTo(files, settings.outputPath, settings.streamMapName);
+  if (made.IsLink()) {
+    ReportThroughLink(reporter, settings.streamMapName);
+    reporter.Note(Outcome::kStopped);
+    return;
+  }
+  // An earlier stream map stays as it was until the new one is complete; a
+  // link in its place is replaced, never written through.
   ReplacementFile mapFile;
-  if (!mapFile.Open(files, mapPath.c_str(), "w")) {
+  if (!mapFile.OpenReplacingLink(files, mapPath.c_str(), "w")) {
     reporter.Stopped("Unable to create stream map file \"%s\"!", mapPath.c_str());
     return;
   }
