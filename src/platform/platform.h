@@ -19,6 +19,13 @@ constexpr char kPathSeparator = '\\';
 constexpr char kPathSeparator = '/';
 #endif
 
+// The name of the device that takes every byte and keeps none.
+#ifdef _WIN32
+constexpr char kNullDevice[] = "NUL";
+#else
+constexpr char kNullDevice[] = "/dev/null";
+#endif
+
 // True for a character that separates the components of a path: '/'
 // here; on Windows the backslash and '/' alike.
 bool IsPathSeparator(char c);

@@ -16,6 +16,7 @@
 #include "settings/paths.h"
 #include "transfer/build_resource.h"
 #include "transfer/sds_dump.h"
+#include "transfer/standard_output.h"
 
 namespace morvane {
 
@@ -237,6 +238,12 @@ void BuildArchive(const Settings& settings, FileSystem& files, Reporter& reporte
   }
   if (settings.inputPath == nullptr) {
     reporter.Stopped("No stream map file specified!\n");
+    return;
+  }
+  if (IsStandardOutputFile(files, settings.outputPath)) {
+    reporter.Stopped(
+        "Refusing to create sds file \"%s\": it is standard output, where the messages go!\n",
+        settings.outputPath);
     return;
   }
   if (settings.splitStreams) {

@@ -20,6 +20,7 @@
 #include "settings/paths.h"
 #include "transfer/extract_resource.h"
 #include "transfer/sds_dump.h"
+#include "transfer/standard_output.h"
 #include "xml/xml_build.h"
 
 namespace morvane {
@@ -100,6 +101,12 @@ bool IsInputArchive(const Settings& settings, FileSystem& files, const char* pat
 }
 
 void ExtractToDump(const Settings& settings, FileSystem& files, Reporter& reporter) {
+  if (IsStandardOutputFile(files, settings.outputPath)) {
+    reporter.Stopped(
+        "Refusing to write sds dump \"%s\": it is standard output, where the messages go!\n",
+        settings.outputPath);
+    return;
+  }
   if (IsInputArchive(settings, files, settings.outputPath)) {
     reporter.Stopped("Refusing to write sds dump \"%s\": it is the sds being read!\n",
                      settings.outputPath);

@@ -38,6 +38,10 @@ struct RunLimits {
   // it on Signal(kSignalInterrupt). Elsewhere signals need no console, and
   // this changes nothing.
   bool consoleEvents = false;
+  // When not empty, standard output goes into this file (created anew, or
+  // a device) instead of being captured; `out` then holds what the file
+  // holds afterwards.
+  std::string outputInto;
 };
 
 // Runs `morvane args...` with `directory` as its current directory. A run

@@ -62,7 +62,7 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::string
                          const RunLimits& limits)
     : args_(args), limits_(limits), child_(new Child) {
   if (limits.ownConsole) throw std::runtime_error("only Windows gives a process a console");
-  std::string outPath = capture_ / "stdout";
+  std::string outPath = limits.outputInto.empty() ? capture_ / "stdout" : limits.outputInto;
   std::string errPath = capture_ / "stderr";
   child_->pid = fork();
   if (child_->pid < 0) throw std::runtime_error("fork failed");
@@ -114,7 +114,7 @@ ToolResult ToolProcess::Wait() {
     child_->peakResidentKb = usage.ru_maxrss;
   }
   child_->ended = true;
-  result.out = Slurp(capture_ / "stdout");
+  result.out = Slurp(limits_.outputInto.empty() ? capture_ / "stdout" : limits_.outputInto);
   result.err = Slurp(capture_ / "stderr");
   int status = child_->status;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -69,9 +69,9 @@ constexpr int kStartAttempts = 4;
 // capture folder and its input from NUL. False, with the system's error
 // code, when the files or the process cannot be had.
 bool StartSuspended(const std::wstring& binary, std::wstring* line, const std::wstring& folder,
-                    const TempDir& capture, DWORD flags, PROCESS_INFORMATION* started,
-                    DWORD* error) {
-  HANDLE out = InheritableFile(Wide(capture / "stdout"), GENERIC_WRITE, CREATE_ALWAYS);
+                    const TempDir& capture, const std::string& output, DWORD flags,
+                    PROCESS_INFORMATION* started, DWORD* error) {
+  HANDLE out = InheritableFile(Wide(output), GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE err = InheritableFile(Wide(capture / "stderr"), GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
   STARTUPINFOW startup = {};
@@ -138,7 +138,9 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::string
   bool ok = false;
   for (int attempt = 1; attempt <= kStartAttempts && !ok; ++attempt) {
     if (attempt > 1) Sleep(200 * attempt);
-    ok = StartSuspended(binary, &line, folder, capture_, flags, &started, &error);
+    ok = StartSuspended(binary, &line, folder, capture_,
+                        limits.outputInto.empty() ? capture_ / "stdout" : limits.outputInto, flags,
+                        &started, &error);
   }
   if (!ok) throw std::runtime_error("CreateProcessW failed, error " + std::to_string(error));
   if (limits.oneProcessor) SetProcessAffinityMask(started.hProcess, OneProcessor());
@@ -196,7 +198,8 @@ ToolResult ToolProcess::Wait() {
   result.exitCode = result.timedOut ? -1 : static_cast<int>(code);
   // Standard output is written in text mode; the tests compare it as Linux
   // writes it.
-  result.out = WithLineFeeds(Slurp(capture_ / "stdout"));
+  result.out =
+      WithLineFeeds(Slurp(limits_.outputInto.empty() ? capture_ / "stdout" : limits_.outputInto));
   result.err = WithLineFeeds(Slurp(capture_ / "stderr"));
   detail::CheckRun(args_, limits_, result);
   return result;

@@ -1,0 +1,11 @@
+#include "transfer/standard_output.h"
+
+#include "platform/platform.h"
+
+namespace morvane {
+
+bool IsStandardOutputFile(FileSystem& files, const char* path) {
+  return files.IsStandardOutput(path) && !files.SameFile(path, kNullDevice);
+}
+
+}  // namespace morvane
