@@ -11,6 +11,7 @@
 
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/system.h"
 #include "support/typed_payloads.h"
 
 namespace morvane_test {
@@ -44,20 +45,15 @@ class LinksTest : public ::testing::Test {
   // A symbolic link at `name` (inside the temporary folder) with `text`;
   // false where the system cannot make one.
   bool Link(const std::string& text, const std::string& name, bool folder = false) {
-    std::error_code error;
-    if (folder) {
-      fs::create_directory_symlink(text, dir_ / name, error);
-    } else {
-      fs::create_symlink(text, dir_ / name, error);
-    }
-    return !error;
+    return MakeSymbolicLink(text, dir_ / name, folder);
   }
 
   TempDir dir_;
 };
 
 #define MORVANE_LINK_OR_SKIP(...) \
-  if (!Link(__VA_ARGS__)) GTEST_SKIP() << "this system makes no symbolic links for the test"
+  if (!Link(__VA_ARGS__))         \
+  GTEST_SKIP() << "this system makes no symbolic links for the test (Wine makes none)"
 
 TEST_F(LinksTest, NoFileOutsideTheFolderIsWrittenThroughALink) {
   MORVANE_LINK_OR_SKIP("../victim.txt", "out/a.dds");
@@ -66,12 +62,8 @@ TEST_F(LinksTest, NoFileOutsideTheFolderIsWrittenThroughALink) {
   MORVANE_LINK_OR_SKIP("../../elsewhere", "out/deep/sub", true);
   MORVANE_LINK_OR_SKIP("../new_outside.dds", "out/new.dds");
   MORVANE_LINK_OR_SKIP("../map_outside.xml", "out/Stream.xml");
-  WriteFile(dir_ / "out/h.dds", "old");
-  fs::remove(dir_ / "out/h.dds");
-  fs::create_hard_link(dir_ / "hard.txt", dir_ / "out/h.dds");
-  WriteFile(dir_ / "out/plain.dds", "the file of an earlier run");
-  WriteFile(dir_ / "in.sds", TextureArchive({"a.dds", "sub/x.dds", "new.dds", "deep\\sub\\y.dds",
-                                             "h.dds", "plain.dds", "deep/z.dds"}));
+  WriteFile(dir_ / "in.sds",
+            TextureArchive({"a.dds", "sub/x.dds", "new.dds", "deep\\sub\\y.dds", "deep/z.dds"}));
 
   const ToolResult result = RunTool({"e", "-o", "out", "in.sds"}, dir_.path());
   EXPECT_EQ(result.out, std::string(kBanner) + "Refusing to write through link \"sub/x.dds\"!\n" +
@@ -80,15 +72,14 @@ TEST_F(LinksTest, NoFileOutsideTheFolderIsWrittenThroughALink) {
 
   // Nothing outside the folder changed or came into being.
   EXPECT_EQ(ReadFile(dir_ / "victim.txt"), "victim");
-  EXPECT_EQ(ReadFile(dir_ / "hard.txt"), "hard");
   EXPECT_EQ(ListEntries(dir_ / "elsewhere"), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(dir_ / "new_outside.dds"));
   EXPECT_FALSE(fs::exists(dir_ / "map_outside.xml"));
   // The links where files go are files now, and so is the stream map.
-  for (const std::string name : {"a.dds", "new.dds", "h.dds", "plain.dds", "deep/z.dds"}) {
+  for (const std::string name : {"a.dds", "new.dds", "deep/z.dds"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(fs::is_symlink(dir_ / ("out/" + name)));
-    EXPECT_EQ(ReadFile(dir_ / ("out/" + name)), Image(name == "deep/z.dds" ? "deep/z.dds" : name));
+    EXPECT_EQ(ReadFile(dir_ / ("out/" + name)), Image(name));
   }
   EXPECT_FALSE(fs::is_symlink(dir_ / "out/Stream.xml"));
   EXPECT_TRUE(fs::is_symlink(dir_ / "out/sub"));
@@ -98,6 +89,20 @@ TEST_F(LinksTest, NoFileOutsideTheFolderIsWrittenThroughALink) {
   EXPECT_NE(map.find("<Path>deep/z.dds</Path>"), std::string::npos) << map;
   EXPECT_EQ(map.find("x.dds"), std::string::npos) << map;
   EXPECT_EQ(map.find("y.dds"), std::string::npos) << map;
+}
+
+// A file of an earlier run is replaced, not written into: another hard
+// link to it keeps the earlier bytes.
+TEST_F(LinksTest, AnEarlierFileIsReplacedAndItsOtherLinksKeepTheirBytes) {
+  WriteFile(dir_ / "out/plain.dds", "the file of an earlier run");
+  fs::create_hard_link(dir_ / "hard.txt", dir_ / "out/h.dds");
+  WriteFile(dir_ / "in.sds", TextureArchive({"h.dds", "plain.dds"}));
+  const ToolResult result = RunTool({"e", "-o", "out", "in.sds"}, dir_.path());
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(ReadFile(dir_ / "hard.txt"), "hard");
+  EXPECT_EQ(ReadFile(dir_ / "out/h.dds"), Image("h.dds"));
+  EXPECT_EQ(ReadFile(dir_ / "out/plain.dds"), Image("plain.dds"));
 }
 
 TEST_F(LinksTest, AStreamMapNameThroughALinkStopsBeforeAnythingIsWritten) {

@@ -35,6 +35,12 @@ std::string Native(const std::string& path);
 // line feed as a carriage return and a line feed on Windows.
 std::string TextFileBytes(const std::string& text);
 
+// Makes a symbolic link at `path` whose text is `target` ('/' separates
+// its parts on every system), to a folder when `folder` (Windows tells the
+// two kinds apart). False when the system refuses, as Windows does without
+// the privilege.
+bool MakeSymbolicLink(const std::string& target, const std::string& path, bool folder);
+
 // True when file permissions do not hold for this process (root).
 bool IgnoresPermissions();
 

@@ -68,6 +68,11 @@ void LimitAddressSpace(uint64_t bytes) {
 
 void ExitImmediately(int code) { _exit(code); }
 
+bool MakeSymbolicLink(const std::string& target, const std::string& path, bool folder) {
+  (void)folder;
+  return symlink(target.c_str(), path.c_str()) == 0;
+}
+
 bool IgnoresPermissions() { return geteuid() == 0; }
 
 ScopedFileCreationMask::ScopedFileCreationMask(unsigned mask)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/wide_text_windows.h"
 #include "support/system.h"
 #include "support/watchdog.h"
 
@@ -42,6 +43,22 @@ void LimitAddressSpace(uint64_t bytes) {
 void ExitImmediately(int code) { std::_Exit(code); }
 
 // Folder permissions are not what test cases set up on Windows.
+bool MakeSymbolicLink(const std::string& target, const std::string& path, bool folder) {
+  std::wstring text;
+  std::wstring where;
+  if (!morvane::WideFromUtf8(Native(target).c_str(), &text) ||
+      !morvane::WideFromUtf8(path.c_str(), &where)) {
+    return false;
+  }
+  DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  if (folder) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+  // Wine answers success and makes nothing: only a link that is there
+  // counts.
+  if (!CreateSymbolicLinkW(where.c_str(), text.c_str(), flags)) return false;
+  DWORD attributes = GetFileAttributesW(where.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 bool IgnoresPermissions() { return false; }
 
 // Windows files carry no permission bits for a mask to take away.
