@@ -289,31 +289,32 @@ TEST_F(ExtractTest, APayloadCutShortGivesOnlyTheBytesThatExist) {
 }
 
 TEST_F(ExtractTest, APathTooLongIsRefusedAndItsBytesSkipped) {
+  MORVANE_SKIP_ON_WINDOWS(
+      "the test compares files at paths of 32767 characters, past what its own file calls open");
   SdsFixture archive;
   archive.Type("Table").Type("FrameNameTable");
   archive.Entry(0, RegistryVersion("Table"), ToBytes("t0"), "t0");
   archive.Entry(1, RegistryVersion("FrameNameTable"), ToBytes("frames"), "f0");
   archive.Entry(0, RegistryVersion("Table"), ToBytes("t1"), "t1");
   WriteArchive(archive);
-  // 245 characters: room for "/Table_0.bin" (257 in all), not for
-  // "/FrameNameTable_0.bin" (266).
-  MORVANE_SKIP_ON_WINDOWS(
-      "a path of 257 characters inside the temporary folder is past the 260 "
-      "that Windows opens");
-  std::string folder = std::string(100, 'a') + "/" + std::string(144, 'b');
-  ExpectRun(
-      {"e", "-o", folder, "in.sds"},
-      "Path \"" + folder + kSeparator + "FrameNameTable_0.bin\" is longer than 259 characters!\n",
-      1,
-      InFolder(folder, {{"Table_0.bin", "t0"}, {"Table_1.bin", "t1"}}, "Stream.xml",
-               {{"Table", "t0", "Table_0.bin"},
-                {"FrameNameTable", "f0", "FrameNameTable_0.bin"},
-                {"Table", "t1", "Table_1.bin"}}));
-  std::filesystem::remove_all(dir_ / std::string(100, 'a'));
+  // An absolute folder 15 bytes short of the longest path: room for
+  // "/Table_0.bin", not for "/FrameNameTable_0.bin".
+  std::string relative;
+  while (dir_.path().size() + 1 + relative.size() + 201 < 4095 - 15) {
+    relative += std::string(200, 'a') + "/";
+  }
+  relative += std::string(4095 - 15 - dir_.path().size() - 1 - relative.size(), 'b');
+  const std::string folder = dir_ / relative;
+  ASSERT_EQ(folder.size(), 4095u - 15);
+  // Without a map, whose temporary file would not fit either.
+  ExpectRun({"e", "-n", "-o", folder, "in.sds"},
+            "Path \"" + (folder + "/FrameNameTable_0.bin").substr(0, 200) +
+                "\" is longer than 4095 characters!\n",
+            1, InFolder(relative, {{"Table_0.bin", "t0"}, {"Table_1.bin", "t1"}}));
+  std::filesystem::remove_all(dir_ / relative.substr(0, 200));
   // A stream map path too long ends the extraction before the archive is read.
-  std::string mapName(20, 'm');
-  ExpectRun({"e", "-m", mapName, "-o", folder, "in.sds"},
-            "Path \"" + folder + "/" + mapName + "\" is longer than 259 characters!\n", 2, {});
+  ExpectRun({"e", "-m", std::string(20, 'm'), "-o", folder, "in.sds"},
+            "Path \"" + folder.substr(0, 200) + "\" is longer than 4095 characters!\n", 2, {});
 }
 
 TEST_F(ExtractTest, WriteErrorsAreReportedNamingTheFile) {

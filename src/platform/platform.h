@@ -19,6 +19,16 @@ constexpr char kPathSeparator = '\\';
 constexpr char kPathSeparator = '/';
 #endif
 
+// The longest path, in bytes of UTF-8, that the system's calls take:
+// PATH_MAX less its terminating zero here; on Windows the 32767
+// characters of a path in its long form ("\\?\C:\..."), which the
+// platform layer makes of every long path.
+#ifdef _WIN32
+constexpr size_t kLongestPath = 32767;
+#else
+constexpr size_t kLongestPath = 4095;
+#endif
+
 // The name of the device that takes every byte and keeps none.
 #ifdef _WIN32
 constexpr char kNullDevice[] = "NUL";

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/system_file_system.h"
 #include "resources/generic.h"
+#include "settings/paths.h"
 #include "support/memory_file.h"
 #include "support/memory_stream.h"
 #include "support/run_tool.h"
@@ -246,17 +247,32 @@ TEST_F(OutputFileTest, ANameOfAFolderIsNoFileAndTakesNoName) {
 }
 
 TEST_F(OutputFileTest, APathTooLongToFormIsRefusedWhole) {
-  // The output folder and the separator leave room for exactly this many characters.
-  size_t room = 259 - folder_.size() - 1;
-  std::string fits(room, 'f');
-  std::string longer(room + 1, 'l');
+  // Far past the 259 characters of the classic Windows calls, in folders.
+  const std::string folder(120, 'f');
+  const std::string fits = folder + "/" + folder + "/" + std::string(100, 'n');
   EXPECT_EQ(Extract(fits, "fits"), "");
   EXPECT_EQ(ReadFile(folder_ + "/" + fits), "fits");
-  EXPECT_EQ(Extract(longer, "too long"), "Path \"" + morvane_test::Native(folder_ + "/" + longer) +
-                                             "\" is longer than 259 characters!\n");
+  // Past the system's longest path: refused, shown by its first 200
+  // bytes, nothing made for it.
+  std::string longer;
+  while (folder_.size() + 1 + longer.size() <= kMaxPathLength) longer += "l/";
+  longer += "x.bin";
+  const std::string shown = morvane_test::Native(folder_ + "/" + longer).substr(0, 200);
+  EXPECT_EQ(Extract(longer, "too long"), "Path \"" + shown + "\" is longer than " +
+                                             std::to_string(kMaxPathLength) + " characters!\n");
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/l"));
   // A refused name is not used up.
-  EXPECT_EQ(Extract(fits.substr(0, room - 2), "short"), "");
-  EXPECT_EQ(ListFiles(folder_).size(), 2u);
+  EXPECT_EQ(Extract("short", "short"), "");
+  EXPECT_EQ(ReadFile(folder_ + "/short"), "short");
+}
+
+// The message shows no half of a character.
+TEST_F(OutputFileTest, ATooLongPathIsShownByWholeCharacters) {
+  std::string longer = std::string(200 - folder_.size() - 2, 'a') + "\xC3\xA9";
+  while (folder_.size() + 1 + longer.size() <= kMaxPathLength) longer += "/\xC3\xA9";
+  const std::string shown = morvane_test::Native(folder_ + "/" + longer).substr(0, 199);
+  EXPECT_EQ(Extract(longer, "too long"), "Path \"" + shown + "\" is longer than " +
+                                             std::to_string(kMaxPathLength) + " characters!\n");
 }
 
 // The system's file system, whose new files below a folder take 1000

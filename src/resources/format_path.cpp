@@ -1,6 +1,8 @@
 #include "resources/format_path.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 
 #include "settings/paths.h"
@@ -25,7 +27,14 @@ bool FormatPath(std::string* path, const char* format, ...) {
 }
 
 void ReportPathTooLong(Reporter& reporter, const std::string& path) {
-  reporter.LeftOut("Path \"%s\" is longer than %zu characters!\n", path.c_str(), kMaxPathLength);
+  // The start of the path tells which one it is; thousands of bytes more
+  // would bury the message. A character is never cut.
+  size_t shown = std::min(path.size(), kShownPathBytes);
+  while (shown < path.size() && shown > 0 && (static_cast<uint8_t>(path[shown]) & 0xC0) == 0x80) {
+    --shown;
+  }
+  reporter.LeftOut("Path \"%.*s\" is longer than %zu characters!\n", static_cast<int>(shown),
+                   path.c_str(), kMaxPathLength);
 }
 
 }  // namespace morvane

@@ -1,6 +1,6 @@
 // Paths the extraction forms from the output folder and file names. The
-// tool's paths hold at most kMaxPathLength characters; a longer one is
-// refused whole, never cut.
+// tool's paths are as long as the system's calls take (kMaxPathLength); a
+// longer one is refused whole, never cut.
 #ifndef MORVANE_RESOURCES_FORMAT_PATH_H_
 #define MORVANE_RESOURCES_FORMAT_PATH_H_
 
@@ -15,7 +15,11 @@ namespace morvane {
 // kMaxPathLength; `path` then holds the whole result, for the message.
 bool FormatPath(std::string* path, const char* format, ...) MORVANE_PRINTF_FORMAT(2, 3);
 
-// Reports a path that FormatPath refused: what it named is left out.
+// The most bytes of a refused path that its message shows.
+constexpr size_t kShownPathBytes = 200;
+
+// Reports a path that FormatPath refused, by its first kShownPathBytes
+// bytes (never half a character): what it named is left out.
 void ReportPathTooLong(Reporter& reporter, const std::string& path);
 
 }  // namespace morvane

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/platform.h"
 
 namespace morvane {
 
-// Longest path the tool forms, without the terminating zero.
-constexpr size_t kMaxPathLength = 259;
+// Longest path the tool forms: as long as the system's calls take.
+constexpr size_t kMaxPathLength = kLongestPath;
 
 // Creates every folder along `outputPath` in `files`, outermost first; failures,
 // existing folders included, are ignored.

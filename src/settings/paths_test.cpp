@@ -19,10 +19,12 @@ using morvane_test::TempDir;
 using morvane_test::WriteFile;
 
 TEST(PathsTest, ResolvePathTable) {
-  const std::string name257(257, 'n');
-  const std::string base257 = "/" + std::string(256, 'b');
-  const std::string base258 = base257 + "b";
-  const std::string base259 = base258 + "b";
+  // Names and bases around the longest path, kMaxPathLength (L) bytes.
+  const size_t L = kMaxPathLength;
+  const std::string nameL2(L - 2, 'n');
+  const std::string baseL2 = "/" + std::string(L - 3, 'b');
+  const std::string baseL1 = baseL2 + "b";
+  const std::string baseL = baseL1 + "b";
   const struct {
     std::string input;
     std::string base;
@@ -48,23 +50,25 @@ TEST(PathsTest, ResolvePathTable) {
       {"/abs/map/", "/a/b", "/abs/map"},
       {"/abs/../x", "/a/b", "/abs/../x"},
       {"/", "/a/b", "/"},
-      // At most 259 characters: absolute input up to 258, a relative
-      // result up to 259, a base up to 258.
-      {"/" + name257, "/a", "/" + name257},
-      {"/" + name257 + "n", "/a", ""},
-      {"y", base257, base257 + "/y"},
-      {"y", base258, ""},
-      {"y", base257 + "/", base257 + "/y"},
-      {".", base258, base258},
-      {".", base259, ""},
+      // At most L bytes: absolute input up to L - 1, a relative result
+      // up to L, a base up to L - 1.
+      {"/" + nameL2, "/a", "/" + nameL2},
+      {"/" + nameL2 + "n", "/a", ""},
+      {"y", baseL2, baseL2 + "/y"},
+      {"y", baseL1, ""},
+      {"y", baseL2 + "/", baseL2 + "/y"},
+      {".", baseL1, baseL1},
+      {".", baseL, ""},
       // The limit holds for the result, not for the input read on the way.
-      {"a/../" + std::string(256, 'c'), "/b", "/b/" + std::string(256, 'c')},
-      {"a/../" + std::string(257, 'c'), "/b", ""},
+      {"a/../" + std::string(L - 3, 'c'), "/b", "/b/" + std::string(L - 3, 'c')},
+      {"a/../" + std::string(L - 2, 'c'), "/b", ""},
+      // Far past the 259 characters of the classic Windows calls.
+      {std::string(300, 'd') + "/map.xml", "/a", "/a/" + std::string(300, 'd') + "/map.xml"},
   };
   // The input keeps its '/': Windows reads it as a separator too, and
   // writes its own.
   for (const auto& c : cases) {
-    SCOPED_TRACE("base \"" + c.base + "\", input \"" + c.input + "\"");
+    SCOPED_TRACE("base \"" + c.base.substr(0, 40) + "\", input \"" + c.input.substr(0, 40) + "\"");
     std::string resolved = ResolvePath(c.input.c_str(), Native(c.base));
     EXPECT_EQ(resolved, c.input[0] == '/' ? c.resolved : Native(c.resolved));
     EXPECT_LE(resolved.size(), kMaxPathLength);
