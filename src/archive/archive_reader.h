@@ -64,6 +64,9 @@ class ArchiveReader {
 
   // The data stream, once open.
   StreamReader* stream() const { return chunks_.get(); }
+  // The same stream as its chunks, for a copy of them as they are held
+  // (ChunkReader::ReadRawChunk).
+  ChunkReader* chunks() const { return chunks_.get(); }
   const SdsHeader& header() const { return header_; }
   uint32_t typeCount() const { return static_cast<uint32_t>(typeMap_.size()); }
   // Archive type id → registry index.

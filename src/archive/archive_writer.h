@@ -62,6 +62,9 @@ class ArchiveWriter {
 
   // The data stream, between Create and Finish.
   StreamWriter* stream() const { return chunks_.get(); }
+  // The same stream as its chunks, for chunks copied as another archive
+  // holds them (ChunkWriter::AppendRawChunk).
+  ChunkWriter* chunks() const { return chunks_.get(); }
 
   // Ends the archive: last chunk, end marker, header body, then the
   // descriptor of the entries appended. Once; the archive may then be
