@@ -10,6 +10,7 @@
 
 #include "archive/archive_writer.h"
 #include "archive/byte_order.h"
+#include "archive/chunk_reader.h"
 #include "archive/chunk_sink.h"
 #include "platform/system_file_system.h"
 #include "support/memory_file.h"
@@ -269,6 +270,52 @@ TEST(ChunkWriterTest, RefusesWhatIsNoWholeChunkOfAtMostABlock) {
     EXPECT_EQ(file.bytes(), Table({StoredChunk(taken), EndMarker()}));
     EXPECT_EQ(faults.count(), 0);
   }
+}
+
+// Chunks that one reader hands out as they are held go into another block
+// table between the writer's own, and a reader of that table delivers every
+// byte in order.
+TEST(ChunkWriterTest, RawChunksCopiedFromOneTableReadBackInAnother) {
+  const Bytes a = PatternOf(300, 1), b = PatternOf(100, 2);
+  const Bytes x = PatternOf(50, 3), y = PatternOf(20, 4);
+  TempDir dir;
+  std::string source = dir / "source.bin";
+  morvane_test::WriteFile(source, Concat({morvane_test::ToBytes("UEzl"), StreamHeader(16384),
+                                          DeflatedChunk(a), StoredChunk(b), EndMarker()}));
+  File sourceFile;
+  ASSERT_TRUE(sourceFile.Open(SystemFileSystem(), source.c_str(), "rb"));
+  RecordingFaults faults;
+  Result<std::unique_ptr<ChunkReader>> reader =
+      ChunkReader::Open(sourceFile.readable(), 0, &faults);
+  ASSERT_TRUE(reader.ok());
+  RawChunk first, second;
+  ASSERT_TRUE(reader.value()->ReadRawChunk(&first).ok());
+  ASSERT_TRUE(reader.value()->ReadRawChunk(&second).ok());
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    morvane_test::MemoryWritableFile table(0);
+    Result<std::unique_ptr<ChunkWriter>> writer =
+        ChunkWriter::Start(&table, kDefaultRatio, threads, &faults);
+    ASSERT_TRUE(writer.ok());
+    ASSERT_TRUE(writer.value()->Write(x.data(), static_cast<uint32_t>(x.size())).ok());
+    ASSERT_TRUE(writer.value()->AppendRawChunk(first).ok());
+    ASSERT_TRUE(writer.value()->Write(y.data(), static_cast<uint32_t>(y.size())).ok());
+    ASSERT_TRUE(writer.value()->AppendRawChunk(second).ok());
+    ASSERT_TRUE(writer.value()->Finish().ok());
+    writer.value().reset();
+    std::string copy = dir / "copy.bin";
+    morvane_test::WriteFile(copy, table.bytes());
+    File copyFile;
+    ASSERT_TRUE(copyFile.Open(SystemFileSystem(), copy.c_str(), "rb"));
+    Result<std::unique_ptr<ChunkReader>> copied =
+        ChunkReader::Open(copyFile.readable(), 0, &faults);
+    ASSERT_TRUE(copied.ok());
+    Bytes all(1000);
+    all.resize(copied.value()->Read(all.data(), 1000));
+    EXPECT_EQ(all, Concat({x, a, y, b}));
+    EXPECT_TRUE(copied.value()->status().ok());
+  }
+  EXPECT_EQ(faults.count(), 0);
 }
 
 }  // namespace
