@@ -25,40 +25,83 @@ bool ChunkEncoder::Init() {
   return true;
 }
 
+namespace {
+
+// The chunk header and compressed record of `size` plain bytes deflated to
+// `deflatedLength`, at `out`.
+void StoreDeflatedHead(uint8_t* out, uint32_t size, uint32_t deflatedLength) {
+  memset(out, 0, kChunkHeaderSize + kCompressedRecordSize);
+  StoreU32(out, deflatedLength + kCompressedRecordSize);
+  out[4] = 1;
+  uint8_t* record = out + kChunkHeaderSize;
+  StoreU32(record, size);
+  StoreU32(record + 4, kRecordFixed1);
+  StoreU32(record + 8, kRecordFixed2);
+  StoreU32(record + 12, kRecordFixed3);
+  StoreU32(record + 16, deflatedLength);
+}
+
+void StoreStoredHead(uint8_t* out, uint32_t size) {
+  StoreU32(out, size);
+  out[4] = 0;
+}
+
+}  // namespace
+
+bool ChunkEncoder::Deflate(const uint8_t* data, uint32_t size, uint32_t* deflatedLength,
+                           bool* failed) {
+  *failed = false;
+  deflateReset(&zlib_);
+  zlib_.next_in = const_cast<uint8_t*>(data);
+  zlib_.avail_in = size;
+  zlib_.next_out = deflated_.data();
+  zlib_.avail_out = bound_;
+  if (deflate(&zlib_, Z_FINISH) != Z_STREAM_END) {
+    *failed = true;
+    return false;
+  }
+  *deflatedLength = bound_ - zlib_.avail_out;
+  double ratio = size == 0 ? HUGE_VAL : static_cast<double>(*deflatedLength) / size;
+  // Deflated bytes must also fit one block: readers size their buffers by
+  // the block size.
+  return ratio <= static_cast<double>(threshold_) && *deflatedLength <= blockSize_;
+}
+
 bool ChunkEncoder::Encode(const uint8_t* data, uint32_t size, bool store,
                           std::vector<uint8_t>* chunk) {
   chunk->clear();
-  if (!store) {
-    deflateReset(&zlib_);
-    zlib_.next_in = const_cast<uint8_t*>(data);
-    zlib_.avail_in = size;
-    zlib_.next_out = deflated_.data();
-    zlib_.avail_out = bound_;
-    if (deflate(&zlib_, Z_FINISH) != Z_STREAM_END) return false;
-    uint32_t deflatedLength = bound_ - zlib_.avail_out;
-    double ratio = size == 0 ? HUGE_VAL : static_cast<double>(deflatedLength) / size;
-    // Deflated bytes must also fit one block: readers size their buffers by
-    // the block size.
-    if (ratio <= static_cast<double>(threshold_) && deflatedLength <= blockSize_) {
-      chunk->resize(kChunkHeaderSize + kCompressedRecordSize + deflatedLength);
-      uint8_t* out = chunk->data();
-      memset(out, 0, kChunkHeaderSize + kCompressedRecordSize);
-      StoreU32(out, deflatedLength + kCompressedRecordSize);
-      out[4] = 1;
-      uint8_t* record = out + kChunkHeaderSize;
-      StoreU32(record, size);
-      StoreU32(record + 4, kRecordFixed1);
-      StoreU32(record + 8, kRecordFixed2);
-      StoreU32(record + 12, kRecordFixed3);
-      StoreU32(record + 16, deflatedLength);
-      memcpy(record + kCompressedRecordSize, deflated_.data(), deflatedLength);
-      return true;
-    }
+  uint32_t deflatedLength = 0;
+  bool failed = false;
+  if (!store && Deflate(data, size, &deflatedLength, &failed)) {
+    chunk->resize(kRoomInFront + deflatedLength);
+    StoreDeflatedHead(chunk->data(), size, deflatedLength);
+    memcpy(chunk->data() + kRoomInFront, deflated_.data(), deflatedLength);
+    return true;
   }
+  if (failed) return false;
   chunk->resize(kChunkHeaderSize + size);
-  StoreU32(chunk->data(), size);
-  (*chunk)[4] = 0;
+  StoreStoredHead(chunk->data(), size);
   if (size > 0) memcpy(chunk->data() + kChunkHeaderSize, data, size);
+  return true;
+}
+
+bool ChunkEncoder::EncodeInPlace(uint8_t* block, uint32_t size, bool store, uint32_t* start,
+                                 uint32_t* length) {
+  uint8_t* plain = block + kRoomInFront;
+  uint32_t deflatedLength = 0;
+  bool failed = false;
+  if (!store && Deflate(plain, size, &deflatedLength, &failed)) {
+    StoreDeflatedHead(block, size, deflatedLength);
+    memcpy(plain, deflated_.data(), deflatedLength);
+    *start = 0;
+    *length = kRoomInFront + deflatedLength;
+    return true;
+  }
+  if (failed) return false;
+  // A stored chunk is its header right in front of the plain bytes.
+  *start = kRoomInFront - kChunkHeaderSize;
+  *length = kChunkHeaderSize + size;
+  StoreStoredHead(block + *start, size);
   return true;
 }
 

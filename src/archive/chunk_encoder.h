@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "archive/chunk_format.h"
 #include "platform/status.h"
 
 namespace morvane {
@@ -35,6 +36,17 @@ class ChunkEncoder {
   // deflate does not finish; `chunk` is then empty.
   bool Encode(const uint8_t* data, uint32_t size, bool store, std::vector<uint8_t>* chunk);
 
+  // Room that EncodeInPlace needs in front of the plain bytes: a chunk
+  // header and a compressed record.
+  static constexpr uint32_t kRoomInFront = kChunkHeaderSize + kCompressedRecordSize;
+
+  // As Encode, for `size` plain bytes that stand at block + kRoomInFront:
+  // the chunk is made in the same buffer, over the plain bytes, and is then
+  // its bytes from *start on, *length of them. One buffer of kRoomInFront
+  // + blockSize bytes thus holds a chunk from its plain bytes until it is
+  // written.
+  bool EncodeInPlace(uint8_t* block, uint32_t size, bool store, uint32_t* start, uint32_t* length);
+
  private:
   uint32_t blockSize_;
   int level_;
@@ -42,6 +54,11 @@ class ChunkEncoder {
   z_stream zlib_;
   bool ready_ = false;
   uint32_t bound_ = 0;
+  // Deflates `size` bytes into deflated_; true, with its length, when the
+  // chunk stays deflated, false with `failed` set when deflate does not
+  // finish.
+  bool Deflate(const uint8_t* data, uint32_t size, uint32_t* deflatedLength, bool* failed);
+
   std::vector<uint8_t> deflated_;
 };
 

@@ -7,8 +7,9 @@ namespace morvane {
 
 namespace {
 
-// Enough slots to keep every worker busy while the oldest chunk is written.
-constexpr unsigned kSlotsPerThread = 4;
+// Enough slots to keep every worker busy while the oldest chunk is written
+// or the caller is held up: about eight chunks' deflating of every worker.
+constexpr unsigned kSlotsPerThread = 8;
 
 }  // namespace
 
@@ -26,7 +27,7 @@ ChunkPipeline::~ChunkPipeline() {
 
 Status ChunkPipeline::Start() {
   slots_.resize(threads_ * kSlotsPerThread);
-  for (Slot& slot : slots_) slot.plain.resize(blockSize_);
+  for (Slot& slot : slots_) slot.bytes.resize(ChunkEncoder::kRoomInFront + blockSize_);
   for (unsigned i = 0; i < threads_; ++i) {
     encoders_.emplace_back(new (std::nothrow) ChunkEncoder(blockSize_, level_, threshold_));
     if (!encoders_.back() || !encoders_.back()->Init()) return Status::OutOfMemory();
@@ -45,7 +46,12 @@ void ChunkPipeline::Work(ChunkEncoder* encoder) {
     Slot& slot = slots_[queue_.front() % slots_.size()];
     queue_.pop_front();
     lock.unlock();
-    slot.encoded = encoder->Encode(slot.plain.data(), slot.size, slot.store, &slot.chunk);
+    uint32_t start = 0;
+    uint32_t length = 0;
+    slot.encoded =
+        encoder->EncodeInPlace(slot.bytes.data(), slot.size, slot.store, &start, &length);
+    slot.chunkStart = start;
+    slot.chunkLength = length;
     lock.lock();
     slot.state = kDone;
     chunkDone_.notify_all();
@@ -66,7 +72,7 @@ Status ChunkPipeline::WriteOldest(ChunkSink* sink, bool wait, bool* wrote) {
   if (!slot.encoded) {
     failure_ = DeflateFailure();
   } else {
-    Status written = sink->Write(slot.chunk.data(), slot.chunk.size());
+    Status written = sink->Write(slot.bytes.data() + slot.chunkStart, slot.chunkLength);
     if (!written.ok()) failure_ = written;
   }
   std::lock_guard<std::mutex> lock(mutex_);
@@ -76,8 +82,9 @@ Status ChunkPipeline::WriteOldest(ChunkSink* sink, bool wait, bool* wrote) {
   return failure_;
 }
 
-Status ChunkPipeline::FreeSlot(ChunkSink* sink, Slot** slot) {
-  if (!failure_.ok()) return failure_;
+// The slot at nextSubmit_ is kept free between calls: Submit and
+// SubmitEncoded make room for the next chunk before they return.
+Status ChunkPipeline::FreeSlot(ChunkSink* sink) {
   bool wrote = true;
   while (wrote) {
     Status status = WriteOldest(sink, /*wait=*/false, &wrote);
@@ -87,37 +94,48 @@ Status ChunkPipeline::FreeSlot(ChunkSink* sink, Slot** slot) {
     Status status = WriteOldest(sink, /*wait=*/true, &wrote);
     if (!status.ok()) return status;
   }
-  *slot = &slots_[nextSubmit_ % slots_.size()];
   return Status::Ok();
 }
 
-Status ChunkPipeline::Submit(const uint8_t* data, uint32_t size, bool store, ChunkSink* sink) {
-  Slot* slot = nullptr;
-  Status status = FreeSlot(sink, &slot);
-  if (!status.ok()) return status;
-  memcpy(slot->plain.data(), data, size);
-  slot->size = size;
-  slot->store = store;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    slot->state = kQueued;
+uint8_t* ChunkPipeline::block() {
+  return slots_[nextSubmit_ % slots_.size()].bytes.data() + ChunkEncoder::kRoomInFront;
+}
+
+void ChunkPipeline::Queue(bool done) {
+  Slot& slot = slots_[nextSubmit_ % slots_.size()];
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (done) {
+    // No worker sees the slot: it is done as it stands.
+    slot.state = kDone;
+    ++nextSubmit_;
+  } else {
+    slot.state = kQueued;
     queue_.push_back(nextSubmit_++);
   }
+}
+
+Status ChunkPipeline::Submit(uint32_t size, bool store, ChunkSink* sink) {
+  if (!failure_.ok()) return failure_;
+  Slot& slot = slots_[nextSubmit_ % slots_.size()];
+  slot.size = size;
+  slot.store = store;
+  Queue(/*done=*/false);
   workReady_.notify_one();
-  return Status::Ok();
+  return FreeSlot(sink);
 }
 
 Status ChunkPipeline::SubmitEncoded(const uint8_t* chunk, size_t size, ChunkSink* sink) {
-  Slot* slot = nullptr;
-  Status status = FreeSlot(sink, &slot);
-  if (!status.ok()) return status;
-  slot->chunk.assign(chunk, chunk + size);
-  slot->encoded = true;
-  // No worker sees the slot: it is done as it stands.
-  std::lock_guard<std::mutex> lock(mutex_);
-  slot->state = kDone;
-  ++nextSubmit_;
-  return Status::Ok();
+  if (!failure_.ok()) return failure_;
+  Slot& slot = slots_[nextSubmit_ % slots_.size()];
+  // A chunk of one block fits the slot; a larger one (never from a valid
+  // archive) makes its slot grow.
+  if (slot.bytes.size() < size) slot.bytes.resize(size);
+  memcpy(slot.bytes.data(), chunk, size);
+  slot.chunkStart = 0;
+  slot.chunkLength = size;
+  slot.encoded = true;
+  Queue(/*done=*/true);
+  return FreeSlot(sink);
 }
 
 Status ChunkPipeline::Drain(ChunkSink* sink) {

@@ -40,7 +40,12 @@ Status ChunkWriter::Init() {
     encoder_.reset(new (std::nothrow) ChunkEncoder(kWriterBlockSize, kLevel, threshold_));
     if (!encoder_ || !encoder_->Init()) return Status::OutOfMemory();
   }
-  data_.resize(kWriterBlockSize);
+  if (pipeline_) {
+    block_ = pipeline_->block();
+  } else {
+    data_.resize(kWriterBlockSize);
+    block_ = data_.data();
+  }
   uint8_t header[kStreamHeaderSize];
   StoreU32(header, kWriterBlockSize);
   header[4] = kStreamVersion;
@@ -64,7 +69,7 @@ Status ChunkWriter::Write(const void* source, uint32_t size) {
   while (size > 0) {
     uint32_t n = kWriterBlockSize - cursor_;
     if (n > size) n = size;
-    memcpy(data_.data() + cursor_, in, n);
+    memcpy(block_ + cursor_, in, n);
     cursor_ += n;
     position_ += n;
     in += n;
@@ -79,9 +84,10 @@ Status ChunkWriter::Write(const void* source, uint32_t size) {
 
 Status ChunkWriter::EmitChunk(bool store) {
   if (pipeline_) {
-    Status submitted = pipeline_->Submit(data_.data(), cursor_, store, sink_.get());
+    Status submitted = pipeline_->Submit(cursor_, store, sink_.get());
     if (!submitted.ok()) return Fail(submitted);
     cursor_ = 0;
+    block_ = pipeline_->block();
     return Status::Ok();
   }
   // A chunk that fails to deflate is not written.
@@ -104,6 +110,7 @@ Status ChunkWriter::AppendRawChunk(const RawChunk& chunk) {
       pipeline_ ? pipeline_->SubmitEncoded(chunk.bytes.data(), chunk.bytes.size(), sink_.get())
                 : sink_->Write(chunk.bytes.data(), chunk.bytes.size());
   if (!written.ok()) return Fail(written);
+  if (pipeline_) block_ = pipeline_->block();
   position_ += info.plainSize;
   return Status::Ok();
 }

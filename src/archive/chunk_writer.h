@@ -67,8 +67,11 @@ class ChunkWriter final : public StreamWriter {
   FaultListener* faults_;
   float threshold_;
   unsigned threads_;
-  std::vector<uint8_t> data_;  // the plain bytes of the chunk being filled
-  uint32_t cursor_ = 0;        // bytes of data_ taken
+  std::vector<uint8_t> data_;  // the plain bytes of the chunk being filled (one thread)
+  // Where the plain bytes of the chunk being filled gather: data_ on one
+  // thread, else the pipeline's next block, so that they are copied once.
+  uint8_t* block_ = nullptr;
+  uint32_t cursor_ = 0;  // bytes of block_ taken
   uint32_t position_ = 0;
   Status failure_;
   std::unique_ptr<ChunkEncoder> encoder_;    // one thread
