@@ -236,6 +236,34 @@ TEST(ChunkWriterTest, TakesRawChunksUnchangedBetweenItsOwn) {
   }
 }
 
+// Raw chunks and the writer's own, many times round the ring of every
+// thread count: the same bytes as on one thread.
+TEST(ChunkWriterTest, RawChunksRoundTheRingChangeNoByte) {
+  const Bytes copied = StoredChunk(RandomBytes(16384, 4));
+  const Bytes own = PatternOf(3 * 16384 + 99, 3);
+  Bytes single;
+  for (unsigned threads : {1u, 2u, 3u}) {
+    SCOPED_TRACE(threads);
+    morvane_test::MemoryWritableFile file(0);
+    RecordingFaults faults;
+    Result<std::unique_ptr<ChunkWriter>> started =
+        ChunkWriter::Start(&file, kDefaultRatio, threads, &faults);
+    ASSERT_TRUE(started.ok());
+    ChunkWriter* writer = started.value().get();
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_TRUE(writer->AppendRawChunk(Raw(copied)).ok());
+      ASSERT_TRUE(writer->Write(own.data(), static_cast<uint32_t>(own.size() - i)).ok());
+    }
+    ASSERT_TRUE(writer->Finish().ok());
+    started.value().reset();
+    if (threads == 1) {
+      single = file.bytes();
+    } else {
+      EXPECT_EQ(file.bytes(), single);
+    }
+  }
+}
+
 TEST(ChunkWriterTest, RefusesWhatIsNoWholeChunkOfAtMostABlock) {
   const Bytes stored = StoredChunk(PatternOf(10, 1));
   const Bytes deflated = DeflatedChunk(PatternOf(10, 1));
