@@ -2,10 +2,12 @@
 // tool uses: no input may crash it, run it out of stack or take more than
 // its bounds, and every entry it hands out lies inside the text, in order.
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "descriptor/descriptor_reader.h"
 #include "fuzz_support.h"
+#include "platform/system_file_system.h"
 #include "resources/stream_map_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane::StreamMapReader map;
   map.LoadText(text);
   std::vector<uint32_t> types;
-  morvane::CollectMapTypes(map, &types);
+  std::optional<std::string> unknownType;
+  // Only looks whether the files the records name exist.
+  morvane::CollectMapTypes(morvane::SystemFileSystem(), map, morvane_fuzz::ScratchDir(), &types,
+                           &unknownType);
   morvane::ResourceDefinition definition;
   map.Rewind();
   for (morvane::StreamMapReader::Step step = map.Next(&definition);

@@ -141,19 +141,20 @@ TEST_F(CreateTest, FailuresLeaveTheEarlierArchiveAsItWas) {
     std::vector<std::string> types;
     std::vector<BuiltResource> built;
   } cases[] = {
-      // Sources that cannot be read are left out; their types stay in the table.
+      // Sources that cannot be read are left out, and so are their types, unless
+      // another record uses them.
       {Map(Resource("<Type>Speech</Type><Path>gone.bin</Path>") + good +
            Resource("<Type>Effects</Type><Path>folder</Path>")),
        "Unable to open file \"gone.bin\". Ingoring...\n"
        "Unable to open file \"folder\". Ingoring...\n",
        1,
-       {"Speech", "XML", "Table", "Effects"},
+       {"XML", "Table"},
        goodBuilt},
       // A raw Script needs its path like every generic resource.
       {Map(Resource("<Type>Script</Type><Flag>raw</Flag>") + good),
        "Unable to open file \"(null)\". Ingoring...\n",
        1,
-       {"Script", "XML", "Table"},
+       {"XML", "Table"},
        goodBuilt},
       // An invalid definition stops creation: no new archive.
       {Map(good + "<Resource><Name>n</Name></Resource>" + Resource("<Type>Actors</Type>")),

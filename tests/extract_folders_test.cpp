@@ -162,22 +162,20 @@ TEST_F(ExtractFoldersTest, NamesWithFoldersAreExtractedIntoSubfoldersAndCreatedB
        {{"city/main.lua", Text(lua)}, {"city/lib/util.lua", Text(data)}},
        {"scripts/city", "city\\main.lua", "city\\lib\\util.lua"},
        ""},
-      // A folder cannot be made where a file is: the resource is skipped as
-      // before, its record stays, and the Table behind it is extracted.
+      // A folder cannot be made where a file is: the folder part takes a
+      // free name, and the record keeps the stored name.
       {"texture through an existing file",
        {"Texture", "plain.bin/x.dds", TexturePayload(head10, image)},
        {"plain.bin"},
-       {{"plain.bin", "earlier"}},
-       {"plain.bin/x.dds"},
-       "Unable to open \"" + Native("out/plain.bin/x.dds") + "\"!\n",
-       false},
+       {{"plain.bin", "earlier"}, {"plain_1.bin/x.dds", Text(image)}},
+       {"plain_1.bin/x.dds"},
+       "Duplicate file name \"plain.bin/x.dds\", saved as \"plain_1.bin/x.dds\"!\n"},
       {"memory file through an existing file, deeper",
        {"MemFile", "plain.bin\\in\\x.cfg", MemFilePayload("plain.bin\\in\\x.cfg", data)},
        {"plain.bin"},
-       {{"plain.bin", "earlier"}},
-       {"plain.bin\\in\\x.cfg"},
-       "Unable to open \"" + Native("out/plain.bin/in/x.cfg") + "\"!\n",
-       false},
+       {{"plain.bin", "earlier"}, {"plain_1.bin/in/x.cfg", Text(data)}},
+       {"plain_1.bin\\in\\x.cfg"},
+       "Duplicate file name \"plain.bin\\in\\x.cfg\", saved as \"plain_1.bin\\in\\x.cfg\"!\n"},
   };
   const Resource after = {"Table", "after", ToBytes("table bytes")};
   for (const FolderCase& c : cases) {
@@ -303,31 +301,34 @@ TEST_F(ExtractFoldersTest, TheStreamMapMayLieInASubfolderAndMustStayInside) {
 }
 
 // A name that leads through the stream map's own name would put a folder
-// where the map is written last, and the whole map would be lost: that one
-// file cannot be opened, its record stays as for any such file, and the map
-// with every other record and file is written.
-TEST_F(ExtractFoldersTest, ANameThroughTheStreamMapsNameLeavesOutThatFileOnly) {
+// where the map is written last: its folder part takes a free name, the
+// record keeps the stored name, and creation gives every resource back.
+TEST_F(ExtractFoldersTest, ANameThroughTheStreamMapsNameIsSavedUnderAFreeName) {
   const Resource keep = {"MemFile", "keep.cfg", MemFilePayload("keep.cfg", ToBytes("keep me"))};
   const Resource after = {"Table", "after", ToBytes("table bytes")};
   const struct {
     std::vector<std::string> mapOption;
     std::string mapFile;  // inside osm/
     Resource through;
-    std::string recordPath;
+    std::string saved;  // the name it is saved under
+    std::string contents;
   } cases[] = {
       {{},
        "Stream.xml",
        {"Texture", "Stream.xml/a.dds", TexturePayload(Filler(10, 1), ToBytes("image"))},
-       "Stream.xml/a.dds"},
+       "Stream_1.xml/a.dds",
+       "image"},
       {{"-m", "sub/map.xml"},
        "sub/map.xml",
        {"Texture", "sub/map.xml/x", TexturePayload(Filler(10, 2), ToBytes("image"))},
-       Native("../") + "sub/map.xml/x"},
+       "sub/map_1.xml/x",
+       "image"},
       {{"-m", "sub/map.xml"},
        "sub/map.xml",
        {"MemFile", "sub\\map.xml\\deep\\x.cfg",
         MemFilePayload("sub\\map.xml\\deep\\x.cfg", ToBytes("cfg"))},
-       Native("../") + "sub\\map.xml\\deep\\x.cfg"},
+       "sub\\map_1.xml\\deep\\x.cfg",
+       "cfg"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.through.name);
@@ -336,21 +337,22 @@ TEST_F(ExtractFoldersTest, ANameThroughTheStreamMapsNameLeavesOutThatFileOnly) {
     std::vector<std::string> args = {"e", "-o", "osm"};
     args.insert(args.end(), c.mapOption.begin(), c.mapOption.end());
     args.push_back("sm.sds");
-    std::string unopened = "osm/" + c.through.name;
-    std::replace(unopened.begin(), unopened.end(), '\\', '/');
-    ExpectRun(args, "Unable to open \"" + Native(unopened) + "\"!\n", 1);
+    ExpectRun(args,
+              "Duplicate file name \"" + c.through.name + "\", saved as \"" + c.saved + "\"!\n", 0);
     FileMap files = FilesIn(dir_ / "osm");
     std::string map = files[c.mapFile];
     files.erase(c.mapFile);
-    EXPECT_EQ(files, (FileMap{{"keep.cfg", "keep me"}, {"Table_0.bin", "table bytes"}}));
-    for (const std::string& path :
-         {Native(c.mapFile == "Stream.xml" ? "" : "../") + "keep.cfg", c.recordPath,
-          Native(c.mapFile == "Stream.xml" ? "" : "../") + "Table_0.bin"}) {
+    std::string saved = c.saved;
+    std::replace(saved.begin(), saved.end(), '\\', '/');
+    EXPECT_EQ(
+        files,
+        (FileMap{{"keep.cfg", "keep me"}, {"Table_0.bin", "table bytes"}, {saved, c.contents}}));
+    std::string back = Native(c.mapFile == "Stream.xml" ? "" : "../");
+    for (const std::string& path : {back + "keep.cfg", back + c.saved, back + "Table_0.bin"}) {
       EXPECT_NE(map.find(PathElement(path)), std::string::npos) << path << "\n" << map;
     }
-    // The creation skips the file that is not there and packs the rest.
-    ExpectCreated("osm/" + c.mapFile, "Unable to open file \"" + c.recordPath + "\". Ingoring...\n",
-                  1, RebuiltArchive({keep, after}, TypesOf({keep, c.through, after})));
+    ExpectCreated("osm/" + c.mapFile, "", 0,
+                  RebuiltArchive({keep, c.through, after}, TypesOf({keep, c.through, after})));
   }
 }
 

@@ -19,17 +19,32 @@ struct Record {
   std::string type;
   std::string name;  // kNoName: no Name element
   std::string path;
+  std::vector<uint32_t> memory = {};  // the four figures; empty: all zero
 };
 
-// The stream map as the tool prints it, for generic records.
-std::string StreamMapText(const std::vector<Record>& records) {
+// The stream map as the tool prints it, for generic records, and the
+// `Types` element when `types` is not empty.
+std::string StreamMapText(const std::vector<Record>& records,
+                          const std::vector<std::string>& types = {}) {
+  static const char* const kFigures[] = {"SlotRamRequired", "SlotVramRequired", "OtherRamRequired",
+                                         "OtherVramRequired"};
   std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n";
-  if (records.empty()) return TextFileBytes(text + "<StreamMap />\n");
+  if (records.empty() && types.empty()) return TextFileBytes(text + "<StreamMap />\n");
   text += "<StreamMap>\n";
   for (const Record& record : records) {
     text += "    <Resource>\n        <Type>" + record.type + "</Type>\n";
     if (record.name != kNoName) text += "        <Name>" + record.name + "</Name>\n";
-    text += "        <Path>" + record.path + "</Path>\n        <Flag>raw</Flag>\n    </Resource>\n";
+    text += "        <Path>" + record.path + "</Path>\n        <Flag>raw</Flag>\n";
+    for (size_t i = 0; i < record.memory.size(); ++i) {
+      text += std::string("        <") + kFigures[i] + ">" + std::to_string(record.memory[i]) +
+              "</" + kFigures[i] + ">\n";
+    }
+    text += "    </Resource>\n";
+  }
+  if (!types.empty()) {
+    text += "    <Types>\n";
+    for (const std::string& type : types) text += "        <Type>" + type + "</Type>\n";
+    text += "    </Types>\n";
   }
   return TextFileBytes(text + "</StreamMap>\n");
 }
@@ -52,9 +67,12 @@ SdsFixture SampleArchive() {
   return archive;
 }
 
+// The records keep the memory figures where one is not zero.
 const std::vector<Record> kSampleRecords = {
-    {"Table", "tables/one", "Table_0.bin"},   {"XML", "config &amp; more.xml", "XML_0.bin"},
-    {"Table", kNoName, "Table_1.bin"},        {"Speech", "tex.dds", "Speech_0.bin"},
+    {"Table", "tables/one", "Table_0.bin"},
+    {"XML", "config &amp; more.xml", "XML_0.bin", {7, 0, 0, 0}},
+    {"Table", kNoName, "Table_1.bin"},
+    {"Speech", "tex.dds", "Speech_0.bin", {0, 0xFFFFFFFF, 0, 12345}},
     {"Table", "tables/three", "Table_2.bin"},
 };
 
@@ -104,10 +122,11 @@ class ExtractTest : public ::testing::Test {
 
 // Prefixes every name with `folder` and adds the stream map `mapName`.
 FileMap InFolder(const std::string& folder, const FileMap& files, const std::string& mapName = "",
-                 const std::vector<Record>& records = {}) {
+                 const std::vector<Record>& records = {},
+                 const std::vector<std::string>& types = {}) {
   FileMap result;
   for (const auto& file : files) result[folder + "/" + file.first] = file.second;
-  if (!mapName.empty()) result[folder + "/" + mapName] = StreamMapText(records);
+  if (!mapName.empty()) result[folder + "/" + mapName] = StreamMapText(records, types);
   return result;
 }
 
@@ -217,10 +236,12 @@ TEST_F(ExtractTest, AWalkThatEndsEarlyKeepsWhatCameBefore) {
   const std::string warning = "Warning: Stream not fully processed!\n";
   const std::vector<Record>& all = kSampleRecords;
 
+  // The resources read before use only two types of the table: the map
+  // keeps the whole table.
   WriteArchive(damaged);
   ExpectRun({"e", "-o", "out", "in.sds"}, warning, 1,
             InFolder("out", Only(kSampleFiles, {"Table_0.bin", "XML_0.bin"}), "Stream.xml",
-                     {all[0], all[1]}));
+                     {all[0], all[1]}, {"Table", "XML", "Speech"}));
   std::filesystem::remove_all(dir_ / "out");
   ExpectRun({"e", "-s", "-o", "x.dump", "in.sds"}, warning, 1,
             {{"x.dump", DumpOf(damaged, {24, 28, 25}, {0, 1})}});

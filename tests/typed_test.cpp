@@ -6,6 +6,7 @@
 // need no deflate of their own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,6 +43,24 @@ std::string ScriptChild(const std::string& name, const std::string& path) {
          "        </Script>\n";
 }
 
+// The memory figures that close a record.
+std::string Figures(const MemoryFigures& memory) {
+  return Child("SlotRamRequired", std::to_string(memory[0])) +
+         Child("SlotVramRequired", std::to_string(memory[1])) +
+         Child("OtherRamRequired", std::to_string(memory[2])) +
+         Child("OtherVramRequired", std::to_string(memory[3]));
+}
+
+// A Script element whose file carries hash words, with the CRC-32 of its
+// contents.
+std::string HashedScriptChild(const std::string& name, const std::string& path,
+                              const std::string& hash, const Bytes& contents) {
+  char crc[9];
+  snprintf(crc, sizeof(crc), "%08X", ReferenceCrc32(contents));
+  return "        <Script>\n" + Child("Name", name, 3) + Child("Path", path, 3) +
+         Child("Hash", hash, 3) + Child("Crc", crc, 3) + "        </Script>\n";
+}
+
 std::string Mismatch(const std::string& name) {
   return "Warning: Fields of resource \"" + name + "\" do not match its payload size!\n";
 }
@@ -62,17 +81,15 @@ class TypedTest : public ToolFolderTest {
   }
 };
 
-// One resource of one typed kind: what extraction writes for it, and what
-// creation makes of that again.
+// One resource of one typed kind: what extraction writes for it. Created
+// again, it comes back as it was: descriptor name, payload and figures.
 struct TypedCase {
   const char* label;
   std::string type;
   std::string name;  // descriptor name in the archive
   Bytes payload;
   FileMap files;        // extracted files beside the stream map
-  std::string records;  // its Resource element
-  std::string rebuiltName;
-  Bytes rebuiltPayload;
+  std::string records;  // its Resource element, but for the figures that end it
 };
 
 TEST_F(TypedTest, EveryKindIsExtractedToItsFilesAndRecordAndCreatedBack) {
@@ -90,110 +107,108 @@ TEST_F(TypedTest, EveryKindIsExtractedToItsFilesAndRecordAndCreatedBack) {
        "wall.dds",
        TexturePayload(textureHead, ToBytes("image bytes")),
        {{"wall.dds", "image bytes"}},
-       Record("Texture", Child("Path", "wall.dds") + Child("Header", "01AB00102030405060FF")),
-       "wall.dds",
-       TexturePayload(textureHead, ToBytes("image bytes"))},
+       Record("Texture", Child("Path", "wall.dds") + Child("Header", "01AB00102030405060FF"))},
       {"texture without image",
        "Texture",
        "empty.dds",
        textureHead,
        {{"empty.dds", ""}},
-       Record("Texture", Child("Path", "empty.dds") + Child("Header", "01AB00102030405060FF")),
-       "empty.dds",
-       textureHead},
+       Record("Texture", Child("Path", "empty.dds") + Child("Header", "01AB00102030405060FF"))},
       {"mipmap",
        "Mipmap",
        "wall.dds",
        TexturePayload(mipmapHead, ToBytes("smaller image")),
        {{"MIP_wall.dds", "smaller image"}},
        Record("Mipmap", Child("Name", "wall.dds") + Child("Path", "MIP_wall.dds") +
-                            Child("Header", "FEDCBA98765432100F")),
-       "wall.dds",
-       TexturePayload(mipmapHead, ToBytes("smaller image"))},
-      // The stored name counts, not the descriptor name.
+                            Child("Header", "FEDCBA98765432100F"))},
+      // The stored name is the record's Name; the descriptor's own name,
+      // where it differs, follows the other children.
       {"sound",
        "Sound",
        "wind",
        SoundPayload("sfx/ambient/wind", bank),
        {{"wind.fsb", Text(bank)}},
-       Record("Sound", Child("Name", "sfx/ambient/wind") + Child("Path", "wind.fsb")),
-       "sfx/ambient/wind",
-       SoundPayload("sfx/ambient/wind", bank)},
+       Record("Sound", Child("Name", "sfx/ambient/wind") + Child("Path", "wind.fsb") +
+                           Child("SourceDataDescription", "wind"))},
       {"sound whose name ends in /",
        "Sound",
        "s",
        SoundPayload("sfx/", bank),
        {{".fsb", Text(bank)}},
-       Record("Sound", Child("Name", "sfx/") + Child("Path", ".fsb")),
-       "sfx/",
-       SoundPayload("sfx/", bank)},
+       Record("Sound",
+              Child("Name", "sfx/") + Child("Path", ".fsb") + Child("SourceDataDescription", "s"))},
+      {"sound named as it stores its name",
+       "Sound",
+       "sfx/wind",
+       SoundPayload("sfx/wind", bank),
+       {{"wind.fsb", Text(bank)}},
+       Record("Sound", Child("Name", "sfx/wind") + Child("Path", "wind.fsb"))},
       {"audio sectors",
        "AudioSectors",
        "harbour",
        AudioSectorPayload("streams/harbour_01", sectors),
        {{"harbour_01", Text(sectors)}},
-       Record("AudioSectors", Child("Name", "streams/harbour_01") + Child("Path", "harbour_01")),
-       "streams/harbour_01",
-       AudioSectorPayload("streams/harbour_01", sectors)},
+       Record("AudioSectors", Child("Name", "streams/harbour_01") + Child("Path", "harbour_01") +
+                                  Child("SourceDataDescription", "harbour"))},
       {"memory file",
        "MemFile",
        "startup",
        MemFilePayload("config/startup.bin", memory),
        {{"startup.bin", Text(memory)}},
-       Record("MemFile", Child("Name", "config/startup.bin") + Child("Path", "startup.bin")),
-       "config/startup.bin",
-       MemFilePayload("config/startup.bin", memory)},
-      // Hash words are not carried; a script is always named "not available".
+       Record("MemFile", Child("Name", "config/startup.bin") + Child("Path", "startup.bin") +
+                             Child("SourceDataDescription", "startup"))},
+      // A script keeps its directory's descriptor name and, for each file
+      // with hash words, the words and the CRC-32 of the contents.
       {"script",
        "Script",
        "city scripts",
        ScriptPayload("scripts/city",
                      {{"scripts/city/main.lua", {1, 0xABCDEF01, 0, 0xFFFFFFFF}, mainLua},
-                      {"scripts/city/util.lua", {2, 3, 4, 5}, utilLua}}),
+                      {"scripts/city/util.lua", {0, 0, 0, 0}, utilLua}}),
        {{"main.lua", Text(mainLua)}, {"util.lua", Text(utilLua)}},
-       Record("Script", Child("Path", "scripts/city") +
-                            ScriptChild("scripts/city/main.lua", "main.lua") +
-                            ScriptChild("scripts/city/util.lua", "util.lua")),
-       kNoName,
-       ScriptPayload("scripts/city", {{"scripts/city/main.lua", {0, 0, 0, 0}, mainLua},
-                                      {"scripts/city/util.lua", {0, 0, 0, 0}, utilLua}})},
+       Record("Script", Child("Name", "city scripts") + Child("Path", "scripts/city") +
+                            HashedScriptChild("scripts/city/main.lua", "main.lua",
+                                              "00000001ABCDEF0100000000FFFFFFFF", mainLua) +
+                            ScriptChild("scripts/city/util.lua", "util.lua"))},
       {"script without files",
        "Script",
        kNoName,
        ScriptPayload("scripts/none", {}),
        {},
-       Record("Script", Child("Path", "scripts/none")),
-       kNoName,
-       ScriptPayload("scripts/none", {})},
+       Record("Script", Child("Path", "scripts/none"))},
       // Stored names longer than the listing shows are kept whole.
       {"memory file with a long stored name",
        "MemFile",
        "m",
        MemFilePayload(longFolder + "/startup.bin", memory),
        {{"startup.bin", Text(memory)}},
-       Record("MemFile", Child("Name", longFolder + "/startup.bin") + Child("Path", "startup.bin")),
-       longFolder + "/startup.bin",
-       MemFilePayload(longFolder + "/startup.bin", memory)},
+       Record("MemFile", Child("Name", longFolder + "/startup.bin") + Child("Path", "startup.bin") +
+                             Child("SourceDataDescription", "m"))},
       {"script with long stored names",
        "Script",
        kNoName,
-       ScriptPayload(longFolder, {{longFolder + "/main.lua", {0, 0, 0, 0}, mainLua}}),
+       ScriptPayload(longFolder, {{longFolder + "/main.lua", {0, 0, 0, 7}, mainLua}}),
        {{"main.lua", Text(mainLua)}},
-       Record("Script",
-              Child("Path", longFolder) + ScriptChild(longFolder + "/main.lua", "main.lua")),
-       kNoName,
-       ScriptPayload(longFolder, {{longFolder + "/main.lua", {0, 0, 0, 0}, mainLua}})},
+       Record("Script", Child("Path", longFolder) +
+                            HashedScriptChild(longFolder + "/main.lua", "main.lua",
+                                              "00000000000000000000000000000007", mainLua))},
   };
-  for (const TypedCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    SdsFixture archive;
-    archive.Type(c.type).Entry(0, RegistryVersion(c.type), c.payload, c.name);
-    archive.entries[0].memory[1] = 4096;
-    FileMap files = c.files;
-    files["Stream.xml"] = MapText(c.records);
-    EXPECT_EQ(Extract(archive, "", 0), files);
-    ExpectCreated("out/Stream.xml", "", 0,
-                  ExpectedArchive({c.type}, {{c.type, c.rebuiltName, Text(c.rebuiltPayload)}}));
+  // Figures on the entry, none in the record: a record without figures
+  // builds its entry with zeros.
+  for (const MemoryFigures& memory : {MemoryFigures{0, 4096, 0, 0}, MemoryFigures{0, 0, 0, 0}}) {
+    for (const TypedCase& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + " with figures " + std::to_string(memory[1]));
+      SdsFixture archive;
+      archive.Type(c.type).Entry(0, RegistryVersion(c.type), c.payload, c.name);
+      for (int i = 0; i < 4; ++i) archive.entries[0].memory[i] = memory[i];
+      FileMap files = c.files;
+      std::string record = c.records;
+      if (memory[1] != 0) record.insert(record.size() - 16, Figures(memory));
+      files["Stream.xml"] = MapText(record);
+      EXPECT_EQ(Extract(archive, "", 0), files);
+      ExpectCreated("out/Stream.xml", "", 0,
+                    ExpectedArchive({c.type}, {{c.type, c.name, Text(c.payload), memory}}));
+    }
   }
 }
 
@@ -209,9 +224,9 @@ TEST_F(TypedTest, WithoutAStreamMapTheTextureHeaderIsDropped) {
 
 // An archive of every kind, with hash words and memory figures, in chunks of
 // 64 bytes that entries cross: extracted, created, extracted and created
-// again. The first
-// creation drops the hash words and memory figures; from then on nothing
-// changes.
+// again. The first creation cuts its chunks as the tool does and keeps
+// everything else: names, payloads, hash words, figures; from then on
+// nothing changes.
 TEST_F(TypedTest, EveryKindRoundTripsByteForByte) {
   SdsFixture first = EveryTypeArchive(64, false);
   for (FixtureEntry& entry : first.entries) entry.memory[3] = 512;
@@ -229,21 +244,16 @@ TEST_F(TypedTest, EveryKindRoundTripsByteForByte) {
                                              "tex.dds", "util.lua", "wind.fsb"}));
   EXPECT_EQ(FilesIn(dir_ / "out2"), extracted);
 
-  // What the first creation must give: the stored names as descriptor
-  // names, zero hash words, zero memory figures.
   std::vector<std::string> types;
   for (const FixtureType& type : first.types) types.push_back(type.name);
   std::vector<BuiltResource> resources;
   for (size_t i = 0; i < first.entries.size(); ++i) {
-    resources.push_back(
-        {types[first.entries[i].typeId], first.names[i], Text(first.entries[i].payload)});
+    const FixtureEntry& entry = first.entries[i];
+    resources.push_back({types[entry.typeId],
+                         first.names[i],
+                         Text(entry.payload),
+                         {entry.memory[0], entry.memory[1], entry.memory[2], entry.memory[3]}});
   }
-  resources[2].name = "sfx/ambient/wind";
-  resources[3].name = "streams/harbour_01";
-  resources[4].payload = Text(ScriptPayload(
-      "scripts/city", {{"scripts/city/main.lua", {0, 0, 0, 0}, ToBytes("print('main')")},
-                       {"scripts/city/util.lua", {0, 0, 0, 0}, ToBytes("return {}")}}));
-  resources[5].name = "config/startup.bin";
   std::string second = ReadFile(dir_ / "second.sds");
   EXPECT_TRUE(SameBytes(second, ExpectedArchive(types, resources)));
   EXPECT_TRUE(SameBytes(ReadFile(dir_ / "third.sds"), second));
@@ -264,9 +274,14 @@ TEST_F(TypedTest, FieldsThatDisagreeWithThePayloadSizeAreReported) {
   Bytes contentsCut = ScriptPayload("dir", {{"a.lua", {1, 2, 3, 4}, Filler(30, 0x22)}});
   contentsCut.resize(contentsCut.size() - 20);
   const std::string soundRecord =
-      Record("Sound", Child("Name", "sfx/wind") + Child("Path", "wind.fsb"));
-  const std::string scriptRecord =
-      Record("Script", Child("Path", "dir") + ScriptChild("a.lua", "a.lua"));
+      Record("Sound", Child("Name", "sfx/wind") + Child("Path", "wind.fsb") +
+                          Child("SourceDataDescription", "s"));
+  // The CRC-32 is that of the bytes the file was given.
+  auto scriptRecord = [](const Bytes& written) {
+    return Record("Script", Child("Path", "dir") +
+                                HashedScriptChild("a.lua", "a.lua",
+                                                  "00000001000000020000000300000004", written));
+  };
   const struct {
     const char* label;
     std::string type;
@@ -296,21 +311,22 @@ TEST_F(TypedTest, FieldsThatDisagreeWithThePayloadSizeAreReported) {
        nameCut,
        Mismatch("strea"),
        {{"strea", ""}},
-       Record("AudioSectors", Child("Name", "strea") + Child("Path", "strea"))},
+       Record("AudioSectors", Child("Name", "strea") + Child("Path", "strea") +
+                                  Child("SourceDataDescription", "a"))},
       {"script count larger than its files",
        "Script",
        kNoName,
        countTooLarge,
        Mismatch("dir"),
        {{"a.lua", "abc"}},
-       scriptRecord},
+       scriptRecord(ToBytes("abc"))},
       {"script file cut short",
        "Script",
        kNoName,
        contentsCut,
        Mismatch("dir"),
        {{"a.lua", Text(Filler(10, 0x22))}},
-       scriptRecord},
+       scriptRecord(Filler(10, 0x22))},
       // No room for the header: kept whole as a raw payload, nothing lost.
       {"texture shorter than its header",
        "Texture",
@@ -335,7 +351,8 @@ TEST_F(TypedTest, FieldsThatDisagreeWithThePayloadSizeAreReported) {
        MemFilePayload("cfg/two.bin", Filler(9, 1), 2),
        "# Files != 1!\n",
        {},
-       Record("MemFile", Child("Name", "cfg/two.bin") + Child("Path", "two.bin"))},
+       Record("MemFile", Child("Name", "cfg/two.bin") + Child("Path", "two.bin") +
+                             Child("SourceDataDescription", "m"))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -406,11 +423,14 @@ TEST_F(TypedTest, TypedFileNamesAreCheckedAndKeptApart) {
                                    Child("Header", "030303030303030303")) +
               Record("Texture", Child("Name", "MIP_w.dds") + Child("Path", "MIP_w_1.dds") +
                                     Child("Header", "04040404040404040404")) +
-              Record("Sound", Child("Name", "a/wind") + Child("Path", "wind.fsb")) +
-              Record("Sound", Child("Name", "b/wind") + Child("Path", "wind_1.fsb")) +
+              Record("Sound", Child("Name", "a/wind") + Child("Path", "wind.fsb") +
+                                  Child("SourceDataDescription", "s")) +
+              Record("Sound", Child("Name", "b/wind") + Child("Path", "wind_1.fsb") +
+                                  Child("SourceDataDescription", "s")) +
               Record("Script", Child("Path", "d") + ScriptChild("x/init.lua", "init.lua") +
                                    ScriptChild("y/init.lua", "init_1.lua")) +
-              Record("MemFile", Child("Name", "cfg/Stream.xml") + Child("Path", "Stream_1.xml"))));
+              Record("MemFile", Child("Name", "cfg/Stream.xml") + Child("Path", "Stream_1.xml") +
+                                    Child("SourceDataDescription", "m"))));
   // The refused files were never written and have no records, so creation
   // does not look for them.
   ExpectCreated("out/Stream.xml", "", 0,
@@ -419,10 +439,10 @@ TEST_F(TypedTest, TypedFileNamesAreCheckedAndKeptApart) {
                                  {"Texture", "w.dds", Text(archive.entries[1].payload)},
                                  {"Mipmap", "w.dds", Text(archive.entries[2].payload)},
                                  {"Texture", "MIP_w.dds", Text(archive.entries[3].payload)},
-                                 {"Sound", "a/wind", Text(archive.entries[5].payload)},
-                                 {"Sound", "b/wind", Text(archive.entries[6].payload)},
+                                 {"Sound", "s", Text(archive.entries[5].payload)},
+                                 {"Sound", "s", Text(archive.entries[6].payload)},
                                  {"Script", kNoName, Text(archive.entries[7].payload)},
-                                 {"MemFile", "cfg/Stream.xml", Text(archive.entries[8].payload)}}));
+                                 {"MemFile", "m", Text(archive.entries[8].payload)}}));
 }
 
 // Heads are checked before anything of their resource is written: a refused
@@ -527,8 +547,9 @@ TEST_F(TypedTest, AScriptKeepsItsMissingFilesWithoutContents) {
                  "<Script><Name>scripts/city/folder.lua</Name><Path>folder.lua</Path></Script>"
                  "<Script><Name>scripts/city/util.lua</Name><Path>util.lua</Path></Script>"
                  "</Resource>"
-                 // Without a Path the directory name is empty.
-                 "<Resource><Type>Script</Type><Name>ignored</Name></Resource>"));
+                 // Without a Path the directory name is empty; the record's
+                 // Name is the directory's descriptor name.
+                 "<Resource><Type>Script</Type><Name>named</Name></Resource>"));
   ExpectCreated(
       "maps/Stream.xml",
       "Unable to open script \"gone.lua\". Ingoring...\n"
@@ -542,7 +563,7 @@ TEST_F(TypedTest, AScriptKeepsItsMissingFilesWithoutContents) {
                                 {"scripts/city/gone.lua", {0, 0, 0, 0}, {}},
                                 {"scripts/city/folder.lua", {0, 0, 0, 0}, {}},
                                 {"scripts/city/util.lua", {0, 0, 0, 0}, ToBytes("util!")}}))},
-           {"Script", kNoName, Text(ScriptPayload("", {}))}}));
+           {"Script", "named", Text(ScriptPayload("", {}))}}));
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ bool ExtractAudioSector(ExtractionContext& context, const ExtractedResource& res
   std::string name = ReadAudioSectorName(&payload);
   OutputFile output = PrepareOutputFile(context, LastPathComponent(name));
   if (RecordsFile(context, output) &&
-      !AddFileRecord(context, {"AudioSectors", name.c_str(), output.recordPath.c_str(), nullptr})) {
+      !AddFileRecord(context, {"AudioSectors", name.c_str(), output.recordPath.c_str(), nullptr,
+                               SourceNameApartFrom(context, name)})) {
     return false;
   }
   WriteOutputFile(context, output, &payload, payload.remaining());

@@ -28,13 +28,15 @@ uint32_t PieceSize(uint32_t remaining) {
 
 }  // namespace
 
-CopyResult CopyToFile(uint32_t count, File* file, PayloadReader* payload, CopyBuffer* buffer) {
+CopyResult CopyToFile(uint32_t count, File* file, PayloadReader* payload, CopyBuffer* buffer,
+                      Crc32* crc) {
   uint32_t remaining = count;
   while (remaining > 0) {
     uint32_t piece = PieceSize(remaining);
     uint32_t read = payload->Read(buffer->data(), piece);
     remaining -= piece;
     buffer->Count(read);
+    if (crc != nullptr) crc->Update(buffer->data(), read);
     if (!file->Write(buffer->data(), read)) {
       payload->Skip(remaining);
       return CopyResult::kWriteFailed;

@@ -10,6 +10,7 @@
 #include "archive/stream_writer.h"
 #include "platform/file.h"
 #include "report/progress.h"
+#include "resources/crc32.h"
 #include "resources/payload_reader.h"
 
 namespace morvane {
@@ -49,7 +50,9 @@ enum class CopyResult {
 // Moves `count` bytes of `payload` into `file`. The bytes are consumed from
 // the payload whatever happens to the file; a payload cut short by the end
 // of the data stream gives fewer bytes, never bytes left in the buffer.
-CopyResult CopyToFile(uint32_t count, File* file, PayloadReader* payload, CopyBuffer* buffer);
+// Every byte handed to the file also goes into `crc`, when one is given.
+CopyResult CopyToFile(uint32_t count, File* file, PayloadReader* payload, CopyBuffer* buffer,
+                      Crc32* crc = nullptr);
 
 // Moves `count` bytes of `file` into the data stream. Stops at the first
 // short read, so that the stream receives only bytes really read.

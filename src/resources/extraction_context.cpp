@@ -8,11 +8,15 @@ namespace morvane {
 
 namespace {
 
-bool NamesFolder(const std::string& name) {
-  std::string path = NativePath(name);
-  size_t start = path.rfind(kPathSeparator);
-  std::string last = start == std::string::npos ? path : path.substr(start + 1);
-  return last.empty() || last == ".";
+// Whether something that is no folder stands at `name` in the output
+// folder: a folder cannot be made there.
+bool StandsAsFileIn(FileSystem& files, const char* outputPath, const std::string& name) {
+  std::string path;
+  if (!FormatPath(&path, "%s%c%s", outputPath, kPathSeparator, NativePath(name).c_str())) {
+    return false;  // too long to be there; the file's own path says so
+  }
+  Result<FileInfo> info = files.Describe(path);
+  return info.ok() && info.value().kind != FileKind::kFolder;
 }
 
 }  // namespace
@@ -26,9 +30,6 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
     output.unsafe = true;
     return output;
   }
-  // A name whose last component is empty or "." names a folder: opening it
-  // fails, and it must not take a name from the files after it.
-  bool folder = NamesFolder(name);
   // A name Windows cannot hold ("NUL.img", "a:b") is saved under one it
   // can, as a duplicate is, and the stream map records that name.
   std::string holdable = HoldableName(name);
@@ -36,10 +37,19 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
     context.reporter.Say("File name \"%s\" cannot be used on Windows, saved as \"%s\"!\n",
                          name.c_str(), holdable.c_str());
   }
-  std::string chosen = folder ? holdable : context.outputNames.FirstFree(holdable);
+  // Every resource comes back: a name used before, a folder where a file
+  // of this run or from before stands, a file where this run made a folder
+  // (the stream map is written last, its name is reserved), a name that
+  // names no file ("dir/", "."): each is saved under a free name, and the
+  // record keeps the stored name.
+  const char* outputPath = context.settings.outputPath;
+  FileSystem& files = context.files;
+  std::string chosen =
+      context.outputNames.FirstFree(holdable, [&files, outputPath](const std::string& folder) {
+        return StandsAsFileIn(files, outputPath, folder);
+      });
   std::string path;
-  if (!FormatPath(&path, "%s%c%s", context.settings.outputPath, kPathSeparator,
-                  NativePath(chosen).c_str())) {
+  if (!FormatPath(&path, "%s%c%s", outputPath, kPathSeparator, NativePath(chosen).c_str())) {
     ReportPathTooLong(context.reporter, path);
     return output;
   }
@@ -51,7 +61,7 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
     output.isInput = true;
     return output;
   }
-  if (!folder) context.outputNames.Reserve(chosen);
+  context.outputNames.Reserve(chosen);
   if (chosen != holdable) {
     context.reporter.Say("Duplicate file name \"%s\", saved as \"%s\"!\n", holdable.c_str(),
                          chosen.c_str());
@@ -61,16 +71,8 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
     output.recordPath = context.recordPrefix + chosen;
     output.renamed = true;
   }
-  // A folder where a file of this run stands, or will stand (the stream
-  // map is written last), would cost that file its place: this one cannot
-  // be opened instead, and keeps its record as such a file does. Nor can a
-  // name of a folder, and nothing is created in its place.
-  if (folder || context.outputNames.LeadsThroughUsedName(chosen)) {
-    context.reporter.LeftOut("Unable to open \"%s\"!\n", path.c_str());
-    return output;
-  }
   // Other failures to make the folders show when the file is opened.
-  Status made = CreateFoldersLeadingTo(context.files, context.settings.outputPath, chosen);
+  Status made = CreateFoldersLeadingTo(context.files, outputPath, chosen);
   if (made.IsLink()) {
     ReportThroughLink(context.reporter, name);
     output.throughLink = true;

@@ -39,8 +39,9 @@ struct ExtractedResource {
   PayloadReader& payload;  // the payload, which the extractor consumes
 };
 
-// Extracts one resource: adds its records to `map` (when there is one)
-// before it opens any output file, and writes its files through
+// Extracts one resource: adds its record to `map` (when there is one)
+// before it opens any output file (a script's Script elements follow their
+// files, whose CRC-32 they carry), and writes its files through
 // PrepareOutputFile and WriteOutputFile. False only when a stream map
 // record could not be printed ("Out of memory!\n" reported).
 using Extractor = bool (*)(ExtractionContext& context, const ExtractedResource& resource);

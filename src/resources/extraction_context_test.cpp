@@ -125,28 +125,44 @@ TEST_F(OutputFileTest, FoldersOfANameAreCreatedInsideTheOutputFolder) {
   EXPECT_EQ(Extract("x/./y//z\\c.bin", "deep"), "");
   EXPECT_EQ(ListFiles(folder_),
             (std::vector<std::string>{"new/b.bin", "sub/a.bin", "sub/a_1.bin", "x/y/z/c.bin"}));
-  // A path through a file cannot be opened; the payload is still consumed.
-  EXPECT_EQ(Extract("sub/a.bin/c.bin", "lost"),
-            "Unable to open \"" + morvane_test::Native(folder_ + "/sub/a.bin/c.bin") + "\"!\n");
+  // A path through a file of the run takes a free folder name.
+  EXPECT_EQ(Extract("sub/a.bin/c.bin", "kept"),
+            "Duplicate file name \"sub/a.bin/c.bin\", saved as \"sub/a_2.bin/c.bin\"!\n");
   EXPECT_EQ(ReadFile(folder_ + "/sub/a.bin"), "in sub");
+  EXPECT_EQ(ReadFile(folder_ + "/sub/a_2.bin/c.bin"), "kept");
+  // So does one through a file that stood there before the run.
+  morvane_test::WriteFile(folder_ + "/earlier", "earlier");
+  EXPECT_EQ(Extract("earlier/d.bin", "kept too", &output),
+            "Duplicate file name \"earlier/d.bin\", saved as \"earlier_1/d.bin\"!\n");
+  EXPECT_EQ(output.recordPath, "earlier_1/d.bin");
+  EXPECT_EQ(ReadFile(folder_ + "/earlier"), "earlier");
+  EXPECT_EQ(ReadFile(folder_ + "/earlier_1/d.bin"), "kept too");
+  // A file where the run made a folder takes a free name.
+  EXPECT_EQ(Extract("x/y", "file", &output), "Duplicate file name \"x/y\", saved as \"x/y_1\"!\n");
+  EXPECT_EQ(ReadFile(folder_ + "/x/y_1"), "file");
 }
 
 // The stream map (reserved in SetUp) is written only after every resource:
-// a folder made in its place would make it fail. Nothing is created for
-// such a name, and its record stays as for any file that cannot be opened.
-TEST_F(OutputFileTest, NoFolderIsMadeWhereAFileOfTheRunIsToStand) {
-  for (const char* name : {"Stream.xml/a.dds", "Stream.xml\\x\\b.bin", "./Stream.xml//c"}) {
+// a folder made in its place would make it fail. A name through it takes a
+// free folder name, and the record names the file written.
+TEST_F(OutputFileTest, AFolderWhereAFileOfTheRunIsToStandTakesAFreeName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Stream.xml/a.dds", "Stream_1.xml/a.dds"},
+      {"Stream.xml\\x\\b.bin", "Stream_1.xml\\x\\b.bin"},
+      {"./Stream.xml//c", "./Stream_1.xml//c"},
+  };
+  for (const auto& c : cases) {
     OutputFile output;
-    std::string path = folder_ + "/" + name;
-    EXPECT_EQ(Extract(name, "lost", &output), "Unable to open \"" + NativePath(path) + "\"!\n");
-    EXPECT_TRUE(output.refused());
-    EXPECT_FALSE(output.unsafe);
-    EXPECT_EQ(output.recordPath, name);
+    EXPECT_EQ(Extract(c.first, c.first, &output), std::string("Duplicate file name \"") + c.first +
+                                                      "\", saved as \"" + c.second + "\"!\n");
+    EXPECT_EQ(output.recordPath, c.second);
+    EXPECT_EQ(ReadFile(folder_ + "/" + NativePath(c.second)), c.first);
   }
-  EXPECT_EQ(ListEntries(folder_), std::vector<std::string>());
+  EXPECT_EQ(ListFiles(folder_), (std::vector<std::string>{"Stream_1.xml/a.dds", "Stream_1.xml/c",
+                                                          "Stream_1.xml/x/b.bin"}));
   // A name beside it is made as usual.
   EXPECT_EQ(Extract("Stream.xml.d/a.dds", "kept"), "");
-  EXPECT_EQ(ListFiles(folder_), std::vector<std::string>{"Stream.xml.d/a.dds"});
+  EXPECT_EQ(ReadFile(folder_ + "/Stream.xml.d/a.dds"), "kept");
 }
 
 TEST_F(OutputFileTest, AFolderThatCannotBeCreatedLeavesTheFileUnopened) {
@@ -232,18 +248,23 @@ TEST_F(OutputFileTest, RecordsSeenFromAMapInASubfolderClimbBackFirst) {
   EXPECT_EQ(output.recordPath, "../../tex_1.dds");
 }
 
-// A stored name that ends in "/" (or is empty) leaves no file name: the
-// folder cannot be opened as a file, every time, and renames nothing.
-TEST_F(OutputFileTest, ANameOfAFolderIsNoFileAndTakesNoName) {
+// A stored name that ends in "/" (or is empty, or ".") names no file: it
+// is saved under the first free "_<n>" in its folder.
+TEST_F(OutputFileTest, ANameOfAFolderIsSavedUnderAFreeName) {
   ASSERT_TRUE(std::filesystem::create_directory(folder_ + "/sub"));
-  for (const char* name : {"", "", "sub/", "sub\\", "."}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "_1"}, {"", "_2"}, {"sub/", "sub/_1"}, {"sub\\", "sub\\_2"}, {".", "_3"}, {"_1", "_1_1"},
+  };
+  for (const auto& c : cases) {
     OutputFile output;
-    std::string path = folder_ + morvane_test::kSeparator + NativePath(name);
-    EXPECT_EQ(Extract(name, "bytes", &output), "Unable to open \"" + path + "\"!\n") << name;
-    EXPECT_FALSE(output.renamed);
+    EXPECT_EQ(Extract(c.first, c.second, &output), std::string("Duplicate file name \"") + c.first +
+                                                       "\", saved as \"" + c.second + "\"!\n");
+    EXPECT_TRUE(output.renamed);
+    EXPECT_EQ(output.recordPath, c.second);
   }
-  EXPECT_EQ(Extract("_1", "a file"), "");
-  EXPECT_EQ(ListFiles(folder_), std::vector<std::string>{"_1"});
+  EXPECT_EQ(ListFiles(folder_),
+            (std::vector<std::string>{"_1", "_1_1", "_2", "_3", "sub/_1", "sub/_2"}));
+  EXPECT_EQ(ReadFile(folder_ + "/sub/_2"), "sub\\_2");
 }
 
 TEST_F(OutputFileTest, APathTooLongToFormIsRefusedWhole) {

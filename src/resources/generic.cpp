@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "resources/build_context.h"
 #include "resources/extraction_context.h"
+#include "resources/file_record.h"
 #include "resources/stream_map.h"
 #include "xml/xml_build.h"
 
@@ -19,11 +20,13 @@ namespace morvane {
 
 namespace {
 
-bool AddRawRecord(StreamMapWriter* map, uint32_t registryIndex, const char* name,
-                  const std::string& path) {
+bool AddRawRecord(ExtractionContext& context, uint32_t registryIndex, const std::string& path) {
+  StreamMapWriter* map = context.map;
+  const char* name = context.archive.currentName();
   if (!map->StartRecord(ResourceTypeRegistry[registryIndex].name)) return false;
   if (strcmp(name, kNotAvailable) != 0 && !map->AddValue("Name", name)) return false;
-  return map->AddValue("Path", path.c_str()) && map->AddValue("Flag", "raw");
+  return map->AddValue("Path", path.c_str()) && map->AddValue("Flag", "raw") &&
+         AddRecordTail(context, nullptr);
 }
 
 // Checks the head, appends the entry, then writes the member's head and the
@@ -41,10 +44,14 @@ bool AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
   }
   if (member.checkHead != nullptr && !member.checkHead(definition, context.reporter)) return false;
   uint32_t size = static_cast<uint32_t>(fileSize);
-  const char* name = definition.name != nullptr ? definition.name : member.fallbackName;
-  const uint32_t memory[4] = {0, 0, 0, 0};
+  // The descriptor's own name where the map keeps one apart from the
+  // name the payload stores.
+  const char* name = definition.sourceName != nullptr ? definition.sourceName
+                     : definition.name != nullptr     ? definition.name
+                                                      : member.fallbackName;
   if (!context.archive
-           .AppendEntry(definition.type, memory, static_cast<uint32_t>(headSize) + size, name)
+           .AppendEntry(definition.type, definition.memory, static_cast<uint32_t>(headSize) + size,
+                        name)
            .ok()) {
     return false;
   }
@@ -65,8 +72,7 @@ bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource) {
                      std::to_string(resource.runningNumber) + ".bin";
   OutputFile output = PrepareOutputFile(context, name);
   if (RecordsFile(context, output) &&
-      !AddRawRecord(context.map, resource.registryIndex, context.archive.currentName(),
-                    output.recordPath)) {
+      !AddRawRecord(context, resource.registryIndex, output.recordPath)) {
     context.reporter.LeftOut("Out of memory!\n");
     return false;
   }
@@ -75,7 +81,7 @@ bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource) {
 }
 
 void WriteOutputFile(ExtractionContext& context, const OutputFile& output, PayloadReader* payload,
-                     uint32_t count) {
+                     uint32_t count, Crc32* crc) {
   if (output.refused()) {
     payload->Skip(count);
     return;
@@ -96,7 +102,8 @@ void WriteOutputFile(ExtractionContext& context, const OutputFile& output, Paylo
   }
   File file;
   file.Adopt(std::move(created).value());
-  bool written = CopyToFile(count, &file, payload, &context.buffer) != CopyResult::kWriteFailed;
+  bool written =
+      CopyToFile(count, &file, payload, &context.buffer, crc) != CopyResult::kWriteFailed;
   if (!file.Close() || !written) {
     context.reporter.LeftOut("Unable to write \"%s\"!\n", output.path.c_str());
   }

@@ -9,6 +9,7 @@
 
 #include "archive/stream_writer.h"
 #include "resources/contexts.h"
+#include "resources/crc32.h"
 #include "resources/payload_reader.h"
 
 namespace morvane {
@@ -21,9 +22,10 @@ bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource);
 // Writes `count` bytes of the payload into the output file, or skips them
 // when the file is refused or cannot be opened ("Unable to open \"%s\"!\n").
 // A file that cannot be written completely is reported as
-// "Unable to write \"%s\"!\n". Either way the bytes are consumed.
+// "Unable to write \"%s\"!\n". Either way the bytes are consumed; those
+// handed to the file also go into `crc`, when one is given.
 void WriteOutputFile(ExtractionContext& context, const OutputFile& output, PayloadReader* payload,
-                     uint32_t count);
+                     uint32_t count, Crc32* crc = nullptr);
 
 // One member of the BuildFileResource family: what a type puts in front of
 // the file's bytes.

@@ -60,7 +60,8 @@ bool ExtractMemFile(ExtractionContext& context, const ExtractedResource& resourc
   std::string name = ReadMemFileName(&payload, kWholeName);
   OutputFile output = PrepareOutputFile(context, LastPathComponent(name));
   if (RecordsFile(context, output) &&
-      !AddFileRecord(context, {"MemFile", name.c_str(), output.recordPath.c_str(), nullptr})) {
+      !AddFileRecord(context, {"MemFile", name.c_str(), output.recordPath.c_str(), nullptr,
+                               SourceNameApartFrom(context, name)})) {
     return false;
   }
   if (!ReadSingleFileCount(&payload, context.reporter)) return true;

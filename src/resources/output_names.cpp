@@ -82,28 +82,68 @@ std::string NumberedFileName(const std::string& name, unsigned number) {
   return name.substr(0, cut) + "_" + std::to_string(number) + name.substr(cut);
 }
 
-void OutputNames::Reserve(const std::string& name) { used_.insert(FileSystemKey(name)); }
+void OutputNames::Reserve(const std::string& name) {
+  std::string key = FileSystemKey(name);
+  for (size_t end = key.find(kPathSeparator); end != std::string::npos;
+       end = key.find(kPathSeparator, end + 1)) {
+    folders_.insert(key.substr(0, end));
+  }
+  used_.insert(key);
+}
 
 bool OutputNames::Used(const std::string& name) const {
   return used_.count(FileSystemKey(name)) != 0;
 }
 
-bool OutputNames::LeadsThroughUsedName(const std::string& name) const {
-  // Every folder of the name is a leading part of its key.
+bool OutputNames::Taken(const std::string& name) const {
   std::string key = FileSystemKey(name);
-  for (size_t end = key.find(kPathSeparator); end != std::string::npos;
-       end = key.find(kPathSeparator, end + 1)) {
-    if (used_.count(key.substr(0, end)) != 0) return true;
-  }
-  return false;
+  return used_.count(key) != 0 || folders_.count(key) != 0;
 }
 
-std::string OutputNames::FirstFree(const std::string& name) {
-  if (!Used(name)) return name;
-  unsigned& number = firstCandidate_.emplace(FileSystemKey(name), 1).first->second;
+std::string OutputNames::FreeFolders(const std::string& name,
+                                     const StandsAsFile& standsAsFile) const {
+  std::string path = NativePath(name);
+  std::string result;
+  size_t start = 0;
+  for (size_t end = path.find(kPathSeparator); end != std::string::npos;
+       end = path.find(kPathSeparator, start)) {
+    std::string component = name.substr(start, end - start);
+    // A folder cannot be where a file of this run is, or where one stood
+    // before it (unless this run made the folder there).
+    auto blocked = [&](const std::string& folder) {
+      std::string key = FileSystemKey(folder);
+      if (used_.count(key) != 0) return true;
+      return folders_.count(key) == 0 && standsAsFile != nullptr && standsAsFile(folder);
+    };
+    if (!component.empty() && component != "." && blocked(result + component)) {
+      unsigned number = 1;
+      while (blocked(result + NumberedFileName(component, number))) ++number;
+      component = NumberedFileName(component, number);
+    }
+    result += component;
+    result += name[end];  // the separator as the name has it
+    start = end + 1;
+  }
+  return result + name.substr(start);
+}
+
+std::string OutputNames::FirstFree(const std::string& name, const StandsAsFile& standsAsFile) {
+  std::string free = FreeFolders(name, standsAsFile);
+  size_t componentStart = NativePath(free).rfind(kPathSeparator);
+  componentStart = componentStart == std::string::npos ? 0 : componentStart + 1;
+  std::string last = free.substr(componentStart);
+  bool namesFile = !last.empty() && last != ".";
+  if (!namesFile) {
+    free.resize(componentStart);  // numbered below: "dir/" becomes "dir/_1"
+  } else if (!Taken(free)) {
+    return free;
+  }
+  // "dir/" numbers apart from a file "dir".
+  std::string cacheKey = FileSystemKey(free) + (namesFile ? "" : "/");
+  unsigned& number = firstCandidate_.emplace(cacheKey, 1).first->second;
   for (;; ++number) {
-    std::string candidate = NumberedFileName(name, number);
-    if (!Used(candidate)) return candidate;
+    std::string candidate = NumberedFileName(free, number);
+    if (!Taken(candidate)) return candidate;
   }
 }
 

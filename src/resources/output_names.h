@@ -5,6 +5,7 @@
 #ifndef MORVANE_RESOURCES_OUTPUT_NAMES_H_
 #define MORVANE_RESOURCES_OUTPUT_NAMES_H_
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,24 +35,37 @@ std::string PathBackFromFolderOf(const std::string& name);
 // component when that '.' is not the component's first character.
 std::string NumberedFileName(const std::string& name, unsigned number);
 
-// The file names used so far in one run. Names are compared as the file
-// system sees them: backslashes as separators, empty and "." components
-// dropped, case kept where the file system keeps names of different case
-// apart (not on Windows).
+// Whether something that is no folder stands at `name` inside the output
+// folder already, from before the run.
+using StandsAsFile = std::function<bool(const std::string& name)>;
+
+// The file names used so far in one run, and the folders their names lead
+// into. Names are compared as the file system sees them: backslashes as
+// separators, empty and "." components dropped, case kept where the file
+// system keeps names of different case apart (not on Windows).
 class OutputNames {
  public:
-  // Marks `name` as used.
+  // Marks `name` as used, and every folder it leads into as made.
   void Reserve(const std::string& name);
   bool Used(const std::string& name) const;
-  // True when one of the folders that `name` leads into has a used name:
-  // that file stands, or will stand, where the folder would have to be.
-  bool LeadsThroughUsedName(const std::string& name) const;
-  // `name` when it is still free, else NumberedFileName with the smallest
-  // free number from 1. Marks nothing.
-  std::string FirstFree(const std::string& name);
+  // A name under which a file can be saved, `name` itself when it can be:
+  // a folder of it that is a file of this run, or that `standsAsFile`
+  // (when given) reports, takes the first free numbered form of that
+  // folder ("a/b" becomes "a_1/b"); a last component that is used, or is a
+  // folder of this run, takes the first free numbered form of the name
+  // ("c" becomes "c_1"); an empty or "." last component names no file and
+  // becomes the first free "_<n>" ("dir/" becomes "dir/_1"). The
+  // separators stay as the name has them. Marks nothing.
+  std::string FirstFree(const std::string& name, const StandsAsFile& standsAsFile = nullptr);
 
  private:
+  // True when `name` is a file or a folder of this run.
+  bool Taken(const std::string& name) const;
+  // `name` with each folder that cannot be one renamed (see FirstFree).
+  std::string FreeFolders(const std::string& name, const StandsAsFile& standsAsFile) const;
+
   std::unordered_set<std::string> used_;
+  std::unordered_set<std::string> folders_;
   // Per name: every number below this one is known to be used, so that many
   // resources of one name do not search from 1 each time.
   std::unordered_map<std::string, unsigned> firstCandidate_;

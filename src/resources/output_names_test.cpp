@@ -69,22 +69,47 @@ TEST(OutputNamesTest, FirstFreeTakesTheSmallestUnusedNumber) {
   EXPECT_EQ(names.FirstFree("d//./x"), "d//./x_1");
 }
 
-TEST(OutputNamesTest, ANameLeadsThroughAUsedNameWhenOneOfItsFoldersIsUsed) {
+// A name that cannot be saved as it is takes a free one: the folder part
+// that is a file (of this run or from before) is numbered, a last part that
+// is a folder of this run is numbered, a last part that names no file
+// becomes "_<n>".
+TEST(OutputNamesTest, ANameThatCannotBeSavedAsItIsTakesAFreeOne) {
   OutputNames names;
-  names.Reserve("Stream.xml");
-  names.Reserve("sub/map.xml");
-  names.Reserve("tex\\a.dds");
-  const std::pair<const char*, bool> cases[] = {
-      {"Stream.xml/a.dds", true},    {"Stream.xml\\x\\y", true}, {"./Stream.xml//a", true},
-      {"sub/map.xml/x", true},       {"sub\\map.xml\\x", true},  {"tex/a.dds/b/c", true},
-      {"Stream.xml", false},         {"sub/map.xml", false},     {"sub/other.xml", false},
-      {"Stream.xml.d/a.dds", false}, {"tex/b.dds", false},       {"sub", false},
+  for (const char* used :
+       {"Stream.xml", "sub/map.xml", "tex\\a.dds", "a", "c/d", "a_1/x", "_1", "dir/_1"}) {
+    names.Reserve(used);
+  }
+  // "old" stands in the output folder from before the run; "c" is a
+  // folder this run made there.
+  StandsAsFile before = [](const std::string& name) { return name == "old" || name == "c"; };
+  const std::pair<const char*, const char*> cases[] = {
+      {"Stream.xml/a.dds", "Stream_1.xml/a.dds"},
+      {"Stream.xml\\x\\y", "Stream_1.xml\\x\\y"},
+      {"./Stream.xml//a", "./Stream_1.xml//a"},
+      {"sub/map.xml/x", "sub/map_1.xml/x"},
+      {"tex/a.dds/b/c", "tex/a_1.dds/b/c"},
+      {"a/b", "a_1/b"},  // a_1 is a folder of this run: the file goes in beside x
+      {"a/x", "a_1/x_1"},
+      {"old/f.bin", "old_1/f.bin"},
+      {"c", "c_1"},  // a folder of this run, also where something stood before
+      {"c/e", "c/e"},
+      {"sub", "sub_1"},
+      {"", "_2"},
+      {".", "_2"},
+      {"dir/", "dir/_2"},
+      {"sub\\", "sub\\_1"},
+      {"sub/.", "sub/_1"},
+      {"Stream.xml/", "Stream_1.xml/_1"},
+      {"free/name", "free/name"},
+      {"Stream.xml.d/a.dds", "Stream.xml.d/a.dds"},
   };
-  for (const auto& c : cases) EXPECT_EQ(names.LeadsThroughUsedName(c.first), c.second) << c.first;
+  for (const auto& c : cases) EXPECT_EQ(names.FirstFree(c.first, before), c.second) << c.first;
+  // Without a view of the folder only the names of the run count.
+  EXPECT_EQ(names.FirstFree("old/f.bin"), "old/f.bin");
 #ifdef _WIN32
-  EXPECT_TRUE(names.LeadsThroughUsedName("STREAM.XML/a.dds"));  // case does not count there
+  EXPECT_EQ(names.FirstFree("STREAM.XML/a.dds"), "STREAM_1.XML/a.dds");  // case does not count
 #else
-  EXPECT_FALSE(names.LeadsThroughUsedName("STREAM.XML/a.dds"));
+  EXPECT_EQ(names.FirstFree("STREAM.XML/a.dds"), "STREAM.XML/a.dds");
 #endif
 }
 

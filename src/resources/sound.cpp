@@ -54,7 +54,8 @@ bool ExtractSound(ExtractionContext& context, const ExtractedResource& resource)
   payload.ReadName(nameLength, &name);
   OutputFile output = PrepareOutputFile(context, LastPathComponent(name) + ".fsb");
   if (RecordsFile(context, output) &&
-      !AddFileRecord(context, {"Sound", name.c_str(), output.recordPath.c_str(), nullptr})) {
+      !AddFileRecord(context, {"Sound", name.c_str(), output.recordPath.c_str(), nullptr,
+                               SourceNameApartFrom(context, name)})) {
     return false;
   }
   uint32_t bankSize = 0;

@@ -49,17 +49,92 @@ bool TextOf(const XmlChildReader& reader, pugi::xml_node element, std::string* t
   return true;
 }
 
+// An unsigned 32-bit decimal: digits only, at least one, at most
+// 4294967295.
+bool ParseFigure(const std::string& text, uint32_t* value) {
+  if (text.empty()) return false;
+  uint64_t figure = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    figure = figure * 10 + static_cast<uint64_t>(c - '0');
+    if (figure > UINT32_MAX) return false;
+  }
+  *value = static_cast<uint32_t>(figure);
+  return true;
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Exactly 8 × count hexadecimal digits of either case, 8 per word.
+bool ParseHexWords(const std::string& text, uint32_t* words, size_t count) {
+  if (text.size() != 8 * count) return false;
+  for (size_t word = 0; word < count; ++word) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 8; ++i) {
+      int digit = HexDigitValue(text[8 * word + i]);
+      if (digit < 0) return false;
+      value = (value << 4) | static_cast<uint32_t>(digit);
+    }
+    words[word] = value;
+  }
+  return true;
+}
+
+int FigureIndex(pugi::xml_node element) {
+  for (int i = 0; i < 4; ++i) {
+    if (Named(element, kMemoryFigureElements[i])) return i;
+  }
+  return -1;
+}
+
+// Fills a Script entry from the children of its element; false when it
+// lacks its name or its path. A Hash or Crc that is not well formed makes
+// the record incorrect.
+bool ParseScriptEntry(const XmlChildReader& reader, pugi::xml_node script, ScriptEntry* entry,
+                      bool* incorrect) {
+  bool hasName = false, hasPath = false;
+  std::string text;
+  for (pugi::xml_node part = script.first_child(); part; part = part.next_sibling()) {
+    if (part.type() != pugi::node_element) continue;
+    if (Named(part, "Name")) {
+      hasName = TextOf(reader, part, &entry->nameText, incorrect);
+    } else if (Named(part, "Path")) {
+      hasPath = TextOf(reader, part, &entry->pathText, incorrect);
+    } else if (Named(part, "Hash")) {
+      if (!TextOf(reader, part, &text, incorrect)) text.clear();
+      entry->hasHash = ParseHexWords(text, entry->hash, 4);
+      if (!entry->hasHash) *incorrect = true;
+    } else if (Named(part, "Crc")) {
+      if (!TextOf(reader, part, &text, incorrect)) text.clear();
+      entry->hasCrc = ParseHexWords(text, &entry->crc, 1);
+      if (!entry->hasCrc) *incorrect = true;
+    }
+  }
+  return hasName && hasPath;
+}
+
 // Fills `definition` from the children of one `Resource` element, the last
 // of each name counting. True when it names a known type and, unless that
-// type is Script, a path.
+// type is Script, a path, and its figures, hashes and CRCs are well formed.
 bool ParseDefinition(const XmlChildReader& reader, pugi::xml_node resource,
                      ResourceDefinition* definition) {
   bool incorrect = false;
-  bool hasPath = false, hasName = false, hasHeader = false;
+  bool hasPath = false, hasName = false, hasHeader = false, hasSourceName = false;
   std::string text;
   for (pugi::xml_node child = resource.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
-    if (Named(child, "Type")) {
+    int figure = FigureIndex(child);
+    if (figure >= 0) {
+      if (!TextOf(reader, child, &text, &incorrect)) text.clear();
+      if (!ParseFigure(text, &definition->memory[figure])) incorrect = true;
+    } else if (Named(child, "SourceDataDescription")) {
+      hasSourceName = TextOf(reader, child, &definition->sourceNameText, &incorrect);
+    } else if (Named(child, "Type")) {
       if (TextOf(reader, child, &text, &incorrect)) definition->type = LookupType(text.c_str());
     } else if (Named(child, "Flag")) {
       if (TextOf(reader, child, &text, &incorrect) && text == "raw") {
@@ -73,23 +148,17 @@ bool ParseDefinition(const XmlChildReader& reader, pugi::xml_node resource,
       hasHeader = TextOf(reader, child, &definition->headerText, &incorrect);
     } else if (Named(child, "Script")) {
       ScriptEntry entry;
-      bool hasEntryName = false, hasEntryPath = false;
-      for (pugi::xml_node part = child.first_child(); part; part = part.next_sibling()) {
-        if (part.type() != pugi::node_element) continue;
-        if (Named(part, "Name")) {
-          hasEntryName = TextOf(reader, part, &entry.nameText, &incorrect);
-        } else if (Named(part, "Path")) {
-          hasEntryPath = TextOf(reader, part, &entry.pathText, &incorrect);
-        }
+      // An entry without its name or its path is dropped.
+      if (ParseScriptEntry(reader, child, &entry, &incorrect)) {
+        definition->scripts.push_back(std::move(entry));
       }
-      // An entry without either is dropped.
-      if (hasEntryName && hasEntryPath) definition->scripts.push_back(std::move(entry));
     }
   }
   // The pointers are set once no text moves any more.
   if (hasPath) definition->path = definition->pathText.c_str();
   if (hasName) definition->name = definition->nameText.c_str();
   if (hasHeader) definition->header = definition->headerText.c_str();
+  if (hasSourceName) definition->sourceName = definition->sourceNameText.c_str();
   for (ScriptEntry& entry : definition->scripts) {
     entry.name = entry.nameText.c_str();
     entry.path = entry.pathText.c_str();
@@ -100,15 +169,35 @@ bool ParseDefinition(const XmlChildReader& reader, pugi::xml_node resource,
 
 void Reset(ResourceDefinition* definition) {
   definition->type = kNoType;
-  definition->path = definition->name = definition->header = nullptr;
+  definition->path = definition->name = definition->header = definition->sourceName = nullptr;
   definition->flags = 0;
+  for (uint32_t& figure : definition->memory) figure = 0;
   definition->scripts.clear();
   definition->pathText.clear();
   definition->nameText.clear();
   definition->headerText.clear();
+  definition->sourceNameText.clear();
+}
+
+// Whether creation will write a resource for the definition: a Script
+// always does, every other kind when its file opens.
+bool WritesResource(FileSystem& files, const ResourceDefinition& definition,
+                    const std::string& sourceFolder) {
+  if (definition.type == kScriptType && !definition.raw()) return true;
+  return definition.path != nullptr &&
+         files.IsRegularFile(PathInFolder(sourceFolder, NativePath(definition.path)));
+}
+
+void AddOnce(uint32_t index, bool (&seen)[kResourceTypeCount], std::vector<uint32_t>* types) {
+  if (seen[index]) return;
+  seen[index] = true;
+  types->push_back(index);
 }
 
 }  // namespace
+
+const char* const kMemoryFigureElements[4] = {"SlotRamRequired", "SlotVramRequired",
+                                              "OtherRamRequired", "OtherVramRequired"};
 
 bool StreamMapReader::Load(FileSystem& files, const char* path, XmlLoadError* error,
                            bool* outOfMemory) {
@@ -156,6 +245,7 @@ StreamMapReader StreamMapReader::Fork() const {
 
 void StreamMapReader::Rewind() {
   records_.reset();
+  tableNames_.clear();
   outOfMemory_ = false;
   error_ = XmlLoadError();
 }
@@ -169,7 +259,9 @@ StreamMapReader::Step StreamMapReader::Next(ResourceDefinition* definition) {
     }
     while (records_->Next()) {
       pugi::xml_node child = records_->child();
-      if (child.type() != pugi::node_element || !Named(child, "Resource")) continue;
+      if (child.type() != pugi::node_element) continue;
+      if (Named(child, "Types")) ReadTableNames(child);
+      if (!Named(child, "Resource")) continue;
       return ParseDefinition(*records_, child, definition) ? Step::kRecord : Step::kIncorrect;
     }
   } catch (const std::bad_alloc&) {
@@ -183,25 +275,48 @@ StreamMapReader::Step StreamMapReader::Next(ResourceDefinition* definition) {
   return Step::kFailed;
 }
 
-bool CollectMapTypes(StreamMapReader& reader, std::vector<uint32_t>* types) {
+void StreamMapReader::ReadTableNames(pugi::xml_node types) {
+  std::string name;
+  bool incorrect = false;
+  for (pugi::xml_node type = types.first_child(); type; type = type.next_sibling()) {
+    if (type.type() != pugi::node_element || !Named(type, "Type")) continue;
+    if (!TextOf(*records_, type, &name, &incorrect)) name.clear();
+    tableNames_.push_back(name);
+  }
+}
+
+bool CollectMapTypes(FileSystem& files, StreamMapReader& reader, const std::string& sourceFolder,
+                     std::vector<uint32_t>* types, std::optional<std::string>* unknownType) {
   types->clear();
-  bool seen[kResourceTypeCount] = {};
+  unknownType->reset();
+  std::vector<uint32_t> used;
+  bool usedSeen[kResourceTypeCount] = {};
   ResourceDefinition definition;
   reader.Rewind();
-  for (;;) {
-    StreamMapReader::Step step = reader.Next(&definition);
-    if (step == StreamMapReader::Step::kEnd) return true;
-    if (step == StreamMapReader::Step::kFailed) return false;
-    uint32_t index = definition.type;
-    if (index != kNoType && !seen[index]) {
-      seen[index] = true;
-      try {
-        types->push_back(index);
-      } catch (const std::bad_alloc&) {
-        return false;
+  try {
+    for (;;) {
+      StreamMapReader::Step step = reader.Next(&definition);
+      if (step == StreamMapReader::Step::kEnd) break;
+      if (step == StreamMapReader::Step::kFailed) return false;
+      if (step == StreamMapReader::Step::kRecord &&
+          WritesResource(files, definition, sourceFolder)) {
+        AddOnce(definition.type, usedSeen, &used);
       }
     }
+    bool seen[kResourceTypeCount] = {};
+    for (const std::string& name : reader.tableNames()) {
+      uint32_t index = name.find('\0') == std::string::npos ? LookupType(name.c_str()) : kNoType;
+      if (index == kNoType) {
+        *unknownType = name;
+        return true;
+      }
+      AddOnce(index, seen, types);
+    }
+    for (uint32_t index : used) AddOnce(index, seen, types);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
+  return true;
 }
 
 uint64_t MapSourceBytes(FileSystem& files, const StreamMapReader& reader,

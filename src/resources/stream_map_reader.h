@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,22 @@ namespace morvane {
 // Bit of ResourceDefinition::flags: rebuild with the generic builder.
 constexpr uint32_t kRawFlag = 1;
 
+// The names of an entry's four memory figures, in entry header order, as
+// the descriptor and the stream map call them.
+extern const char* const kMemoryFigureElements[4];
+
 // One file of a Script resource.
 struct ScriptEntry {
   const char* name = nullptr;
   const char* path = nullptr;
   std::string nameText, pathText;  // behind the two
+  // The four hash words of `Hash`, in payload order, and the CRC-32 of the
+  // file they were made for (`Crc`); without a Crc they are kept whatever
+  // the file holds.
+  bool hasHash = false;
+  uint32_t hash[4] = {0, 0, 0, 0};
+  bool hasCrc = false;
+  uint32_t crc = 0;
 };
 
 // What creation reads from one `Resource` element. The texts are the
@@ -40,11 +52,16 @@ struct ResourceDefinition {
   uint32_t flags = 0;
   const char* name = nullptr;
   const char* header = nullptr;
+  // `SourceDataDescription`: the descriptor's name where it differs from
+  // the name the payload stores (`name`).
+  const char* sourceName = nullptr;
+  // SlotRamRequired, SlotVramRequired, OtherRamRequired, OtherVramRequired.
+  uint32_t memory[4] = {0, 0, 0, 0};
   std::vector<ScriptEntry> scripts;
 
   bool raw() const { return (flags & kRawFlag) != 0; }
 
-  std::string pathText, nameText, headerText;  // behind the pointers
+  std::string pathText, nameText, headerText, sourceNameText;  // behind the pointers
 };
 
 class StreamMapReader {
@@ -66,14 +83,21 @@ class StreamMapReader {
   void Rewind();
 
   enum class Step {
-    kRecord,     // `definition` holds the next record
-    kIncorrect,  // the next record defines no resource: no known type, or no path
-    kEnd,        // no record follows
-    kFailed,     // the text stops the walk: failed() and error() tell why
+    kRecord,  // `definition` holds the next record
+    // The next record defines no resource: no known type, no path, or a
+    // memory figure that is not an unsigned 32-bit decimal, a Hash that is
+    // not 32 or a Crc that is not 8 hexadecimal digits (either case).
+    kIncorrect,
+    kEnd,     // no record follows
+    kFailed,  // the text stops the walk: failed() and error() tell why
   };
   // Fills `definition` from the next `Resource` element of the root
   // `StreamMap`.
   Step Next(ResourceDefinition* definition);
+
+  // The `Type` texts of the `Types` elements that this walk has passed,
+  // in their order; "" for one without text.
+  const std::vector<std::string>& tableNames() const { return tableNames_; }
 
   bool outOfMemory() const { return outOfMemory_; }
   const XmlLoadError& error() const { return error_; }
@@ -81,15 +105,24 @@ class StreamMapReader {
  private:
   std::shared_ptr<const std::string> text_;
   std::unique_ptr<XmlChildReader> records_;
+  // Takes the names of a `Types` element into tableNames_.
+  void ReadTableNames(pugi::xml_node types);
+
   bool outOfMemory_ = false;
   XmlLoadError error_;
+  std::vector<std::string> tableNames_;
 };
 
-// Walks the whole map once: the distinct registry indices named by the
-// `Type` of the records, in the order of their first appearance. False,
+// Walks the whole map once for the types of a new archive's table: the
+// names of every `Types` element (each once, in their order, wherever the
+// element stands), then the types of the records that creation will write,
+// in order of first appearance. A record counts when it defines a
+// resource and its source can be opened now (a Script always writes its
+// resource), its files looked up in `files` from `sourceFolder`. False,
 // with reader.error() or reader.outOfMemory() telling why, when the map
-// stops the walk.
-bool CollectMapTypes(StreamMapReader& reader, std::vector<uint32_t>* types);
+// stops the walk. A `Types` name the registry lacks sets `unknownType`.
+bool CollectMapTypes(FileSystem& files, StreamMapReader& reader, const std::string& sourceFolder,
+                     std::vector<uint32_t>* types, std::optional<std::string>* unknownType);
 
 // The bytes of the regular files of `files` that the records name, as creation will
 // copy them, relative paths starting from `sourceFolder` (see SourcePath

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,29 +87,149 @@ TEST(StreamMapReaderTest, ReadsEveryChildAsTheFormatSays) {
   }
 }
 
-TEST(CollectMapTypesTest, ListsEachTypeOnceInOrderOfFirstAppearance) {
-  const std::pair<const char*, std::vector<uint32_t>> cases[] = {
-      {"<StreamMap>"
-       "<Resource><Type>XML</Type></Resource><Resource><Type>Table</Type></Resource>"
-       "<Resource><Type>XML</Type></Resource><Resource><Type>Actors</Type></Resource>"
-       "</StreamMap>",
+// The one record of a map holding `resource`: its step and its definition.
+StreamMapReader::Step ReadOne(const std::string& resource, ResourceDefinition* definition) {
+  StreamMapReader reader;
+  reader.LoadText("<StreamMap>" + resource + "</StreamMap>");
+  return reader.Next(definition);
+}
+
+// Memory figures, the descriptor's name and script hashes: well-formed values
+// are taken, any other value makes the record incorrect.
+TEST(StreamMapReaderTest, KeepsFiguresNamesAndHashesAndRefusesBadOnes) {
+  const std::string figures =
+      "<SlotRamRequired>0</SlotRamRequired><SlotVramRequired>4294967295</SlotVramRequired>"
+      "<OtherRamRequired>007</OtherRamRequired><OtherVramRequired>12</OtherVramRequired>";
+  ResourceDefinition definition;
+  ASSERT_EQ(ReadOne("<Resource><Type>Sound</Type><Name>sfx/wind</Name><Path>wind.fsb</Path>"
+                    "<SourceDataDescription>wind</SourceDataDescription>" +
+                        figures + "</Resource>",
+                    &definition),
+            StreamMapReader::Step::kRecord);
+  EXPECT_STREQ(definition.sourceName, "wind");
+  EXPECT_STREQ(definition.name, "sfx/wind");
+  EXPECT_EQ(std::vector<uint32_t>(definition.memory, definition.memory + 4),
+            (std::vector<uint32_t>{0, 4294967295u, 7, 12}));
+
+  ASSERT_EQ(
+      ReadOne("<Resource><Type>Script</Type><Name>city</Name><Path>scripts/city</Path>"
+              "<Script><Name>a</Name><Path>a</Path><Hash>0123456789abcdefFEDCBA9876543210</Hash>"
+              "<Crc>cbf43926</Crc></Script>"
+              "<Script><Name>b</Name><Path>b</Path><Hash>00000000000000000000000000000001</Hash>"
+              "</Script><Script><Name>c</Name><Path>c</Path></Script></Resource>",
+              &definition),
+      StreamMapReader::Step::kRecord);
+  EXPECT_STREQ(definition.name, "city");
+  EXPECT_EQ(definition.sourceName, nullptr);
+  EXPECT_EQ(std::vector<uint32_t>(definition.memory, definition.memory + 4),
+            (std::vector<uint32_t>{0, 0, 0, 0}));
+  ASSERT_EQ(definition.scripts.size(), 3u);
+  const ScriptEntry& a = definition.scripts[0];
+  EXPECT_TRUE(a.hasHash && a.hasCrc);
+  EXPECT_EQ(std::vector<uint32_t>(a.hash, a.hash + 4),
+            (std::vector<uint32_t>{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210}));
+  EXPECT_EQ(a.crc, 0xCBF43926u);
+  EXPECT_TRUE(definition.scripts[1].hasHash);
+  EXPECT_FALSE(definition.scripts[1].hasCrc);
+  EXPECT_EQ(definition.scripts[1].hash[3], 1u);
+  EXPECT_FALSE(definition.scripts[2].hasHash || definition.scripts[2].hasCrc);
+
+  const char* const badFigures[] = {
+      "", "x", "12a", "-1", "+1", "1 2", "4294967296", "99999999999999999999", "1.5", "0x10"};
+  for (const char* figure : badFigures) {
+    for (const char* element : kMemoryFigureElements) {
+      SCOPED_TRACE(std::string(element) + " " + figure);
+      EXPECT_EQ(ReadOne(std::string("<Resource><Type>Table</Type><Path>p</Path><") + element + ">" +
+                            figure + "</" + element + "></Resource>",
+                        &definition),
+                StreamMapReader::Step::kIncorrect);
+      EXPECT_EQ(definition.type, 24u);
+      EXPECT_STREQ(definition.path, "p");
+    }
+  }
+  const char* const badScripts[] = {
+      "<Hash/>",
+      "<Hash>0123456789ABCDEF0123456789ABCDE</Hash>",
+      "<Hash>0123456789ABCDEF0123456789ABCDEF0</Hash>",
+      "<Hash>0123456789ABCDEF0123456789ABCDEG</Hash>",
+      "<Hash>0x23456789ABCDEF0123456789ABCDEF</Hash>",
+      "<Crc/>",
+      "<Crc>1234567</Crc>",
+      "<Crc>123456789</Crc>",
+      "<Crc>-1234567</Crc>",
+      "<Crc>1234 567</Crc>",
+  };
+  for (const char* bad : badScripts) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(ReadOne(std::string("<Resource><Type>Script</Type><Path>d</Path><Script>"
+                                  "<Name>a</Name><Path>a</Path>") +
+                          bad + "</Script></Resource>",
+                      &definition),
+              StreamMapReader::Step::kIncorrect);
+    EXPECT_STREQ(definition.path, "d");
+  }
+}
+
+TEST(CollectMapTypesTest, ListsTheTypesOfTheTypesElementThenThoseOfWrittenRecords) {
+  morvane_test::TempDir dir;
+  FileSystem& files = SystemFileSystem();
+  for (const char* file : {"a", "b", "c"}) morvane_test::WriteFile(dir / file, file);
+  auto record = [](const std::string& type, const std::string& path) {
+    return "<Resource><Type>" + type + "</Type><Path>" + path + "</Path></Resource>";
+  };
+  const struct {
+    std::string map;
+    std::vector<uint32_t> types;
+  } cases[] = {
+      {"<StreamMap>" + record("XML", "a") + record("Table", "b") + record("XML", "c") +
+           record("Actors", "a") + "</StreamMap>",
        {28, 24, 0}},
-      // Unknown names, Types without text and other elements add nothing; the last Type
-      // of a resource counts, as for its builder.
-      {"<StreamMap><Resource><Type>Nothing</Type></Resource><Resource><Type/></Resource>"
-       "<Other><Type>Sound</Type></Other>"
-       "<Resource><Type>Mipmap</Type><Type>Texture</Type></Resource></StreamMap>",
-       {25}},
-      {"<Other><Resource><Type>XML</Type></Resource></Other>", {}},
+      // Records that write nothing add no type: a missing file, a folder, an
+      // incorrect record. A Script writes its resource even without files. The last
+      // Type of a record counts, as for its builder.
+      {"<StreamMap>" + record("XML", "missing") + record("Table", ".") + record("xml", "a") +
+           "<Resource><Type>Sound</Type></Resource>"
+           "<Resource><Type>Script</Type><Script><Name>x</Name><Path>gone</Path></Script>"
+           "</Resource>"
+           "<Resource><Type>Mipmap</Type><Type>Texture</Type><Path>a</Path></Resource>"
+           "<Other><Type>Sound</Type></Other></StreamMap>",
+       {20, 25}},
+      // The Types element leads wherever it stands, each name once; a record's type is
+      // added only when the element lacks it.
+      {"<StreamMap>" + record("XML", "a") + record("Sound", "b") +
+           "<Types><Type>Cutscene</Type><Other>Actors</Other><Type>Sound</Type>"
+           "<Type>Cutscene</Type></Types>" +
+           record("Table", "c") + "</StreamMap>",
+       {5, 21, 28, 24}},
+      {"<StreamMap><Types><Type>XML</Type></Types><Types><Type>Actors</Type></Types>"
+       "</StreamMap>",
+       {28, 0}},
+      {"<Other><Resource><Type>XML</Type><Path>a</Path></Resource></Other>", {}},
       {"<StreamMap/>", {}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.map);
+    StreamMapReader reader;
+    reader.LoadText(c.map);
+    std::vector<uint32_t> types = {99};
+    std::optional<std::string> unknown;
+    EXPECT_TRUE(CollectMapTypes(files, reader, dir.path(), &types, &unknown));
+    EXPECT_FALSE(unknown.has_value());
+    EXPECT_EQ(types, c.types);
+  }
+  const std::pair<const char*, const char*> unknownCases[] = {
+      {"<Type>texture</Type>", "texture"},
+      {"<Type/>", ""},
+      {"<Type>XML</Type><Type>Nope</Type>", "Nope"},
+  };
+  for (const auto& c : unknownCases) {
     SCOPED_TRACE(c.first);
     StreamMapReader reader;
-    reader.LoadText(c.first);
+    reader.LoadText(std::string("<StreamMap><Types>") + c.first + "</Types></StreamMap>");
     std::vector<uint32_t> types;
-    EXPECT_TRUE(CollectMapTypes(reader, &types));
-    EXPECT_EQ(types, c.second);
+    std::optional<std::string> unknown;
+    EXPECT_TRUE(CollectMapTypes(files, reader, dir.path(), &types, &unknown));
+    EXPECT_EQ(unknown, std::optional<std::string>(c.second));
   }
 }
 

@@ -38,13 +38,16 @@ void StreamMapWriter::HandOverWhenFull() {
   pending_.clear();
 }
 
+void StreamMapWriter::StartMap(std::string* out) const {
+  if (started_) return;
+  out->reserve(kPieceSize + kPieceSize / 4);
+  out->append(kXmlDeclaration);
+  AppendStartTag(0, kRoot, out);
+}
+
 bool StreamMapWriter::StartRecord(const char* typeName) {
   bool printed = Print([this, typeName](std::string* out) {
-    if (!started_) {
-      out->reserve(kPieceSize + kPieceSize / 4);
-      out->append(kXmlDeclaration);
-      AppendStartTag(0, kRoot, out);
-    }
+    StartMap(out);
     if (recordOpen_) AppendEndTag(1, kRecord, out);
     AppendStartTag(1, kRecord, out);
     AppendTextElement(2, "Type", typeName, kMapBlanks, out);
@@ -61,13 +64,30 @@ bool StreamMapWriter::AddValue(const char* element, const char* text) {
       [element, text](std::string* out) { AppendTextElement(2, element, text, kMapBlanks, out); });
 }
 
-bool StreamMapWriter::AddScript(const char* name, const char* path) {
-  return Print([name, path](std::string* out) {
+bool StreamMapWriter::AddScript(const char* name, const char* path, const char* hash,
+                                const char* crc) {
+  return Print([name, path, hash, crc](std::string* out) {
     AppendStartTag(2, "Script", out);
     AppendTextElement(3, "Name", name, kMapBlanks, out);
     AppendTextElement(3, "Path", path, kMapBlanks, out);
+    if (hash != nullptr) AppendTextElement(3, "Hash", hash, kMapBlanks, out);
+    if (crc != nullptr) AppendTextElement(3, "Crc", crc, kMapBlanks, out);
     AppendEndTag(2, "Script", out);
   });
+}
+
+bool StreamMapWriter::AddTypes(const std::vector<const char*>& typeNames) {
+  bool printed = Print([this, &typeNames](std::string* out) {
+    StartMap(out);
+    if (recordOpen_) AppendEndTag(1, kRecord, out);
+    AppendStartTag(1, "Types", out);
+    for (const char* name : typeNames) AppendTextElement(2, "Type", name, kMapBlanks, out);
+    AppendEndTag(1, "Types", out);
+  });
+  if (!printed) return false;
+  started_ = true;
+  recordOpen_ = false;
+  return true;
 }
 
 bool StreamMapWriter::Finish() {

@@ -8,6 +8,7 @@
 #define MORVANE_RESOURCES_STREAM_MAP_WRITER_H_
 
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 
@@ -29,8 +30,12 @@ class StreamMapWriter {
   // Adds <element>text</element> to the record at hand.
   [[nodiscard]] bool AddValue(const char* element, const char* text);
   // Adds <Script><Name>name</Name><Path>path</Path></Script> to the record
-  // at hand.
-  [[nodiscard]] bool AddScript(const char* name, const char* path);
+  // at hand; with `hash` and `crc`, their <Hash> and <Crc> behind Path.
+  [[nodiscard]] bool AddScript(const char* name, const char* path, const char* hash = nullptr,
+                               const char* crc = nullptr);
+  // Ends the record at hand, if any, and adds <Types> with one <Type> per
+  // name: the last child of the map, after every record.
+  [[nodiscard]] bool AddTypes(const std::vector<const char*>& typeNames);
 
   // Ends the record at hand and the map, and hands every byte to the file.
   // False when memory ran out here or the file refused bytes at any time.
@@ -42,6 +47,8 @@ class StreamMapWriter {
   template <typename Append>
   bool Print(Append append);
   void HandOverWhenFull();
+  // Prints the declaration and the root's start, unless they are printed.
+  void StartMap(std::string* out) const;
 
   File* file_;
   std::string pending_;      // printed, not yet handed to the file

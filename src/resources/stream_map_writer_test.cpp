@@ -186,6 +186,50 @@ TEST(PrintedDocumentsTest, LayOutEveryLevel) {
                 "</StreamMap>\n");
 }
 
+// Script hashes inside their Script element, the Types element after the
+// last record, and a map of nothing but Types.
+TEST(PrintedDocumentsTest, PutHashesInTheirScriptAndTypesLast) {
+  auto printed = [](bool withRecord) {
+    auto* memory = new morvane_test::MemoryWritableFile();
+    File file;
+    file.Adopt(std::unique_ptr<WritableFile>(memory));
+    StreamMapWriter map(&file);
+    if (withRecord) {
+      EXPECT_TRUE(map.StartRecord("Script"));
+      EXPECT_TRUE(
+          map.AddScript("s/a.lua", "a.lua", "0123ABCD00000000FFFFFFFF00000010", "CBF43926"));
+      EXPECT_TRUE(map.AddScript("s/b.lua", "b.lua"));
+    }
+    EXPECT_TRUE(map.AddTypes({"Cutscene", "Script"}));
+    EXPECT_TRUE(map.Finish());
+    EXPECT_TRUE(file.Flush());
+    return Text(memory->bytes());
+  };
+  const std::string types =
+      "    <Types>\n"
+      "        <Type>Cutscene</Type>\n"
+      "        <Type>Script</Type>\n"
+      "    </Types>\n"
+      "</StreamMap>\n";
+  EXPECT_EQ(printed(true), std::string(kDeclaration) +
+                               "<StreamMap>\n"
+                               "    <Resource>\n"
+                               "        <Type>Script</Type>\n"
+                               "        <Script>\n"
+                               "            <Name>s/a.lua</Name>\n"
+                               "            <Path>a.lua</Path>\n"
+                               "            <Hash>0123ABCD00000000FFFFFFFF00000010</Hash>\n"
+                               "            <Crc>CBF43926</Crc>\n"
+                               "        </Script>\n"
+                               "        <Script>\n"
+                               "            <Name>s/b.lua</Name>\n"
+                               "            <Path>b.lua</Path>\n"
+                               "        </Script>\n"
+                               "    </Resource>\n" +
+                               types);
+  EXPECT_EQ(printed(false), std::string(kDeclaration) + "<StreamMap>\n" + types);
+}
+
 // The records reach the file while the walk goes on, never all at its
 // end, and a file that refuses bytes anywhere fails the map.
 TEST(StreamMapWriterTest, HandsRecordsOverAsItGoes) {

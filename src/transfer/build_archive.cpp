@@ -1,6 +1,7 @@
 #include "transfer/build_archive.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,12 +138,17 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
   }
   // The first walk takes the types for the archive's type table, and finds
   // every error of the text before anything is written.
+  const std::string mapFolder = MapFolder(files, settings.inputPath, startingDirectory);
   std::vector<uint32_t> types;
-  if (!CollectMapTypes(map, &types)) {
+  std::optional<std::string> unknownType;
+  if (!CollectMapTypes(files, map, mapFolder, &types, &unknownType)) {
     ReportUnreadMap(map.error(), map.outOfMemory(), reporter);
     return;
   }
-  const std::string mapFolder = MapFolder(files, settings.inputPath, startingDirectory);
+  if (unknownType.has_value()) {
+    reporter.Stopped("Unknown resource type %s!\n", unknownType->c_str());
+    return;
+  }
   if (OutputIsMapInput(settings, files, map, mapFolder, reporter)) return;
   StreamFailureReport failures(reporter);
   ArchiveWriter archive(&failures);

@@ -1,5 +1,6 @@
 #include "transfer/extract_archive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -7,6 +8,7 @@
 
 #include "archive/archive_reader.h"
 #include "archive/fault_listener.h"
+#include "format/resource_types.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "platform/replacement_file.h"
@@ -56,6 +58,21 @@ bool OpenInput(const Settings& settings, FileSystem& files, ArchiveReader* archi
   return true;
 }
 
+// Appends `index` to `types` unless it is there already.
+void AddOnce(uint32_t index, std::vector<uint32_t>* types) {
+  if (std::find(types->begin(), types->end(), index) == types->end()) types->push_back(index);
+}
+
+// The archive's type table as the map keeps it: each type once, where the
+// table first has it, without the types the filter leaves out.
+std::vector<uint32_t> AcceptedTableTypes(const Settings& settings, const ArchiveReader& archive) {
+  std::vector<uint32_t> types;
+  for (uint32_t index : archive.typeMap()) {
+    if (settings.activeFilter.TypeAccepted(index)) AddOnce(index, &types);
+  }
+  return types;
+}
+
 // Hands every resource of the opened archive to ExtractResource.
 void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* archive,
                  StreamMapWriter* map, File* dump, OutputNames* outputNames, Reporter& reporter,
@@ -84,12 +101,22 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
   EntryStep step;
+  std::vector<uint32_t> firstUses;  // of the types, by the accepted resources
   while ((step = archive->NextEntry(&registryIndex, &payloadSize)) == EntryStep::kFound) {
     ++walked;
+    if (settings.activeFilter.TypeAccepted(registryIndex)) AddOnce(registryIndex, &firstUses);
     ExtractResource(context, registryIndex, payloadSize, dump, &runningNumbers);
   }
   for (const Status& fault : archive->WalkFaults(step)) {
     reporter.LeftOut("%s", fault.message().c_str());
+  }
+  // Creation lists types in the order the records first use them; a table
+  // in an order of its own, or with a type no resource uses, is kept apart.
+  std::vector<uint32_t> table = AcceptedTableTypes(settings, *archive);
+  std::vector<const char*> names;
+  for (uint32_t index : table) names.push_back(ResourceTypeRegistry[index].name);
+  if (map != nullptr && table != firstUses && !map->AddTypes(names)) {
+    reporter.LeftOut("Out of memory!\n");
   }
 }
 

@@ -16,6 +16,7 @@ std::string ExpectedArchive(const std::vector<std::string>& types,
     uint32_t id =
         static_cast<uint32_t>(std::find(types.begin(), types.end(), resource.type) - types.begin());
     fixture.Entry(id, RegistryVersion(resource.type), ToBytes(resource.payload), resource.name);
+    for (int i = 0; i < 4; ++i) fixture.entries.back().memory[i] = resource.memory[i];
   }
   Bytes bytes = fixture.Build();
   return std::string(bytes.begin(), bytes.end());

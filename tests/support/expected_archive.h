@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,10 +17,11 @@ struct BuiltResource {
   std::string type;
   std::string name;  // descriptor name
   std::string payload;
+  std::array<uint32_t, 4> memory = {0, 0, 0, 0};  // in the entry and the descriptor
 };
 
 // The archive that `c -c 0` writes for these resources, its type table
-// holding `types` in this order, every memory figure zero.
+// holding `types` in this order.
 std::string ExpectedArchive(const std::vector<std::string>& types,
                             const std::vector<BuiltResource>& resources);
 

@@ -48,6 +48,10 @@ uint32_t ReferenceFnv1(const uint8_t* data, size_t size) {
   return hash;
 }
 
+uint32_t ReferenceCrc32(const Bytes& data) {
+  return static_cast<uint32_t>(crc32(0L, data.data(), static_cast<uInt>(data.size())));
+}
+
 Bytes ZlibCompress(const Bytes& data, int level) {
   uLongf length = compressBound(data.size());
   Bytes out(length);
@@ -170,7 +174,8 @@ static std::string EscapeXml(const std::string& text) {
   return out;
 }
 
-std::string DescriptorFor(const std::vector<std::pair<std::string, std::string>>& entries) {
+std::string DescriptorFor(const std::vector<std::pair<std::string, std::string>>& entries,
+                          const std::vector<MemoryFigures>& figures) {
   std::ostringstream out;
   out << "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" ?>\n";
   if (entries.empty()) {
@@ -178,17 +183,20 @@ std::string DescriptorFor(const std::vector<std::pair<std::string, std::string>>
     return out.str();
   }
   out << "<xml>\n";
-  for (const auto& entry : entries) {
+  static const char* const kFigures[] = {"SlotRamRequired", "SlotVramRequired", "OtherRamRequired",
+                                         "OtherVramRequired"};
+  for (size_t i = 0; i < entries.size(); ++i) {
+    MemoryFigures memory = i < figures.size() ? figures[i] : MemoryFigures{0, 0, 0, 0};
     out << "    <ResourceInfo>\n"
         << "        <CustomDebugInfo />\n"
-        << "        <TypeName>" << EscapeXml(entry.first) << "</TypeName>\n"
-        << "        <SourceDataDescription>" << EscapeXml(entry.second)
-        << "</SourceDataDescription>\n"
-        << "        <SlotRamRequired __type=\"int\">0</SlotRamRequired>\n"
-        << "        <SlotVramRequired __type=\"int\">0</SlotVramRequired>\n"
-        << "        <OtherRamRequired __type=\"int\">0</OtherRamRequired>\n"
-        << "        <OtherVramRequired __type=\"int\">0</OtherVramRequired>\n"
-        << "    </ResourceInfo>\n";
+        << "        <TypeName>" << EscapeXml(entries[i].first) << "</TypeName>\n"
+        << "        <SourceDataDescription>" << EscapeXml(entries[i].second)
+        << "</SourceDataDescription>\n";
+    for (int f = 0; f < 4; ++f) {
+      out << "        <" << kFigures[f] << " __type=\"int\">" << memory[f] << "</" << kFigures[f]
+          << ">\n";
+    }
+    out << "    </ResourceInfo>\n";
   }
   out << "</xml>\n";
   return out.str();
@@ -197,12 +205,16 @@ std::string DescriptorFor(const std::vector<std::pair<std::string, std::string>>
 std::string SdsFixture::DescriptorText() const {
   if (explicitDescriptor || !descriptor.empty()) return descriptor;
   std::vector<std::pair<std::string, std::string>> pairs;
+  std::vector<MemoryFigures> figures;
   for (size_t i = 0; i < names.size(); ++i) {
     uint32_t typeId = i < entries.size() ? entries[i].typeId : 0;
     std::string typeName = typeId < types.size() ? types[typeId].name : "Unknown";
     pairs.emplace_back(typeName, names[i]);
+    const uint32_t* memory = i < entries.size() ? entries[i].memory : nullptr;
+    figures.push_back(memory != nullptr ? MemoryFigures{memory[0], memory[1], memory[2], memory[3]}
+                                        : MemoryFigures{0, 0, 0, 0});
   }
-  return DescriptorFor(pairs);
+  return DescriptorFor(pairs, figures);
 }
 
 Bytes SdsFixture::Build() const {

@@ -3,6 +3,7 @@
 #ifndef MORVANE_TESTS_SUPPORT_SDS_BUILDER_H_
 #define MORVANE_TESTS_SUPPORT_SDS_BUILDER_H_
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -29,6 +30,8 @@ class ByteWriter {
 };
 
 uint32_t ReferenceFnv1(const uint8_t* data, size_t size);
+// zlib's CRC-32 of the bytes.
+uint32_t ReferenceCrc32(const Bytes& data);
 Bytes ZlibCompress(const Bytes& data, int level = 9);
 
 // Chunk pieces of a block table.
@@ -86,8 +89,11 @@ struct SdsFixture {
   Bytes Build() const;
 };
 
-// The descriptor as the tool prints it, for the given (type, name) pairs.
-std::string DescriptorFor(const std::vector<std::pair<std::string, std::string>>& entries);
+// The descriptor as the tool prints it, for the given (type, name) pairs,
+// with the four memory figures of each (all zero where `figures` has none).
+using MemoryFigures = std::array<uint32_t, 4>;
+std::string DescriptorFor(const std::vector<std::pair<std::string, std::string>>& entries,
+                          const std::vector<MemoryFigures>& figures = {});
 
 // Registry version of a type name, for building valid entries.
 uint16_t RegistryVersion(const std::string& typeName);
