@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Packs examples/ into an archive, lists it, extracts it, and packs the
-# extracted files again: both archives must be identical, byte for byte,
-# and every typed file must come out as it went in. The same once more
+# extracted files again: both archives must be identical, byte for byte
+# (memory figures, descriptor names, the script's name and hash words
+# included), and every typed file must come out as it went in. The same once more
 # through an sds dump. Everything is left in out/demo.
 # Usage: scripts/demo.sh path/to/morvane
 set -euo pipefail
@@ -72,6 +73,14 @@ for name in "${typed_files[@]}"; do
   same "$root/examples/$name" "$work/extracted/$name"
 done
 echo "the ${#typed_files[@]} files of the typed resources are identical to their sources"
+
+# What the files do not carry, the extracted map does.
+map="$work/extracted/Stream.xml"
+for element in SlotVramRequired SourceDataDescription Hash Crc '<Name>demo scripts</Name>'; do
+  grep -q "$element" "$map" || fail "the extracted stream map lacks $element"
+done
+echo "the map keeps the memory figures, the sound's descriptor name, the script's name" \
+  "and its hash words"
 
 step "morvane c -o out/demo/again.sds out/demo/extracted/Stream.xml"
 quiet c -o "$work/again.sds" "$work/extracted/Stream.xml"

@@ -108,8 +108,8 @@ TEST(PortabilityTest, ExamplesPackIntoTheSameBytesOnEverySystem) {
   std::string archive = ReadFile(dir / "examples.sds");
   uLong crc =
       crc32(0L, reinterpret_cast<const Bytef*>(archive.data()), static_cast<uInt>(archive.size()));
-  EXPECT_EQ(archive.size(), 4909u);
-  EXPECT_EQ(crc, 0x3B2E7DE5u);
+  EXPECT_EQ(archive.size(), 4920u);
+  EXPECT_EQ(crc, 0x3966C024u);
 }
 
 #ifdef _WIN32
