@@ -1,0 +1,180 @@
+#include "platform/fault_injecting_file_system.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace morvane {
+
+namespace {
+
+Status Injected(const std::string& path) { return Status::IoError(path + ": injected failure"); }
+
+class FaultyWritableFile : public WritableFile {
+ public:
+  FaultyWritableFile(std::unique_ptr<WritableFile> base, FaultInjectingFileSystem& files,
+                     std::string path)
+      : base_(std::move(base)), files_(files), path_(std::move(path)) {}
+  ~FaultyWritableFile() override { Close(); }
+
+  bool Write(const void* source, size_t size) override {
+    if (failed_ || files_.Fails(FaultyCall::kWrite, path_)) return Failed();
+    size_t room = files_.Room(size);
+    bool written = base_->Write(source, room);
+    if (!written || room < size) return Failed();
+    return true;
+  }
+
+  bool Seek(uint64_t position) override { return !failed_ && base_->Seek(position); }
+  int64_t Position() override { return base_->Position(); }
+
+  bool Flush() override {
+    if (failed_ || files_.Fails(FaultyCall::kFlush, path_)) return Failed();
+    return base_->Flush();
+  }
+
+  bool Sync() override {
+    if (failed_ || files_.Fails(FaultyCall::kSync, path_)) return Failed();
+    return base_->Sync();
+  }
+
+  bool Close() override {
+    if (closed_) return !failed_;
+    closed_ = true;
+    bool ok = base_->Close();
+    return ok && !failed_;
+  }
+
+  void StartWriteback() override { base_->StartWriteback(); }
+
+ private:
+  bool Failed() {
+    failed_ = true;
+    return false;
+  }
+
+  std::unique_ptr<WritableFile> base_;
+  FaultInjectingFileSystem& files_;
+  std::string path_;
+  bool failed_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+FaultInjectingFileSystem::FaultInjectingFileSystem(FileSystem& base) : base_(base) {}
+
+FaultInjectingFileSystem::~FaultInjectingFileSystem() = default;
+
+void FaultInjectingFileSystem::Fail(FaultyCall call, int n, const std::string& pathPart) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rules_.push_back(Rule{call, n, pathPart});
+  fired_ = false;
+}
+
+void FaultInjectingFileSystem::FillAfter(uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  limited_ = true;
+  room_ = bytes;
+  fired_ = false;
+}
+
+bool FaultInjectingFileSystem::Fails(FaultyCall call, const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bool fails = false;
+  for (Rule& rule : rules_) {
+    if (rule.call != call || path.find(rule.pathPart) == std::string::npos) continue;
+    ++rule.seen;
+    if (rule.n == 0 || rule.seen == rule.n) fails = true;
+  }
+  if (fails) fired_ = true;
+  return fails;
+}
+
+size_t FaultInjectingFileSystem::Room(size_t size) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!limited_) return size;
+  size_t taken = static_cast<size_t>(std::min<uint64_t>(size, room_));
+  room_ -= taken;
+  if (taken < size) fired_ = true;
+  return taken;
+}
+
+Result<std::unique_ptr<WritableFile>> FaultInjectingFileSystem::Wrap(
+    Result<std::unique_ptr<WritableFile>> file, const std::string& path) {
+  if (!file.ok()) return file;
+  std::unique_ptr<WritableFile> wrapped(
+      new (std::nothrow) FaultyWritableFile(std::move(file).value(), *this, path));
+  if (wrapped == nullptr) return Status::OutOfMemory();
+  return wrapped;
+}
+
+Result<std::unique_ptr<RandomAccessFile>> FaultInjectingFileSystem::OpenForReading(
+    const std::string& path) {
+  return base_.OpenForReading(path);
+}
+
+Result<std::unique_ptr<WritableFile>> FaultInjectingFileSystem::CreateWritable(
+    const std::string& path, WriteMode mode) {
+  if (Fails(FaultyCall::kCreate, path)) return Injected(path);
+  return Wrap(base_.CreateWritable(path, mode), path);
+}
+
+Result<std::unique_ptr<WritableFile>> FaultInjectingFileSystem::CreateExclusive(
+    const std::string& path, WriteMode mode) {
+  if (Fails(FaultyCall::kCreate, path)) return Injected(path);
+  return Wrap(base_.CreateExclusive(path, mode), path);
+}
+
+Status FaultInjectingFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (Fails(FaultyCall::kRename, to)) return Injected(to);
+  return base_.Rename(from, to);
+}
+
+Status FaultInjectingFileSystem::RemoveFile(const std::string& path) {
+  return base_.RemoveFile(path);
+}
+
+Status FaultInjectingFileSystem::CreateFolder(const std::string& path) {
+  if (Fails(FaultyCall::kCreateFolder, path)) return Injected(path);
+  return base_.CreateFolder(path);
+}
+
+Result<FileInfo> FaultInjectingFileSystem::Describe(const std::string& path) {
+  return base_.Describe(path);
+}
+
+std::string FaultInjectingFileSystem::CurrentFolder() { return base_.CurrentFolder(); }
+
+Result<ReplacementTarget> FaultInjectingFileSystem::ResolveReplacement(const std::string& target) {
+  return base_.ResolveReplacement(target);
+}
+
+void FaultInjectingFileSystem::SyncFolder(const std::string& folder) { base_.SyncFolder(folder); }
+
+int FaultInjectingFileSystem::RemoveOnInterrupt(const std::string& path) {
+  return base_.RemoveOnInterrupt(path);
+}
+
+void FaultInjectingFileSystem::ForgetOnInterrupt(int registration) {
+  base_.ForgetOnInterrupt(registration);
+}
+
+Status FaultInjectingFileSystem::CreateFoldersBelow(const std::string& folder,
+                                                    const std::string& relative) {
+  if (Fails(FaultyCall::kCreateFolder, folder + relative)) return Injected(folder + relative);
+  return base_.CreateFoldersBelow(folder, relative);
+}
+
+Result<std::unique_ptr<WritableFile>> FaultInjectingFileSystem::ReplaceFileBelow(
+    const std::string& folder, const std::string& relative, WriteMode mode) {
+  std::string path = folder + relative;
+  if (Fails(FaultyCall::kCreate, path)) return Injected(path);
+  return Wrap(base_.ReplaceFileBelow(folder, relative, mode), path);
+}
+
+bool FaultInjectingFileSystem::IsStandardOutput(const std::string& path) {
+  return base_.IsStandardOutput(path);
+}
+
+}  // namespace morvane

@@ -1,0 +1,96 @@
+// A file system that passes every call on to another one and fails the
+// calls a test names: the n-th creation of a file, write, flush, sync,
+// rename or creation of a folder, or every one of them, for the paths that
+// contain a given part; and a device that is full after so many bytes.
+// A failed write fails the file for good, as a refused write of the
+// system's files does: its later writes, flushes, syncs and its close
+// fail too.
+//
+// The count of every call seen lets a test walk through each call of a
+// run in turn: fail the first, then the second, until a run ends without
+// reaching the call that was to fail.
+#ifndef MORVANE_PLATFORM_FAULT_INJECTING_FILE_SYSTEM_H_
+#define MORVANE_PLATFORM_FAULT_INJECTING_FILE_SYSTEM_H_
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace morvane {
+
+// The calls that can be made to fail. kCreate counts every creation of a
+// file (CreateWritable, CreateExclusive, ReplaceFileBelow); the calls of
+// an open file count for the path it was created under.
+enum class FaultyCall { kCreate, kWrite, kFlush, kSync, kRename, kCreateFolder };
+
+class FaultInjectingFileSystem : public FileSystem {
+ public:
+  // Every call goes on to `base`, which outlives this one.
+  explicit FaultInjectingFileSystem(FileSystem& base);
+  ~FaultInjectingFileSystem() override;
+
+  // Fails the `n`-th `call` (counting from 1, from now on) whose path
+  // contains `pathPart` (every path when empty); n = 0 fails every such
+  // call.
+  void Fail(FaultyCall call, int n, const std::string& pathPart = std::string());
+
+  // The device takes `bytes` more bytes in all; a write beyond them takes
+  // what fits and fails with NoSpace.
+  void FillAfter(uint64_t bytes);
+
+  // Whether a fault has been injected since the last Fail or FillAfter.
+  bool fired() const { return fired_.load(); }
+
+  Result<std::unique_ptr<RandomAccessFile>> OpenForReading(const std::string& path) override;
+  Result<std::unique_ptr<WritableFile>> CreateWritable(const std::string& path,
+                                                       WriteMode mode) override;
+  Result<std::unique_ptr<WritableFile>> CreateExclusive(const std::string& path,
+                                                        WriteMode mode) override;
+  Status Rename(const std::string& from, const std::string& to) override;
+  Status RemoveFile(const std::string& path) override;
+  Status CreateFolder(const std::string& path) override;
+  Result<FileInfo> Describe(const std::string& path) override;
+  std::string CurrentFolder() override;
+  Result<ReplacementTarget> ResolveReplacement(const std::string& target) override;
+  void SyncFolder(const std::string& folder) override;
+  int RemoveOnInterrupt(const std::string& path) override;
+  void ForgetOnInterrupt(int registration) override;
+  Status CreateFoldersBelow(const std::string& folder, const std::string& relative) override;
+  Result<std::unique_ptr<WritableFile>> ReplaceFileBelow(const std::string& folder,
+                                                         const std::string& relative,
+                                                         WriteMode mode) override;
+  bool IsStandardOutput(const std::string& path) override;
+
+  // For the files this file system hands out: whether their `call` on
+  // `path` fails now (counting it), and how many of `size` bytes the
+  // device still takes.
+  bool Fails(FaultyCall call, const std::string& path);
+  size_t Room(size_t size);
+
+ private:
+  struct Rule {
+    FaultyCall call;
+    int n;  // 0: every matching call
+    std::string pathPart;
+    int seen = 0;
+  };
+
+  Result<std::unique_ptr<WritableFile>> Wrap(Result<std::unique_ptr<WritableFile>> file,
+                                             const std::string& path);
+
+  FileSystem& base_;
+  std::mutex mutex_;
+  std::vector<Rule> rules_;
+  bool limited_ = false;
+  uint64_t room_ = 0;
+  std::atomic<bool> fired_{false};
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_PLATFORM_FAULT_INJECTING_FILE_SYSTEM_H_

@@ -1,0 +1,203 @@
+// Every output of the tool against every call that can fail while it is
+// written: the creation of its file, a write, a flush, a sync, the rename
+// that puts it in place, and a full device. Each call of a run is failed
+// in turn, the first, the second, ... until a run no longer reaches the
+// call: then it must succeed. Every failed run ends with the output's own
+// message and status, leaves the earlier file as it was and no temporary
+// file. The runs go in process on a file system in memory, so that the
+// faults are the same on every system.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/fault_injecting_file_system.h"
+#include "platform/memory_file_system.h"
+#include "support/run_in_process.h"
+#include "support/run_tool.h"
+#include "support/sds_builder.h"
+
+namespace morvane_test {
+namespace {
+
+using morvane::FaultInjectingFileSystem;
+using morvane::FaultyCall;
+using morvane::MemoryFileSystem;
+
+const char kEarlier[] = "the file that was there before";
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+struct Output {
+  std::vector<std::string> args;
+  std::string target;   // the file the run writes, as the messages name it
+  std::string folder;   // the folder it lies in
+  std::string created;  // how a failed creation ends the output
+  std::string written;  // how every later failure ends it
+  int status;           // of a failed run
+  bool replaces;        // false: written in place, the earlier file is lost
+};
+
+std::vector<Output> Outputs() {
+  const std::string map = Native("old/Stream.xml");
+  const std::string file = Native("out/Table_0.bin");
+  return {
+      {{"c", "-o", "old.sds", "files/Stream.xml"},
+       "old.sds",
+       "",
+       "Unable to create sds file \"old.sds\"!\n",
+       "Unable to write sds file \"old.sds\"!\n",
+       2,
+       true},
+      {{"c", "-s", "-o", "old.sds", "a.dump"},
+       "old.sds",
+       "",
+       "Unable to create sds file \"old.sds\"!\n",
+       "Unable to write sds file \"old.sds\"!\n",
+       2,
+       true},
+      {{"e", "-s", "-o", "old.dump", "a.sds"},
+       "old.dump",
+       "",
+       "Unable to open output file \"old.dump\"!\n",
+       "Unable to write output file \"old.dump\"!\n",
+       2,
+       true},
+      {{"e", "-o", "old", "a.sds"},
+       map,
+       "old",
+       "Unable to create stream map file \"" + map + "\"!",
+       "Unable to write stream map file \"" + map + "\"!",
+       2,
+       true},
+      {{"e", "-n", "-o", "out", "a.sds"},
+       file,
+       "out",
+       "Unable to open \"" + file + "\"!\n",
+       "Unable to write \"" + file + "\"!\n",
+       1,
+       false},
+  };
+}
+
+// The inputs every run starts from: an archive with one large and one
+// small resource, its extraction into "files" and its dump.
+void Seed(MemoryFileSystem* files) {
+  SdsFixture archive;
+  archive.Type("Table").Type("XML");
+  archive.Entry(0, RegistryVersion("Table"), RandomBytes(60000, 5), "big");
+  archive.Entry(1, RegistryVersion("XML"), ToBytes("<small/>"), "small");
+  files->WriteFile("a.sds", Text(archive.Build()));
+  ASSERT_EQ(RunInProcess({"e", "-o", "files", "a.sds"}, *files).out, kBanner);
+  ASSERT_EQ(RunInProcess({"e", "-s", "-o", "a.dump", "a.sds"}, *files).out, kBanner);
+}
+
+// What the run writes when nothing fails.
+std::string Expected(const Output& output) {
+  MemoryFileSystem files;
+  Seed(&files);
+  EXPECT_EQ(RunInProcess(output.args, files).exitCode, 0);
+  std::string bytes;
+  EXPECT_TRUE(files.ReadFile(output.target, &bytes));
+  return bytes;
+}
+
+// Sets up the faults of one run, for the file name of the output.
+using Stage = std::function<void(FaultInjectingFileSystem* files, const std::string& name)>;
+
+// Runs `output` with the faults `stage` sets up; false when none fired,
+// after checking that the run then did its work. `created`: the fault may
+// fail the creation of the output.
+bool RunFailing(const Output& output, const std::string& expected, const Stage& stage,
+                bool created) {
+  MemoryFileSystem memory;
+  Seed(&memory);
+  memory.WriteFile(output.target, kEarlier);
+  std::vector<std::string> before = memory.Names(output.folder);
+  FaultInjectingFileSystem files(memory);
+  stage(&files, output.target.substr(output.folder.empty() ? 0 : output.folder.size() + 1));
+  InProcessResult result = RunInProcess(output.args, files);
+  std::string written;
+  EXPECT_TRUE(memory.ReadFile(output.target, &written));
+  if (!files.fired()) {
+    EXPECT_EQ(result.out, kBanner);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(written == expected);
+    return false;
+  }
+  EXPECT_EQ(result.exitCode, output.status) << result.out;
+  // A creation learns of a failure while it copies a resource or only when
+  // it finishes the archive; either way its last line names the archive.
+  // Every other output names the file where it failed.
+  bool told = output.replaces ? EndsWith(result.out, output.written)
+                              : result.out.find(output.written) != std::string::npos;
+  if (created) {
+    told = told || (output.replaces ? EndsWith(result.out, output.created)
+                                    : result.out.find(output.created) != std::string::npos);
+  }
+  EXPECT_TRUE(told) << result.out;
+  // Written in place, the earlier file is lost; no output leaves a
+  // temporary file, and the extracted files beside the map stay.
+  if (output.replaces) {
+    EXPECT_EQ(written, kEarlier);
+  }
+  std::vector<std::string> after = memory.Names(output.folder);
+  for (const std::string& name : before) {
+    EXPECT_NE(std::find(after.begin(), after.end(), name), after.end()) << name;
+  }
+  for (const std::string& name : after) EXPECT_EQ(name.find(".morvane-"), std::string::npos);
+  return true;
+}
+
+TEST(FaultInjectionTest, EveryFailingCallOfEveryOutput) {
+  const struct {
+    FaultyCall call;
+    const char* name;
+  } calls[] = {
+      {FaultyCall::kCreate, "create"}, {FaultyCall::kWrite, "write"},
+      {FaultyCall::kFlush, "flush"},   {FaultyCall::kSync, "sync"},
+      {FaultyCall::kRename, "rename"},
+  };
+  for (const Output& output : Outputs()) {
+    const std::string expected = Expected(output);
+    for (const auto& call : calls) {
+      SCOPED_TRACE(::testing::PrintToString(output.args) + " failing " + call.name);
+      // A write that fails while an archive is started fails its creation.
+      bool created = call.call == FaultyCall::kCreate ||
+                     (call.call == FaultyCall::kWrite && output.args[0] == "c");
+      int n = 1;
+      for (;; ++n) {
+        ASSERT_LT(n, 2000) << "the run never ends";
+        Stage stage = [&](FaultInjectingFileSystem* files, const std::string& name) {
+          files->Fail(call.call, n, name);
+        };
+        if (!RunFailing(output, expected, stage, created)) break;
+      }
+      // Every output is created and written; one that replaces a file also
+      // syncs and renames it. (Flushes are the writers' own affair.)
+      bool reached = call.call == FaultyCall::kCreate || call.call == FaultyCall::kWrite ||
+                     (output.replaces && call.call != FaultyCall::kFlush);
+      if (reached) EXPECT_GT(n, 1) << "no run reached the call";
+    }
+  }
+}
+
+TEST(FaultInjectionTest, AFullDeviceAtAnyPointOfEveryOutput) {
+  for (const Output& output : Outputs()) {
+    SCOPED_TRACE(::testing::PrintToString(output.args));
+    const std::string expected = Expected(output);
+    for (uint64_t room = 0;; room += 7919) {
+      Stage stage = [room](FaultInjectingFileSystem* files, const std::string&) {
+        files->FillAfter(room);
+      };
+      if (!RunFailing(output, expected, stage, output.args[0] == "c")) break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane_test
