@@ -181,7 +181,9 @@ TEST(FaultInjectionTest, EveryFailingCallOfEveryOutput) {
       // syncs and renames it. (Flushes are the writers' own affair.)
       bool reached = call.call == FaultyCall::kCreate || call.call == FaultyCall::kWrite ||
                      (output.replaces && call.call != FaultyCall::kFlush);
-      if (reached) EXPECT_GT(n, 1) << "no run reached the call";
+      if (reached) {
+        EXPECT_GT(n, 1) << "no run reached the call";
+      }
     }
   }
 }
