@@ -1,12 +1,11 @@
 // Creates an archive from an sds dump.
 #include "fuzz_support.h"
-#include "platform/system_file_system.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
 #include "transfer/build_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  morvane_fuzz::Reset();
+  morvane::FileSystem& files = morvane_fuzz::Reset();
   std::string dump = morvane_fuzz::WriteScratchFile("input.dump", data, size);
   std::string archive = morvane_fuzz::ScratchDir() + "/new.sds";
   morvane::Settings settings;
@@ -14,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.inputPath = dump.c_str();
   settings.outputPath = archive.c_str();
   settings.splitStreams = false;
-  morvane::BuildArchive(settings, morvane::SystemFileSystem(), reporter);
+  morvane::BuildArchive(settings, files, reporter);
   morvane_fuzz::ExpectOnly({"input.dump", "new.sds"});
   return 0;
 }

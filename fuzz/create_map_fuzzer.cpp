@@ -1,13 +1,12 @@
 // Loads a stream map and creates an archive from it. A few files sit next
 // to the map so that its records can name real sources.
 #include "fuzz_support.h"
-#include "platform/system_file_system.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
 #include "transfer/build_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  morvane_fuzz::Reset();
+  morvane::FileSystem& files = morvane_fuzz::Reset();
   static const uint8_t kSource[] = "DDS sample bytes for a resource";
   morvane_fuzz::WriteScratchFile("a.bin", kSource, sizeof(kSource));
   morvane_fuzz::WriteScratchFile("tex.dds", kSource, sizeof(kSource));
@@ -18,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane::RecordingReporter reporter;  // the messages are not looked at
   settings.inputPath = map.c_str();
   settings.outputPath = archive.c_str();
-  morvane::BuildArchive(settings, morvane::SystemFileSystem(), reporter);
+  morvane::BuildArchive(settings, files, reporter);
   morvane_fuzz::ExpectOnly({"a.bin", "tex.dds", "empty.bin", "Stream.xml", "new.sds"});
   return 0;
 }

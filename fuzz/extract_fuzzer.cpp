@@ -1,12 +1,11 @@
 // Extracts an archive into a folder with a stream map, then into a dump.
 #include "fuzz_support.h"
-#include "platform/system_file_system.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
 #include "transfer/extract_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  morvane_fuzz::Reset();
+  morvane::FileSystem& files = morvane_fuzz::Reset();
   std::string archive = morvane_fuzz::WriteScratchFile("input.sds", data, size);
   std::string folder = morvane_fuzz::ScratchDir() + "/out";
   std::string dump = morvane_fuzz::ScratchDir() + "/out.dump";
@@ -14,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane::RecordingReporter reporter;  // the messages are not looked at
   settings.inputPath = archive.c_str();
   settings.outputPath = folder.c_str();
-  morvane::ExtractArchive(settings, morvane::SystemFileSystem(), reporter);
+  morvane::ExtractArchive(settings, files, reporter);
   morvane_fuzz::ExpectOnly({"input.sds", "out"});
   settings.splitStreams = false;
   settings.outputPath = dump.c_str();
-  morvane::ExtractArchive(settings, morvane::SystemFileSystem(), reporter);
+  morvane::ExtractArchive(settings, files, reporter);
   morvane_fuzz::ExpectOnly({"input.sds", "out", "out.dump"});
   return 0;
 }

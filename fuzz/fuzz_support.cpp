@@ -2,9 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <random>
+#include <memory>
 #include <string>
+
+#include "platform/platform.h"
 
 namespace morvane_fuzz {
 
@@ -17,70 +18,42 @@ constexpr char kNullDevice[] = "NUL";
 constexpr char kNullDevice[] = "/dev/null";
 #endif
 
-std::string StartingDirectory() {
-  static const std::string directory = std::filesystem::current_path().string();
-  return directory;
+std::unique_ptr<morvane::MemoryFileSystem>& Files() {
+  static std::unique_ptr<morvane::MemoryFileSystem> files;
+  return files;
 }
 
-// A new folder of its own under the system's temporary folder.
-std::string MakeScratchFolder() {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path candidate = std::filesystem::temp_directory_path() /
-                                      ("morvane-fuzz-" + std::to_string(random() % 1000000000));
-    std::error_code error;
-    if (std::filesystem::create_directory(candidate, error)) return candidate.string();
-  }
-  abort();
+// A name in the scratch folder as Names gives it: a folder's with the
+// separator at its end.
+bool Matches(const std::string& found, const char* name) {
+  return found == name || found == std::string(name) + morvane::kPathSeparator;
 }
 
 }  // namespace
 
 const std::string& ScratchDir() {
-  // Never destroyed, so that the exit handler below can still use it.
-  static const std::string* directory = [] {
-    StartingDirectory();
-    std::string folder = MakeScratchFolder();
-    if (freopen(kNullDevice, "w", stdout) == nullptr) abort();
-    return new std::string(folder);
-  }();
-  static const bool removeAtExit = atexit([] {
-                                     std::error_code ignored;
-                                     std::filesystem::remove_all(*directory, ignored);
-                                   }) == 0;
-  (void)removeAtExit;
-  return *directory;
+  static const std::string folder = "scratch";
+  return folder;
 }
 
-void Reset() {
-  const std::string& scratch = ScratchDir();
-  std::error_code ignored;
-  // No operation changes the current directory, whatever its input.
-  if (std::filesystem::current_path(ignored).string() != StartingDirectory()) {
-    fprintf(stderr, "the current directory changed\n");
-    abort();
-  }
-  for (const auto& entry : std::filesystem::directory_iterator(scratch, ignored)) {
-    std::filesystem::remove_all(entry.path(), ignored);
-  }
+morvane::MemoryFileSystem& Reset() {
+  static const bool quiet = freopen(kNullDevice, "w", stdout) != nullptr;
+  if (!quiet) abort();
+  Files() = std::make_unique<morvane::MemoryFileSystem>();
+  Files()->MakeFolders(ScratchDir());
+  return *Files();
 }
 
 std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size) {
   std::string path = ScratchDir() + "/" + name;
-  FILE* file = fopen(path.c_str(), "wb");
-  if (file == nullptr) abort();
-  if (size > 0 && fwrite(data, 1, size, file) != size) abort();
-  fclose(file);
+  Files()->WriteFile(path, std::string(reinterpret_cast<const char*>(data), size));
   return path;
 }
 
 void ExpectOnly(std::initializer_list<const char*> names) {
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(ScratchDir(), ignored)) {
-    std::string found = entry.path().filename().string();
+  for (const std::string& found : Files()->Names(ScratchDir())) {
     bool expected = false;
-    for (const char* name : names) expected = expected || found == name;
+    for (const char* name : names) expected = expected || Matches(found, name);
     if (!expected) {
       fprintf(stderr, "unexpected file \"%s\" in the scratch folder\n", found.c_str());
       abort();

@@ -1,5 +1,6 @@
-// What every fuzz target shares: a scratch folder of its own, the input
-// written to a file there, and quiet standard output.
+// What every fuzz target shares: a file system in memory, new for every
+// input, with the input in a scratch folder of it, and quiet standard
+// output. No target creates a file on the disk.
 #ifndef MORVANE_FUZZ_FUZZ_SUPPORT_H_
 #define MORVANE_FUZZ_FUZZ_SUPPORT_H_
 
@@ -8,14 +9,17 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/memory_file_system.h"
+
 namespace morvane_fuzz {
 
-// The process's scratch folder, created on first use and emptied by Reset().
+// The scratch folder in the file system of the input.
 const std::string& ScratchDir();
 
-// Empties the scratch folder and sends standard output to /dev/null. Stops
-// the process when the run before changed the current directory.
-void Reset();
+// A new file system with an empty scratch folder, standard output sent
+// nowhere; the one the targets hand to the operations until the next
+// Reset.
+morvane::MemoryFileSystem& Reset();
 
 // Writes `size` bytes to `name` inside the scratch folder; returns the path.
 std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size);

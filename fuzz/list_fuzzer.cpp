@@ -1,18 +1,17 @@
 // Opens and walks an archive with the listing, in every listing mode.
 #include "fuzz_support.h"
 #include "list/list_archive.h"
-#include "platform/system_file_system.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  morvane_fuzz::Reset();
+  morvane::FileSystem& files = morvane_fuzz::Reset();
   std::string archive = morvane_fuzz::WriteScratchFile("input.sds", data, size);
   morvane::Settings settings;
   morvane::RecordingReporter reporter;  // the messages are not looked at
   settings.inputPath = archive.c_str();
-  morvane::ListArchive(settings, morvane::SystemFileSystem(), reporter);
+  morvane::ListArchive(settings, files, reporter);
   settings.rawProcessing = true;
-  morvane::ListArchive(settings, morvane::SystemFileSystem(), reporter);
+  morvane::ListArchive(settings, files, reporter);
   return 0;
 }

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_injecting_file_system.h"
+#include "platform/memory_file_system.h"
 #include "support/expected_archive.h"
+#include "support/run_in_process.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 
@@ -339,26 +342,23 @@ TEST_F(ExtractTest, APathTooLongIsRefusedAndItsBytesSkipped) {
 }
 
 TEST_F(ExtractTest, WriteErrorsAreReportedNamingTheFile) {
-  MORVANE_SKIP_ON_WINDOWS(
-      "no limit caps the size of a file a process writes, no device refuses writes as /dev/full "
-      "does");
   SdsFixture archive;
   archive.Type("Table");
   archive.Entry(0, RegistryVersion("Table"), Bytes(70000, 'x'), "t0");
   archive.Entry(0, RegistryVersion("Table"), ToBytes("t1"), "t1");
-  WriteArchive(archive);
+  morvane::MemoryFileSystem memory;
+  memory.WriteFile("in.sds", Text(archive.Build()));
   // Files stop taking bytes at 100: the map and the first table are cut.
-  RunLimits full;
-  full.fileSizeLimit = 100;
-  ToolResult result = RunTool({"e", "-o", "out", "in.sds"}, dir_.path(), full);
-  EXPECT_EQ(result.out, std::string(kBanner) + "Unable to write \"out/Table_0.bin\"!\n" +
-                            "Unable to write stream map file \"out/Stream.xml\"!");
+  morvane::FaultInjectingFileSystem files(memory);
+  files.LimitFileSize(100);
+  InProcessResult result = RunInProcess({"e", "-o", "out", "in.sds"}, files);
+  const std::string out = std::string("out") + kSeparator;
+  EXPECT_EQ(result.out, std::string(kBanner) + "Unable to write \"" + out + "Table_0.bin\"!\n" +
+                            "Unable to write stream map file \"" + out + "Stream.xml\"!");
   EXPECT_EQ(result.exitCode, 2);  // without its map the extraction is lost
-  EXPECT_EQ(ReadFile(dir_ / "out/Table_1.bin"), "t1");
-
-  result = RunTool({"e", "-s", "-o", "/dev/full", "in.sds"}, dir_.path());
-  EXPECT_EQ(result.out, std::string(kBanner) + "Unable to write output file \"/dev/full\"!\n");
-  EXPECT_EQ(result.exitCode, 2);
+  std::string kept;
+  EXPECT_TRUE(memory.ReadFile("out/Table_1.bin", &kept));
+  EXPECT_EQ(kept, "t1");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // file. A run that cannot read its input touches no output at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fault_injecting_file_system.h"
+#include "platform/memory_file_system.h"
+#include "support/run_in_process.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 #include "support/system.h"
@@ -227,6 +231,20 @@ TEST(ReplacementTest, CtrlCInTheConsoleLeavesTheEarlierOutput) {
 // Every output: a run that succeeds replaces the earlier file and leaves
 // nothing else beside it; one that runs out of disk midway reports it as
 // before and leaves the earlier file and no temporary file.
+const char kEarlier[] = "the file that was there before";
+
+// Every file below the real `folder` at the same relative path in `memory`.
+void CopyIntoMemory(const std::string& folder, morvane::MemoryFileSystem* memory) {
+  for (const auto& entry : fs::recursive_directory_iterator(fs::u8path(folder))) {
+    std::string name = fs::relative(entry.path(), fs::u8path(folder)).u8string();
+    if (entry.is_directory()) {
+      memory->MakeFolders(name);
+    } else {
+      memory->WriteFile(name, ReadFile(entry.path().u8string()));
+    }
+  }
+}
+
 class EveryOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -295,7 +313,7 @@ class EveryOutputTest : public ::testing::Test {
                  bool replaced) {
     fs::path target = fs::path(dir_.path()) / output.target;
     fs::create_directories(target.parent_path());
-    const std::string earlier = "the file that was there before";
+    const std::string earlier = kEarlier;
     WriteFile(target.string(), earlier);
     std::set<std::string> before = Names(target.parent_path().string());
     ToolResult result = RunTool(output.args, dir_.path(), limits);
@@ -328,13 +346,36 @@ TEST_F(EveryOutputTest, ASuccessfulRunReplacesTheTargetAndLeavesNothingElse) {
   }
 }
 
+// The same runs in process, on a copy of the folder in memory whose files
+// cannot grow past kLimit, as a full disk refuses their bytes.
 TEST_F(EveryOutputTest, AFullDiskLeavesTheTargetAndNoTemporaryFile) {
-  MORVANE_SKIP_ON_WINDOWS("no limit caps the size of a file a process writes");
-  RunLimits full;
-  full.fileSizeLimit = kLimit;
   for (const Output& output : Outputs()) {
     SCOPED_TRACE(::testing::PrintToString(output.args));
-    ExpectRun(output, full, output.message, false);
+    morvane::MemoryFileSystem memory;
+    CopyIntoMemory(dir_.path(), &memory);
+    const std::string folder = fs::path(output.target).parent_path().string();
+    memory.WriteFile(output.target, kEarlier);
+    std::vector<std::string> before = memory.Names(folder);
+    morvane::FaultInjectingFileSystem full(memory);
+    full.LimitFileSize(kLimit);
+    InProcessResult result = RunInProcess(output.args, full);
+    EXPECT_EQ(result.exitCode, 2);
+    std::string message = output.message;
+    size_t slash = message.find("old/");
+    if (slash != std::string::npos) message[slash + 3] = kSeparator;
+    EXPECT_EQ(result.out.substr(result.out.size() - std::min(result.out.size(), message.size())),
+              message)
+        << result.out;
+    std::string written;
+    EXPECT_TRUE(memory.ReadFile(output.target, &written));
+    EXPECT_EQ(written, kEarlier);
+    std::vector<std::string> after = memory.Names(folder);
+    // The extracted files are written in place beside the map.
+    after.erase(
+        std::remove_if(after.begin(), after.end(),
+                       [](const std::string& name) { return name.rfind("Table_", 0) == 0; }),
+        after.end());
+    EXPECT_EQ(after, before);
   }
 }
 

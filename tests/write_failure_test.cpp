@@ -1,13 +1,17 @@
 // Every output reports a failed write, naming the file: the extracted
 // files, the stream map, the dump and the new archive. A full disk is
-// played by /dev/full and by a file size limit on the process (writes past
-// it fail midway); a folder that cannot be written by a path that leads
-// through a regular file, which stops root as well.
+// played by a limit on the size of every file (writes past it fail
+// midway) on a file system in memory, and on Linux by the real /dev/full
+// too; a folder that cannot be written by a path that leads through a
+// regular file.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/fault_injecting_file_system.h"
+#include "platform/memory_file_system.h"
+#include "support/run_in_process.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 
@@ -18,72 +22,92 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-TEST(WriteFailureTest, EveryOutputNamesTheFileItCouldNotWrite) {
-  MORVANE_SKIP_ON_WINDOWS(
-      "no device refuses writes as /dev/full does, and no limit caps the size "
-      "of a file a process writes");
-  TempDir dir;
-  // One payload far larger than the size limit below, one small.
+// One payload far larger than the size limit below, one small.
+Bytes TwoResources() {
   SdsFixture archive;
   archive.Type("Table").Type("XML");
   archive.Entry(0, RegistryVersion("Table"), RandomBytes(60000, 5), "big");
   archive.Entry(1, RegistryVersion("XML"), ToBytes("<small/>"), "small");
-  WriteFile(dir / "a.sds", archive.Build());
-  WriteFile(dir / "plain", "a regular file, no folder");
-  ASSERT_EQ(RunTool({"e", "-o", "files", "a.sds"}, dir.path()).out, kBanner);
-  ASSERT_EQ(RunTool({"e", "-s", "-o", "a.dump", "a.sds"}, dir.path()).out, kBanner);
+  return archive.Build();
+}
 
-  RunLimits full;
-  full.fileSizeLimit = 30000;
-  const struct {
-    std::vector<std::string> args;
-    RunLimits limits;
-    std::string end;  // how the output ends
-    int status;       // 2: the operation's output is lost; 1: one file is
-  } cases[] = {
-      {{"c", "-o", "/dev/full", "files/Stream.xml"},
-       {},
-       "Unable to create sds file \"/dev/full\"!\n",
-       2},
-      {{"c", "-s", "-o", "/dev/full", "a.dump"},
-       {},
-       "Unable to create sds file \"/dev/full\"!\n",
-       2},
+struct Case {
+  std::vector<std::string> args;
+  bool full;        // every file is limited to 30000 bytes
+  std::string end;  // how the output ends
+  int status;       // 2: the operation's output is lost; 1: one file is
+};
+
+TEST(WriteFailureTest, EveryOutputNamesTheFileItCouldNotWrite) {
+  const std::string sep(1, kSeparator);
+  const Case cases[] = {
       {{"c", "-c", "0", "-o", "new.sds", "files/Stream.xml"},
-       full,
+       true,
        "Unable to write sds file \"new.sds\"!\n",
        2},
-      {{"c", "-s", "-o", "new.sds", "a.dump"}, full, "Unable to write sds file \"new.sds\"!\n", 2},
+      {{"c", "-s", "-o", "new.sds", "a.dump"}, true, "Unable to write sds file \"new.sds\"!\n", 2},
       {{"c", "-o", "plain/new.sds", "files/Stream.xml"},
-       {},
+       false,
        "Unable to create sds file \"plain/new.sds\"!\n",
        2},
       {{"e", "-s", "-o", "out.dump", "a.sds"},
-       full,
+       true,
        "Unable to write output file \"out.dump\"!\n",
        2},
       {{"e", "-s", "-o", "plain/out.dump", "a.sds"},
-       {},
+       false,
        "Unable to open output file \"plain/out.dump\"!\n",
        2},
-      {{"e", "-o", "out", "a.sds"}, full, "Unable to write \"out/Table_0.bin\"!\n", 1},
+      {{"e", "-o", "out", "a.sds"}, true, "Unable to write \"out" + sep + "Table_0.bin\"!\n", 1},
       {{"e", "-o", "plain/out", "a.sds"},
-       {},
-       "Unable to create stream map file \"plain/out/Stream.xml\"!",
+       false,
+       "Unable to create stream map file \"plain/out" + sep + "Stream.xml\"!",
        2},
       {{"e", "-n", "-o", "plain/out", "a.sds"},
-       {},
-       "Unable to open \"plain/out/Table_0.bin\"!\nUnable to open \"plain/out/XML_0.bin\"!\n",
+       false,
+       "Unable to open \"plain/out" + sep + "Table_0.bin\"!\nUnable to open \"plain/out" + sep +
+           "XML_0.bin\"!\n",
        1},
   };
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    ToolResult result = RunTool(c.args, dir.path(), c.limits);
+    morvane::MemoryFileSystem memory;
+    memory.WriteFile("a.sds", Text(TwoResources()));
+    memory.WriteFile("plain", "a regular file, no folder");
+    ASSERT_EQ(RunInProcess({"e", "-o", "files", "a.sds"}, memory).out, kBanner);
+    ASSERT_EQ(RunInProcess({"e", "-s", "-o", "a.dump", "a.sds"}, memory).out, kBanner);
+    morvane::FaultInjectingFileSystem files(memory);
+    if (c.full) files.LimitFileSize(30000);
+    InProcessResult result = RunInProcess(c.args, files);
     EXPECT_EQ(result.exitCode, c.status);
     // With several deflating threads, a creation may learn of the failure
     // while copying a resource or only when it finishes the archive; either
     // way its last line names the archive.
     EXPECT_TRUE(EndsWith(result.out, c.end)) << result.out;
+  }
+}
+
+// The real binary on the real full device of Linux, which takes a file
+// but no byte of it: written in place, since a device cannot be replaced.
+TEST(WriteFailureTest, TheFullDeviceTakesNoOutput) {
+  MORVANE_SKIP_ON_WINDOWS("there is no full device");
+  TempDir dir;
+  WriteFile(dir / "a.sds", TwoResources());
+  ASSERT_EQ(RunTool({"e", "-o", "files", "a.sds"}, dir.path()).out, kBanner);
+  ASSERT_EQ(RunTool({"e", "-s", "-o", "a.dump", "a.sds"}, dir.path()).out, kBanner);
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"c", "-o", "/dev/full", "files/Stream.xml"}, "Unable to create sds file \"/dev/full\"!\n"},
+      {{"c", "-s", "-o", "/dev/full", "a.dump"}, "Unable to create sds file \"/dev/full\"!\n"},
+      {{"e", "-s", "-o", "/dev/full", "a.sds"}, "Unable to write output file \"/dev/full\"!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ToolResult result = RunTool(c.args, dir.path());
+    EXPECT_EQ(result.out, kBanner + c.out);
+    EXPECT_EQ(result.exitCode, 2);
   }
 }
 

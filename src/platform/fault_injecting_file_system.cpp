@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/platform.h"
+
 namespace morvane {
 
 namespace {
@@ -19,7 +21,8 @@ class FaultyWritableFile : public WritableFile {
 
   bool Write(const void* source, size_t size) override {
     if (failed_ || files_.Fails(FaultyCall::kWrite, path_)) return Failed();
-    size_t room = files_.Room(size);
+    int64_t position = base_->Position();
+    size_t room = files_.Room(size, position < 0 ? 0 : static_cast<uint64_t>(position));
     bool written = base_->Write(source, room);
     if (!written || room < size) return Failed();
     return true;
@@ -91,13 +94,22 @@ bool FaultInjectingFileSystem::Fails(FaultyCall call, const std::string& path) {
   return fails;
 }
 
-size_t FaultInjectingFileSystem::Room(size_t size) {
+void FaultInjectingFileSystem::LimitFileSize(uint64_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!limited_) return size;
-  size_t taken = static_cast<size_t>(std::min<uint64_t>(size, room_));
-  room_ -= taken;
+  sizeLimited_ = true;
+  sizeLimit_ = bytes;
+  fired_ = false;
+}
+
+size_t FaultInjectingFileSystem::Room(size_t size, uint64_t position) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  uint64_t taken = size;
+  if (sizeLimited_)
+    taken = std::min<uint64_t>(taken, sizeLimit_ > position ? sizeLimit_ - position : 0);
+  if (limited_) taken = std::min<uint64_t>(taken, room_);
+  if (limited_) room_ -= taken;
   if (taken < size) fired_ = true;
-  return taken;
+  return static_cast<size_t>(taken);
 }
 
 Result<std::unique_ptr<WritableFile>> FaultInjectingFileSystem::Wrap(
@@ -162,13 +174,14 @@ void FaultInjectingFileSystem::ForgetOnInterrupt(int registration) {
 
 Status FaultInjectingFileSystem::CreateFoldersBelow(const std::string& folder,
                                                     const std::string& relative) {
-  if (Fails(FaultyCall::kCreateFolder, folder + relative)) return Injected(folder + relative);
+  std::string path = PathInFolder(folder, relative);
+  if (Fails(FaultyCall::kCreateFolder, path)) return Injected(path);
   return base_.CreateFoldersBelow(folder, relative);
 }
 
 Result<std::unique_ptr<WritableFile>> FaultInjectingFileSystem::ReplaceFileBelow(
     const std::string& folder, const std::string& relative, WriteMode mode) {
-  std::string path = folder + relative;
+  std::string path = PathInFolder(folder, relative);
   if (Fails(FaultyCall::kCreate, path)) return Injected(path);
   return Wrap(base_.ReplaceFileBelow(folder, relative, mode), path);
 }

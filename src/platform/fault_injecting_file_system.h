@@ -1,7 +1,8 @@
 // A file system that passes every call on to another one and fails the
 // calls a test names: the n-th creation of a file, write, flush, sync,
 // rename or creation of a folder, or every one of them, for the paths that
-// contain a given part; and a device that is full after so many bytes.
+// contain a given part; a device that is full after so many bytes; and a
+// limit on the size of every file, as a process may be given.
 // A failed write fails the file for good, as a refused write of the
 // system's files does: its later writes, flushes, syncs and its close
 // fail too.
@@ -43,6 +44,10 @@ class FaultInjectingFileSystem : public FileSystem {
   // what fits and fails with NoSpace.
   void FillAfter(uint64_t bytes);
 
+  // No file grows past `bytes`: a write beyond takes what fits and fails
+  // with NoSpace.
+  void LimitFileSize(uint64_t bytes);
+
   // Whether a fault has been injected since the last Fail or FillAfter.
   bool fired() const { return fired_.load(); }
 
@@ -67,10 +72,10 @@ class FaultInjectingFileSystem : public FileSystem {
   bool IsStandardOutput(const std::string& path) override;
 
   // For the files this file system hands out: whether their `call` on
-  // `path` fails now (counting it), and how many of `size` bytes the
-  // device still takes.
+  // `path` fails now (counting it), and how many of `size` bytes written
+  // at `position` the device still takes.
   bool Fails(FaultyCall call, const std::string& path);
-  size_t Room(size_t size);
+  size_t Room(size_t size, uint64_t position);
 
  private:
   struct Rule {
@@ -88,6 +93,8 @@ class FaultInjectingFileSystem : public FileSystem {
   std::vector<Rule> rules_;
   bool limited_ = false;
   uint64_t room_ = 0;
+  bool sizeLimited_ = false;
+  uint64_t sizeLimit_ = 0;
   std::atomic<bool> fired_{false};
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_injecting_file_system.h"
 #include "platform/platform.h"
 #include "platform/system_file_system.h"
 #include "resources/generic.h"
@@ -64,8 +65,8 @@ class OutputFileTest : public ::testing::Test {
   ArchiveReader archive_{nullptr};  // never opened
   CopyBuffer buffer_;
   OutputNames names_;
-  ExtractionContext context_{settings_, SystemFileSystem(), archive_, nullptr, buffer_,
-                             names_,    reporter_,          ""};
+  FaultInjectingFileSystem files_{SystemFileSystem()};  // fails nothing unless told
+  ExtractionContext context_{settings_, files_, archive_, nullptr, buffer_, names_, reporter_, ""};
 };
 
 TEST_F(OutputFileTest, NamesThatCouldLeaveTheFolderAreRefused) {
@@ -166,11 +167,9 @@ TEST_F(OutputFileTest, AFolderWhereAFileOfTheRunIsToStandTakesAFreeName) {
 }
 
 TEST_F(OutputFileTest, AFolderThatCannotBeCreatedLeavesTheFileUnopened) {
-  MORVANE_SKIP_ON_WINDOWS("a read-only folder still takes new files there");
-  if (morvane_test::IgnoresPermissions()) GTEST_SKIP() << "permissions do not hold for root";
-  ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
-  EXPECT_EQ(Extract("locked/x.bin", "lost"), "Unable to open \"" + folder_ + "/locked/x.bin\"!\n");
-  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  files_.Fail(FaultyCall::kCreateFolder, 0, "locked");
+  EXPECT_EQ(Extract("locked/x.bin", "lost"),
+            "Unable to open \"" + morvane_test::Native(folder_ + "/locked/x.bin") + "\"!\n");
   EXPECT_EQ(ListEntries(folder_), std::vector<std::string>());
 }
 
@@ -296,60 +295,11 @@ TEST_F(OutputFileTest, ATooLongPathIsShownByWholeCharacters) {
                                              std::to_string(kMaxPathLength) + " characters!\n");
 }
 
-// The system's file system, whose new files below a folder take 1000
-// bytes, as on a disk that is full.
-class FullDiskFiles final : public FileSystem {
- public:
-  Result<std::unique_ptr<RandomAccessFile>> OpenForReading(const std::string& path) override {
-    return system_.OpenForReading(path);
-  }
-  Result<std::unique_ptr<WritableFile>> CreateWritable(const std::string& path,
-                                                       WriteMode mode) override {
-    return system_.CreateWritable(path, mode);
-  }
-  Result<std::unique_ptr<WritableFile>> CreateExclusive(const std::string& path,
-                                                        WriteMode mode) override {
-    return system_.CreateExclusive(path, mode);
-  }
-  Status Rename(const std::string& from, const std::string& to) override {
-    return system_.Rename(from, to);
-  }
-  Status RemoveFile(const std::string& path) override { return system_.RemoveFile(path); }
-  Status CreateFolder(const std::string& path) override { return system_.CreateFolder(path); }
-  Result<FileInfo> Describe(const std::string& path) override { return system_.Describe(path); }
-  std::string CurrentFolder() override { return system_.CurrentFolder(); }
-  Result<ReplacementTarget> ResolveReplacement(const std::string& target) override {
-    return system_.ResolveReplacement(target);
-  }
-  void SyncFolder(const std::string& folder) override { system_.SyncFolder(folder); }
-  int RemoveOnInterrupt(const std::string& path) override {
-    return system_.RemoveOnInterrupt(path);
-  }
-  void ForgetOnInterrupt(int registration) override { system_.ForgetOnInterrupt(registration); }
-  Status CreateFoldersBelow(const std::string& folder, const std::string& relative) override {
-    return system_.CreateFoldersBelow(folder, relative);
-  }
-  Result<std::unique_ptr<WritableFile>> ReplaceFileBelow(const std::string&, const std::string&,
-                                                         WriteMode) override {
-    return std::unique_ptr<WritableFile>(new morvane_test::MemoryWritableFile(0, 1000));
-  }
-  bool IsStandardOutput(const std::string& path) override { return system_.IsStandardOutput(path); }
-
- private:
-  FileSystem& system_ = SystemFileSystem();
-};
-
 TEST_F(OutputFileTest, AFileThatCannotTakeItsBytesIsReported) {
-  FullDiskFiles full;
-  ExtractionContext context{settings_, full, archive_, nullptr, buffer_, names_, reporter_, ""};
+  files_.Fail(FaultyCall::kWrite, 0, "full.bin");
   std::string big(70000, 'b');
-  MemoryStream stream(ToBytes(big));
-  PayloadReader payload(&stream, static_cast<uint32_t>(big.size()));
-  WriteOutputFile(context, PrepareOutputFile(context, "full.bin"), &payload,
-                  static_cast<uint32_t>(big.size()));
-  EXPECT_EQ(reporter_.text(), "Unable to write \"" + folder_ + kPathSeparator + "full.bin\"!\n");
-  EXPECT_EQ(reporter_.outcome(), Outcome::kLeftOut);
-  EXPECT_EQ(payload.remaining(), 0u);
+  EXPECT_EQ(Extract("full.bin", big),
+            "Unable to write \"" + folder_ + kPathSeparator + "full.bin\"!\n");
 }
 
 }  // namespace
