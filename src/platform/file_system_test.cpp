@@ -1,0 +1,221 @@
+// The system's file system and the one in memory keep one contract: each
+// test runs on both, the system's in a temporary folder.
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/fault_injecting_file_system.h"
+#include "platform/memory_file_system.h"
+#include "platform/platform.h"
+#include "platform/system_file_system.h"
+#include "support/run_tool.h"
+#include "support/system.h"
+
+namespace morvane {
+namespace {
+
+class FileSystemTest : public ::testing::TestWithParam<bool> {
+ protected:
+  bool inMemory() const { return GetParam(); }
+  FileSystem& files() { return inMemory() ? memory_ : SystemFileSystem(); }
+  // `name` in the test's own folder.
+  std::string Path(const std::string& name) const {
+    return inMemory() ? NativePath(name) : dir_ / NativePath(name);
+  }
+
+  Status Write(const std::string& name, const std::string& bytes) {
+    Result<std::unique_ptr<WritableFile>> file =
+        files().CreateWritable(Path(name), WriteMode::kBinary);
+    if (!file.ok()) return file.status();
+    bool written = file.value()->Write(bytes.data(), bytes.size());
+    return file.value()->Close() && written ? Status::Ok() : Status::IoError("not written");
+  }
+
+  std::string Read(const std::string& name) {
+    Result<std::unique_ptr<RandomAccessFile>> file = files().OpenForReading(Path(name));
+    if (!file.ok())
+      return "<" + std::string(file.status().IsNotFound() ? "missing" : "error") + ">";
+    std::string bytes(static_cast<size_t>(file.value()->Size()), '\0');
+    bytes.resize(file.value()->ReadAt(0, &bytes[0], bytes.size()));
+    return bytes;
+  }
+
+  morvane_test::TempDir dir_;
+  MemoryFileSystem memory_;
+};
+
+TEST_P(FileSystemTest, FilesAreCreatedEmptiedRenamedAndRemoved) {
+  ASSERT_TRUE(Write("a.bin", "first").ok());
+  EXPECT_EQ(Read("a.bin"), "first");
+  ASSERT_TRUE(Write("a.bin", "2nd").ok());  // emptied, not written into
+  EXPECT_EQ(Read("a.bin"), "2nd");
+  EXPECT_TRUE(files().CreateExclusive(Path("a.bin"), WriteMode::kBinary).status().IsExists());
+  EXPECT_EQ(Read("a.bin"), "2nd");
+  ASSERT_TRUE(Write("b.bin", "bee").ok());
+  EXPECT_TRUE(files().Rename(Path("b.bin"), Path("a.bin")).ok());  // in place of a.bin
+  EXPECT_EQ(Read("a.bin"), "bee");
+  EXPECT_EQ(Read("b.bin"), "<missing>");
+  EXPECT_TRUE(files().RemoveFile(Path("a.bin")).ok());
+  EXPECT_EQ(Read("a.bin"), "<missing>");
+  EXPECT_TRUE(files().RemoveFile(Path("a.bin")).IsNotFound());
+  EXPECT_TRUE(files().Rename(Path("a.bin"), Path("c.bin")).IsNotFound());
+  EXPECT_FALSE(files().CreateWritable(Path("no/such/x.bin"), WriteMode::kBinary).ok());
+}
+
+TEST_P(FileSystemTest, WhatANameLeadsTo) {
+  ASSERT_TRUE(Write("a.bin", "12345").ok());
+  ASSERT_TRUE(files().CreateFolder(Path("sub")).ok());
+  EXPECT_TRUE(files().CreateFolder(Path("sub")).IsExists());
+  EXPECT_TRUE(files().CreateFolder(Path("no/sub")).IsNotFound());
+  EXPECT_TRUE(files().IsRegularFile(Path("a.bin")));
+  EXPECT_FALSE(files().IsFolder(Path("a.bin")));
+  EXPECT_TRUE(files().IsFolder(Path("sub")));
+  EXPECT_FALSE(files().IsRegularFile(Path("sub")));
+  EXPECT_EQ(files().RegularFileSize(Path("a.bin")), 5u);
+  EXPECT_EQ(files().RegularFileSize(Path("sub")), 0u);
+  EXPECT_EQ(files().RegularFileSize(Path("missing")), 0u);
+  EXPECT_TRUE(files().Describe(Path("missing")).status().IsNotFound());
+  // One file by two spellings, and two files.
+  EXPECT_TRUE(files().SameFile(Path("a.bin"), Path("sub/../a.bin")));
+  EXPECT_FALSE(files().SameFile(Path("a.bin"), Path("sub")));
+  EXPECT_FALSE(files().SameFile(Path("a.bin"), Path("missing")));
+  EXPECT_FALSE(files().IsStandardOutput(Path("a.bin")));
+}
+
+TEST_P(FileSystemTest, FoldersBelowAFolderAreMadeOneByOne) {
+  ASSERT_TRUE(files().CreateFolder(Path("out")).ok());
+  EXPECT_TRUE(files().CreateFoldersBelow(Path("out"), NativePath("a/./b//c")).ok());
+  EXPECT_TRUE(files().IsFolder(Path("out/a/b/c")));
+  EXPECT_TRUE(files().CreateFoldersBelow(Path("out"), NativePath("a/b")).ok());  // there already
+  EXPECT_EQ(files().CreateFoldersBelow(Path("out"), NativePath("a/../../x")).code(),
+            Status::Code::kInvalid);
+  ASSERT_TRUE(Write("out/file", "f").ok());
+  EXPECT_EQ(files().CreateFoldersBelow(Path("out"), NativePath("file/sub")).code(),
+            Status::Code::kInvalid);
+  EXPECT_FALSE(files().IsFolder(Path("out/file/sub")));
+}
+
+TEST_P(FileSystemTest, AFileBelowAFolderIsReplacedNotWrittenInto) {
+  ASSERT_TRUE(files().CreateFoldersBelow(Path(""), NativePath("out/a")).ok());
+  ASSERT_TRUE(Write("out/a/x.bin", "the earlier bytes").ok());
+  // A reader of the earlier file keeps reading it: the new file is another.
+  // (Windows keeps the name of a removed file that is open until it is
+  // closed, so the reader goes first there.)
+  Result<std::unique_ptr<RandomAccessFile>> earlier = files().OpenForReading(Path("out/a/x.bin"));
+  ASSERT_TRUE(earlier.ok());
+#ifdef _WIN32
+  earlier = Status::NotFound("closed");
+#endif
+  Result<std::unique_ptr<WritableFile>> file =
+      files().ReplaceFileBelow(Path("out"), NativePath("a/x.bin"), WriteMode::kBinary);
+  ASSERT_TRUE(file.ok()) << file.status().message();
+  ASSERT_TRUE(file.value()->Write("new", 3));
+  ASSERT_TRUE(file.value()->Close());
+  EXPECT_EQ(Read("out/a/x.bin"), "new");
+  if (earlier.ok()) {
+    char kept[17];
+    ASSERT_EQ(earlier.value()->ReadAt(0, kept, sizeof(kept)), sizeof(kept));
+    EXPECT_EQ(std::string(kept, sizeof(kept)), "the earlier bytes");
+  }
+  EXPECT_FALSE(
+      files().ReplaceFileBelow(Path("out"), NativePath("none/x.bin"), WriteMode::kBinary).ok());
+  EXPECT_FALSE(
+      files().ReplaceFileBelow(Path("out"), NativePath("../x.bin"), WriteMode::kBinary).ok());
+}
+
+#ifndef _WIN32
+// Links on the way or at the end are never followed: the file they lead
+// to stays as it was.
+TEST_P(FileSystemTest, LinksBelowAFolderAreNotFollowed) {
+  if (inMemory()) GTEST_SKIP() << "memory holds no links";
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(files().CreateFolder(Path("out")).ok());
+  ASSERT_TRUE(files().CreateFolder(Path("elsewhere")).ok());
+  ASSERT_TRUE(Write("elsewhere/x.bin", "kept").ok());
+  fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "out/linked");
+  fs::create_symlink(dir_ / "elsewhere/x.bin", dir_ / "out/x.bin");
+  EXPECT_EQ(files().CreateFoldersBelow(Path("out"), "linked/sub").code(), Status::Code::kInvalid);
+  EXPECT_EQ(
+      files().ReplaceFileBelow(Path("out"), "linked/x.bin", WriteMode::kBinary).status().code(),
+      Status::Code::kInvalid);
+  Result<std::unique_ptr<WritableFile>> file =
+      files().ReplaceFileBelow(Path("out"), "x.bin", WriteMode::kBinary);
+  ASSERT_TRUE(file.ok());
+  ASSERT_TRUE(file.value()->Write("new", 3));
+  ASSERT_TRUE(file.value()->Close());
+  EXPECT_FALSE(fs::is_symlink(dir_ / "out/x.bin"));
+  EXPECT_EQ(Read("out/x.bin"), "new");
+  EXPECT_EQ(Read("elsewhere/x.bin"), "kept");
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere/sub"));
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(SystemAndMemory, FileSystemTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Memory" : "System";
+                         });
+
+TEST(MemoryFileSystemTest, StandardOutputIsWhereTheTestSaysItIs) {
+  MemoryFileSystem files;
+  files.SetStandardOutput("out/stdout");
+  EXPECT_TRUE(files.IsStandardOutput(NativePath("out/./stdout")));
+  EXPECT_FALSE(files.IsStandardOutput("stdout"));
+}
+
+// Each fault fires where it is told, and a file that failed stays failed.
+TEST(FaultInjectingFileSystemTest, FaultsFireOnTheCallsNamed) {
+  MemoryFileSystem memory;
+  FaultInjectingFileSystem files(memory);
+  files.Fail(FaultyCall::kWrite, 2, "b.bin");
+  files.Fail(FaultyCall::kCreate, 1, "c.bin");
+  files.Fail(FaultyCall::kRename, 0, "");
+  std::unique_ptr<WritableFile> a =
+      std::move(files.CreateWritable("a.bin", WriteMode::kBinary)).value();
+  std::unique_ptr<WritableFile> b =
+      std::move(files.CreateWritable("b.bin", WriteMode::kBinary)).value();
+  EXPECT_TRUE(a->Write("1", 1) && a->Write("2", 1) && a->Write("3", 1));
+  EXPECT_TRUE(b->Write("1", 1));
+  EXPECT_FALSE(files.fired());
+  EXPECT_FALSE(b->Write("2", 1));
+  EXPECT_TRUE(files.fired());
+  EXPECT_FALSE(b->Write("3", 1));
+  EXPECT_FALSE(b->Flush());
+  EXPECT_FALSE(b->Close());
+  EXPECT_TRUE(a->Close());
+  EXPECT_FALSE(files.CreateWritable("c.bin", WriteMode::kBinary).ok());
+  EXPECT_TRUE(files.CreateWritable("c.bin", WriteMode::kBinary).ok());  // the first only
+  EXPECT_FALSE(files.Rename("a.bin", "d.bin").ok());
+  EXPECT_TRUE(memory.IsRegularFile("a.bin"));
+}
+
+TEST(FaultInjectingFileSystemTest, AFullDeviceTakesWhatFitsAndAFileItsLimit) {
+  MemoryFileSystem memory;
+  FaultInjectingFileSystem files(memory);
+  files.FillAfter(5);
+  std::unique_ptr<WritableFile> a =
+      std::move(files.CreateWritable("a.bin", WriteMode::kBinary)).value();
+  EXPECT_TRUE(a->Write("123", 3));
+  EXPECT_FALSE(a->Write("4567", 4));
+  EXPECT_FALSE(a->Close());
+  std::string bytes;
+  EXPECT_TRUE(memory.ReadFile("a.bin", &bytes));
+  EXPECT_EQ(bytes, "12345");
+
+  FaultInjectingFileSystem limited(memory);
+  limited.LimitFileSize(4);
+  for (const char* name : {"x.bin", "y.bin"}) {
+    std::unique_ptr<WritableFile> file =
+        std::move(limited.CreateWritable(name, WriteMode::kBinary)).value();
+    EXPECT_FALSE(file->Write("123456", 6));
+    EXPECT_FALSE(file->Close());
+    EXPECT_TRUE(memory.ReadFile(name, &bytes));
+    EXPECT_EQ(bytes, "1234");
+  }
+}
+
+}  // namespace
+}  // namespace morvane
