@@ -136,12 +136,12 @@ TEST_P(FileSystemTest, LinksBelowAFolderAreNotFollowed) {
   ASSERT_TRUE(files().CreateFolder(Path("out")).ok());
   ASSERT_TRUE(files().CreateFolder(Path("elsewhere")).ok());
   ASSERT_TRUE(Write("elsewhere/x.bin", "kept").ok());
-  fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "out/linked");
-  fs::create_symlink(dir_ / "elsewhere/x.bin", dir_ / "out/x.bin");
-  EXPECT_EQ(files().CreateFoldersBelow(Path("out"), "linked/sub").code(), Status::Code::kInvalid);
+  ASSERT_TRUE(morvane_test::MakeSymbolicLink(dir_ / "elsewhere", dir_ / "out/linked", true));
+  ASSERT_TRUE(morvane_test::MakeSymbolicLink(dir_ / "elsewhere/x.bin", dir_ / "out/x.bin", false));
+  EXPECT_EQ(files().CreateFoldersBelow(Path("out"), "linked/sub").code(), Status::Code::kLink);
   EXPECT_EQ(
       files().ReplaceFileBelow(Path("out"), "linked/x.bin", WriteMode::kBinary).status().code(),
-      Status::Code::kInvalid);
+      Status::Code::kLink);
   Result<std::unique_ptr<WritableFile>> file =
       files().ReplaceFileBelow(Path("out"), "x.bin", WriteMode::kBinary);
   ASSERT_TRUE(file.ok());
