@@ -57,6 +57,6 @@ if(DPKG_SHLIBDEPS_PROGRAM)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12), libpugixml1v5 (>= 1.13), zlib1g (>= 1:1.2.0)")
+      "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12), libdeflate0 (>= 1.14), libpugixml1v5 (>= 1.13), zlib1g (>= 1:1.2.0)")
 endif()
 include(CPack)

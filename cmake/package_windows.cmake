@@ -16,12 +16,13 @@ add_custom_command(OUTPUT ${manual}
   COMMENT "Formatting the manual page as text"
   VERBATIM)
 
-# morvane.exe carries zlib, pugixml, the C++ runtime and the mingw-w64
+# morvane.exe carries zlib, libdeflate, pugixml, the C++ runtime and the mingw-w64
 # runtime (winpthreads among it) linked in: their licences go with it, from
 # the copyright files of the Debian packages they were built from.
 set(licences ${MORVANE_PACKAGE_TEXT}/LICENCES.txt)
 set(licence_sources
     /usr/share/doc/libz-mingw-w64-dev/copyright
+    ${MORVANE_LIBDEFLATE_SOURCE}/debian/copyright
     ${MORVANE_PUGIXML_SOURCE}/../debian/copyright
     /usr/share/doc/gcc-mingw-w64-base/copyright
     /usr/share/doc/mingw-w64-common/copyright)

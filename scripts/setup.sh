@@ -7,7 +7,7 @@ set -euo pipefail
 # clang and its runtime give the fuzz targets (libFuzzer) and the sanitizers.
 # libtinyxml-dev only for the tests and fuzz targets: the classic XML library they
 # compare the tool's XML with; the program links pugixml alone.
-packages=(g++ cmake ninja-build pkg-config zlib1g-dev libpugixml-dev libtinyxml-dev libgtest-dev clang
+packages=(g++ cmake ninja-build pkg-config zlib1g-dev libdeflate-dev libpugixml-dev libtinyxml-dev libgtest-dev clang
           libclang-rt-14-dev "$@")
 
 installed() {

@@ -7,6 +7,7 @@
 #include "archive/fnv1.h"
 #include "archive/type_table.h"
 #include "format/resource_types.h"
+#include "platform/platform.h"
 
 namespace morvane {
 
@@ -35,6 +36,8 @@ Status ArchiveReader::Open(FileSystem& files, const char* path, bool keepRefused
   chunks_ = std::move(chunks).value();
   return Status::Ok();
 }
+
+Status ArchiveReader::StartReadAhead() { return chunks_->StartReadAhead(AvailableProcessors()); }
 
 EntryStep ArchiveReader::NextEntry(uint32_t* registryIndex, uint32_t* payloadSize) {
   // The previous payload has been consumed: a stream that stands before its

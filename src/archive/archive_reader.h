@@ -45,9 +45,10 @@ class ArchiveReader {
                             bool keepRefusedDescriptor = false);
   bool is_open() const { return chunks_ != nullptr; }
 
-  // Before the first entry: read and inflate the chunks ahead on a thread
-  // of their own (see ChunkReader::StartReadAhead).
-  [[nodiscard]] Status StartReadAhead() { return chunks_->StartReadAhead(); }
+  // Before the first entry: read and inflate the chunks ahead on one
+  // thread per processor the process may run on (see
+  // ChunkReader::StartReadAhead).
+  [[nodiscard]] Status StartReadAhead();
 
   // Reads the next entry header. On kFound the data stream stands at the
   // payload of `payloadSize` bytes, of the type at `registryIndex`, and

@@ -37,7 +37,7 @@ Status ArchiveWriter::Create(FileSystem& files, const char* path, uint32_t typeC
   header_.blockTableOffset = static_cast<uint32_t>(file->Tell());
   unsigned threads = threads_ > 0 ? threads_ : AvailableProcessors();
   Result<std::unique_ptr<ChunkWriter>> chunks =
-      ChunkWriter::Start(file->writable(), maxCompressionRatio, threads, faults_);
+      ChunkWriter::Start(file->writable(), maxCompressionRatio, deflateLevel_, threads, faults_);
   if (!chunks.ok()) return chunks.status();
   chunks_ = std::move(chunks).value();
   return Status::Ok();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/chunk_writer.h"
+#include "archive/deflater.h"
 #include "archive/entry.h"
 #include "archive/fault_listener.h"
 #include "archive/header.h"
@@ -35,6 +36,10 @@ class ArchiveWriter {
   // How many threads deflate the chunks of archives created from now on;
   // 0 (the default) uses every processor the process may run on.
   void SetThreads(unsigned threads) { threads_ = threads; }
+
+  // How the chunks of archives created from now on are deflated: by zlib at
+  // level 9 (kZlibDeflate, the default) or by libdeflate at `level`.
+  void SetDeflateLevel(int level) { deflateLevel_ = level; }
 
   // Starts a new archive for `path` of `files` holding the `typeCount` registry
   // indices of `types` (each once), abandoning any archive started before.
@@ -95,6 +100,7 @@ class ArchiveWriter {
 
   FaultListener* faults_;
   unsigned threads_ = 0;
+  int deflateLevel_ = kZlibDeflate;
   ReplacementFile output_;
   SdsHeader header_;
   std::vector<uint32_t> typeMap_;  // registry index → archive type id, or kNoType

@@ -47,14 +47,37 @@ Status ChunkFaultsStatus(unsigned faults) {
 
 Status InflateFailure() { return Status::Corruption("Error: Stream not fully decompressed!\n"); }
 
-bool InflateChunk(z_stream* zlib, const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
-                  uint32_t plainSize) {
-  inflateReset(zlib);
-  zlib->next_in = const_cast<uint8_t*>(deflated);
-  zlib->avail_in = storedSize;
-  zlib->next_out = plain;
-  zlib->avail_out = plainSize;
-  return inflate(zlib, Z_NO_FLUSH) == Z_STREAM_END && zlib->avail_out == 0;
+ChunkInflater::~ChunkInflater() {
+  if (decompressor_ != nullptr) libdeflate_free_decompressor(decompressor_);
+  if (zlibReady_) inflateEnd(&zlib_);
+}
+
+bool ChunkInflater::Init() {
+  decompressor_ = libdeflate_alloc_decompressor();
+  zlibReady_ = inflateInit(&zlib_) == Z_OK;
+  return decompressor_ != nullptr && zlibReady_;
+}
+
+bool ChunkInflater::Inflate(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
+                            uint32_t plainSize) {
+  // Asking for the stream's length lets bytes after its end pass, as zlib
+  // lets them; no output length asks for exactly `plainSize` bytes.
+  size_t streamLength = 0;
+  if (libdeflate_zlib_decompress_ex(decompressor_, deflated, storedSize, plain, plainSize,
+                                    &streamLength, nullptr) == LIBDEFLATE_SUCCESS) {
+    return true;
+  }
+  return InflateWithZlib(deflated, storedSize, plain, plainSize);
+}
+
+bool ChunkInflater::InflateWithZlib(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
+                                    uint32_t plainSize) {
+  inflateReset(&zlib_);
+  zlib_.next_in = const_cast<uint8_t*>(deflated);
+  zlib_.avail_in = storedSize;
+  zlib_.next_out = plain;
+  zlib_.avail_out = plainSize;
+  return inflate(&zlib_, Z_NO_FLUSH) == Z_STREAM_END && zlib_.avail_out == 0;
 }
 
 }  // namespace morvane

@@ -1,10 +1,11 @@
 // Reading one chunk of a block table: its header and record, the faults of
 // a chunk that claims more than a block, and inflating its data. Shared by
-// the chunk reader and its read-ahead thread, so both judge every chunk
+// the chunk reader and its read-ahead threads, so all judge every chunk
 // alike.
 #ifndef MORVANE_ARCHIVE_CHUNK_DECODER_H_
 #define MORVANE_ARCHIVE_CHUNK_DECODER_H_
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -38,10 +39,35 @@ Status ChunkFaultsStatus(unsigned faults);
 // The Status of a chunk whose data does not inflate as it claims.
 Status InflateFailure();
 
-// Inflates one chunk: it must be a whole zlib stream yielding exactly
-// `plainSize` bytes, or stale buffer bytes would be handed out.
-bool InflateChunk(z_stream* zlib, const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
-                  uint32_t plainSize);
+// Inflates the data of deflated chunks, one at a time. libdeflate does the
+// work; a chunk it refuses goes to zlib, which has always judged chunks:
+// zlib takes a few that libdeflate does not, and those must keep giving
+// what they gave. One inflater per thread.
+class ChunkInflater {
+ public:
+  ChunkInflater() = default;
+  ~ChunkInflater();
+
+  ChunkInflater(const ChunkInflater&) = delete;
+  ChunkInflater& operator=(const ChunkInflater&) = delete;
+
+  // False when either library cannot be prepared (out of memory).
+  [[nodiscard]] bool Init();
+
+  // Inflates one chunk: its `storedSize` bytes must begin with a whole zlib
+  // stream (bytes after the stream's end are ignored) yielding exactly
+  // `plainSize` bytes, or stale buffer bytes would be handed out.
+  [[nodiscard]] bool Inflate(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
+                             uint32_t plainSize);
+
+ private:
+  bool InflateWithZlib(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
+                       uint32_t plainSize);
+
+  libdeflate_decompressor* decompressor_ = nullptr;
+  z_stream zlib_ = {};
+  bool zlibReady_ = false;
+};
 
 }  // namespace morvane
 

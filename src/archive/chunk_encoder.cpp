@@ -9,18 +9,12 @@
 namespace morvane {
 
 ChunkEncoder::ChunkEncoder(uint32_t blockSize, int level, float threshold)
-    : blockSize_(blockSize), level_(level), threshold_(threshold) {
-  memset(&zlib_, 0, sizeof(zlib_));
-}
-
-ChunkEncoder::~ChunkEncoder() {
-  if (ready_) deflateEnd(&zlib_);
-}
+    : blockSize_(blockSize), level_(level), threshold_(threshold) {}
 
 bool ChunkEncoder::Init() {
-  if (deflateInit2(&zlib_, level_, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  ready_ = true;
-  bound_ = static_cast<uint32_t>(deflateBound(&zlib_, blockSize_));
+  deflater_ = MakeDeflater(level_);
+  if (!deflater_) return false;
+  bound_ = deflater_->Bound(blockSize_);
   deflated_.resize(bound_);
   return true;
 }
@@ -50,17 +44,8 @@ void StoreStoredHead(uint8_t* out, uint32_t size) {
 
 bool ChunkEncoder::Deflate(const uint8_t* data, uint32_t size, uint32_t* deflatedLength,
                            bool* failed) {
-  *failed = false;
-  deflateReset(&zlib_);
-  zlib_.next_in = const_cast<uint8_t*>(data);
-  zlib_.avail_in = size;
-  zlib_.next_out = deflated_.data();
-  zlib_.avail_out = bound_;
-  if (deflate(&zlib_, Z_FINISH) != Z_STREAM_END) {
-    *failed = true;
-    return false;
-  }
-  *deflatedLength = bound_ - zlib_.avail_out;
+  *failed = !deflater_->Deflate(data, size, deflated_.data(), bound_, deflatedLength);
+  if (*failed) return false;
   double ratio = size == 0 ? HUGE_VAL : static_cast<double>(*deflatedLength) / size;
   // Deflated bytes must also fit one block: readers size their buffers by
   // the block size.

@@ -5,12 +5,12 @@
 #ifndef MORVANE_ARCHIVE_CHUNK_ENCODER_H_
 #define MORVANE_ARCHIVE_CHUNK_ENCODER_H_
 
-#include <zlib.h>
-
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "archive/chunk_format.h"
+#include "archive/deflater.h"
 #include "platform/status.h"
 
 namespace morvane {
@@ -18,15 +18,15 @@ namespace morvane {
 class ChunkEncoder {
  public:
   // `threshold`: a chunk stays deflated when deflated ÷ plain ≤ threshold
-  // and the deflated bytes fit one block of `blockSize`.
+  // and the deflated bytes fit one block of `blockSize`. `level`: the
+  // deflater (see MakeDeflater).
   ChunkEncoder(uint32_t blockSize, int level, float threshold);
-  ~ChunkEncoder();
 
   ChunkEncoder(const ChunkEncoder&) = delete;
   ChunkEncoder& operator=(const ChunkEncoder&) = delete;
 
-  // Prepares deflate; false when zlib cannot be initialised.
-  bool Init();
+  // Prepares deflate; false when the library cannot be prepared.
+  [[nodiscard]] bool Init();
 
   // Worst-case deflated size of one block.
   uint32_t bound() const { return bound_; }
@@ -51,8 +51,7 @@ class ChunkEncoder {
   uint32_t blockSize_;
   int level_;
   float threshold_;
-  z_stream zlib_;
-  bool ready_ = false;
+  std::unique_ptr<Deflater> deflater_;
   uint32_t bound_ = 0;
   // Deflates `size` bytes into deflated_; true, with its length, when the
   // chunk stays deflated, false with `failed` set when deflate does not

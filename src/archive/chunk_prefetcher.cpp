@@ -1,13 +1,30 @@
 #include "archive/chunk_prefetcher.h"
 
-#include <cstring>
+#include <algorithm>
+#include <new>
 
 namespace morvane {
 
-ChunkPrefetcher::ChunkPrefetcher(const RandomAccessFile* file, uint64_t offset, uint32_t blockSize)
-    : file_(file), offset_(offset), blockSize_(blockSize), slots_(kSlots) {
-  memset(&zlib_, 0, sizeof(zlib_));
+namespace {
+
+// Enough slots to keep every thread busy while the reader holds one chunk
+// and waits for the next; fewer for large blocks, so that the ring stays
+// within a budget.
+constexpr unsigned kSlotsPerThread = 4;
+constexpr unsigned kMinSlots = 3;
+constexpr uint64_t kRingBudget = 16u << 20;
+
+unsigned SlotCount(unsigned threads, uint32_t blockSize) {
+  uint64_t fit = kRingBudget / (2 * uint64_t{std::max<uint32_t>(blockSize, 1)});
+  uint64_t wanted = uint64_t{threads} * kSlotsPerThread;
+  return static_cast<unsigned>(std::max<uint64_t>(kMinSlots, std::min(wanted, fit)));
 }
+
+}  // namespace
+
+ChunkPrefetcher::ChunkPrefetcher(const RandomAccessFile* file, uint64_t offset, uint32_t blockSize,
+                                 unsigned threads)
+    : file_(file), blockSize_(blockSize), threads_(std::max(threads, 1u)), offset_(offset) {}
 
 ChunkPrefetcher::~ChunkPrefetcher() {
   {
@@ -15,98 +32,148 @@ ChunkPrefetcher::~ChunkPrefetcher() {
     stopping_ = true;
   }
   changed_.notify_all();
-  if (producer_.joinable()) producer_.join();
-  if (inflateReady_) inflateEnd(&zlib_);
+  for (std::thread& worker : workers_) worker.join();
 }
 
 bool ChunkPrefetcher::Start() {
-  inflateReady_ = inflateInit(&zlib_) == Z_OK;
-  if (!inflateReady_) return false;
-  deflated_.resize(blockSize_);
-  for (Chunk& slot : slots_) slot.plain.resize(blockSize_);
-  producer_ = std::thread(&ChunkPrefetcher::Run, this);
+  // More threads than slots could never all be busy.
+  unsigned slots = SlotCount(threads_, blockSize_);
+  threads_ = std::min(threads_, slots - 1);
+  slots_.resize(slots);
+  for (Slot& slot : slots_) {
+    slot.chunk.plain.resize(blockSize_);
+    slot.deflated.resize(blockSize_);
+  }
+  for (unsigned i = 0; i < threads_; ++i) {
+    inflaters_.emplace_back(new (std::nothrow) ChunkInflater);
+    if (!inflaters_.back() || !inflaters_.back()->Init()) return false;
+  }
+  for (unsigned i = 0; i < threads_; ++i) {
+    workers_.emplace_back(&ChunkPrefetcher::Work, this, inflaters_[i].get());
+  }
   return true;
 }
 
-bool ChunkPrefetcher::ReadAt(void* destination, size_t size) {
-  size_t read = file_->ReadAt(offset_, destination, size);
-  offset_ += read;
+bool ChunkPrefetcher::ReadAt(uint64_t* offset, void* destination, size_t size) {
+  size_t read = file_->ReadAt(*offset, destination, size);
+  *offset += read;
   return read == size;
 }
 
-// Reads one chunk the way the sequential reader does, recording what went
-// wrong instead of printing it: the reader reports it when it gets there.
-void ChunkPrefetcher::Fetch(Chunk* chunk) {
+// Reads one chunk header the way the sequential reader does, recording what
+// went wrong instead of printing it: the reader reports it when it gets
+// there. A chunk whose data the file cuts short leaves the next header past
+// the file's end, so that chunk is broken, as the sequential reader would
+// find it.
+void ChunkPrefetcher::ReadHeader(Slot* slot) {
+  Chunk* chunk = &slot->chunk;
   chunk->kind = Chunk::kBroken;
   chunk->faults = 0;
   chunk->dataMissing = false;
   chunk->inflateFailed = false;
   uint8_t header[kChunkHeaderSize];
-  if (!ReadAt(header, sizeof(header))) return;
+  if (!ReadAt(&offset_, header, sizeof(header))) return;
   if (!DecodeChunkHeader(header, &chunk->info)) {
     chunk->kind = Chunk::kEnd;
     return;
   }
   if (chunk->info.deflated) {
     uint8_t record[kCompressedRecordSize];
-    if (!ReadAt(record, sizeof(record))) return;
+    if (!ReadAt(&offset_, record, sizeof(record))) return;
     DecodeChunkRecord(record, &chunk->info);
   }
   chunk->faults = ChunkFaults(chunk->info, blockSize_);
   if (chunk->faults != 0) return;
   chunk->kind = Chunk::kData;
+  slot->dataOffset = offset_;
+  offset_ += chunk->info.storedSize;
+}
+
+void ChunkPrefetcher::ReadData(Slot* slot, ChunkInflater* inflater) {
+  Chunk* chunk = &slot->chunk;
   const ChunkInfo& info = chunk->info;
-  uint8_t* target = info.deflated ? deflated_.data() : chunk->plain.data();
-  if (!ReadAt(target, info.storedSize)) {
+  uint64_t offset = slot->dataOffset;
+  uint8_t* target = info.deflated ? slot->deflated.data() : chunk->plain.data();
+  if (!ReadAt(&offset, target, info.storedSize)) {
     chunk->dataMissing = true;
-    return;
-  }
-  if (info.deflated) {
-    chunk->inflateFailed = !InflateChunk(&zlib_, deflated_.data(), info.storedSize,
-                                         chunk->plain.data(), info.plainSize);
+  } else if (info.deflated) {
+    chunk->inflateFailed = !inflater->Inflate(slot->deflated.data(), info.storedSize,
+                                              chunk->plain.data(), info.plainSize);
   }
 }
 
-void ChunkPrefetcher::Run() {
-  // After a chunk whose data the file cuts short, the next header cannot be
-  // read either: the chunk after it is broken.
-  bool fileEnded = false;
+void ChunkPrefetcher::Work(ChunkInflater* inflater) {
   for (;;) {
-    Chunk* slot;
+    Slot* slot;
+    uint64_t sequence;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return stopping_ || produced_ - consumed_ < kSlots - 1; });
-      if (stopping_) return;
-      slot = &slots_[produced_ % kSlots];
+      // Claiming a chunk and reading its header happen under one lock, so
+      // that the headers are read in the order of their sequence numbers.
+      std::lock_guard<std::mutex> reading(readMutex_);
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        // The chunk handed out last stays in its slot until the next Next;
+        // the ring keeps one slot for it.
+        changed_.wait(lock, [this] {
+          return stopping_ || readingDone_ ||
+                 (claimed_ - consumed_ < slots_.size() - 1 &&
+                  !slots_[claimed_ % slots_.size()].busy);
+        });
+        if (stopping_ || readingDone_) return;
+        sequence = claimed_++;
+        slot = &slots_[sequence % slots_.size()];
+        slot->busy = true;
+        slot->passed = false;
+      }
+      ReadHeader(slot);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        slot->headerDone = sequence + 1;
+        readingDone_ = slot->chunk.kind != Chunk::kData;
+      }
+      changed_.notify_all();
     }
-    if (fileEnded) {
-      slot->kind = Chunk::kBroken;
-      slot->faults = 0;
-    } else {
-      Fetch(slot);
-      fileEnded = slot->kind == Chunk::kData && slot->dataMissing;
+    if (slot->chunk.kind == Chunk::kData) {
+      bool needed;
+      {
+        // The reader stands beyond a chunk it has passed over.
+        std::lock_guard<std::mutex> lock(mutex_);
+        needed = !slot->passed && sequence + 1 >= consumed_;
+      }
+      if (needed) ReadData(slot, inflater);
     }
-    bool last = slot->kind != Chunk::kData;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      ++produced_;
-      finished_ = last;
+      slot->dataDone = sequence + 1;
+      slot->busy = false;
     }
     changed_.notify_all();
-    if (last) return;
   }
 }
 
 ChunkPrefetcher::Chunk* ChunkPrefetcher::Next() {
   std::unique_lock<std::mutex> lock(mutex_);
-  // The chunk handed out last stays in its slot until now; the ring keeps
-  // one slot free for it.
-  if (finished_ && consumed_ == produced_) return &slots_[(produced_ - 1) % kSlots];
-  changed_.wait(lock, [this] { return consumed_ < produced_; });
-  Chunk* chunk = &slots_[consumed_ % kSlots];
+  if (readingDone_ && consumed_ == claimed_) return &current_->chunk;
+  Slot* slot = &slots_[consumed_ % slots_.size()];
+  const uint64_t wanted = consumed_ + 1;
+  changed_.wait(lock, [slot, wanted] { return slot->headerDone == wanted; });
   ++consumed_;
+  current_ = slot;
+  lock.unlock();
   changed_.notify_all();
-  return chunk;
+  return &slot->chunk;
+}
+
+void ChunkPrefetcher::AwaitData() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  Slot* slot = current_;
+  const uint64_t wanted = slot->headerDone;
+  changed_.wait(lock, [slot, wanted] { return slot->dataDone == wanted; });
+}
+
+void ChunkPrefetcher::Pass() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  current_->passed = true;
 }
 
 }  // namespace morvane

@@ -1,14 +1,18 @@
-// Reads and inflates the chunks of a block table on a thread of its own,
+// Reads and inflates the chunks of a block table on threads of their own,
 // ahead of the reader that consumes them, so that inflating overlaps with
-// what the reader does with the bytes (writing extracted files). Chunks come
-// out strictly in file order through a small ring of one-block slots.
+// what the reader does with the bytes (writing extracted files) and spreads
+// over the processors. The threads read the chunk headers one after the
+// other in file order (each header's place follows from the chunk before);
+// each then reads and inflates the data of the chunk whose header it read,
+// unless the reader has passed that chunk by already. Chunks come out
+// strictly in file order through a ring of a few one-block slots per
+// thread, so memory stays constant.
 #ifndef MORVANE_ARCHIVE_CHUNK_PREFETCHER_H_
 #define MORVANE_ARCHIVE_CHUNK_PREFETCHER_H_
 
-#include <zlib.h>
-
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,46 +29,75 @@ class ChunkPrefetcher {
     enum Kind { kData, kEnd, kBroken };
     Kind kind = kBroken;
     ChunkInfo info;
-    unsigned faults = 0;         // kBroken: a chunk too large for a block
+    unsigned faults = 0;  // kBroken: a chunk too large for a block
+    // After AwaitData:
     bool dataMissing = false;    // the file ends inside the chunk's data
     bool inflateFailed = false;  // the data is not the zlib stream it claims
     std::vector<uint8_t> plain;  // the chunk's bytes (blockSize capacity)
   };
 
-  // Reads `file` from `offset`, the first chunk header; positioned reads
-  // leave the file free for other readers meanwhile.
-  ChunkPrefetcher(const RandomAccessFile* file, uint64_t offset, uint32_t blockSize);
+  // Reads `file` from `offset`, the first chunk header, on `threads`
+  // threads (at least one); positioned reads leave the file free for other
+  // readers meanwhile.
+  ChunkPrefetcher(const RandomAccessFile* file, uint64_t offset, uint32_t blockSize,
+                  unsigned threads);
   ~ChunkPrefetcher();
 
   ChunkPrefetcher(const ChunkPrefetcher&) = delete;
   ChunkPrefetcher& operator=(const ChunkPrefetcher&) = delete;
 
-  bool Start();
+  // Prepares the slots and the inflaters and starts the threads. False when
+  // memory or a thread is lacking; nothing is read then.
+  [[nodiscard]] bool Start();
 
-  // The next chunk in file order; waits for it. Valid until the next call.
-  // After the end marker or a broken chunk every call returns that again.
+  // The next chunk in file order, as far as its header tells; waits for
+  // it. Valid until the next call. After the end marker or a broken chunk
+  // every call returns that again.
   Chunk* Next();
+  // Waits until the data of the chunk Next returned last is read and
+  // inflated.
+  void AwaitData();
+  // The reader passes over the chunk Next returned last: its data is not
+  // needed.
+  void Pass();
 
  private:
-  void Run();
-  void Fetch(Chunk* chunk);
-  bool ReadAt(void* destination, size_t size);
+  struct Slot {
+    Chunk chunk;
+    std::vector<uint8_t> deflated;
+    uint64_t dataOffset = 0;
+    uint64_t headerDone = 0;  // 1 + the sequence number of the chunk whose header is read
+    uint64_t dataDone = 0;    // 1 + the sequence number of the chunk finished in it
+    bool busy = false;        // a thread works on it
+    bool passed = false;      // the reader needs no data of it
+  };
 
-  static constexpr unsigned kSlots = 8;
+  void Work(ChunkInflater* inflater);
+  // Reads the header (and record) of the next chunk in file order.
+  void ReadHeader(Slot* slot);
+  // Reads and inflates the data of the chunk in `slot`.
+  void ReadData(Slot* slot, ChunkInflater* inflater);
+  bool ReadAt(uint64_t* offset, void* destination, size_t size);
+
   const RandomAccessFile* file_;
-  uint64_t offset_;
   uint32_t blockSize_;
-  z_stream zlib_;
-  bool inflateReady_ = false;
-  std::vector<uint8_t> deflated_;
-  std::vector<Chunk> slots_;
-  uint64_t produced_ = 0;
-  uint64_t consumed_ = 0;  // chunks handed out by Next
-  bool stopping_ = false;
-  bool finished_ = false;  // the producer has stored its last chunk
+  unsigned threads_;
+  std::vector<Slot> slots_;
+  std::vector<std::unique_ptr<ChunkInflater>> inflaters_;
+  std::vector<std::thread> workers_;
+
+  // Reading headers, one thread at a time, in file order.
+  std::mutex readMutex_;
+  uint64_t offset_;  // of the next chunk header (under readMutex_)
+
+  // The ring (under mutex_).
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::thread producer_;
+  uint64_t claimed_ = 0;      // chunks whose header reading has begun
+  uint64_t consumed_ = 0;     // chunks handed out by Next
+  bool readingDone_ = false;  // the last chunk has been claimed
+  bool stopping_ = false;
+  Slot* current_ = nullptr;  // handed out last
 };
 
 }  // namespace morvane

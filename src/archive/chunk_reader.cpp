@@ -17,13 +17,9 @@ Status CutShort() { return Status::Corruption("the archive ends inside a chunk")
 }  // namespace
 
 ChunkReader::ChunkReader(const RandomAccessFile* file, uint64_t offset, FaultListener* faults)
-    : faults_(faults), file_(file), offset_(offset) {
-  memset(&zlib_, 0, sizeof(zlib_));
-}
+    : faults_(faults), file_(file), offset_(offset) {}
 
-ChunkReader::~ChunkReader() {
-  if (inflateReady_) inflateEnd(&zlib_);
-}
+ChunkReader::~ChunkReader() = default;
 
 Result<std::unique_ptr<ChunkReader>> ChunkReader::Open(const RandomAccessFile* file,
                                                        uint64_t blockTableOffset,
@@ -51,8 +47,7 @@ Status ChunkReader::Init() {
   available_ = blockSize_;
   compressed_.resize(blockSize_);
   data_.resize(blockSize_);
-  inflateReady_ = inflateInit(&zlib_) == Z_OK;
-  return inflateReady_ ? Status::Ok() : Status::OutOfMemory();
+  return inflater_.Init() ? Status::Ok() : Status::OutOfMemory();
 }
 
 // Reads the next chunk header (and the record of a deflated chunk). Chunks
@@ -90,6 +85,7 @@ bool ChunkReader::LoadChunkData(const ChunkInfo& chunk) {
   bool loaded;
   bool inflated = true;
   if (prefetcher_) {
+    prefetcher_->AwaitData();
     loaded = !fetched_->dataMissing;
     inflated = !fetched_->inflateFailed;
     if (loaded && inflated) data_.swap(fetched_->plain);
@@ -97,8 +93,8 @@ bool ChunkReader::LoadChunkData(const ChunkInfo& chunk) {
     loaded = ReadExact(data_.data(), chunk.storedSize);
   } else {
     loaded = ReadExact(compressed_.data(), chunk.storedSize);
-    inflated = !loaded || InflateChunk(&zlib_, compressed_.data(), chunk.storedSize, data_.data(),
-                                       chunk.plainSize);
+    inflated = !loaded || inflater_.Inflate(compressed_.data(), chunk.storedSize, data_.data(),
+                                            chunk.plainSize);
   }
   if (loaded && inflated) return true;
   Broken(loaded ? InflateFailure() : CutShort(), /*tell=*/loaded);
@@ -113,7 +109,11 @@ ChunkReader::LoadResult ChunkReader::Broken(Status status, bool tell) {
 
 // Passes over the data of the chunk whose header was just read.
 void ChunkReader::PassChunkData(const ChunkInfo& chunk) {
-  if (!prefetcher_) offset_ += chunk.storedSize;
+  if (prefetcher_) {
+    prefetcher_->Pass();
+  } else {
+    offset_ += chunk.storedSize;
+  }
 }
 
 bool ChunkReader::ReadExact(void* destination, size_t size) {
@@ -123,7 +123,7 @@ bool ChunkReader::ReadExact(void* destination, size_t size) {
   return read == size;
 }
 
-Status ChunkReader::StartReadAhead() {
+Status ChunkReader::StartReadAhead(unsigned threads) {
   // Only a reader that has not loaded a chunk yet hands over its reading.
   if (prefetcher_ || available_ != blockSize_ || cursor_ != blockSize_ || position_ != 0) {
     return Status::Invalid("a chunk has been loaded");
@@ -131,7 +131,7 @@ Status ChunkReader::StartReadAhead() {
   if (blockSize_ == 0 || blockSize_ > kMaxReadAheadBlockSize) {
     return Status::Invalid("blocks of this size are read in place");
   }
-  prefetcher_.reset(new (std::nothrow) ChunkPrefetcher(file_, offset_, blockSize_));
+  prefetcher_.reset(new (std::nothrow) ChunkPrefetcher(file_, offset_, blockSize_, threads));
   if (!prefetcher_ || !prefetcher_->Start()) {
     prefetcher_.reset();
     return Status::OutOfMemory();

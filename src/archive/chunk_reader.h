@@ -4,8 +4,6 @@
 #ifndef MORVANE_ARCHIVE_CHUNK_READER_H_
 #define MORVANE_ARCHIVE_CHUNK_READER_H_
 
-#include <zlib.h>
-
 #include <memory>
 #include <vector>
 
@@ -46,13 +44,14 @@ class ChunkReader final : public StreamReader {
   // The largest number of plain bytes one chunk holds.
   uint32_t blockSize() const { return blockSize_; }
 
-  // From the next chunk on, chunks are read and inflated ahead on a thread
-  // of their own. Worth it when nearly every chunk will be read (whole
-  // extractions); skipping then no longer saves inflating. The bytes
+  // From the next chunk on, chunks are read and inflated ahead on `threads`
+  // threads of their own (see ChunkPrefetcher). Worth it when nearly every
+  // chunk will be read (whole extractions): the chunks a skip passes over
+  // are still inflated when the threads reach them first. The bytes
   // delivered and every failure told stay the same. Only before the first
-  // chunk is loaded; not ok when the thread cannot be started, and the
+  // chunk is loaded; not ok when the threads cannot be started, and the
   // reader then goes on reading by itself.
-  [[nodiscard]] Status StartReadAhead();
+  [[nodiscard]] Status StartReadAhead(unsigned threads);
 
   // Hands out the chunk the stream stands at the start of, as the archive
   // stores it, without inflating it, and moves the stream behind it: the
@@ -82,7 +81,7 @@ class ChunkReader final : public StreamReader {
   Status ReadNextRawChunk(RawChunk* chunk);
 
   FaultListener* faults_;
-  z_stream zlib_;
+  ChunkInflater inflater_;
   std::vector<uint8_t> data_;        // plain bytes of one chunk
   std::vector<uint8_t> compressed_;  // deflated bytes of one chunk
   const RandomAccessFile* file_;
@@ -93,7 +92,6 @@ class ChunkReader final : public StreamReader {
   uint32_t available_ = 0;  // bytes of the current chunk; 0: the stream has ended
   uint32_t position_ = 0;
   Status status_;
-  bool inflateReady_ = false;
   std::unique_ptr<ChunkPrefetcher> prefetcher_;
   ChunkPrefetcher::Chunk* fetched_ = nullptr;  // the chunk whose header was read last
 };

@@ -9,14 +9,19 @@
 
 namespace morvane {
 
-ChunkWriter::ChunkWriter(WritableFile* file, float threshold, unsigned threads,
+ChunkWriter::ChunkWriter(WritableFile* file, float threshold, int level, unsigned threads,
                          FaultListener* faults)
-    : file_(file), faults_(faults), threshold_(threshold), threads_(threads > 0 ? threads : 1) {}
+    : file_(file),
+      faults_(faults),
+      threshold_(threshold),
+      level_(level),
+      threads_(threads > 0 ? threads : 1) {}
 
 Result<std::unique_ptr<ChunkWriter>> ChunkWriter::Start(WritableFile* file, float threshold,
-                                                        unsigned threads, FaultListener* faults) {
+                                                        int level, unsigned threads,
+                                                        FaultListener* faults) {
   std::unique_ptr<ChunkWriter> writer(new (std::nothrow)
-                                          ChunkWriter(file, threshold, threads, faults));
+                                          ChunkWriter(file, threshold, level, threads, faults));
   if (!writer) return Status::OutOfMemory();
   uint8_t magic[4];
   StoreU32(magic, kBlockTableMagic);
@@ -32,12 +37,12 @@ Status ChunkWriter::Init() {
   if (!sink_->valid()) return Status::IoError("the archive's position cannot be had");
   if (threads_ > 1) {
     pipeline_.reset(new (std::nothrow)
-                        ChunkPipeline(threads_, kWriterBlockSize, kLevel, threshold_));
+                        ChunkPipeline(threads_, kWriterBlockSize, level_, threshold_));
     if (!pipeline_) return Status::OutOfMemory();
     Status started = pipeline_->Start();
     if (!started.ok()) return started;
   } else {
-    encoder_.reset(new (std::nothrow) ChunkEncoder(kWriterBlockSize, kLevel, threshold_));
+    encoder_.reset(new (std::nothrow) ChunkEncoder(kWriterBlockSize, level_, threshold_));
     if (!encoder_ || !encoder_->Init()) return Status::OutOfMemory();
   }
   if (pipeline_) {

@@ -1,5 +1,6 @@
 // Writes the data stream of a new archive in chunks of 16384 bytes, each
-// deflated at level 9 or stored plain by the ratio test, and takes chunks
+// deflated (by zlib at level 9 unless asked otherwise) or stored plain by
+// the ratio test, and takes chunks
 // as another archive stores them in between. With more than one thread,
 // full chunks are deflated on worker threads and written strictly in
 // order, so the archive is byte for byte the same whatever the thread
@@ -26,12 +27,11 @@ class ChunkWriter final : public StreamWriter {
   // Writes "UEzl" and the stream header at the file's position, and
   // prepares `threads` threads (0 counts as 1) that deflate full chunks.
   // `threshold`: a chunk stays deflated when deflated ÷ plain ≤ threshold.
-  // `file` stays the caller's; the writer never closes it. `faults` is
-  // told of each failure that has words of its own (a chunk that does not
-  // deflate, an archive that would pass 4 GiB), not of a file that refuses
-  // bytes (IoError), which the operation reports naming the file. Both
-  // outlive the writer.
-  static Result<std::unique_ptr<ChunkWriter>> Start(WritableFile* file, float threshold,
+  // `level`: the deflater (see MakeDeflater). `file` stays the caller's; the writer never closes
+  // it. `faults` is told of each failure that has words of its own (a chunk that does not deflate,
+  // an archive that would pass 4 GiB), not of a file that refuses bytes (IoError), which the
+  // operation reports naming the file. Both outlive the writer.
+  static Result<std::unique_ptr<ChunkWriter>> Start(WritableFile* file, float threshold, int level,
                                                     unsigned threads, FaultListener* faults);
 
   ChunkWriter(const ChunkWriter&) = delete;
@@ -54,7 +54,8 @@ class ChunkWriter final : public StreamWriter {
   [[nodiscard]] Status Finish();
 
  private:
-  ChunkWriter(WritableFile* file, float threshold, unsigned threads, FaultListener* faults);
+  ChunkWriter(WritableFile* file, float threshold, int level, unsigned threads,
+              FaultListener* faults);
   Status Init();
   // Hands the buffered bytes on as the next chunk; `store` writes them
   // plain without trying deflate.
@@ -62,10 +63,10 @@ class ChunkWriter final : public StreamWriter {
   // Keeps the first failure and tells the listener of it.
   Status Fail(Status status);
 
-  static constexpr int kLevel = 9;
   WritableFile* file_;
   FaultListener* faults_;
   float threshold_;
+  int level_;
   unsigned threads_;
   std::vector<uint8_t> data_;  // the plain bytes of the chunk being filled (one thread)
   // Where the plain bytes of the chunk being filled gather: data_ on one

@@ -22,7 +22,9 @@ constexpr char kUsageBody[] =
     "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n\nListing:\n"
     "-q - Set quiet mode\n\nExtraction:\n-s - Disable type based stream splitting\n\n"
     "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
-    "chunk compression\n\nOutput:\n-o <path/file> - Specify output path/file\n"
+    "chunk compression\n"
+    "-z <level> - Compress chunks with libdeflate at level 1 to 12 (faster, not byte-identical)\n"
+    "\nOutput:\n-o <path/file> - Specify output path/file\n"
     "-n - Disable creation of stream map file\n-m <file> - Specifiy name of stream map file\n";
 
 }  // namespace
@@ -52,7 +54,17 @@ bool AnswerQuestion(int argc, char** argv, Reporter& reporter) {
 namespace {
 
 bool TakesValue(char letter) {
-  return letter == 'c' || letter == 'f' || letter == 'm' || letter == 'o';
+  return letter == 'c' || letter == 'f' || letter == 'm' || letter == 'o' || letter == 'z';
+}
+
+// A level of -z: the whole value a number from 1 to 12.
+bool ParseDeflateLevel(const char* value, int* level) {
+  if (value[0] < '0' || value[0] > '9') return false;
+  char* end = nullptr;
+  long number = strtol(value, &end, 10);
+  if (*end != '\0' || number < kMinDeflateLevel || number > kMaxDeflateLevel) return false;
+  *level = static_cast<int>(number);
+  return true;
 }
 
 // A filter option: the type name is looked up before the third character
@@ -119,6 +131,12 @@ bool ParseOptions(char** arguments, Settings* settings, Reporter& reporter) {
         break;
       case 's':
         settings->splitStreams = false;
+        break;
+      case 'z':
+        if (!ParseDeflateLevel(value, &settings->deflateLevel)) {
+          reporter.Stopped("Invalid compression level %s! Give a level from 1 to 12.\n", value);
+          return false;
+        }
         break;
       default:
         reporter.Stopped("Unknown option %c!", letter);

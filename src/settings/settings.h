@@ -6,6 +6,10 @@
 
 namespace morvane {
 
+// The levels -z takes.
+constexpr int kMinDeflateLevel = 1;
+constexpr int kMaxDeflateLevel = 12;
+
 // The texts are borrowed from the argument list (or are literals); nullptr
 // means the option was not given.
 struct Settings {
@@ -17,6 +21,9 @@ struct Settings {
   bool rawProcessing = false;
   bool quietMode = false;
   float maxCompressionRatio = 0.899f;
+  // -z: chunks deflated by libdeflate at this level (1 to 12); 0, without
+  // -z, by zlib at level 9.
+  int deflateLevel = 0;
   TypeFilter activeFilter;
 };
 

@@ -152,6 +152,7 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
   if (OutputIsMapInput(settings, files, map, mapFolder, reporter)) return;
   StreamFailureReport failures(reporter);
   ArchiveWriter archive(&failures);
+  archive.SetDeflateLevel(settings.deflateLevel);
   if (!archive
            .Create(files, settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
                    settings.maxCompressionRatio)
@@ -207,6 +208,7 @@ void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& report
   if (!CollectDumpTypes(&dump, settings.inputPath, &types, reporter)) return;
   StreamFailureReport failures(reporter);
   ArchiveWriter archive(&failures);
+  archive.SetDeflateLevel(settings.deflateLevel);
   if (!archive
            .Create(files, settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
                    settings.maxCompressionRatio)

@@ -1,0 +1,85 @@
+#include "archive/deflater.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <new>
+
+namespace morvane {
+
+namespace {
+
+// Level 9, window bits 15, memory level 8, the default strategy; reset
+// before every chunk.
+class ZlibDeflater : public Deflater {
+ public:
+  ~ZlibDeflater() override {
+    if (ready_) deflateEnd(&zlib_);
+  }
+
+  bool Init() {
+    ready_ = deflateInit2(&zlib_, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    return ready_;
+  }
+
+  uint32_t Bound(uint32_t size) override {
+    return static_cast<uint32_t>(deflateBound(&zlib_, size));
+  }
+
+  bool Deflate(const uint8_t* data, uint32_t size, uint8_t* out, uint32_t capacity,
+               uint32_t* length) override {
+    deflateReset(&zlib_);
+    zlib_.next_in = const_cast<uint8_t*>(data);
+    zlib_.avail_in = size;
+    zlib_.next_out = out;
+    zlib_.avail_out = capacity;
+    if (deflate(&zlib_, Z_FINISH) != Z_STREAM_END) return false;
+    *length = capacity - zlib_.avail_out;
+    return true;
+  }
+
+ private:
+  z_stream zlib_ = {};
+  bool ready_ = false;
+};
+
+class Libdeflater : public Deflater {
+ public:
+  ~Libdeflater() override {
+    if (compressor_ != nullptr) libdeflate_free_compressor(compressor_);
+  }
+
+  bool Init(int level) {
+    compressor_ = libdeflate_alloc_compressor(level);
+    return compressor_ != nullptr;
+  }
+
+  uint32_t Bound(uint32_t size) override {
+    return static_cast<uint32_t>(libdeflate_zlib_compress_bound(compressor_, size));
+  }
+
+  bool Deflate(const uint8_t* data, uint32_t size, uint8_t* out, uint32_t capacity,
+               uint32_t* length) override {
+    size_t written = libdeflate_zlib_compress(compressor_, data, size, out, capacity);
+    *length = static_cast<uint32_t>(written);
+    return written != 0;
+  }
+
+ private:
+  libdeflate_compressor* compressor_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Deflater> MakeDeflater(int level) {
+  if (level == kZlibDeflate) {
+    std::unique_ptr<ZlibDeflater> zlib(new (std::nothrow) ZlibDeflater);
+    if (!zlib || !zlib->Init()) return nullptr;
+    return zlib;
+  }
+  std::unique_ptr<Libdeflater> libdeflate(new (std::nothrow) Libdeflater);
+  if (!libdeflate || !libdeflate->Init(level)) return nullptr;
+  return libdeflate;
+}
+
+}  // namespace morvane
