@@ -21,6 +21,7 @@
 #include "platform/system_file_system.h"
 #include "resources/stream_map_reader.h"
 #include "settings/settings.h"
+#include "support/inflate_check.h"
 #include "support/recording_faults.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
@@ -448,6 +449,26 @@ TEST(DamageTest, SampleOfDataAndDescriptorBits) {
     cases.push_back(Flip(Stored(), offset, static_cast<int>(offset % 8)));
   }
   ExpectUndamaging(cases);
+}
+
+// The sweeps of the deflated archive, chunk by chunk: the tool's inflater
+// and zlib alone take and refuse the same chunks, with the same bytes.
+TEST(DamageTest, InflaterAgreesWithZlibOnEveryCutAndChunkHeaderBit) {
+  const Layout& layout = Deflated().layout;
+  std::vector<Damaged> cases = EveryCut(Deflated());
+  AddEveryBit(Deflated(), layout.blockTable, layout.blockTable + 9, &cases);
+  for (size_t i = 0; i < layout.chunkHeads.size(); ++i) {
+    AddEveryBit(Deflated(), layout.chunkHeads[i], layout.chunkHeads[i] + layout.headSizes[i],
+                &cases);
+  }
+  InflateComparison comparison;
+  for (const Damaged& damaged : cases) {
+    CompareInflaters(damaged.bytes, layout.blockTable, damaged.label, &comparison);
+  }
+  EXPECT_GT(comparison.chunks, cases.size());
+  for (size_t i = 0; i < comparison.differences.size() && i < 20; ++i) {
+    ADD_FAILURE() << comparison.differences[i];
+  }
 }
 
 }  // namespace

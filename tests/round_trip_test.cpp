@@ -101,6 +101,36 @@ TEST_F(RoundTripTest, ThroughAnSdsDump) {
   EXPECT_TRUE(SameFile(dir_ / "first.sds", dir_ / "second.sds"));
 }
 
+// libdeflate's chunks are other bytes, but the same data stream and
+// descriptor: the archive lists, extracts and dumps as the default one
+// does, and comes back byte for byte through -z from a folder or a dump.
+TEST_F(RoundTripTest, AnArchiveDeflatedByLibdeflate) {
+  ExpectQuiet({"e", "-s", "-o", "first.dump", "first.sds"});
+  ExpectQuiet({"e", "-o", "first", "first.sds"});
+  for (const char* level : {"1", "9", "12"}) {
+    SCOPED_TRACE(level);
+    const std::string z = std::string("z") + level;
+    ExpectQuiet({"c", "-z", level, "-o", z + ".sds", "src/Stream.xml"});
+    EXPECT_FALSE(SameFile(dir_ / "first.sds", dir_ / (z + ".sds")));
+    EXPECT_EQ(RunTool({"l", z + ".sds"}, dir_.path()).out,
+              RunTool({"l", "first.sds"}, dir_.path()).out);
+    ExpectQuiet({"e", "-s", "-o", z + ".dump", z + ".sds"});
+    EXPECT_TRUE(SameFile(dir_ / "first.dump", dir_ / (z + ".dump")));
+    ExpectQuiet({"e", "-o", z, z + ".sds"});
+    ASSERT_EQ(ListFiles(dir_ / z), ListFiles(dir_ / "first"));
+    for (const std::string& name : ListFiles(dir_ / "first")) {
+      EXPECT_EQ(ReadFile(dir_ / ("first/" + name)), ReadFile(dir_ / (z + "/" + name))) << name;
+    }
+    ExpectQuiet({"c", "-z", level, "-o", z + "-again.sds", z + "/Stream.xml"});
+    EXPECT_TRUE(SameFile(dir_ / (z + ".sds"), dir_ / (z + "-again.sds")));
+    ExpectQuiet({"c", "-s", "-z", level, "-o", z + "-dumped.sds", z + ".dump"});
+    EXPECT_TRUE(SameFile(dir_ / (z + ".sds"), dir_ / (z + "-dumped.sds")));
+    // Without -z the dump gives back the default archive.
+    ExpectQuiet({"c", "-s", "-o", z + "-default.sds", z + ".dump"});
+    EXPECT_TRUE(SameFile(dir_ / "first.sds", dir_ / (z + "-default.sds")));
+  }
+}
+
 TEST_F(RoundTripTest, ADumpOfAForeignArchiveKeepsEveryByte) {
   // Memory figures, deflated chunks of another size and a descriptor in
   // another layout survive dump, creation and dump again. (The type table

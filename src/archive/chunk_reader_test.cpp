@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/system_file_system.h"
@@ -33,18 +34,20 @@ Bytes Pattern(size_t size, uint8_t seed) {
   return bytes;
 }
 
-// Every reader test runs twice: reading in place, and reading ahead on a
-// thread of its own, which must deliver the same bytes and messages.
-bool readAhead = false;
+// Every reader test runs three times: reading in place, and reading ahead
+// on one thread and on four, which must deliver the same bytes and
+// messages.
+unsigned readAheadThreads = 0;
 
-class ChunkReaderTest : public testing::TestWithParam<bool> {
+class ChunkReaderTest : public testing::TestWithParam<unsigned> {
  protected:
-  void SetUp() override { readAhead = GetParam(); }
+  void SetUp() override { readAheadThreads = GetParam(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Reading, ChunkReaderTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "ReadAhead" : "InPlace";
+INSTANTIATE_TEST_SUITE_P(Reading, ChunkReaderTest, testing::Values(0u, 1u, 4u),
+                         [](const testing::TestParamInfo<unsigned>& info) {
+                           return info.param == 0 ? std::string("InPlace")
+                                                  : "ReadAheadOn" + std::to_string(info.param);
                          });
 
 // A block table ("UEzl", then `stream`) alone in a file, with a reader on it.
@@ -60,7 +63,7 @@ class BlockTableFile {
     if (!reader.ok()) return;
     reader_ = std::move(reader).value();
     // Blocks of no bytes, or too large for the ring, are read in place.
-    if (readAhead) reader_->StartReadAhead().IgnoreError();
+    if (readAheadThreads > 0) reader_->StartReadAhead(readAheadThreads).IgnoreError();
   }
 
   ChunkReader* reader() { return reader_.get(); }
@@ -257,6 +260,50 @@ TEST_P(ChunkReaderTest, DeflatedChunkMustYieldExactlyItsRecordedSize) {
   EXPECT_FALSE(ok);
 }
 
+// Far more chunks than the read-ahead ring holds, deflated and stored in
+// turns, and one that does not inflate near the end: every byte before it
+// arrives in order, then the one message; read in small pieces between
+// skips, each piece holds the bytes of its place.
+TEST_P(ChunkReaderTest, AStreamOfManyChunksArrivesInOrder) {
+  Bytes expected;
+  std::vector<Bytes> chunks = {StreamHeader(512)};
+  for (int i = 0; i < 300; ++i) {
+    Bytes plain = i % 3 == 2 ? RandomBytes(256 - i % 50, i) : Pattern(256 - i % 7, uint8_t(i));
+    if (i == 290) {
+      chunks.push_back(DeflatedChunkClaiming(plain, uint32_t(plain.size() - 1)));
+      break;
+    }
+    chunks.push_back(i % 2 == 0 ? DeflatedChunk(plain) : StoredChunk(plain));
+    expected.insert(expected.end(), plain.begin(), plain.end());
+  }
+  chunks.push_back(EndMarker());
+  Bytes stream;
+  for (const Bytes& chunk : chunks) stream.insert(stream.end(), chunk.begin(), chunk.end());
+  // Read whole, then in small pieces with skips between them.
+  for (bool skipping : {false, true}) {
+    SCOPED_TRACE(skipping);
+    BlockTableFile blocks(stream);
+    ASSERT_NE(blocks.reader(), nullptr);
+    Bytes read;
+    bool ok = true;
+    for (;;) {
+      size_t at = blocks.reader()->Position();
+      Bytes piece = blocks.Read(skipping ? 77 : 1000, &ok);
+      if (piece.empty()) break;
+      ASSERT_LE(at + piece.size(), expected.size());
+      EXPECT_EQ(piece, Bytes(expected.begin() + at, expected.begin() + at + piece.size()));
+      read.insert(read.end(), piece.begin(), piece.end());
+      if (!ok || (skipping && !blocks.Skip(3000))) break;
+    }
+    if (!skipping) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(read, expected);
+      EXPECT_EQ(blocks.reader()->Position(), expected.size());
+      EXPECT_EQ(blocks.faults().text(), "Error: Stream not fully decompressed!\n");
+    }
+  }
+}
+
 TEST_P(ChunkReaderTest, StreamHeaderCutShortStartsNoReader) {
   BlockTableFile blocks(Bytes{0x40, 0, 0});
   EXPECT_EQ(blocks.reader(), nullptr);
@@ -265,7 +312,7 @@ TEST_P(ChunkReaderTest, StreamHeaderCutShortStartsNoReader) {
 // Raw chunks: each chunk handed out as the archive holds it.
 class RawChunkTest : public testing::Test {
  protected:
-  void SetUp() override { readAhead = false; }
+  void SetUp() override { readAheadThreads = 0; }
 };
 
 TEST_F(RawChunkTest, HandsOutEveryChunkAsItIsHeldThenTheEndMarker) {
@@ -358,7 +405,7 @@ TEST_F(RawChunkTest, ADamagedChunkIsReturnedNotTold) {
 
 TEST_F(RawChunkTest, NotWhileReadingAhead) {
   BlockTableFile blocks(Concat({StreamHeader(64), StoredChunk(Pattern(10, 5)), EndMarker()}));
-  ASSERT_TRUE(blocks.reader()->StartReadAhead().ok());
+  ASSERT_TRUE(blocks.reader()->StartReadAhead(2).ok());
   RawChunk chunk;
   EXPECT_EQ(blocks.reader()->ReadRawChunk(&chunk).code(), Status::Code::kInvalid);
   EXPECT_EQ(blocks.Read(100), Pattern(10, 5));

@@ -1,12 +1,14 @@
 #include "archive/chunk_writer.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "archive/archive_writer.h"
 #include "archive/byte_order.h"
@@ -44,12 +46,13 @@ Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
 
 // Writes `data` as the whole data stream of an archive without types and
 // returns the block table as it stands in the file.
-Bytes WrittenBlockTable(const Bytes& data, float ratio) {
+Bytes WrittenBlockTable(const Bytes& data, float ratio, int level = kZlibDeflate) {
   TempDir dir;
   std::string path = dir / "written.sds";
   {
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
+    archive.SetDeflateLevel(level);
     EXPECT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 0, nullptr, ratio).ok());
     StreamWriter* stream = archive.stream();
     if (stream == nullptr) return Bytes();
@@ -110,12 +113,14 @@ TEST(ChunkWriterTest, ChunkLayoutOnDisk) {
 }
 
 // The whole archive file written with `threads` deflating threads.
-Bytes WrittenArchive(const Bytes& data, float ratio, unsigned threads, const TempDir& dir) {
+Bytes WrittenArchive(const Bytes& data, float ratio, unsigned threads, const TempDir& dir,
+                     int level = kZlibDeflate) {
   std::string path = dir / ("threads" + std::to_string(threads) + ".sds");
   {
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
     archive.SetThreads(threads);
+    archive.SetDeflateLevel(level);
     EXPECT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 0, nullptr, ratio).ok());
     StreamWriter* stream = archive.stream();
     if (stream == nullptr) return Bytes();
@@ -162,6 +167,78 @@ TEST(ChunkWriterTest, ThreadCountChangesNoByte) {
   }
 }
 
+// The chunks of a written block table, read here byte by byte.
+struct WrittenChunk {
+  bool deflated;
+  uint32_t plainSize;
+  Bytes data;  // as stored
+};
+std::vector<WrittenChunk> ChunksOf(const Bytes& table) {
+  std::vector<WrittenChunk> chunks;
+  size_t at = 4 + 5;
+  while (at + 5 <= table.size()) {
+    uint32_t size = LoadU32(&table[at]);
+    bool deflated = table[at + 4] != 0;
+    at += 5;
+    uint32_t plainSize = size;
+    if (deflated) {
+      EXPECT_EQ(LoadU32(&table[at + 16]) + 32, size);
+      plainSize = LoadU32(&table[at]);
+      at += 32;
+      size -= 32;
+    }
+    chunks.push_back({deflated, plainSize, Slice(table, at, at + size)});
+    at += size;
+  }
+  EXPECT_EQ(at, table.size());
+  return chunks;
+}
+
+// libdeflate's chunks follow the same rule for keeping them deflated; the
+// chunks it keeps are zlib streams that zlib inflates.
+TEST(ChunkWriterTest, LibdeflateChunksKeepTheRatioRule) {
+  const Bytes zeros(16384, 0);
+  const Bytes noise = RandomBytes(16384, 2);
+  const Bytes tail = MixedData(9000);
+  const Bytes data = Concat({zeros, noise, tail});
+  for (int level : {1, 6, 9, 12}) {
+    SCOPED_TRACE(level);
+    std::vector<WrittenChunk> chunks = ChunksOf(WrittenBlockTable(data, kDefaultRatio, level));
+    ASSERT_EQ(chunks.size(), 4u);
+    const Bytes* plain[] = {&zeros, &noise, &tail};
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(chunks[i].plainSize, plain[i]->size());
+      EXPECT_EQ(chunks[i].deflated, i != 1);
+      if (!chunks[i].deflated) {
+        EXPECT_EQ(chunks[i].data, *plain[i]);
+        continue;
+      }
+      EXPECT_LE(chunks[i].data.size(), kDefaultRatio * plain[i]->size());
+      Bytes inflated(plain[i]->size());
+      uLongf length = static_cast<uLongf>(inflated.size());
+      EXPECT_EQ(uncompress(inflated.data(), &length, chunks[i].data.data(),
+                           static_cast<uLong>(chunks[i].data.size())),
+                Z_OK);
+      EXPECT_EQ(inflated, *plain[i]);
+    }
+    EXPECT_EQ(chunks[3].plainSize, 0u);  // the end marker
+    // Whatever deflates the chunks, -c 0 stores them all alike.
+    EXPECT_EQ(WrittenBlockTable(data, 0.0f, level), WrittenBlockTable(data, 0.0f));
+  }
+}
+
+TEST(ChunkWriterTest, LibdeflateThreadCountChangesNoByte) {
+  Bytes data = MixedData(41 * 16384 + 100);
+  for (int level : {1, 12}) {
+    TempDir dir;
+    Bytes single = WrittenArchive(data, kDefaultRatio, 1, dir, level);
+    ASSERT_FALSE(single.empty());
+    EXPECT_NE(single, WrittenArchive(data, kDefaultRatio, 1, dir)) << level;
+    EXPECT_EQ(WrittenArchive(data, kDefaultRatio, 5, dir, level), single) << level;
+  }
+}
+
 // The header keeps the descriptor offset, the file position behind the data
 // stream, in 32 bits. A writer that starts near 4 GiB (in a sparse file)
 // takes the chunks that leave room for the end markers and refuses the
@@ -176,7 +253,8 @@ TEST(ChunkWriterTest, NoChunkTakesTheFilePast4GiB) {
     SCOPED_TRACE(threads);
     morvane_test::MemoryWritableFile file(start);
     RecordingFaults faults;
-    Result<std::unique_ptr<ChunkWriter>> writer = ChunkWriter::Start(&file, 0.0f, threads, &faults);
+    Result<std::unique_ptr<ChunkWriter>> writer =
+        ChunkWriter::Start(&file, 0.0f, kZlibDeflate, threads, &faults);
     ASSERT_TRUE(writer.ok());
     Status written = writer.value()->Write(noise.data(), static_cast<uint32_t>(noise.size()));
     Status finished = writer.value()->Finish();
@@ -220,7 +298,7 @@ TEST(ChunkWriterTest, TakesRawChunksUnchangedBetweenItsOwn) {
     morvane_test::MemoryWritableFile file(0);
     RecordingFaults faults;
     Result<std::unique_ptr<ChunkWriter>> started =
-        ChunkWriter::Start(&file, 0.0f, threads, &faults);
+        ChunkWriter::Start(&file, 0.0f, kZlibDeflate, threads, &faults);
     ASSERT_TRUE(started.ok());
     ChunkWriter* writer = started.value().get();
     ASSERT_TRUE(writer->Write(head.data(), static_cast<uint32_t>(head.size())).ok());
@@ -285,7 +363,8 @@ TEST(ChunkWriterTest, RefusesWhatIsNoWholeChunkOfAtMostABlock) {
     SCOPED_TRACE(c.what);
     morvane_test::MemoryWritableFile file(0);
     RecordingFaults faults;
-    Result<std::unique_ptr<ChunkWriter>> started = ChunkWriter::Start(&file, 0.0f, 1, &faults);
+    Result<std::unique_ptr<ChunkWriter>> started =
+        ChunkWriter::Start(&file, 0.0f, kZlibDeflate, 1, &faults);
     ASSERT_TRUE(started.ok());
     ChunkWriter* writer = started.value().get();
     ASSERT_TRUE(writer->Write(taken.data(), static_cast<uint32_t>(taken.size())).ok());

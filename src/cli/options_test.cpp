@@ -30,7 +30,9 @@ const char kUsage[] =
     "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n\nListing:\n"
     "-q - Set quiet mode\n\nExtraction:\n-s - Disable type based stream splitting\n\n"
     "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
-    "chunk compression\n\nOutput:\n-o <path/file> - Specify output path/file\n"
+    "chunk compression\n"
+    "-z <level> - Compress chunks with libdeflate at level 1 to 12 (faster, not byte-identical)\n"
+    "\nOutput:\n-o <path/file> - Specify output path/file\n"
     "-n - Disable creation of stream map file\n-m <file> - Specifiy name of stream map file\n";
 
 std::string FinishCapture() {
@@ -63,6 +65,7 @@ void ExpectSameSettings(const Settings& actual, const Settings& expected) {
   EXPECT_EQ(actual.rawProcessing, expected.rawProcessing);
   EXPECT_EQ(actual.quietMode, expected.quietMode);
   EXPECT_EQ(FloatBits(actual.maxCompressionRatio), FloatBits(expected.maxCompressionRatio));
+  EXPECT_EQ(actual.deflateLevel, expected.deflateLevel);
   for (uint32_t index = 0; index < kResourceTypeCount; ++index) {
     EXPECT_EQ(actual.activeFilter.TypeAccepted(index), expected.activeFilter.TypeAccepted(index))
         << ResourceTypeRegistry[index].name;
@@ -79,6 +82,7 @@ TEST(OptionsTest, SettingsDefaults) {
   EXPECT_FALSE(settings.rawProcessing);
   EXPECT_FALSE(settings.quietMode);
   EXPECT_EQ(FloatBits(settings.maxCompressionRatio), 0x3F6624DDu);
+  EXPECT_EQ(settings.deflateLevel, 0);
   for (uint32_t index = 0; index < kResourceTypeCount; ++index) {
     EXPECT_TRUE(settings.activeFilter.TypeAccepted(index)) << ResourceTypeRegistry[index].name;
   }
@@ -133,6 +137,44 @@ TEST(OptionsTest, ParseOptionsTable) {
       {{"-c", " \t0.25x"}, true, "", [](Settings* s) { s->maxCompressionRatio = 0.25f; }},
       {{"-c", "0.5", "-c", "1e-1"}, true, "", [](Settings* s) { s->maxCompressionRatio = 0.1f; }},
       {{"-cq", "1"}, true, "", [](Settings* s) { s->maxCompressionRatio = 1.0f; }},
+      // -z takes a whole number from 1 to 12, and nothing else.
+      {{"-z", "1"}, true, "", [](Settings* s) { s->deflateLevel = 1; }},
+      {{"-z", "12", "a.sds"},
+       true,
+       "",
+       [](Settings* s) {
+         s->deflateLevel = 12;
+         s->inputPath = "a.sds";
+       }},
+      {{"-zq", "09", "-z", "6"}, true, "", [](Settings* s) { s->deflateLevel = 6; }},
+      {{"-z", "0"},
+       false,
+       "Invalid compression level 0! Give a level from 1 to 12.\n",
+       [](Settings*) {}},
+      {{"-z", "13"},
+       false,
+       "Invalid compression level 13! Give a level from 1 to 12.\n",
+       [](Settings*) {}},
+      {{"-z", "9x"},
+       false,
+       "Invalid compression level 9x! Give a level from 1 to 12.\n",
+       [](Settings*) {}},
+      {{"-z", "-9"},
+       false,
+       "Invalid compression level -9! Give a level from 1 to 12.\n",
+       [](Settings*) {}},
+      {{"-z", " 9"},
+       false,
+       "Invalid compression level  9! Give a level from 1 to 12.\n",
+       [](Settings*) {}},
+      {{"-z", ""},
+       false,
+       "Invalid compression level ! Give a level from 1 to 12.\n",
+       [](Settings*) {}},
+      {{"-z", "99999999999999999999"},
+       false,
+       "Invalid compression level 99999999999999999999! Give a level from 1 to 12.\n",
+       [](Settings*) {}},
       // The usage text names quiet mode -q; -l stays as well.
       {{"-q", "a.sds"},
        true,
@@ -193,7 +235,7 @@ TEST(OptionsTest, ParseOptionsTable) {
 
 TEST(OptionsTest, OptionWithoutItsValueStopsAtTheEndOfTheList) {
   // An argument beyond the terminator shows any read past the list.
-  for (const char* option : {"-c", "-f", "-fi", "-m", "-o"}) {
+  for (const char* option : {"-c", "-f", "-fi", "-m", "-o", "-z"}) {
     for (bool afterAnother : {false, true}) {
       SCOPED_TRACE(std::string(option) + (afterAnother ? " after -r" : ""));
       std::vector<char*> args = ArgumentList(afterAnother ? std::vector<const char*>{"-r", option}
