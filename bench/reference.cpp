@@ -1,7 +1,7 @@
-// The least work that the archive operations ask of zlib and the disk: the
-// yardstick that the benchmark holds morvane against.
+// The least work that the archive operations ask of zlib (or libdeflate)
+// and the disk: the yardstick that the benchmark holds morvane against.
 //
-//   reference deflate [--threads N] <plain file> <output>
+//   reference deflate [--threads N] [--libdeflate LEVEL] <plain file> <output>
 //       Cuts the plain file into blocks of 16384 bytes and deflates each at
 //       level 9 after a deflateReset, keeping it deflated when the ratio
 //       test passes (ratio <= 0.899 and the deflated bytes fit one block)
@@ -9,18 +9,22 @@
 //       archive carries it: "UEzl", the stream header, the chunks and the
 //       end marker. With N threads (0: every processor that this process
 //       may run on) whole batches of chunks are deflated side by side and
-//       written in order; one thread runs a plain loop.
-//   reference inflate <archive> <plain file>
+//       written in order; one thread runs a plain loop. With --libdeflate
+//       the chunks are deflated by libdeflate at LEVEL (1 to 12) instead.
+//   reference inflate [--libdeflate] <archive> <plain file>
 //       Inflates every chunk of the archive's data stream and writes the
 //       plain bytes, the data stream exactly as its resources lie in it.
-//   reference walk <archive>
+//   reference walk [--libdeflate] <archive>
 //       Walks the entry headers of the data stream: only the chunks in
 //       which an entry header lies are read and inflated; the file position
 //       passes over every other chunk by seeking.
+//   With --libdeflate, inflate and walk inflate with libdeflate, on one
+//   thread as with zlib.
 //
 // The archive is read directly: the 72-byte header, the type table, the
 // "UEzl" block table and its chunks, the 26-byte entry headers with their
 // checksums. Nothing here shares code with morvane.
+#include <libdeflate.h>
 #include <sched.h>
 #include <zlib.h>
 
@@ -75,17 +79,30 @@ bool Fail(const char* message) {
 
 // ---- deflate -------------------------------------------------------------
 
-// One deflate state, reset for every chunk, and the encoded chunk it made.
+// One deflate state, reset for every chunk, and the encoded chunk it made:
+// zlib at level 9, or libdeflate at `libdeflateLevel` when that is not 0.
 class ChunkEncoder {
  public:
-  ChunkEncoder() {
-    memset(&zlib_, 0, sizeof(zlib_));
-    ready_ = deflateInit2(&zlib_, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    if (ready_) bound_ = static_cast<uint32_t>(deflateBound(&zlib_, kBlockSize));
+  explicit ChunkEncoder(int libdeflateLevel) {
+    if (libdeflateLevel != 0) {
+      compressor_ = libdeflate_alloc_compressor(libdeflateLevel);
+      ready_ = compressor_ != nullptr;
+      if (ready_) {
+        bound_ = static_cast<uint32_t>(libdeflate_zlib_compress_bound(compressor_, kBlockSize));
+      }
+    } else {
+      memset(&zlib_, 0, sizeof(zlib_));
+      ready_ = deflateInit2(&zlib_, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+      if (ready_) bound_ = static_cast<uint32_t>(deflateBound(&zlib_, kBlockSize));
+    }
     chunk_.resize(kChunkHeaderSize + kRecordSize + bound_);
   }
   ~ChunkEncoder() {
-    if (ready_) deflateEnd(&zlib_);
+    if (compressor_ != nullptr) {
+      libdeflate_free_compressor(compressor_);
+    } else if (ready_) {
+      deflateEnd(&zlib_);
+    }
   }
   ChunkEncoder(const ChunkEncoder&) = delete;
   ChunkEncoder& operator=(const ChunkEncoder&) = delete;
@@ -96,13 +113,20 @@ class ChunkEncoder {
   // deflated bytes, or as chunk header and plain bytes.
   bool Encode(const uint8_t* data, uint32_t size) {
     uint8_t* packed = chunk_.data() + kChunkHeaderSize + kRecordSize;
-    deflateReset(&zlib_);
-    zlib_.next_in = const_cast<uint8_t*>(data);
-    zlib_.avail_in = size;
-    zlib_.next_out = packed;
-    zlib_.avail_out = bound_;
-    if (deflate(&zlib_, Z_FINISH) != Z_STREAM_END) return Fail("deflate did not finish");
-    uint32_t length = bound_ - zlib_.avail_out;
+    uint32_t length;
+    if (compressor_ != nullptr) {
+      length =
+          static_cast<uint32_t>(libdeflate_zlib_compress(compressor_, data, size, packed, bound_));
+      if (length == 0) return Fail("libdeflate did not finish");
+    } else {
+      deflateReset(&zlib_);
+      zlib_.next_in = const_cast<uint8_t*>(data);
+      zlib_.avail_in = size;
+      zlib_.next_out = packed;
+      zlib_.avail_out = bound_;
+      if (deflate(&zlib_, Z_FINISH) != Z_STREAM_END) return Fail("deflate did not finish");
+      length = bound_ - zlib_.avail_out;
+    }
     double ratio = static_cast<double>(length) / size;
     uint8_t* header = chunk_.data();
     if (ratio <= static_cast<double>(kMaxRatio) && length <= kBlockSize) {
@@ -130,6 +154,7 @@ class ChunkEncoder {
 
  private:
   z_stream zlib_;
+  libdeflate_compressor* compressor_ = nullptr;
   bool ready_ = false;
   uint32_t bound_ = 0;
   std::vector<uint8_t> chunk_;
@@ -156,8 +181,8 @@ bool WriteEndMarker(FILE* out) {
   return fwrite(marker, 1, sizeof(marker), out) == sizeof(marker);
 }
 
-bool DeflateOneThread(FILE* in, FILE* out, uint64_t* deflated, uint64_t* stored) {
-  ChunkEncoder encoder;
+bool DeflateOneThread(FILE* in, FILE* out, int level, uint64_t* deflated, uint64_t* stored) {
+  ChunkEncoder encoder(level);
   if (!encoder.ready()) return Fail("deflateInit failed");
   std::vector<uint8_t> block(kBlockSize);
   size_t size;
@@ -174,11 +199,12 @@ bool DeflateOneThread(FILE* in, FILE* out, uint64_t* deflated, uint64_t* stored)
 
 // Reads a batch of blocks, deflates them on every thread, writes the chunks
 // in order, and goes on with the next batch. Memory stays at one batch.
-bool DeflateThreads(FILE* in, FILE* out, unsigned threads, uint64_t* deflated, uint64_t* stored) {
+bool DeflateThreads(FILE* in, FILE* out, unsigned threads, int level, uint64_t* deflated,
+                    uint64_t* stored) {
   const size_t batchBlocks = size_t{threads} * 16;
   std::vector<std::unique_ptr<ChunkEncoder>> encoders;
   for (unsigned t = 0; t < threads; ++t) {
-    encoders.push_back(std::make_unique<ChunkEncoder>());
+    encoders.push_back(std::make_unique<ChunkEncoder>(level));
     if (!encoders.back()->ready()) return Fail("deflateInit failed");
   }
   std::vector<uint8_t> input(batchBlocks * kBlockSize);
@@ -219,7 +245,7 @@ bool DeflateThreads(FILE* in, FILE* out, unsigned threads, uint64_t* deflated, u
   return true;
 }
 
-int RunDeflate(unsigned threads, const char* plainPath, const char* outPath) {
+int RunDeflate(unsigned threads, int level, const char* plainPath, const char* outPath) {
   File in = OpenFile(plainPath, "rb");
   File out = OpenFile(outPath, "wb");
   if (!in || !out) return 1;
@@ -227,11 +253,13 @@ int RunDeflate(unsigned threads, const char* plainPath, const char* outPath) {
   uint64_t deflated = 0;
   uint64_t stored = 0;
   if (!WriteBlockTableStart(out.get())) return 1;
-  bool ok = threads == 1 ? DeflateOneThread(in.get(), out.get(), &deflated, &stored)
-                         : DeflateThreads(in.get(), out.get(), threads, &deflated, &stored);
+  bool ok = threads == 1 ? DeflateOneThread(in.get(), out.get(), level, &deflated, &stored)
+                         : DeflateThreads(in.get(), out.get(), threads, level, &deflated, &stored);
   if (!ok || !WriteEndMarker(out.get()) || fclose(out.release()) != 0) return 1;
-  printf("deflate: %u thread(s), %llu chunks deflated, %llu stored\n", threads,
-         static_cast<unsigned long long>(deflated), static_cast<unsigned long long>(stored));
+  printf("deflate: %s, %u thread(s), %llu chunks deflated, %llu stored\n",
+         level == 0 ? "zlib level 9" : ("libdeflate level " + std::to_string(level)).c_str(),
+         threads, static_cast<unsigned long long>(deflated),
+         static_cast<unsigned long long>(stored));
   return 0;
 }
 
@@ -244,14 +272,20 @@ struct ChunkInfo {
 };
 
 // The data stream of an archive, chunk by chunk.
+// Chunks are inflated by zlib, or by libdeflate with `libdeflate`.
 class ChunkSource {
  public:
-  ChunkSource() {
+  explicit ChunkSource(bool libdeflate) {
     memset(&zlib_, 0, sizeof(zlib_));
     ready_ = inflateInit2(&zlib_, 15) == Z_OK;
+    if (libdeflate) {
+      decompressor_ = libdeflate_alloc_decompressor();
+      ready_ = ready_ && decompressor_ != nullptr;
+    }
   }
   ~ChunkSource() {
     if (ready_) inflateEnd(&zlib_);
+    if (decompressor_ != nullptr) libdeflate_free_decompressor(decompressor_);
   }
   ChunkSource(const ChunkSource&) = delete;
   ChunkSource& operator=(const ChunkSource&) = delete;
@@ -316,6 +350,15 @@ class ChunkSource {
     }
     ++loaded_;
     if (!chunk.deflated) return true;
+    if (decompressor_ != nullptr) {
+      size_t used = 0;
+      if (libdeflate_zlib_decompress_ex(decompressor_, packed_.data(), chunk.packedSize,
+                                        plain_.data(), chunk.plainSize, &used,
+                                        nullptr) != LIBDEFLATE_SUCCESS) {
+        return Fail("chunk does not inflate");
+      }
+      return true;
+    }
     inflateReset(&zlib_);
     zlib_.next_in = packed_.data();
     zlib_.avail_in = chunk.packedSize;
@@ -356,6 +399,7 @@ class ChunkSource {
 
   File file_;
   z_stream zlib_;
+  libdeflate_decompressor* decompressor_ = nullptr;
   bool ready_ = false;
   uint32_t blockSize_ = 0;
   uint32_t typeCount_ = 0;
@@ -368,8 +412,8 @@ class ChunkSource {
   std::vector<uint8_t> plain_;
 };
 
-int RunInflate(const char* archivePath, const char* plainPath) {
-  ChunkSource source;
+int RunInflate(bool libdeflate, const char* archivePath, const char* plainPath) {
+  ChunkSource source(libdeflate);
   if (!source.Open(archivePath)) return 1;
   File out = OpenFile(plainPath, "wb");
   if (!out) return 1;
@@ -394,8 +438,8 @@ int RunInflate(const char* archivePath, const char* plainPath) {
   return 0;
 }
 
-int RunWalk(const char* archivePath) {
-  ChunkSource source;
+int RunWalk(bool libdeflate, const char* archivePath) {
+  ChunkSource source(libdeflate);
   if (!source.Open(archivePath)) return 1;
   uint64_t chunkStart = 0;  // stream offset of the current chunk's first byte
   uint64_t next = 0;        // stream offset of the next entry header byte wanted
@@ -443,10 +487,16 @@ int RunWalk(const char* archivePath) {
 
 int Usage() {
   fprintf(stderr,
-          "usage: reference deflate [--threads N] <plain file> <output>\n"
-          "       reference inflate <archive> <plain file>\n"
-          "       reference walk <archive>\n");
+          "usage: reference deflate [--threads N] [--libdeflate LEVEL] <plain file> <output>\n"
+          "       reference inflate [--libdeflate] <archive> <plain file>\n"
+          "       reference walk [--libdeflate] <archive>\n");
   return 2;
+}
+
+bool ParseNumber(const char* text, unsigned* number) {
+  char* end = nullptr;
+  *number = static_cast<unsigned>(strtoul(text, &end, 10));
+  return *text != '\0' && *end == '\0';
 }
 
 }  // namespace
@@ -454,19 +504,27 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   std::string mode = argv[1];
-  if (mode == "deflate") {
-    unsigned threads = 1;
-    int first = 2;
-    if (argc > 3 && strcmp(argv[2], "--threads") == 0) {
-      char* end = nullptr;
-      threads = static_cast<unsigned>(strtoul(argv[3], &end, 10));
-      if (*end != '\0') return Usage();
-      first = 4;
+  unsigned threads = 1;
+  unsigned level = 0;
+  bool libdeflate = false;
+  int first = 2;
+  for (; first < argc && strncmp(argv[first], "--", 2) == 0; ++first) {
+    if (mode == "deflate" && strcmp(argv[first], "--threads") == 0 && first + 1 < argc) {
+      if (!ParseNumber(argv[++first], &threads)) return Usage();
+    } else if (mode == "deflate" && strcmp(argv[first], "--libdeflate") == 0 && first + 1 < argc) {
+      if (!ParseNumber(argv[++first], &level) || level < 1 || level > 12) return Usage();
+    } else if (mode != "deflate" && strcmp(argv[first], "--libdeflate") == 0) {
+      libdeflate = true;
+    } else {
+      return Usage();
     }
-    if (argc != first + 2) return Usage();
-    return RunDeflate(threads, argv[first], argv[first + 1]);
   }
-  if (mode == "inflate" && argc == 4) return RunInflate(argv[2], argv[3]);
-  if (mode == "walk" && argc == 3) return RunWalk(argv[2]);
+  int operands = argc - first;
+  if (mode == "deflate" && operands == 2) {
+    return RunDeflate(threads, static_cast<int>(level), argv[first], argv[first + 1]);
+  }
+  if (mode == "inflate" && operands == 2)
+    return RunInflate(libdeflate, argv[first], argv[first + 1]);
+  if (mode == "walk" && operands == 1) return RunWalk(libdeflate, argv[first]);
   return Usage();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times morvane's operations on a generated workload next to the zlib
-# reference in bench/, and prints the medians, the ratio of each operation
-# to its reference counterpart and the peak resident memory of every run.
+# Times morvane's operations on a generated workload next to the zlib and
+# libdeflate reference in bench/, and prints the medians, the ratio of each
+# operation to its reference counterpart and the peak resident memory of
+# every run.
 #
 # Usage: scripts/bench.sh   (make bench also installs /usr/bin/time first)
 #   BENCH_MEGABYTES  size of the workload (default 256)
@@ -104,11 +105,21 @@ for run in $(seq 1 "$runs"); do
     "$out/plain.bin" "$out/ref-one.chunks"
   measure ref-deflate-cores "$run" "$reference" deflate --threads 0 \
     "$out/plain.bin" "$out/ref-cores.chunks"
+  rm -f "$out/archive-z9.sds"
+  measure c-z9-one-core "$run" taskset -c "$cpu" "$morvane" c -z 9 -o "$out/archive-z9.sds" \
+    "$work/Stream.xml"
+  measure ref-libdeflate9-one "$run" taskset -c "$cpu" "$reference" deflate --threads 1 \
+    --libdeflate 9 "$out/plain.bin" "$out/ref-libdeflate9.chunks"
+  rm -rf "$out/extract"
+  measure e-one-core "$run" taskset -c "$cpu" "$morvane" e -o "$out/extract" "$archive"
   rm -rf "$out/extract"
   measure e "$run" "$morvane" e -o "$out/extract" "$archive"
   measure ref-inflate "$run" "$reference" inflate "$archive" "$out/ref-inflated.bin"
+  measure ref-libdeflate-inflate "$run" "$reference" inflate --libdeflate "$archive" \
+    "$out/ref-libdeflate-inflated.bin"
   measure l-quiet "$run" "$morvane" l -l "$archive"
   measure ref-walk "$run" "$reference" walk "$archive"
+  measure ref-libdeflate-walk "$run" "$reference" walk --libdeflate "$archive"
   rm -f "$out/archive.dump"
   measure e-dump "$run" "$morvane" e -s -o "$out/archive.dump" "$archive"
   rm -f "$out/archive-dump.sds"
@@ -137,14 +148,19 @@ row() {  # row NAME LABEL LIMIT
 }
 row c-one-core "c (taskset -c $cpu)" "$(limit "$map_size")"
 row c-all-cores "c (all cores)" "$(limit "$map_size")"
+row c-z9-one-core "c -z 9 (taskset -c $cpu)" "$(limit "$map_size")"
+row e-one-core "e (taskset -c $cpu)" "$(limit "$extracted_map_size")"
 row e "e" "$(limit "$extracted_map_size")"
 row l-quiet "l -l" "$(limit "$descriptor_size")"
 row e-dump "e -s" "$(limit "$descriptor_size")"
 row c-dump "c -s" "$(limit "$descriptor_size")"
 row ref-deflate-one "ref deflate 1 thread" "-"
 row ref-deflate-cores "ref deflate all cores" "-"
+row ref-libdeflate9-one "ref libdeflate 9 1 thread" "-"
 row ref-inflate "ref inflate" "-"
+row ref-libdeflate-inflate "ref libdeflate inflate" "-"
 row ref-walk "ref walk" "-"
+row ref-libdeflate-walk "ref libdeflate walk" "-"
 
 # ratio A B TARGET: the wall and cpu medians of A over those of B.
 ratio() {
@@ -163,8 +179,15 @@ target_speedup=$(awk -v n="$cores" 'BEGIN { printf "%.2f", 0.75 * n }')
 echo
 echo "ratios of wall-time medians"
 printf '  %-44s %s\n' "c 1 core / ref deflate 1 thread" "$(ratio c-one-core ref-deflate-one 1.05)"
-printf '  %-44s %s\n' "e / ref inflate" "$(ratio e ref-inflate 1.15)"
-printf '  %-44s %s\n' "l -l / ref walk" "$(ratio l-quiet ref-walk 1.2)"
+printf '  %-44s %s\n' "c -z 9 1 core / ref deflate 1 thread" "$(ratio c-z9-one-core ref-deflate-one 0.45)"
+printf '  %-44s %s\n' "c -z 9 1 core / ref libdeflate 9 1 thread" \
+  "$(ratio c-z9-one-core ref-libdeflate9-one 1.05)"
+printf '  %-44s %s\n' "e 1 core / ref inflate" "$(ratio e-one-core ref-inflate 0.7)"
+printf '  %-44s %s\n' "e / ref inflate" "$(ratio e ref-inflate 0.5)"
+printf '  %-44s %s\n' "e 1 core / ref libdeflate inflate" \
+  "$(ratio e-one-core ref-libdeflate-inflate 1.15)"
+printf '  %-44s %s\n' "l -l / ref walk" "$(ratio l-quiet ref-walk 0.7)"
+printf '  %-44s %s\n' "l -l / ref libdeflate walk" "$(ratio l-quiet ref-libdeflate-walk 1.2)"
 printf '  %-44s %s\n' "c speed-up, all cores over 1 core" \
   "$(speedup c-one-core c-all-cores "$target_speedup")"
 printf '  %-44s %s\n' "ref deflate speed-up, all cores over 1" \
@@ -184,6 +207,8 @@ echo "  archive of c -s from the dump and of c:     $(same "$out/archive-dump.sd
 echo "  reference chunks and the archive's chunks:  $(cmp -s -n "$chunk_bytes" "$out/ref-one.chunks" \
   <(tail -c +$((block_table + 1)) "$archive") && echo identical || echo DIFFERENT)"
 echo "  reference chunks on 1 and on all threads:   $(same "$out/ref-one.chunks" "$out/ref-cores.chunks")"
+echo "  archive of c -z 9 against that of c:        $(awk -v z="$(size_of "$out/archive-z9.sds")" \
+  -v d="$(size_of "$archive")" 'BEGIN { printf "%+.2f %% (target within 1 %%)", (d > 0 ? (z / d - 1) * 100 : 0) }')"
 # What morvane could not do, its messages tell (and its exit status is then
 # not 0).
 for name in c-one-core e e-dump c-dump; do

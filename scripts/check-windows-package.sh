@@ -48,5 +48,6 @@ grep -q "Copyright (c) 2026 the Morvane authors" "$work/LICENSE.txt" ||
   fail "LICENSE.txt names no Morvane authors"
 grep -q "zlib" "$work/LICENCES.txt" || fail "LICENCES.txt lacks zlib's licence"
 grep -qi "pugixml" "$work/LICENCES.txt" || fail "LICENCES.txt lacks pugixml's licence"
+grep -q "libdeflate" "$work/LICENCES.txt" || fail "LICENCES.txt lacks libdeflate's licence"
 
 echo "check-windows-package: $zip holds $(echo $listed | tr '\n' ' ')as it should"
