@@ -19,6 +19,26 @@ void DecodeChunkRecord(const uint8_t record[kCompressedRecordSize], ChunkInfo* c
   chunk->storedSize = LoadU32(record + 16);
 }
 
+ChunkHead ReadChunkHead(const RandomAccessFile* file, uint64_t* offset, ChunkInfo* chunk) {
+  // One read takes the record too when there is one: a listing passes over
+  // most chunks and reads nothing else of them.
+  uint8_t head[kChunkHeaderSize + kCompressedRecordSize];
+  size_t read = file->ReadAt(*offset, head, sizeof(head));
+  if (read < kChunkHeaderSize) return ChunkHead::kCutShort;
+  if (!DecodeChunkHeader(head, chunk)) {
+    *offset += kChunkHeaderSize;
+    return ChunkHead::kEnd;
+  }
+  if (!chunk->deflated) {
+    *offset += kChunkHeaderSize;
+    return ChunkHead::kChunk;
+  }
+  if (read < sizeof(head)) return ChunkHead::kCutShort;
+  DecodeChunkRecord(head + kChunkHeaderSize, chunk);
+  *offset += sizeof(head);
+  return ChunkHead::kChunk;
+}
+
 unsigned ChunkFaults(const ChunkInfo& chunk, uint32_t blockSize) {
   unsigned faults = 0;
   if (chunk.deflated && chunk.storedSize > blockSize) faults |= kSourceTooSmall;

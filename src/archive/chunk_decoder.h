@@ -12,6 +12,7 @@
 
 #include "archive/chunk_format.h"
 #include "archive/fault_listener.h"
+#include "platform/file.h"
 #include "platform/status.h"
 
 namespace morvane {
@@ -26,6 +27,12 @@ struct ChunkInfo {
 bool DecodeChunkHeader(const uint8_t header[kChunkHeaderSize], ChunkInfo* chunk);
 // Fills the sizes of a deflated chunk from its compressed record.
 void DecodeChunkRecord(const uint8_t record[kCompressedRecordSize], ChunkInfo* chunk);
+
+// Reads the chunk header at `*offset` of `file` and, for a deflated chunk,
+// its record, in one read, and moves `*offset` behind them: kChunk (the
+// data follows), kEnd (the end marker) or kCutShort (the file ends first).
+enum class ChunkHead { kChunk, kEnd, kCutShort };
+ChunkHead ReadChunkHead(const RandomAccessFile* file, uint64_t* offset, ChunkInfo* chunk);
 
 // What is wrong with a chunk too large for buffers of `blockSize` bytes.
 enum ChunkFault : unsigned { kSourceTooSmall = 1, kTargetTooSmall = 2 };

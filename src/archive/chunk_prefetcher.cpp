@@ -71,17 +71,9 @@ void ChunkPrefetcher::ReadHeader(Slot* slot) {
   chunk->faults = 0;
   chunk->dataMissing = false;
   chunk->inflateFailed = false;
-  uint8_t header[kChunkHeaderSize];
-  if (!ReadAt(&offset_, header, sizeof(header))) return;
-  if (!DecodeChunkHeader(header, &chunk->info)) {
-    chunk->kind = Chunk::kEnd;
-    return;
-  }
-  if (chunk->info.deflated) {
-    uint8_t record[kCompressedRecordSize];
-    if (!ReadAt(&offset_, record, sizeof(record))) return;
-    DecodeChunkRecord(record, &chunk->info);
-  }
+  ChunkHead head = ReadChunkHead(file_, &offset_, &chunk->info);
+  if (head == ChunkHead::kEnd) chunk->kind = Chunk::kEnd;
+  if (head != ChunkHead::kChunk) return;
   chunk->faults = ChunkFaults(chunk->info, blockSize_);
   if (chunk->faults != 0) return;
   chunk->kind = Chunk::kData;

@@ -66,14 +66,9 @@ ChunkReader::LoadResult ChunkReader::ReadChunkHeader(ChunkInfo* chunk) {
     return kLoaded;
   }
   chunkOffset_ = offset_;
-  uint8_t header[kChunkHeaderSize];
-  if (!ReadExact(header, sizeof(header))) return Broken(CutShort(), false);
-  if (!DecodeChunkHeader(header, chunk)) return kEnd;
-  if (chunk->deflated) {
-    uint8_t record[kCompressedRecordSize];
-    if (!ReadExact(record, sizeof(record))) return Broken(CutShort(), false);
-    DecodeChunkRecord(record, chunk);
-  }
+  ChunkHead head = ReadChunkHead(file_, &offset_, chunk);
+  if (head == ChunkHead::kCutShort) return Broken(CutShort(), false);
+  if (head == ChunkHead::kEnd) return kEnd;
   unsigned faults = ChunkFaults(*chunk, blockSize_);
   if (faults == 0) return kLoaded;
   TellChunkFaults(faults, faults_);
