@@ -325,7 +325,7 @@ TEST(ChunkWriterTest, RawChunksRoundTheRingChangeNoByte) {
     morvane_test::MemoryWritableFile file(0);
     RecordingFaults faults;
     Result<std::unique_ptr<ChunkWriter>> started =
-        ChunkWriter::Start(&file, kDefaultRatio, threads, &faults);
+        ChunkWriter::Start(&file, kDefaultRatio, kZlibDeflate, threads, &faults);
     ASSERT_TRUE(started.ok());
     ChunkWriter* writer = started.value().get();
     for (int i = 0; i < 40; ++i) {
@@ -402,7 +402,7 @@ TEST(ChunkWriterTest, RawChunksCopiedFromOneTableReadBackInAnother) {
     SCOPED_TRACE(threads);
     morvane_test::MemoryWritableFile table(0);
     Result<std::unique_ptr<ChunkWriter>> writer =
-        ChunkWriter::Start(&table, kDefaultRatio, threads, &faults);
+        ChunkWriter::Start(&table, kDefaultRatio, kZlibDeflate, threads, &faults);
     ASSERT_TRUE(writer.ok());
     ASSERT_TRUE(writer.value()->Write(x.data(), static_cast<uint32_t>(x.size())).ok());
     ASSERT_TRUE(writer.value()->AppendRawChunk(first).ok());
