@@ -4,19 +4,20 @@
 
 #include <cstdint>
 
-#include "archive/archive_reader.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
 
 namespace morvane {
 
+class ArchiveReader;
+
 // Prints the lines of the resource whose entry the archive has just read:
 // its type, offset and payload size, then what its payload holds. Prints
 // nothing in quiet mode or for a type the filter rejects. Consumes exactly
-// `payloadSize` bytes of the data stream. False only when a typed listing
-// routine fails.
-bool ListResource(const Settings& settings, ArchiveReader* archive, uint32_t registryIndex,
-                  uint32_t payloadSize, Reporter& reporter);
+// `payloadSize` bytes of the data stream. False only when the listing
+// routine of the resource's kind says the walk must stop.
+[[nodiscard]] bool ListResource(const Settings& settings, ArchiveReader* archive,
+                                uint32_t registryIndex, uint32_t payloadSize, Reporter& reporter);
 
 }  // namespace morvane
 

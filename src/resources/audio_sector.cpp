@@ -2,13 +2,12 @@
 
 #include <string>
 
-#include "descriptor/descriptor.h"
 #include "resources/build_context.h"
 #include "resources/extraction_context.h"
 #include "resources/file_record.h"
-#include "resources/generic.h"
-#include "resources/head_bytes.h"
+#include "resources/kind_support.h"
 #include "resources/output_names.h"
+#include "resources/payload_head.h"
 #include "resources/stream_map.h"
 
 namespace morvane {
@@ -19,61 +18,43 @@ namespace {
 constexpr size_t kMaxAudioSectorNameLength = 254;
 
 const FileResourceMember kAudioSectorMember = {
+    [](const ResourceDefinition& definition, uint32_t /*fileSize*/, HeadWriter* head) {
+      AudioSectorHead sector = {StoredNameOf(definition)};
+      AudioSectorHeadFields(*head, sector);
+    },
     [](const ResourceDefinition& definition) {
-      return static_cast<uint32_t>(StoredNameLength(definition) + 2);
+      if (StoredNameOf(definition).size() <= kMaxAudioSectorNameLength) return Status::Ok();
+      return Status::Invalid(
+          "AudioSector resource names must not be longer than 255 characters!\n");
     },
-    [](const ResourceDefinition& definition, Reporter& reporter) {
-      if (StoredNameLength(definition) <= kMaxAudioSectorNameLength) return true;
-      reporter.Stopped("AudioSector resource names must not be longer than 255 characters!\n");
-      return false;
-    },
-    WriteAudioSectorHead,
-    kNotAvailable,
 };
-
-// Reads the length byte and the name, which ends at its first zero byte.
-std::string ReadAudioSectorName(PayloadReader* payload) {
-  uint8_t nameLength = 0;
-  std::string name;
-  payload->ReadU8(&nameLength);
-  payload->ReadName(nameLength, &name);
-  return name;
-}
 
 }  // namespace
 
-bool ListAudioSector(PayloadReader* payload, Reporter& reporter) {
-  std::string name = ReadAudioSectorName(payload);
+bool ListAudioSector(PayloadReader* payload, const char* /*descriptorName*/, Reporter& reporter) {
+  AudioSectorHead head;
+  DecodeHead(AudioSectorHeadFields, payload, kMaxStoredNameLength, &head);
   // The data is whatever follows the name.
   uint32_t dataSize = payload->remaining();
-  reporter.Say("File %s, Size: %u\n", name.c_str(), dataSize);
+  reporter.Say("File %s, Size: %u\n", head.name.c_str(), dataSize);
   payload->Skip(dataSize);
-  FinishPayload(payload, name.c_str(), reporter);
+  FinishPayload(payload, head.name.c_str(), reporter);
   return true;
 }
 
 bool ExtractAudioSector(ExtractionContext& context, const ExtractedResource& resource) {
   PayloadReader& payload = resource.payload;
-  std::string name = ReadAudioSectorName(&payload);
-  OutputFile output = PrepareOutputFile(context, LastPathComponent(name));
+  AudioSectorHead head;
+  DecodeHead(AudioSectorHeadFields, &payload, kMaxStoredNameLength, &head);
+  OutputFile output = PrepareOutputFile(context, LastPathComponent(head.name));
   if (RecordsFile(context, output) &&
-      !AddFileRecord(context, {"AudioSectors", name.c_str(), output.recordPath.c_str(), nullptr,
-                               SourceNameApartFrom(context, name)})) {
+      !AddFileRecord(context, {"AudioSectors", head.name.c_str(), output.recordPath.c_str(),
+                               nullptr, SourceNameApartFrom(context, head.name)})) {
     return false;
   }
   WriteOutputFile(context, output, &payload, payload.remaining());
-  FinishPayload(&payload, name.c_str(), context.reporter);
+  FinishPayload(&payload, head.name.c_str(), context.reporter);
   return true;
-}
-
-bool WriteAudioSectorHead(StreamWriter* stream, uint32_t /*fileSize*/,
-                          const ResourceDefinition& definition) {
-  size_t nameLength = StoredNameLength(definition);
-  return HeadBytes()
-      .U8(static_cast<uint8_t>(nameLength + 1))
-      .Raw(StoredNameOf(definition), nameLength)
-      .U8(0)
-      .WriteTo(stream);
 }
 
 bool BuildAudioSector(BuildContext& context, const ResourceDefinition& definition) {

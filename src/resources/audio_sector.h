@@ -1,41 +1,47 @@
 // Audio sector resources: one block of audio sector data behind its own
 // stored name.
-//
-// Payload: u8 N, the name's length counting its terminating zero; N name
-// bytes ending in that zero; then the data, which runs to the end of the
-// payload (the payload stores no size of its own). The stored name is
-// independent of the resource's descriptor name.
 #ifndef MORVANE_RESOURCES_AUDIO_SECTOR_H_
 #define MORVANE_RESOURCES_AUDIO_SECTOR_H_
 
-#include <cstdint>
+#include <string>
 
-#include "archive/stream_writer.h"
+#include "report/reporter.h"
 #include "resources/contexts.h"
 #include "resources/payload_reader.h"
 
 namespace morvane {
 
+// The head in front of the data. The stored name is independent of the
+// resource's descriptor name.
+struct AudioSectorHead {
+  std::string name;
+};
+
+// Payload: u8 N, the name's length counting its terminating zero; N name
+// bytes ending in that zero; then the data, which runs to the end of the
+// payload (the payload stores no size of its own).
+template <typename Fields>
+bool AudioSectorHeadFields(Fields& fields, AudioSectorHead& head) {
+  fields.TerminatedName8(head.name);
+  return true;
+}
+
 // Prints "File <stored name>, Size: <data size>" and consumes the whole
 // payload. A payload too short for its name has no data: size 0. Always
 // true: a payload whose fields disagree with its size is reported and
 // passed over.
-bool ListAudioSector(PayloadReader* payload, Reporter& reporter);
+bool ListAudioSector(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
 
 // Writes the data into the file named by the last component of the stored
 // name and records the stored name. A payload too short for its name is
 // reported and gives an empty file.
-bool ExtractAudioSector(ExtractionContext& context, const ExtractedResource& resource);
-
-// Writes the head: the name's length counting its terminating zero, then
-// the name with that zero.
-bool WriteAudioSectorHead(StreamWriter* stream, uint32_t fileSize,
-                          const ResourceDefinition& definition);
+[[nodiscard]] bool ExtractAudioSector(ExtractionContext& context,
+                                      const ExtractedResource& resource);
 
 // Builds an audio sector resource from its data file and the definition's
 // name (empty when it has none). A name of 255 bytes or more is refused
 // before anything is written.
-bool BuildAudioSector(BuildContext& context, const ResourceDefinition& definition);
+[[nodiscard]] bool BuildAudioSector(BuildContext& context, const ResourceDefinition& definition);
 
 }  // namespace morvane
 

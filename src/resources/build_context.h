@@ -1,6 +1,6 @@
 // What every builder works with. BuildArchive owns it for the whole run;
 // BuildResource hands it, with one parsed Resource element, to the builder
-// of the resource's type.
+// of the resource's kind (resources/kinds.h).
 #ifndef MORVANE_RESOURCES_BUILD_CONTEXT_H_
 #define MORVANE_RESOURCES_BUILD_CONTEXT_H_
 
@@ -28,13 +28,6 @@ struct BuildContext {
 // written on Windows has them) become separators, and a relative path
 // starts from the map's folder.
 std::string SourcePath(const BuildContext& context, const char* mapPath);
-
-// Builds one resource from a valid definition, its files found through
-// SourcePath: AppendEntry, then exactly the declared payload.
-// A source file that cannot be opened is reported and left out (true).
-// False only when the archive could not take the resource, after the
-// builder's message; creation then stops.
-using Builder = bool (*)(BuildContext& context, const ResourceDefinition& definition);
 
 }  // namespace morvane
 

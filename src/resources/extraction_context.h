@@ -1,6 +1,6 @@
 // What every extractor works with. ExtractArchive owns all of it for the
 // whole run; ExtractResource hands it, with the resource at hand, to the
-// extractor of the resource's type.
+// extractor of the resource's kind (resources/kinds.h).
 #ifndef MORVANE_RESOURCES_EXTRACTION_CONTEXT_H_
 #define MORVANE_RESOURCES_EXTRACTION_CONTEXT_H_
 
@@ -38,13 +38,6 @@ struct ExtractedResource {
   uint32_t runningNumber;  // resources of its archive type dispatched before it
   PayloadReader& payload;  // the payload, which the extractor consumes
 };
-
-// Extracts one resource: adds its record to `map` (when there is one)
-// before it opens any output file (a script's Script elements follow their
-// files, whose CRC-32 they carry), and writes its files through
-// PrepareOutputFile and WriteOutputFile. False only when a stream map
-// record could not be printed ("Out of memory!\n" reported).
-using Extractor = bool (*)(ExtractionContext& context, const ExtractedResource& resource);
 
 // One file that an extractor is about to write.
 struct OutputFile {

@@ -10,7 +10,7 @@
 #include "platform/fault_injecting_file_system.h"
 #include "platform/platform.h"
 #include "platform/system_file_system.h"
-#include "resources/generic.h"
+#include "resources/kind_support.h"
 #include "settings/paths.h"
 #include "support/memory_file.h"
 #include "support/memory_stream.h"

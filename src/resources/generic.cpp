@@ -1,18 +1,14 @@
 #include "resources/generic.h"
 
 #include <cstring>
-#include <memory>
 #include <string>
-#include <utility>
 
-#include "archive/entry.h"
 #include "descriptor/descriptor.h"
 #include "format/resource_types.h"
-#include "platform/file.h"
-#include "platform/platform.h"
 #include "resources/build_context.h"
 #include "resources/extraction_context.h"
 #include "resources/file_record.h"
+#include "resources/kind_support.h"
 #include "resources/stream_map.h"
 #include "xml/xml_build.h"
 
@@ -29,42 +25,14 @@ bool AddRawRecord(ExtractionContext& context, uint32_t registryIndex, const std:
          AddRecordTail(context, nullptr);
 }
 
-// Checks the head, appends the entry, then writes the member's head and the
-// file's bytes. False at the first step that fails; only a failure after
-// AppendEntry (a stream that refuses bytes, a file that shrank) leaves an
-// entry header without its payload.
-bool AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
-                    const FileResourceMember& member, File* file) {
-  int64_t fileSize = file->Size();
-  uint64_t headSize = member.headSize != nullptr ? member.headSize(definition) : 0;
-  if (fileSize < 0) return false;
-  if (headSize + static_cast<uint64_t>(fileSize) > kMaxPayloadSize) {
-    ReportTooLarge(context.reporter, definition.path);
-    return false;
-  }
-  if (member.checkHead != nullptr && !member.checkHead(definition, context.reporter)) return false;
-  uint32_t size = static_cast<uint32_t>(fileSize);
-  // The descriptor's own name where the map keeps one apart from the
-  // name the payload stores.
-  const char* name = definition.sourceName != nullptr ? definition.sourceName
-                     : definition.name != nullptr     ? definition.name
-                                                      : member.fallbackName;
-  if (!context.archive
-           .AppendEntry(definition.type, definition.memory, static_cast<uint32_t>(headSize) + size,
-                        name)
-           .ok()) {
-    return false;
-  }
-  StreamWriter* stream = context.archive.stream();
-  if (member.writeHead != nullptr && !member.writeHead(stream, size, definition)) return false;
-  return CopyFromFile(size, file, stream, &context.buffer) == CopyResult::kComplete;
-}
-
 }  // namespace
 
-void ReportTooLarge(Reporter& reporter, const char* source) {
-  reporter.LeftOut("Resource from \"%s\" would not fit an sds entry: payloads stay below 4 GiB!\n",
-                   source != nullptr ? source : "(null)");
+bool ListGeneric(PayloadReader* payload, const char* descriptorName, Reporter& reporter) {
+  if (strcmp(descriptorName, kNotAvailable) != 0) {
+    reporter.Say("File %s, Size %u\n", descriptorName, payload->remaining());
+  }
+  payload->SkipRest();
+  return true;
 }
 
 bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource) {
@@ -80,57 +48,8 @@ bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource) {
   return true;
 }
 
-void WriteOutputFile(ExtractionContext& context, const OutputFile& output, PayloadReader* payload,
-                     uint32_t count, Crc32* crc) {
-  if (output.refused()) {
-    payload->Skip(count);
-    return;
-  }
-  // Whatever stands there, a file or a link, is removed and the file
-  // created anew: never written into, so that another link to an earlier
-  // file, or the file a link leads to, keeps its bytes.
-  Result<std::unique_ptr<WritableFile>> created = context.files.ReplaceFileBelow(
-      context.settings.outputPath, NativePath(output.name), WriteMode::kBinary);
-  if (!created.ok()) {
-    if (created.status().IsLink()) {
-      ReportThroughLink(context.reporter, output.name);
-    } else {
-      context.reporter.LeftOut("Unable to open \"%s\"!\n", output.path.c_str());
-    }
-    payload->Skip(count);
-    return;
-  }
-  File file;
-  file.Adopt(std::move(created).value());
-  bool written =
-      CopyToFile(count, &file, payload, &context.buffer, crc) != CopyResult::kWriteFailed;
-  if (!file.Close() || !written) {
-    context.reporter.LeftOut("Unable to write \"%s\"!\n", output.path.c_str());
-  }
-}
-
-const FileResourceMember kGenericMember = {nullptr, nullptr, nullptr, kNotAvailable};
-
-bool BuildFileResource(BuildContext& context, const ResourceDefinition& definition,
-                       const FileResourceMember& member) {
-  std::string path =
-      definition.path != nullptr ? SourcePath(context, definition.path) : std::string();
-  File file;
-  if (definition.path == nullptr || !context.files.IsRegularFile(path) ||
-      !file.Open(context.files, path.c_str(), "rb")) {
-    context.reporter.LeftOut("Unable to open file \"%s\". Ingoring...\n",
-                             definition.path != nullptr ? definition.path : "(null)");
-    return true;
-  }
-  if (!AppendFromFile(context, definition, member, &file)) {
-    context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", definition.path);
-    return false;
-  }
-  return true;
-}
-
 bool BuildGenericResource(BuildContext& context, const ResourceDefinition& definition) {
-  return BuildFileResource(context, definition, kGenericMember);
+  return BuildFileResource(context, definition, kHeadlessMember);
 }
 
 }  // namespace morvane

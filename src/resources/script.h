@@ -1,28 +1,60 @@
 // Script resources: a small directory of files.
-//
-// Payload: u16 directory name length D, D name bytes, u32 file count N,
-// then N file records: four u32 hash words, u16 file name length L, L name
-// bytes, u32 content size S, S content bytes. Names carry no terminating
-// zero.
 #ifndef MORVANE_RESOURCES_SCRIPT_H_
 #define MORVANE_RESOURCES_SCRIPT_H_
 
+#include <cstdint>
+#include <string>
+
+#include "report/reporter.h"
 #include "resources/contexts.h"
 #include "resources/payload_reader.h"
 
 namespace morvane {
 
+// The head of the payload: the directory and how many file records follow.
+struct ScriptDirectoryHead {
+  std::string directory;
+  uint32_t fileCount = 0;
+};
+
+// The head of one file record, in front of the file's contents.
+constexpr uint32_t kScriptHashSize = 16;
+struct ScriptFileHead {
+  uint8_t hash[kScriptHashSize] = {};  // four u32 hash words
+  std::string name;
+  uint32_t size = 0;
+};
+
+// Payload: u16 directory name length D, D name bytes, u32 file count N,
+// then N file records.
+template <typename Fields>
+bool ScriptDirectoryHeadFields(Fields& fields, ScriptDirectoryHead& head) {
+  fields.Name16(head.directory);
+  fields.U32(head.fileCount);
+  return true;
+}
+
+// File record: four u32 hash words, u16 file name length L, L name bytes,
+// u32 content size S, S content bytes. A record is there when its hash
+// words and name length are: false for a payload without room for them.
+template <typename Fields>
+bool ScriptFileHeadFields(Fields& fields, ScriptFileHead& head) {
+  if (!fields.Bytes(head.hash, kScriptHashSize) || !fields.Name16(head.name)) return false;
+  fields.U32(head.size);
+  return true;
+}
+
 // Prints the directory line and one line pair per file, and consumes the
 // whole payload. The walk stops at the first record the payload has no
 // room for. Always true: a payload whose fields disagree with its size is
 // reported and passed over.
-bool ListScript(PayloadReader* payload, Reporter& reporter);
+bool ListScript(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
 
 // Writes every file under the last component of its stored name and
 // records the directory name with one Script element per file. The hash
 // words are dropped. The walk stops at the first record the payload has no
 // room for, and the mismatch is reported.
-bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource);
+[[nodiscard]] bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource);
 
 // Builds a script resource, named "not available", from the definition's
 // directory name and files, with zero hash words. A file that cannot be
@@ -31,7 +63,7 @@ bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource
 // "Unable to create script resource!\n" and creation goes on. False only
 // when a file changed after it was measured, so that the resource could not
 // be completed, or the data stream refused its bytes.
-bool BuildScript(BuildContext& context, const ResourceDefinition& definition);
+[[nodiscard]] bool BuildScript(BuildContext& context, const ResourceDefinition& definition);
 
 }  // namespace morvane
 

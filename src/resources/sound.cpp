@@ -2,13 +2,12 @@
 
 #include <string>
 
-#include "descriptor/descriptor.h"
 #include "resources/build_context.h"
 #include "resources/extraction_context.h"
 #include "resources/file_record.h"
-#include "resources/generic.h"
-#include "resources/head_bytes.h"
+#include "resources/kind_support.h"
 #include "resources/output_names.h"
+#include "resources/payload_head.h"
 #include "resources/stream_map.h"
 
 namespace morvane {
@@ -19,59 +18,40 @@ namespace {
 constexpr size_t kMaxSoundNameLength = 255;
 
 const FileResourceMember kSoundMember = {
+    [](const ResourceDefinition& definition, uint32_t fileSize, HeadWriter* head) {
+      SoundHead sound = {StoredNameOf(definition), fileSize};
+      SoundHeadFields(*head, sound);
+    },
     [](const ResourceDefinition& definition) {
-      return static_cast<uint32_t>(StoredNameLength(definition) + 5);
+      if (StoredNameOf(definition).size() <= kMaxSoundNameLength) return Status::Ok();
+      return Status::Invalid("Sound resource names must not be longer than 255 characters!\n");
     },
-    [](const ResourceDefinition& definition, Reporter& reporter) {
-      if (StoredNameLength(definition) <= kMaxSoundNameLength) return true;
-      reporter.Stopped("Sound resource names must not be longer than 255 characters!\n");
-      return false;
-    },
-    WriteSoundHead,
-    kNotAvailable,
 };
 
 }  // namespace
 
-bool ListSound(PayloadReader* payload, Reporter& reporter) {
-  uint8_t nameLength = 0;
-  std::string name;
-  uint32_t bankSize = 0;
-  payload->ReadU8(&nameLength);
-  payload->ReadName(nameLength, &name);
-  payload->ReadU32(&bankSize);
-  reporter.Say("Sound %s, Size %u\n", name.c_str(), bankSize);
-  payload->Skip(bankSize);
-  FinishPayload(payload, name.c_str(), reporter);
+bool ListSound(PayloadReader* payload, const char* /*descriptorName*/, Reporter& reporter) {
+  SoundHead head;
+  DecodeHead(SoundHeadFields, payload, kMaxStoredNameLength, &head);
+  reporter.Say("Sound %s, Size %u\n", head.name.c_str(), head.bankSize);
+  payload->Skip(head.bankSize);
+  FinishPayload(payload, head.name.c_str(), reporter);
   return true;
 }
 
 bool ExtractSound(ExtractionContext& context, const ExtractedResource& resource) {
   PayloadReader& payload = resource.payload;
-  uint8_t nameLength = 0;
-  std::string name;
-  payload.ReadU8(&nameLength);
-  payload.ReadName(nameLength, &name);
-  OutputFile output = PrepareOutputFile(context, LastPathComponent(name) + ".fsb");
+  SoundHead head;
+  DecodeHead(SoundHeadFields, &payload, kMaxStoredNameLength, &head);
+  OutputFile output = PrepareOutputFile(context, LastPathComponent(head.name) + ".fsb");
   if (RecordsFile(context, output) &&
-      !AddFileRecord(context, {"Sound", name.c_str(), output.recordPath.c_str(), nullptr,
-                               SourceNameApartFrom(context, name)})) {
+      !AddFileRecord(context, {"Sound", head.name.c_str(), output.recordPath.c_str(), nullptr,
+                               SourceNameApartFrom(context, head.name)})) {
     return false;
   }
-  uint32_t bankSize = 0;
-  payload.ReadU32(&bankSize);
-  WriteOutputFile(context, output, &payload, bankSize);
-  FinishPayload(&payload, name.c_str(), context.reporter);
+  WriteOutputFile(context, output, &payload, head.bankSize);
+  FinishPayload(&payload, head.name.c_str(), context.reporter);
   return true;
-}
-
-bool WriteSoundHead(StreamWriter* stream, uint32_t fileSize, const ResourceDefinition& definition) {
-  size_t nameLength = StoredNameLength(definition);
-  return HeadBytes()
-      .U8(static_cast<uint8_t>(nameLength))
-      .Raw(StoredNameOf(definition), nameLength)
-      .U32(fileSize)
-      .WriteTo(stream);
 }
 
 bool BuildSound(BuildContext& context, const ResourceDefinition& definition) {

@@ -1,84 +1,47 @@
 #include "resources/texture.h"
 
-#include <cstring>
 #include <string>
 
-#include "descriptor/descriptor.h"
 #include "format/resource_types.h"
 #include "resources/build_context.h"
 #include "resources/extraction_context.h"
 #include "resources/file_record.h"
 #include "resources/generic.h"
+#include "resources/hex_text.h"
+#include "resources/kind_support.h"
+#include "resources/payload_head.h"
 #include "resources/stream_map.h"
 
 namespace morvane {
 
 namespace {
 
-bool IsHeaderDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-uint8_t DigitValue(char c) { return static_cast<uint8_t>(c <= '9' ? c - '0' : c - 'A' + 10); }
-
-// Decodes the digits into the zeroed bytes; false, writing nothing, for a
-// text that HexDecode refuses.
-bool DecodeHeaderText(const char* text, uint8_t* bytes, uint32_t count) {
-  size_t length = strlen(text);
-  bool valid = length <= 2 * static_cast<size_t>(count);
-  for (size_t i = 0; valid && i < length; ++i) valid = IsHeaderDigit(text[i]);
-  if (!valid) return false;
-  for (size_t i = 0; i < length; ++i) {
-    bytes[i / 2] |= static_cast<uint8_t>(DigitValue(text[i]) << (i % 2 == 0 ? 4 : 0));
-  }
+// Textures and mipmaps carry no name of their own: the line shows the
+// descriptor name and the size of the image behind the header.
+bool ListImage(PayloadReader* payload, const char* name, uint32_t headerSize, Reporter& reporter) {
+  uint32_t payloadSize = payload->remaining();
+  bool hasImage = payloadSize >= headerSize;
+  payload->SkipRest();
+  reporter.Say("File %s, Size %u\n", name, hasImage ? payloadSize - headerSize : 0);
+  if (!hasImage) ReportPayloadMismatch(reporter, name);
   return true;
 }
 
-bool CheckHeader(const ResourceDefinition& definition, uint32_t headerSize, Reporter& reporter) {
-  uint8_t bytes[kTextureHeaderSize] = {};
-  return definition.header == nullptr || HexDecode(definition.header, bytes, headerSize, reporter);
-}
-
-// The header text was checked before anything of the resource was written.
-bool WriteHeader(StreamWriter* stream, const ResourceDefinition& definition, uint32_t headerSize) {
-  uint8_t bytes[kTextureHeaderSize] = {};
-  if (definition.header != nullptr) DecodeHeaderText(definition.header, bytes, headerSize);
-  return stream->Write(bytes, headerSize).ok();
-}
-
-const FileResourceMember kTextureMember = {
-    [](const ResourceDefinition&) { return kTextureHeaderSize; },
-    [](const ResourceDefinition& definition, Reporter& reporter) {
-      return CheckHeader(definition, kTextureHeaderSize, reporter);
-    },
-    WriteTextureHead,
-    kNotAvailable,
-};
-
-const FileResourceMember kMipmapMember = {
-    [](const ResourceDefinition&) { return kMipmapHeaderSize; },
-    [](const ResourceDefinition& definition, Reporter& reporter) {
-      return CheckHeader(definition, kMipmapHeaderSize, reporter);
-    },
-    WriteMipmapHead,
-    kNotAvailable,
-};
-
-}  // namespace
-
-bool ExtractTexture(ExtractionContext& context, const ExtractedResource& resource, bool isMipmap) {
-  uint32_t headerSize = isMipmap ? kMipmapHeaderSize : kTextureHeaderSize;
+template <uint32_t kHeaderSize>
+bool ExtractImage(ExtractionContext& context, const ExtractedResource& resource, bool isMipmap) {
   PayloadReader& payload = resource.payload;
   const char* name = context.archive.currentName();
-  if (payload.remaining() < headerSize) {
+  if (payload.remaining() < kHeaderSize) {
     // No room for the header: kept whole as a raw payload, so nothing is lost.
     ReportPayloadMismatch(context.reporter, name);
     return ExtractRaw(context, resource);
   }
   OutputFile output = PrepareOutputFile(context, isMipmap ? "MIP_" + std::string(name) : name);
   if (RecordsFile(context, output)) {
-    uint8_t header[kTextureHeaderSize] = {};
-    char text[2 * kTextureHeaderSize + 1];
-    payload.Read(header, headerSize);
-    HexEncode(text, header, headerSize);
+    ImageHead<kHeaderSize> head;
+    DecodeHead(ImageHeadFields, &payload, kWholeName, &head);
+    char text[2 * kHeaderSize + 1];
+    HexEncode(text, head.header, kHeaderSize);
     // A texture's name is its path, unless the recorded path differs from
     // it (renamed, or seen from a map in a subfolder).
     const char* recordName = isMipmap || output.recordPath != name ? name : nullptr;
@@ -86,36 +49,61 @@ bool ExtractTexture(ExtractionContext& context, const ExtractedResource& resourc
                          output.recordPath.c_str(), text};
     if (!AddFileRecord(context, record)) return false;
   } else {
-    payload.Skip(headerSize);
+    payload.Skip(kHeaderSize);
   }
   WriteOutputFile(context, output, &payload, payload.remaining());
   FinishPayload(&payload, name, context.reporter);
   return true;
 }
 
-bool WriteTextureHead(StreamWriter* stream, uint32_t /*fileSize*/,
-                      const ResourceDefinition& definition) {
-  return WriteHeader(stream, definition, kTextureHeaderSize);
+// The header text was checked before anything of the resource was written;
+// without one the header is zero bytes.
+template <uint32_t kHeaderSize>
+void EncodeImageHead(const ResourceDefinition& definition, uint32_t /*fileSize*/,
+                     HeadWriter* writer) {
+  ImageHead<kHeaderSize> head;
+  if (definition.header != nullptr)
+    HexDecode(definition.header, head.header, kHeaderSize).IgnoreError();
+  ImageHeadFields(*writer, head);
 }
 
-bool WriteMipmapHead(StreamWriter* stream, uint32_t /*fileSize*/,
-                     const ResourceDefinition& definition) {
-  return WriteHeader(stream, definition, kMipmapHeaderSize);
+template <uint32_t kHeaderSize>
+Status CheckImageHead(const ResourceDefinition& definition) {
+  uint8_t bytes[kHeaderSize] = {};
+  return definition.header != nullptr ? HexDecode(definition.header, bytes, kHeaderSize)
+                                      : Status::Ok();
+}
+
+const FileResourceMember kTextureMember = {EncodeImageHead<kTextureHeaderSize>,
+                                           CheckImageHead<kTextureHeaderSize>};
+const FileResourceMember kMipmapMember = {EncodeImageHead<kMipmapHeaderSize>,
+                                          CheckImageHead<kMipmapHeaderSize>};
+
+}  // namespace
+
+bool ListTexture(PayloadReader* payload, const char* descriptorName, Reporter& reporter) {
+  return ListImage(payload, descriptorName, kTextureHeaderSize, reporter);
+}
+
+bool ListMipmap(PayloadReader* payload, const char* descriptorName, Reporter& reporter) {
+  return ListImage(payload, descriptorName, kMipmapHeaderSize, reporter);
+}
+
+bool ExtractTexture(ExtractionContext& context, const ExtractedResource& resource) {
+  return ExtractImage<kTextureHeaderSize>(context, resource, false);
+}
+
+bool ExtractMipmap(ExtractionContext& context, const ExtractedResource& resource) {
+  return ExtractImage<kMipmapHeaderSize>(context, resource, true);
 }
 
 bool BuildTexture(BuildContext& context, const ResourceDefinition& definition) {
-  return BuildFileResource(context, definition, kTextureMember);
+  // Extraction records a texture stored under its path without a Name.
+  return BuildFileResource(context, definition, kTextureMember, definition.path);
 }
 
 bool BuildMipmap(BuildContext& context, const ResourceDefinition& definition) {
   return BuildFileResource(context, definition, kMipmapMember);
-}
-
-bool HexDecode(const char* text, uint8_t* bytes, uint32_t count, Reporter& reporter) {
-  if (DecodeHeaderText(text, bytes, count)) return true;
-  reporter.Stopped("Header \"%s\" must hold at most %u of the digits 0-9 and A-F!\n", text,
-                   2 * count);
-  return false;
 }
 
 }  // namespace morvane

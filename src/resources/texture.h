@@ -7,38 +7,50 @@
 
 #include <cstdint>
 
-#include "archive/stream_writer.h"
 #include "report/reporter.h"
 #include "resources/contexts.h"
+#include "resources/payload_reader.h"
 
 namespace morvane {
 
 constexpr uint32_t kTextureHeaderSize = 10;
 constexpr uint32_t kMipmapHeaderSize = 9;
 
+// The head in front of the image's bytes.
+template <uint32_t kHeaderSize>
+struct ImageHead {
+  uint8_t header[kHeaderSize] = {};
+};
+using TextureHead = ImageHead<kTextureHeaderSize>;
+using MipmapHead = ImageHead<kMipmapHeaderSize>;
+
+// Payload: the header's bytes, then the image, which runs to the end of
+// the payload.
+template <typename Fields, uint32_t kHeaderSize>
+bool ImageHeadFields(Fields& fields, ImageHead<kHeaderSize>& head) {
+  fields.Bytes(head.header, kHeaderSize);
+  return true;
+}
+
+// Prints "File <descriptor name>, Size <image size>" and consumes the
+// whole payload. A payload too short for its header holds no image: size
+// 0, and the mismatch is reported. Always true.
+bool ListTexture(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
+bool ListMipmap(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
+
 // Writes the image into the file named after the descriptor name ("MIP_"
 // in front for a mipmap) and records the header text. Without a stream map
 // the header bytes are dropped. A payload too short for its header is
 // reported and kept whole as a raw payload instead.
-bool ExtractTexture(ExtractionContext& context, const ExtractedResource& resource, bool isMipmap);
+[[nodiscard]] bool ExtractTexture(ExtractionContext& context, const ExtractedResource& resource);
+[[nodiscard]] bool ExtractMipmap(ExtractionContext& context, const ExtractedResource& resource);
 
-// The head writers: the decoded header text, or zero bytes without one.
-bool WriteTextureHead(StreamWriter* stream, uint32_t fileSize,
-                      const ResourceDefinition& definition);
-bool WriteMipmapHead(StreamWriter* stream, uint32_t fileSize, const ResourceDefinition& definition);
-
-// Builds a texture or mipmap from its image file and header text. A header
-// text that does not decode refuses the definition before anything is
-// written.
-bool BuildTexture(BuildContext& context, const ResourceDefinition& definition);
-bool BuildMipmap(BuildContext& context, const ResourceDefinition& definition);
-
-// ORs the digits of `text` (0-9 and A-F, high nibble first) into the
-// `count` bytes, which the caller has zeroed; fewer digits leave the last
-// bytes as they are. A text with another character or with more than
-// 2 × count digits is refused with a message, which stops creation, and
-// writes nothing.
-bool HexDecode(const char* text, uint8_t* bytes, uint32_t count, Reporter& reporter);
+// Builds a texture or mipmap from its image file and header text (zero
+// bytes without one). A header text that does not decode refuses the
+// definition before anything is written. A texture without a name takes
+// its path as its name, as extraction records it.
+[[nodiscard]] bool BuildTexture(BuildContext& context, const ResourceDefinition& definition);
+[[nodiscard]] bool BuildMipmap(BuildContext& context, const ResourceDefinition& definition);
 
 }  // namespace morvane
 

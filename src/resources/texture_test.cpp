@@ -2,54 +2,45 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
-#include <vector>
+#include "support/payload_heads.h"
+#include "support/typed_payloads.h"
 
 namespace morvane {
 namespace {
 
-struct DecodeCase {
-  const char* text;
-  uint32_t count;
-  bool accepted;
-  std::vector<uint8_t> bytes;  // the `count` bytes afterwards
-};
+using morvane_test::Bytes;
+using morvane_test::DecodeBytes;
+using morvane_test::EncodeBytes;
+using morvane_test::Prefix;
+using morvane_test::TexturePayload;
 
-// The bytes lie between guard bytes, so that a write past either end shows.
-TEST(HexDecodeTest, DecodesPairsHighNibbleFirstAndNeverWritesPastItsBytes) {
-  const DecodeCase cases[] = {
-      {"01AB00FF", 10, true, {0x01, 0xAB, 0x00, 0xFF, 0, 0, 0, 0, 0, 0}},
-      {"00112233445566778899",
-       10,
-       true,
-       {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99}},
-      {"ABCDEF0123456789AB", 9, true, {0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB}},
-      // An odd digit is a high nibble.
-      {"1", 10, true, {0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"", 9, true, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"001122334455667788990", 10, false, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"0011223344556677889", 9, false, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"01ab", 10, false, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"0G", 10, false, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"01 AB", 10, false, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-  };
-  for (const DecodeCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::vector<uint8_t> buffer(c.count + 2, 0);
-    buffer.front() = buffer.back() = 0xEE;
-    RecordingReporter reporter;
-    bool accepted = HexDecode(c.text, buffer.data() + 1, c.count, reporter);
-    const std::string& printed = reporter.text();
-    EXPECT_EQ(reporter.outcome(), c.accepted ? Outcome::kDone : Outcome::kStopped);
-    EXPECT_EQ(accepted, c.accepted);
-    EXPECT_EQ(printed, c.accepted
-                           ? ""
-                           : "Header \"" + std::string(c.text) + "\" must hold at most " +
-                                 std::to_string(2 * c.count) + " of the digits 0-9 and A-F!\n");
-    EXPECT_EQ(buffer.front(), 0xEE);
-    EXPECT_EQ(buffer.back(), 0xEE);
-    EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 1, buffer.end() - 1), c.bytes);
+TEST(ImageHeadTest, TheHeaderIsItsBytesAndTheImageFollows) {
+  Bytes header = {0x01, 0xAB, 0, 0, 4, 0, 4, 0, 1, 0};
+  TextureHead texture;
+  std::copy(header.begin(), header.end(), texture.header);
+  EXPECT_EQ(EncodeBytes(ImageHeadFields, texture), header);
+  auto decoded = DecodeBytes<TextureHead>(ImageHeadFields, TexturePayload(header, Bytes(17, 9)));
+  EXPECT_EQ(Bytes(decoded.head.header, decoded.head.header + kTextureHeaderSize), header);
+  EXPECT_EQ(decoded.remaining, 17u);
+  EXPECT_FALSE(decoded.shortfall);
+
+  Bytes mipHeader = {2, 0, 0, 0, 2, 0, 2, 0, 1};
+  MipmapHead mipmap;
+  std::copy(mipHeader.begin(), mipHeader.end(), mipmap.header);
+  EXPECT_EQ(EncodeBytes(ImageHeadFields, mipmap), mipHeader);
+  auto mip = DecodeBytes<MipmapHead>(ImageHeadFields, TexturePayload(mipHeader, Bytes(7, 9)));
+  EXPECT_EQ(Bytes(mip.head.header, mip.head.header + kMipmapHeaderSize), mipHeader);
+  EXPECT_EQ(mip.remaining, 7u);
+}
+
+TEST(ImageHeadTest, AHeaderCutShortIsReportedAndReadsNoFurther) {
+  Bytes header = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  for (size_t cut = 0; cut < header.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    auto decoded = DecodeBytes<TextureHead>(ImageHeadFields, Prefix(header, cut));
+    EXPECT_TRUE(decoded.shortfall);
+    EXPECT_EQ(decoded.consumed, cut);
+    EXPECT_EQ(decoded.remaining, 0u);
   }
 }
 

@@ -7,15 +7,13 @@
 
 namespace morvane {
 
-// The builder for a valid definition: the generic one when it is flagged
-// raw, else the one of its type.
-Builder BuilderFor(const ResourceDefinition& definition);
-
 // Builds the resource of one record of the map (`correct` when it defines
-// one, see StreamMapReader::Next). False, after a message, when the
+// one, see StreamMapReader::Next) with the builder of its kind (the generic
+// kind for a definition flagged raw). False, after a message, when the
 // definition is incorrect or the archive could not take the resource;
 // creation then stops.
-bool BuildResource(BuildContext& context, ResourceDefinition& definition, bool correct);
+[[nodiscard]] bool BuildResource(BuildContext& context, const ResourceDefinition& definition,
+                                 bool correct);
 
 }  // namespace morvane
 

@@ -1,5 +1,5 @@
 // Extraction of one resource: the type filter, the sds dump, or the
-// extractor of the resource's type.
+// extractor of the resource's kind.
 #ifndef MORVANE_TRANSFER_EXTRACT_RESOURCE_H_
 #define MORVANE_TRANSFER_EXTRACT_RESOURCE_H_
 
@@ -11,16 +11,14 @@
 
 namespace morvane {
 
-// The extractor for a registry index: the typed one, or ExtractRaw for a
-// type without one and for every type under -r.
-Extractor ExtractorFor(uint32_t registryIndex, bool rawProcessing);
-
 // Extracts the resource whose entry the archive has just read, with
 // `payloadSize` bytes of payload: skipped when the type filter rejects it,
-// copied into `dump` when one is given, else handed to its extractor. The
-// whole payload is consumed. `runningNumbers` counts, per archive type id,
-// the resources dispatched so far. Returns the extractor's result.
-bool ExtractResource(ExtractionContext& context, uint32_t registryIndex, uint32_t payloadSize,
+// copied into `dump` when one is given, else handed to the extractor of its
+// kind (the generic kind under -r). The whole payload is consumed.
+// `runningNumbers` counts, per archive type id, the resources dispatched so
+// far. An extractor that fails has said why, and the walk goes on with the
+// next resource.
+void ExtractResource(ExtractionContext& context, uint32_t registryIndex, uint32_t payloadSize,
                      File* dump, std::vector<uint32_t>* runningNumbers);
 
 }  // namespace morvane
