@@ -72,22 +72,22 @@ ChunkInflater::~ChunkInflater() {
   if (zlibReady_) inflateEnd(&zlib_);
 }
 
-bool ChunkInflater::Init() {
+Status ChunkInflater::Init() {
   decompressor_ = libdeflate_alloc_decompressor();
   zlibReady_ = inflateInit(&zlib_) == Z_OK;
-  return decompressor_ != nullptr && zlibReady_;
+  return decompressor_ != nullptr && zlibReady_ ? Status::Ok() : Status::OutOfMemory();
 }
 
-bool ChunkInflater::Inflate(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
-                            uint32_t plainSize) {
+Status ChunkInflater::Inflate(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
+                              uint32_t plainSize) {
   // Asking for the stream's length lets bytes after its end pass, as zlib
   // lets them; no output length asks for exactly `plainSize` bytes.
   size_t streamLength = 0;
   if (libdeflate_zlib_decompress_ex(decompressor_, deflated, storedSize, plain, plainSize,
                                     &streamLength, nullptr) == LIBDEFLATE_SUCCESS) {
-    return true;
+    return Status::Ok();
   }
-  return InflateWithZlib(deflated, storedSize, plain, plainSize);
+  return InflateWithZlib(deflated, storedSize, plain, plainSize) ? Status::Ok() : InflateFailure();
 }
 
 bool ChunkInflater::InflateWithZlib(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,

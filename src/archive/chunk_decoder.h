@@ -24,7 +24,7 @@ struct ChunkInfo {
 };
 
 // Fills `chunk` from a chunk header; false for the end marker (size 0).
-bool DecodeChunkHeader(const uint8_t header[kChunkHeaderSize], ChunkInfo* chunk);
+[[nodiscard]] bool DecodeChunkHeader(const uint8_t header[kChunkHeaderSize], ChunkInfo* chunk);
 // Fills the sizes of a deflated chunk from its compressed record.
 void DecodeChunkRecord(const uint8_t record[kCompressedRecordSize], ChunkInfo* chunk);
 
@@ -32,11 +32,12 @@ void DecodeChunkRecord(const uint8_t record[kCompressedRecordSize], ChunkInfo* c
 // its record, in one read, and moves `*offset` behind them: kChunk (the
 // data follows), kEnd (the end marker) or kCutShort (the file ends first).
 enum class ChunkHead { kChunk, kEnd, kCutShort };
-ChunkHead ReadChunkHead(const RandomAccessFile* file, uint64_t* offset, ChunkInfo* chunk);
+[[nodiscard]] ChunkHead ReadChunkHead(const RandomAccessFile* file, uint64_t* offset,
+                                      ChunkInfo* chunk);
 
 // What is wrong with a chunk too large for buffers of `blockSize` bytes.
 enum ChunkFault : unsigned { kSourceTooSmall = 1, kTargetTooSmall = 2 };
-unsigned ChunkFaults(const ChunkInfo& chunk, uint32_t blockSize);
+[[nodiscard]] unsigned ChunkFaults(const ChunkInfo& chunk, uint32_t blockSize);
 // Tells `listener` of every fault, one at a time, in their order; the
 // chunk and what follows it are lost.
 void TellChunkFaults(unsigned faults, FaultListener* listener);
@@ -58,14 +59,15 @@ class ChunkInflater {
   ChunkInflater(const ChunkInflater&) = delete;
   ChunkInflater& operator=(const ChunkInflater&) = delete;
 
-  // False when either library cannot be prepared (out of memory).
-  [[nodiscard]] bool Init();
+  // OutOfMemory when either library cannot be prepared.
+  [[nodiscard]] Status Init();
 
   // Inflates one chunk: its `storedSize` bytes must begin with a whole zlib
   // stream (bytes after the stream's end are ignored) yielding exactly
-  // `plainSize` bytes, or stale buffer bytes would be handed out.
-  [[nodiscard]] bool Inflate(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
-                             uint32_t plainSize);
+  // `plainSize` bytes, or stale buffer bytes would be handed out: else
+  // InflateFailure().
+  [[nodiscard]] Status Inflate(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
+                               uint32_t plainSize);
 
  private:
   bool InflateWithZlib(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,

@@ -96,15 +96,18 @@ TEST(ChunkInflaterTest, TakesExactlyWhatZlibTakes) {
       {"cut in its middle", Bytes(stream.begin(), stream.begin() + stream.size() / 2), size, false},
   };
   ChunkInflater inflater;
-  ASSERT_TRUE(inflater.Init());
+  ASSERT_TRUE(inflater.Init().ok());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes expected;
     ASSERT_EQ(ZlibTakes(c.stored, c.plainSize, &expected), c.taken);
     Bytes plain(c.plainSize + 1, 0xEE);
-    EXPECT_EQ(inflater.Inflate(c.stored.data(), static_cast<uint32_t>(c.stored.size()),
-                               plain.data(), c.plainSize),
-              c.taken);
+    Status inflated = inflater.Inflate(c.stored.data(), static_cast<uint32_t>(c.stored.size()),
+                                       plain.data(), c.plainSize);
+    EXPECT_EQ(inflated.ok(), c.taken);
+    if (!c.taken) {
+      EXPECT_EQ(inflated.message(), "Error: Stream not fully decompressed!\n");
+    }
     // Nothing is written past the chunk's size.
     EXPECT_EQ(plain.back(), 0xEE);
     plain.resize(c.plainSize);
@@ -133,7 +136,7 @@ TEST(ChunkInflaterTest, AgreesWithZlibOnEveryFlippedBitAndCut) {
                  {text, Deflated(text, 0, Z_DEFAULT_STRATEGY)},
                  {noise, ZlibCompress(noise)}};
   ChunkInflater inflater;
-  ASSERT_TRUE(inflater.Init());
+  ASSERT_TRUE(inflater.Init().ok());
   size_t checked = 0;
   size_t readMore = 0;  // taken by the inflater alone
   auto check = [&](const Bytes& stored, const Bytes& original, const std::string& what) {
@@ -142,7 +145,8 @@ TEST(ChunkInflaterTest, AgreesWithZlibOnEveryFlippedBitAndCut) {
     bool taken = ZlibTakes(stored, size, &expected);
     Bytes plain(size + 1);
     bool inflated =
-        inflater.Inflate(stored.data(), static_cast<uint32_t>(stored.size()), plain.data(), size);
+        inflater.Inflate(stored.data(), static_cast<uint32_t>(stored.size()), plain.data(), size)
+            .ok();
     plain.resize(size);
     ++checked;
     if (taken) {

@@ -11,12 +11,12 @@ namespace morvane {
 ChunkEncoder::ChunkEncoder(uint32_t blockSize, int level, float threshold)
     : blockSize_(blockSize), level_(level), threshold_(threshold) {}
 
-bool ChunkEncoder::Init() {
+Status ChunkEncoder::Init() {
   deflater_ = MakeDeflater(level_);
-  if (!deflater_) return false;
+  if (!deflater_) return Status::OutOfMemory();
   bound_ = deflater_->Bound(blockSize_);
   deflated_.resize(bound_);
-  return true;
+  return Status::Ok();
 }
 
 namespace {
@@ -52,8 +52,8 @@ bool ChunkEncoder::Deflate(const uint8_t* data, uint32_t size, uint32_t* deflate
   return ratio <= static_cast<double>(threshold_) && *deflatedLength <= blockSize_;
 }
 
-bool ChunkEncoder::Encode(const uint8_t* data, uint32_t size, bool store,
-                          std::vector<uint8_t>* chunk) {
+Status ChunkEncoder::Encode(const uint8_t* data, uint32_t size, bool store,
+                            std::vector<uint8_t>* chunk) {
   chunk->clear();
   uint32_t deflatedLength = 0;
   bool failed = false;
@@ -61,17 +61,17 @@ bool ChunkEncoder::Encode(const uint8_t* data, uint32_t size, bool store,
     chunk->resize(kRoomInFront + deflatedLength);
     StoreDeflatedHead(chunk->data(), size, deflatedLength);
     memcpy(chunk->data() + kRoomInFront, deflated_.data(), deflatedLength);
-    return true;
+    return Status::Ok();
   }
-  if (failed) return false;
+  if (failed) return DeflateFailure();
   chunk->resize(kChunkHeaderSize + size);
   StoreStoredHead(chunk->data(), size);
   if (size > 0) memcpy(chunk->data() + kChunkHeaderSize, data, size);
-  return true;
+  return Status::Ok();
 }
 
-bool ChunkEncoder::EncodeInPlace(uint8_t* block, uint32_t size, bool store, uint32_t* start,
-                                 uint32_t* length) {
+Status ChunkEncoder::EncodeInPlace(uint8_t* block, uint32_t size, bool store, uint32_t* start,
+                                   uint32_t* length) {
   uint8_t* plain = block + kRoomInFront;
   uint32_t deflatedLength = 0;
   bool failed = false;
@@ -80,14 +80,14 @@ bool ChunkEncoder::EncodeInPlace(uint8_t* block, uint32_t size, bool store, uint
     memcpy(plain, deflated_.data(), deflatedLength);
     *start = 0;
     *length = kRoomInFront + deflatedLength;
-    return true;
+    return Status::Ok();
   }
-  if (failed) return false;
+  if (failed) return DeflateFailure();
   // A stored chunk is its header right in front of the plain bytes.
   *start = kRoomInFront - kChunkHeaderSize;
   *length = kChunkHeaderSize + size;
   StoreStoredHead(block + *start, size);
-  return true;
+  return Status::Ok();
 }
 
 Status DeflateFailure() { return Status::Invalid("Error: Stream not fully compressed!\n"); }

@@ -25,16 +25,17 @@ class ChunkEncoder {
   ChunkEncoder(const ChunkEncoder&) = delete;
   ChunkEncoder& operator=(const ChunkEncoder&) = delete;
 
-  // Prepares deflate; false when the library cannot be prepared.
-  [[nodiscard]] bool Init();
+  // Prepares deflate; OutOfMemory when the library cannot be prepared.
+  [[nodiscard]] Status Init();
 
   // Worst-case deflated size of one block.
   uint32_t bound() const { return bound_; }
 
   // Encodes `size` plain bytes into `chunk` (replacing its contents). With
-  // `store` the chunk is written plain without trying deflate. False when
-  // deflate does not finish; `chunk` is then empty.
-  bool Encode(const uint8_t* data, uint32_t size, bool store, std::vector<uint8_t>* chunk);
+  // `store` the chunk is written plain without trying deflate.
+  // DeflateFailure() when deflate does not finish; `chunk` is then empty.
+  [[nodiscard]] Status Encode(const uint8_t* data, uint32_t size, bool store,
+                              std::vector<uint8_t>* chunk);
 
   // Room that EncodeInPlace needs in front of the plain bytes: a chunk
   // header and a compressed record.
@@ -45,7 +46,8 @@ class ChunkEncoder {
   // its bytes from *start on, *length of them. One buffer of kRoomInFront
   // + blockSize bytes thus holds a chunk from its plain bytes until it is
   // written.
-  bool EncodeInPlace(uint8_t* block, uint32_t size, bool store, uint32_t* start, uint32_t* length);
+  [[nodiscard]] Status EncodeInPlace(uint8_t* block, uint32_t size, bool store, uint32_t* start,
+                                     uint32_t* length);
 
  private:
   uint32_t blockSize_;

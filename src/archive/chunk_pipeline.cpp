@@ -30,7 +30,9 @@ Status ChunkPipeline::Start() {
   for (Slot& slot : slots_) slot.bytes.resize(ChunkEncoder::kRoomInFront + blockSize_);
   for (unsigned i = 0; i < threads_; ++i) {
     encoders_.emplace_back(new (std::nothrow) ChunkEncoder(blockSize_, level_, threshold_));
-    if (!encoders_.back() || !encoders_.back()->Init()) return Status::OutOfMemory();
+    if (!encoders_.back()) return Status::OutOfMemory();
+    Status ready = encoders_.back()->Init();
+    if (!ready.ok()) return ready;
   }
   for (unsigned i = 0; i < threads_; ++i) {
     workers_.emplace_back(&ChunkPipeline::Work, this, encoders_[i].get());
@@ -49,7 +51,7 @@ void ChunkPipeline::Work(ChunkEncoder* encoder) {
     uint32_t start = 0;
     uint32_t length = 0;
     slot.encoded =
-        encoder->EncodeInPlace(slot.bytes.data(), slot.size, slot.store, &start, &length);
+        encoder->EncodeInPlace(slot.bytes.data(), slot.size, slot.store, &start, &length).ok();
     slot.chunkStart = start;
     slot.chunkLength = length;
     lock.lock();

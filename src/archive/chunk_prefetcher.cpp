@@ -35,7 +35,7 @@ ChunkPrefetcher::~ChunkPrefetcher() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-bool ChunkPrefetcher::Start() {
+Status ChunkPrefetcher::Start() {
   // More threads than slots could never all be busy.
   unsigned slots = SlotCount(threads_, blockSize_);
   threads_ = std::min(threads_, slots - 1);
@@ -46,12 +46,14 @@ bool ChunkPrefetcher::Start() {
   }
   for (unsigned i = 0; i < threads_; ++i) {
     inflaters_.emplace_back(new (std::nothrow) ChunkInflater);
-    if (!inflaters_.back() || !inflaters_.back()->Init()) return false;
+    if (!inflaters_.back()) return Status::OutOfMemory();
+    Status ready = inflaters_.back()->Init();
+    if (!ready.ok()) return ready;
   }
   for (unsigned i = 0; i < threads_; ++i) {
     workers_.emplace_back(&ChunkPrefetcher::Work, this, inflaters_[i].get());
   }
-  return true;
+  return Status::Ok();
 }
 
 bool ChunkPrefetcher::ReadAt(uint64_t* offset, void* destination, size_t size) {
@@ -89,8 +91,10 @@ void ChunkPrefetcher::ReadData(Slot* slot, ChunkInflater* inflater) {
   if (!ReadAt(&offset, target, info.storedSize)) {
     chunk->dataMissing = true;
   } else if (info.deflated) {
-    chunk->inflateFailed = !inflater->Inflate(slot->deflated.data(), info.storedSize,
-                                              chunk->plain.data(), info.plainSize);
+    chunk->inflateFailed =
+        !inflater
+             ->Inflate(slot->deflated.data(), info.storedSize, chunk->plain.data(), info.plainSize)
+             .ok();
   }
 }
 

@@ -48,7 +48,7 @@ class ChunkPrefetcher {
 
   // Prepares the slots and the inflaters and starts the threads. False when
   // memory or a thread is lacking; nothing is read then.
-  [[nodiscard]] bool Start();
+  [[nodiscard]] Status Start();
 
   // The next chunk in file order, as far as its header tells; waits for
   // it. Valid until the next call. After the end marker or a broken chunk

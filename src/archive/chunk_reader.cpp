@@ -47,7 +47,7 @@ Status ChunkReader::Init() {
   available_ = blockSize_;
   compressed_.resize(blockSize_);
   data_.resize(blockSize_);
-  return inflater_.Init() ? Status::Ok() : Status::OutOfMemory();
+  return inflater_.Init();
 }
 
 // Reads the next chunk header (and the record of a deflated chunk). Chunks
@@ -88,8 +88,9 @@ bool ChunkReader::LoadChunkData(const ChunkInfo& chunk) {
     loaded = ReadExact(data_.data(), chunk.storedSize);
   } else {
     loaded = ReadExact(compressed_.data(), chunk.storedSize);
-    inflated = !loaded || inflater_.Inflate(compressed_.data(), chunk.storedSize, data_.data(),
-                                            chunk.plainSize);
+    inflated =
+        !loaded ||
+        inflater_.Inflate(compressed_.data(), chunk.storedSize, data_.data(), chunk.plainSize).ok();
   }
   if (loaded && inflated) return true;
   Broken(loaded ? InflateFailure() : CutShort(), /*tell=*/loaded);
@@ -127,11 +128,9 @@ Status ChunkReader::StartReadAhead(unsigned threads) {
     return Status::Invalid("blocks of this size are read in place");
   }
   prefetcher_.reset(new (std::nothrow) ChunkPrefetcher(file_, offset_, blockSize_, threads));
-  if (!prefetcher_ || !prefetcher_->Start()) {
-    prefetcher_.reset();
-    return Status::OutOfMemory();
-  }
-  return Status::Ok();
+  Status started = prefetcher_ ? prefetcher_->Start() : Status::OutOfMemory();
+  if (!started.ok()) prefetcher_.reset();
+  return started;
 }
 
 ChunkReader::LoadResult ChunkReader::LoadNextChunk() {
@@ -208,7 +207,8 @@ Status ChunkReader::ReadRawChunk(RawChunk* chunk) {
     return status_ = CutShort();
   }
   chunk->info = ChunkInfo();
-  DecodeChunkHeader(bytes.data(), &chunk->info);
+  // Read or Skip loaded it, so its header is one of a chunk with data.
+  if (!DecodeChunkHeader(bytes.data(), &chunk->info)) return Status::Invalid("the end marker");
   if (chunk->info.deflated) DecodeChunkRecord(bytes.data() + kChunkHeaderSize, &chunk->info);
   chunk->bytes = std::move(bytes);
   chunk->position = position_;

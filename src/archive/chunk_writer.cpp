@@ -43,7 +43,9 @@ Status ChunkWriter::Init() {
     if (!started.ok()) return started;
   } else {
     encoder_.reset(new (std::nothrow) ChunkEncoder(kWriterBlockSize, level_, threshold_));
-    if (!encoder_ || !encoder_->Init()) return Status::OutOfMemory();
+    if (!encoder_) return Status::OutOfMemory();
+    Status ready = encoder_->Init();
+    if (!ready.ok()) return ready;
   }
   if (pipeline_) {
     block_ = pipeline_->block();
@@ -96,7 +98,8 @@ Status ChunkWriter::EmitChunk(bool store) {
     return Status::Ok();
   }
   // A chunk that fails to deflate is not written.
-  if (!encoder_->Encode(data_.data(), cursor_, store, &chunk_)) return Fail(DeflateFailure());
+  Status encoded = encoder_->Encode(data_.data(), cursor_, store, &chunk_);
+  if (!encoded.ok()) return Fail(encoded);
   cursor_ = 0;
   Status written = sink_->Write(chunk_.data(), chunk_.size());
   return written.ok() ? written : Fail(written);

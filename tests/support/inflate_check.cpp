@@ -30,7 +30,7 @@ bool ZlibInflates(const uint8_t* stored, uint32_t storedSize, uint8_t* plain, ui
 void CompareInflaters(const Bytes& file, size_t blockTable, const std::string& label,
                       InflateComparison* comparison) {
   morvane::ChunkInflater inflater;
-  if (!inflater.Init()) {
+  if (!inflater.Init().ok()) {
     comparison->differences.push_back(label + ": no inflater");
     return;
   }
@@ -56,7 +56,7 @@ void CompareInflaters(const Bytes& file, size_t blockTable, const std::string& l
     Bytes byInflater(plainSize + 1);
     const uint8_t* stored = file.data() + at;
     bool zlibTakes = ZlibInflates(stored, storedSize, byZlib.data(), plainSize);
-    bool inflaterTakes = inflater.Inflate(stored, storedSize, byInflater.data(), plainSize);
+    bool inflaterTakes = inflater.Inflate(stored, storedSize, byInflater.data(), plainSize).ok();
     ++comparison->chunks;
     if (zlibTakes != inflaterTakes || (zlibTakes && byZlib != byInflater)) {
       comparison->differences.push_back(label + ": chunk at " + std::to_string(at - 37) +
