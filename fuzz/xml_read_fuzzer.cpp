@@ -7,10 +7,10 @@
 
 #include "descriptor/descriptor_reader.h"
 #include "fuzz_support.h"
-#include "platform/system_file_system.h"
 #include "resources/stream_map_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  morvane::FileSystem& files = morvane_fuzz::Reset();
   std::string text(reinterpret_cast<const char*>(data), size);
   morvane::DescriptorReader descriptor;
   descriptor.ReadText(text, 1000);
@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint32_t> types;
   std::optional<std::string> unknownType;
   // Only looks whether the files the records name exist.
-  morvane::CollectMapTypes(morvane::SystemFileSystem(), map, morvane_fuzz::ScratchDir(), &types,
-                           &unknownType);
+  morvane::CollectMapTypes(files, map, morvane_fuzz::ScratchDir(), &types, &unknownType);
   morvane::ResourceDefinition definition;
   map.Rewind();
   for (morvane::StreamMapReader::Step step = map.Next(&definition);

@@ -9,7 +9,11 @@
 #     product code, its unit tests, the end-to-end tests and the fuzz
 #     targets; tests/support is the tests' own platform layer;
 #  4. the archive and chunk code (src/archive) prints nothing: it returns
-#     a Status, or tells a FaultListener, and the operation prints.
+#     a Status, or tells a FaultListener, and the operation prints;
+#  5. no product code below src/cli opens a file by its path other than
+#     through the FileSystem it is handed: no reach for the system's file
+#     system, no C or C++ library call that opens, renames or removes a
+#     file; nor do the fuzz targets, which run in memory.
 # Prints every breach and fails when there is one. Needs bash, grep, sed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -97,9 +101,25 @@ done < <(grep -nHE "$printing_headers|$printing_calls" src/archive/*.h src/archi
          grep -vE '^[^:]+_test\.cpp:' |
          grep -vE '^[^:]+:[0-9]+: *//' || true)
 
+# 5. Files by path only through the FileSystem handed down.
+static_files='#include (<(fstream|filesystem)>|"platform/system_file_system\.h")|SystemFileSystem *\(|std::(i|o)?fstream|std::filesystem|(^|[^A-Za-z0-9_.>:])(fopen|_wfopen|freopen|tmpfile|remove|rename|_wremove|_wrename) *\('
+while IFS= read -r hit; do
+  fail "$hit: a file opened by its path; use the FileSystem the code is handed"
+done < <(grep -rnE --include='*.h' --include='*.cpp' "$static_files" src 2>/dev/null |
+         grep -vE '^src/(platform|cli)/' |
+         grep -vE '^[^:]+_test\.cpp:' |
+         grep -vE '^[^:]+:[0-9]+: *//' || true)
+# The fuzz targets and their support; standard output goes to the null
+# device, which is no file of theirs.
+while IFS= read -r hit; do
+  fail "$hit: a fuzz target touches a real file; hand the operations the file system in memory"
+done < <(grep -nHE "$static_files" fuzz/*_fuzzer.cpp fuzz/fuzz_support.* 2>/dev/null |
+         grep -vE 'freopen\(kNullDevice' |
+         grep -vE '^[^:]+:[0-9]+: *//' || true)
+
 if [ "$failures" -gt 0 ]; then
   echo "check_layers: $failures breach(es)" >&2
   exit 1
 fi
 echo "check_layers: includes run downward; no system calls outside src/platform;" \
-  "src/archive prints nothing"
+  "src/archive prints nothing; files only through the FileSystem handed down"
