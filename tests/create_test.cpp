@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_injecting_file_system.h"
+#include "platform/memory_file_system.h"
 #include "support/expected_archive.h"
+#include "support/run_in_process.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 
@@ -217,21 +220,20 @@ TEST_F(CreateTest, RefusalsBeforeTheArchiveIsCreated) {
   }
 }
 
+// As files of the system's such as those of /sys claim a page but deliver a
+// few bytes: staged in memory, so that it runs on every system.
 TEST_F(CreateTest, ASourceThatDeliversLessThanItsSizeFailsItsResource) {
-  MORVANE_SKIP_ON_WINDOWS("no file there claims more bytes than it delivers, as /sys files do");
-  // Kernel attribute files claim a page but deliver a few bytes.
-  const std::string source = "/sys/devices/system/cpu/online";
-  std::error_code error;
-  uintmax_t claimed = std::filesystem::file_size(source, error);
-  if (error || claimed <= 64 || ReadFile(source).size() >= claimed) {
-    GTEST_SKIP() << "no file here that shrinks while it is read";
-  }
-  Write("a.bin", "A");
-  Write("Stream.xml", Map(Resource("<Type>XML</Type><Path>a.bin</Path>") +
-                          Resource("<Type>Table</Type><Path>" + source + "</Path>")));
-  ToolResult result = RunTool({"c", "-o", "new.sds", "Stream.xml"}, dir_.path());
-  EXPECT_EQ(result.out,
-            kBanner + ("Unable to create resource from file \"" + source + "\"!\n") + kFailed);
+  morvane::MemoryFileSystem memory;
+  memory.WriteFile("a.bin", "A");
+  memory.WriteFile("short.bin", std::string(4096, 's'));
+  memory.WriteFile("Stream.xml", Map(Resource("<Type>XML</Type><Path>a.bin</Path>") +
+                                     Resource("<Type>Table</Type><Path>short.bin</Path>")));
+  morvane::FaultInjectingFileSystem files(memory);
+  files.ShortenReads("short.bin", 10);
+  InProcessResult result = RunInProcess({"c", "-o", "new.sds", "Stream.xml"}, files);
+  EXPECT_EQ(
+      result.out,
+      kBanner + std::string("Unable to create resource from file \"short.bin\"!\n") + kFailed);
   EXPECT_EQ(result.exitCode, 2);
 }
 

@@ -12,6 +12,24 @@ namespace {
 
 Status Injected(const std::string& path) { return Status::IoError(path + ": injected failure"); }
 
+class ShortRandomAccessFile : public RandomAccessFile {
+ public:
+  ShortRandomAccessFile(std::unique_ptr<RandomAccessFile> base, uint64_t delivered)
+      : base_(std::move(base)), delivered_(delivered) {}
+
+  size_t ReadAt(uint64_t offset, void* destination, size_t size) const override {
+    if (offset >= delivered_) return 0;
+    return base_->ReadAt(offset, destination,
+                         static_cast<size_t>(std::min<uint64_t>(size, delivered_ - offset)));
+  }
+
+  int64_t Size() const override { return base_->Size(); }
+
+ private:
+  std::unique_ptr<RandomAccessFile> base_;
+  uint64_t delivered_;
+};
+
 class FaultyWritableFile : public WritableFile {
  public:
   FaultyWritableFile(std::unique_ptr<WritableFile> base, FaultInjectingFileSystem& files,
@@ -94,6 +112,12 @@ bool FaultInjectingFileSystem::Fails(FaultyCall call, const std::string& path) {
   return fails;
 }
 
+void FaultInjectingFileSystem::ShortenReads(const std::string& pathPart, uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  shortened_.emplace_back(pathPart, bytes);
+  fired_ = false;
+}
+
 void FaultInjectingFileSystem::LimitFileSize(uint64_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   sizeLimited_ = true;
@@ -123,7 +147,18 @@ Result<std::unique_ptr<WritableFile>> FaultInjectingFileSystem::Wrap(
 
 Result<std::unique_ptr<RandomAccessFile>> FaultInjectingFileSystem::OpenForReading(
     const std::string& path) {
-  return base_.OpenForReading(path);
+  Result<std::unique_ptr<RandomAccessFile>> file = base_.OpenForReading(path);
+  if (!file.ok()) return file;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& shortened : shortened_) {
+    if (path.find(shortened.first) == std::string::npos) continue;
+    fired_ = true;
+    std::unique_ptr<RandomAccessFile> cut(
+        new (std::nothrow) ShortRandomAccessFile(std::move(file).value(), shortened.second));
+    if (cut == nullptr) return Status::OutOfMemory();
+    return cut;
+  }
+  return file;
 }
 
 Result<std::unique_ptr<WritableFile>> FaultInjectingFileSystem::CreateWritable(

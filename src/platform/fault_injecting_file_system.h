@@ -2,7 +2,9 @@
 // calls a test names: the n-th creation of a file, write, flush, sync,
 // rename or creation of a folder, or every one of them, for the paths that
 // contain a given part; a device that is full after so many bytes; and a
-// limit on the size of every file, as a process may be given.
+// limit on the size of every file, as a process may be given; and files
+// that deliver fewer bytes than their size claims, as some files of the
+// system do.
 // A failed write fails the file for good, as a refused write of the
 // system's files does: its later writes, flushes, syncs and its close
 // fail too.
@@ -18,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -47,6 +50,11 @@ class FaultInjectingFileSystem : public FileSystem {
   // No file grows past `bytes`: a write beyond takes what fits and fails
   // with NoSpace.
   void LimitFileSize(uint64_t bytes);
+
+  // The files opened for reading from now on whose path contains
+  // `pathPart` deliver at most their first `bytes` bytes, whatever their
+  // size says.
+  void ShortenReads(const std::string& pathPart, uint64_t bytes);
 
   // Whether a fault has been injected since the last Fail or FillAfter.
   bool fired() const { return fired_.load(); }
@@ -95,6 +103,7 @@ class FaultInjectingFileSystem : public FileSystem {
   uint64_t room_ = 0;
   bool sizeLimited_ = false;
   uint64_t sizeLimit_ = 0;
+  std::vector<std::pair<std::string, uint64_t>> shortened_;  // path part, bytes
   std::atomic<bool> fired_{false};
 };
 

@@ -217,5 +217,17 @@ TEST(FaultInjectingFileSystemTest, AFullDeviceTakesWhatFitsAndAFileItsLimit) {
   }
 }
 
+TEST(FaultInjectingFileSystemTest, AShortenedFileDeliversLessThanItsSize) {
+  MemoryFileSystem memory;
+  memory.WriteFile("a.bin", "0123456789");
+  FaultInjectingFileSystem files(memory);
+  files.ShortenReads("a.bin", 4);
+  std::unique_ptr<RandomAccessFile> file = std::move(files.OpenForReading("a.bin")).value();
+  char bytes[10];
+  EXPECT_EQ(file->Size(), 10);
+  EXPECT_EQ(file->ReadAt(0, bytes, sizeof(bytes)), 4u);
+  EXPECT_EQ(file->ReadAt(4, bytes, sizeof(bytes)), 0u);
+}
+
 }  // namespace
 }  // namespace morvane
