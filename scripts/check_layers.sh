@@ -64,7 +64,7 @@ done
 
 # 2. The listing and the headers it reaches, followed through every
 # include of ours.
-creation_or_extraction='^(transfer/|resources/(build_context|extraction_context|copy|stream_map|stream_map_reader|output_names|output_folders|format_path|file_record|kind_support|payload_head)\.h|archive/(archive_writer|chunk_writer|chunk_pipeline|chunk_sink)\.h|platform/replacement_file\.h)'
+creation_or_extraction='^(transfer/|resources/(build_context|extraction_context|copy|stream_map|stream_map_reader|output_names|file_record|kind_support|payload_head)\.h|archive/(archive_writer|chunk_writer|chunk_pipeline|chunk_sink)\.h|platform/replacement_file\.h|settings/paths\.h)'
 declare -A seen
 queue=(src/list/*.h src/list/*.cpp)
 while [ ${#queue[@]} -gt 0 ]; do

@@ -1,9 +1,7 @@
-// The command line: banner, usage and option parsing.
+// The command line: banner, usage, the two questions and option parsing.
 #ifndef MORVANE_CLI_OPTIONS_H_
 #define MORVANE_CLI_OPTIONS_H_
 
-#include "platform/file_system.h"
-#include "report/outcome.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
 
@@ -21,14 +19,6 @@ bool AnswerQuestion(int argc, char** argv, Reporter& reporter);
 // Parses the null-terminated `arguments` (those after the operation) into
 // `settings`. False after a message that stops the run.
 bool ParseOptions(char** arguments, Settings* settings, Reporter& reporter);
-
-// The whole tool: banner, operation letter, options, one operation on
-// `files`, every message to `reporter`. Returns how the run ended.
-Outcome RunOperation(int argc, char** argv, FileSystem& files, Reporter& reporter);
-
-// RunOperation with every message on standard output; returns the exit
-// status of the outcome.
-int RunMorvane(int argc, char** argv, FileSystem& files);
 
 }  // namespace morvane
 

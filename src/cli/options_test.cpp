@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/run.h"
 #include "format/resource_types.h"
 #include "platform/system_file_system.h"
 

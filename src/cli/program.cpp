@@ -6,6 +6,7 @@
 
 #include "cli/dropped_files.h"
 #include "cli/options.h"
+#include "cli/run.h"
 #include "report/reporter.h"
 
 namespace morvane {

@@ -1,11 +1,11 @@
 #include "resources/build_context.h"
 
-#include "platform/platform.h"
+#include "settings/paths.h"
 
 namespace morvane {
 
 std::string SourcePath(const BuildContext& context, const char* mapPath) {
-  return PathInFolder(context.sourceFolder, NativePath(mapPath));
+  return MapRecordPath(context.sourceFolder, mapPath);
 }
 
 }  // namespace morvane

@@ -1,8 +1,7 @@
 #include "resources/extraction_context.h"
 
 #include "platform/platform.h"
-#include "resources/format_path.h"
-#include "resources/output_folders.h"
+#include "settings/paths.h"
 
 namespace morvane {
 

@@ -1,6 +1,9 @@
 #include "settings/paths.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -90,6 +93,51 @@ std::string ResolvePath(const char* inputPath, const std::string& base) {
     result.pop_back();
   }
   return result;
+}
+
+std::string FoldersOf(const std::string& name) {
+  std::string path = NativePath(name);
+  size_t last = path.rfind(kPathSeparator);
+  return last == std::string::npos ? std::string() : path.substr(0, last);
+}
+
+Status CreateFoldersLeadingTo(FileSystem& files, const std::string& folder,
+                              const std::string& name) {
+  std::string folders = FoldersOf(name);
+  if (folders.empty()) return Status::Ok();
+  return files.CreateFoldersBelow(folder, folders);
+}
+
+bool FormatPath(std::string* path, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list again;
+  va_copy(again, arguments);
+  int length = vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  path->clear();
+  if (length > 0) {
+    path->resize(static_cast<size_t>(length) + 1);
+    vsnprintf(&(*path)[0], path->size(), format, again);
+    path->resize(static_cast<size_t>(length));
+  }
+  va_end(again);
+  return path->size() <= kMaxPathLength;
+}
+
+void ReportPathTooLong(Reporter& reporter, const std::string& path) {
+  // The start of the path tells which one it is; thousands of bytes more
+  // would bury the message. A character is never cut.
+  size_t shown = std::min(path.size(), kShownPathBytes);
+  while (shown < path.size() && shown > 0 && (static_cast<uint8_t>(path[shown]) & 0xC0) == 0x80) {
+    --shown;
+  }
+  reporter.LeftOut("Path \"%.*s\" is longer than %zu characters!\n", static_cast<int>(shown),
+                   path.c_str(), kMaxPathLength);
+}
+
+std::string MapRecordPath(const std::string& mapFolder, const char* mapPath) {
+  return PathInFolder(mapFolder, NativePath(mapPath));
 }
 
 }  // namespace morvane

@@ -15,8 +15,6 @@
 #include "report/progress.h"
 #include "resources/copy.h"
 #include "resources/extraction_context.h"
-#include "resources/format_path.h"
-#include "resources/output_folders.h"
 #include "resources/output_names.h"
 #include "resources/stream_map_writer.h"
 #include "settings/paths.h"

@@ -1,6 +1,6 @@
 #include "support/run_in_process.h"
 
-#include "cli/options.h"
+#include "cli/run.h"
 #include "report/outcome.h"
 #include "report/reporter.h"
 
