@@ -2,6 +2,7 @@
 // Stream.xml that names them, shaped like the resources of a game archive.
 //
 //   make_workload [--megabytes N] [--seed S] <folder>
+//   make_workload --small N [--seed S] <folder>
 //
 // The same arguments always give the same bytes: every byte comes from a
 // fixed-seed generator of our own. The files add up to at least N MiB
@@ -250,6 +251,17 @@ class Workload {
     return WriteFile(path, size, producer);
   }
 
+  // A texture without a mipmap.
+  bool SmallTexture(uint64_t number, uint64_t size, uint64_t* written) {
+    *written = size;
+    std::string name = Numbered("tex_small", number) + ".dds";
+    Begin("Texture");
+    Element("Path", name);
+    Element("Header", Hex(random_, 10));
+    End();
+    return WriteFile(name, size, ImageBytes);
+  }
+
   // A texture and, for half of them, a mipmap of four times its size; the
   // bytes written go to *written.
   bool Texture(uint64_t number, uint64_t size, uint64_t* written) {
@@ -475,8 +487,38 @@ bool Generate(Workload& workload, uint64_t total, uint64_t* written, uint64_t* r
   return true;
 }
 
+// `count` small resources of four kinds in turn.
+bool GenerateSmall(Workload& workload, uint64_t count) {
+  Random& random = workload.random();
+  for (uint64_t i = 0; i < count; ++i) {
+    uint64_t size = random.Between(16, 255);
+    bool ok = true;
+    switch (i % 4) {
+      case 0:
+        ok = workload.Generic("Table", Numbered("/sds/city/table", i), size, RecordBytes);
+        break;
+      case 1: {
+        uint64_t written = 0;
+        ok = workload.SmallTexture(i, 128 + size, &written);
+        break;
+      }
+      case 2:
+        ok = workload.MemFile(i, size);
+        break;
+      case 3:
+        ok = workload.Sound(i, size);
+        break;
+    }
+    if (!ok) return false;
+  }
+  printf("  %llu small resources of four kinds\n", static_cast<unsigned long long>(count));
+  return true;
+}
+
 int Usage() {
-  fprintf(stderr, "usage: make_workload [--megabytes N] [--seed S] <folder>\n");
+  fprintf(stderr,
+          "usage: make_workload [--megabytes N] [--seed S] <folder>\n"
+          "       make_workload --small N [--seed S] <folder>\n");
   return 2;
 }
 
@@ -484,14 +526,23 @@ int Usage() {
 
 int main(int argc, char** argv) {
   uint64_t megabytes = 256;
+  uint64_t small = 0;
   uint64_t seed = 0x5D5B3EC4ull;
   const char* folder = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if ((strcmp(argv[i], "--megabytes") == 0 || strcmp(argv[i], "--seed") == 0) && i + 1 < argc) {
+    if ((strcmp(argv[i], "--megabytes") == 0 || strcmp(argv[i], "--seed") == 0 ||
+         strcmp(argv[i], "--small") == 0) &&
+        i + 1 < argc) {
       char* end = nullptr;
       uint64_t value = strtoull(argv[i + 1], &end, 0);
       if (*end != '\0') return Usage();
-      (argv[i][2] == 'm' ? megabytes : seed) = value;
+      if (strcmp(argv[i], "--megabytes") == 0) {
+        megabytes = value;
+      } else if (strcmp(argv[i], "--small") == 0) {
+        small = value;
+      } else {
+        seed = value;
+      }
       ++i;
     } else if (argv[i][0] != '-' && folder == nullptr) {
       folder = argv[i];
@@ -508,6 +559,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   Workload workload(folder, seed);
+  if (small > 0) {
+    printf("workload in %s (%llu small resources, seed %llu):\n", folder,
+           static_cast<unsigned long long>(small), static_cast<unsigned long long>(seed));
+    return workload.Open() && GenerateSmall(workload, small) && workload.Close() ? 0 : 1;
+  }
   uint64_t written = 0;
   uint64_t resources = 0;
   printf("workload in %s (%llu MiB requested, seed %llu):\n", folder,

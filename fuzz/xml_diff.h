@@ -89,10 +89,37 @@ inline bool HasDeliberateDifference(const std::string& text) {
     }
   }
   morvane::XmlEncoding encoding = morvane::DetectXmlEncoding(text);
-  if (encoding == morvane::XmlEncoding::kUtf8) return HasBrokenUtf8(text);
+  // In UTF-8 the classic library skips U+FEFF, U+FFFE and U+FFFF where it
+  // skips white space; the tool's reader keeps them as characters.
+  if (encoding == morvane::XmlEncoding::kUtf8) {
+    return HasBrokenUtf8(text) || text.find("\xEF\xBB\xBF", 3) != std::string::npos ||
+           text.find("\xEF\xBF\xBE") != std::string::npos ||
+           text.find("\xEF\xBF\xBF") != std::string::npos;
+  }
   return text.find("&#") != std::string::npos ||
          (encoding == morvane::XmlEncoding::kLatin1 &&
           std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }));
+}
+
+// Whether the classic library read a node of `text` as an unknown one
+// ("<!x ...>", "<?pi ...>", "< x>", an end tag outside any element, a
+// DOCTYPE): the tool's reader reads a processing instruction and a DOCTYPE
+// to their own ends, and refuses the others as errors.
+inline bool ClassicHasUnknown(const std::string& text) {
+  std::string padded = text + std::string(8, '\0');
+  TiXmlDocument classic;
+  classic.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  const TiXmlNode* node = classic.FirstChild();
+  while (node != nullptr) {
+    if (node->ToUnknown() != nullptr) return true;
+    if (node->FirstChild() != nullptr) {
+      node = node->FirstChild();
+      continue;
+    }
+    while (node != nullptr && node->NextSibling() == nullptr) node = node->Parent();
+    if (node != nullptr) node = node->NextSibling();
+  }
+  return false;
 }
 
 // Whether the classic library stops reading a declaration of `text` in
@@ -152,7 +179,7 @@ inline std::string Normalized(std::string text) {
 inline void CompareMaps(const std::string& input) {
   std::string text = Normalized(input);
   if (!ClassicSurvives(text) || HasDeliberateDifference(text)) return;
-  if (ClassicEndsEarly(text)) return;
+  if (ClassicEndsEarly(text) || ClassicHasUnknown(text)) return;
   morvane::StreamMapReader ours;
   ours.LoadText(text);
   text.append(8, '\0');  // the classic library reads up to three bytes past a cut sequence
@@ -218,7 +245,7 @@ inline void CompareDescriptors(const std::string& input) {
   if (!ClassicSurvives(text) || HasDeliberateDifference(text)) return;
   // The classic library ends a document silently where it cannot read a
   // declaration: it has no root where the tool's reader finds one.
-  if (ClassicEndsEarly(text)) return;
+  if (ClassicEndsEarly(text) || ClassicHasUnknown(text)) return;
   morvane::DescriptorReader ours;
   ours.ReadText(text, kNames);
   text.append(8, '\0');

@@ -9,6 +9,7 @@
 #   BENCH_RUNS       runs of every operation (default 3)
 #   BENCH_BUILD      build folder (default build-bench); data stays in it
 #   BENCH_CPU        the processor that the one-core runs are pinned to (default 0)
+#   BENCH_SMALL      resources of the workload of small resources (default 100000)
 #
 # Every operation runs once per round, and the rounds repeat, so that a
 # burst of load from elsewhere spreads over all operations instead of
@@ -20,6 +21,7 @@ megabytes=${BENCH_MEGABYTES:-256}
 runs=${BENCH_RUNS:-3}
 build=${BENCH_BUILD:-build-bench}
 cpu=${BENCH_CPU:-0}
+small_count=${BENCH_SMALL:-100000}
 
 if [ ! -x /usr/bin/time ]; then
   echo "bench: /usr/bin/time is missing; run: scripts/setup.sh time" >&2
@@ -216,3 +218,31 @@ for name in c-one-core e e-dump c-dump; do
     sort | uniq -c | sort -rn | head -5 || true)
   [ -z "$messages" ] || printf '  messages of %s (run 1, by count):\n%s\n' "$name" "$messages"
 done
+
+# The workload of many small resources of four kinds: what its descriptor
+# and stream map cost, in time and memory, is what counts here.
+small=$data/small-$small_count
+small_stamp="$small_count $(md5sum bench/make_workload.cpp | cut -d' ' -f1)"
+if [ "$(cat "$small/.stamp" 2>/dev/null)" != "$small_stamp" ]; then
+  rm -rf "$small"
+  "$build/bench/make_workload" --small "$small_count" "$small" >/dev/null
+  echo "$small_stamp" >"$small/.stamp"
+fi
+small_archive=$out/small.sds
+for run in $(seq 1 "$runs"); do
+  echo "== small resources: round $run of $runs"
+  rm -f "$small_archive"
+  measure small-c "$run" "$morvane" c -o "$small_archive" "$small/Stream.xml"
+  measure small-l "$run" "$morvane" l "$small_archive"
+  measure small-l-quiet "$run" "$morvane" l -q "$small_archive"
+  rm -rf "$out/small-extract"
+  measure small-e "$run" "$morvane" e -o "$out/small-extract" "$small_archive"
+done
+echo
+echo "== $small_count small resources of four kinds ($(mib "$(size_of "$small/Stream.xml")") MiB" \
+  "of stream map)"
+printf '%-22s %8s %8s  %-9s %s\n' "operation" "wall s" "cpu s" "limit MiB" "peak RSS MiB of each run"
+row small-c "c" "100"
+row small-l "l" "100"
+row small-l-quiet "l -q" "-"
+row small-e "e" "100"

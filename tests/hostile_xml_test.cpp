@@ -299,3 +299,55 @@ TEST(HostileDescriptorMemoryTest, AWideDescriptorCostsAboutWhatARealOneCosts) {
 
 }  // namespace
 }  // namespace morvane_test
+
+namespace morvane_test {
+namespace {
+
+// The memory a creation may take for a stream map of any size: its text,
+// and what the resources of 100,000 records cost.
+constexpr long kMapMemoryBoundKb = 100 * 1024;
+
+// Writes `map` in pieces: the head, `count` times `piece`, the tail.
+void WriteLargeMap(const std::string& path, const std::string& head, const std::string& piece,
+                   size_t count, const std::string& tail) {
+  std::ofstream map(path, std::ios::binary);
+  map << kDeclaration << head;
+  const std::string block = Repeat(piece, 4096);
+  for (size_t i = 0; i < count / 4096; ++i) map << block;
+  map << Repeat(piece, count % 4096) << tail;
+}
+
+// One real record followed by 80 MB of empty elements is refused at once,
+// with the line of the element that passed the allowance; a million plain
+// records make an archive, in the same bound.
+TEST(HostileStreamMapMemoryTest, LargeMapsAreRefusedOrReadWithinTheBound) {
+  TempDir dir;
+  WriteFile(dir / "a.bin", std::string("payload"));
+  WriteLargeMap(dir / "empty.xml",
+                "<StreamMap>\n<Resource><Type>XML</Type><Path>a.bin</Path></Resource>\n", "<e/>",
+                20 * 1024 * 1024, "\n</StreamMap>\n");
+  ToolResult refused = RunTool({"c", "-o", "empty.sds", "empty.xml"}, dir.path());
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.out, std::string(kBanner) +
+                             "Error loading stream map!\n"
+                             "Error parsing Element: more nodes than its records need.\nLine 4");
+  EXPECT_FALSE(std::filesystem::exists(dir / "empty.sds"));
+
+  const size_t kRecords = 1000000;
+  WriteLargeMap(dir / "million.xml", "<StreamMap>\n",
+                "<Resource><Type>XML</Type><Path>a.bin</Path></Resource>\n", kRecords,
+                "</StreamMap>\n");
+  ToolResult created = RunTool({"c", "-o", "million.sds", "million.xml"}, dir.path());
+  EXPECT_EQ(created.exitCode, 0) << created.out;
+  EXPECT_EQ(created.out, kBanner);
+  ToolResult listed = RunTool({"l", "-q", "million.sds"}, dir.path());
+  EXPECT_NE(listed.out.find("# Entries: 1000000\n"), std::string::npos) << listed.out;
+  if (refused.peakResidentKb == 0) GTEST_SKIP() << "the system reports no peak memory of the run";
+  EXPECT_LT(refused.peakResidentKb, kMapMemoryBoundKb);
+  EXPECT_LT(created.peakResidentKb, kMapMemoryBoundKb);
+  printf("peak %ld kB refusing 80 MB of empty elements, %ld kB for a million records\n",
+         refused.peakResidentKb, created.peakResidentKb);
+}
+
+}  // namespace
+}  // namespace morvane_test

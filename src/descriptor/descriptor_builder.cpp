@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "xml/xml_build.h"
@@ -13,28 +14,34 @@ namespace {
 const char* const kMemoryFigureNames[4] = {"SlotRamRequired", "SlotVramRequired",
                                            "OtherRamRequired", "OtherVramRequired"};
 
+// The printed text goes to the file in pieces of this size.
+constexpr size_t kPieceSize = 64 * 1024;
+
+void PrintEntry(const char* typeName, const char* name, const uint32_t memory[4],
+                std::string* out) {
+  AppendStartTag(1, "ResourceInfo", out);
+  AppendEmptyElement(2, "CustomDebugInfo", out);
+  AppendTextElement(2, "TypeName", typeName, Blanks::kAsTheyAre, out);
+  AppendTextElement(2, "SourceDataDescription", name, Blanks::kAsTheyAre, out);
+  for (int i = 0; i < 4; ++i) {
+    char figure[16];
+    snprintf(figure, sizeof(figure), "%" PRIu32, memory[i]);
+    AppendTextElement(2, kMemoryFigureNames[i], figure, Blanks::kAsTheyAre, out, "__type=\"int\"");
+  }
+  AppendEndTag(1, "ResourceInfo", out);
+}
+
 }  // namespace
 
-// The descriptor is kept as printed text: its entries are never read back,
-// and a document of many thousand entries would cost several times its
-// text in memory.
 bool DescriptorBuilder::AddResourceInfo(const char* typeName, const char* name,
                                         const uint32_t memory[4]) {
-  size_t before = entries_.size();
+  size_t namesBefore = names_.size();
   try {
-    AppendStartTag(1, "ResourceInfo", &entries_);
-    AppendEmptyElement(2, "CustomDebugInfo", &entries_);
-    AppendTextElement(2, "TypeName", typeName, Blanks::kAsTheyAre, &entries_);
-    AppendTextElement(2, "SourceDataDescription", name, Blanks::kAsTheyAre, &entries_);
-    for (int i = 0; i < 4; ++i) {
-      char figure[16];
-      snprintf(figure, sizeof(figure), "%" PRIu32, memory[i]);
-      AppendTextElement(2, kMemoryFigureNames[i], figure, Blanks::kAsTheyAre, &entries_,
-                        "__type=\"int\"");
-    }
-    AppendEndTag(1, "ResourceInfo", &entries_);
+    names_.append(name).push_back('\0');
+    Entry entry = {typeName, {memory[0], memory[1], memory[2], memory[3]}};
+    entries_.push_back(entry);
   } catch (const std::bad_alloc&) {
-    entries_.resize(before);
+    names_.resize(namesBefore);
     return false;
   }
   return true;
@@ -42,18 +49,32 @@ bool DescriptorBuilder::AddResourceInfo(const char* typeName, const char* name,
 
 bool DescriptorBuilder::WriteDescriptor(File* file) const {
   bool written = file->Write(kXmlDeclaration.data(), kXmlDeclaration.size());
-  if (entries_.empty()) {
-    written = written && file->Write("<xml />\n", 8);
-  } else {
-    written = written && file->Write("<xml>\n", 6) &&
-              file->Write(entries_.data(), entries_.size()) && file->Write("</xml>\n", 7);
+  if (entries_.empty()) return written && file->Write("<xml />\n", 8) && file->Flush();
+  written = written && file->Write("<xml>\n", 6);
+  std::string piece;
+  try {
+    piece.reserve(kPieceSize + 4096);
+    const char* name = names_.data();
+    for (const Entry& entry : entries_) {
+      PrintEntry(entry.typeName, name, entry.memory, &piece);
+      name += strlen(name) + 1;
+      if (piece.size() >= kPieceSize) {
+        written = written && file->Write(piece.data(), piece.size());
+        piece.clear();
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
   }
+  written = written && file->Write(piece.data(), piece.size()) && file->Write("</xml>\n", 7);
   return written && file->Flush();
 }
 
 void DescriptorBuilder::Clear() {
   entries_.clear();
   entries_.shrink_to_fit();
+  names_.clear();
+  names_.shrink_to_fit();
 }
 
 }  // namespace morvane

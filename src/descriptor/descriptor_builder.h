@@ -1,11 +1,12 @@
 // Building the resource descriptor of a new archive: one ResourceInfo
-// entry per resource, kept as printed text, and the whole text written
-// behind the data stream.
+// entry per resource, written behind the data stream once every resource
+// is in.
 #ifndef MORVANE_DESCRIPTOR_DESCRIPTOR_BUILDER_H_
 #define MORVANE_DESCRIPTOR_DESCRIPTOR_BUILDER_H_
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 
@@ -13,8 +14,8 @@ namespace morvane {
 
 class DescriptorBuilder {
  public:
-  // Appends one ResourceInfo entry under the root. False when memory runs
-  // out.
+  // Adds one ResourceInfo entry. `typeName` must outlive the builder (it
+  // is a name of the type registry). False when memory runs out.
   bool AddResourceInfo(const char* typeName, const char* name, const uint32_t memory[4]);
 
   // Prints the descriptor at the file's position: the declaration, the
@@ -26,7 +27,14 @@ class DescriptorBuilder {
   void Clear();
 
  private:
-  std::string entries_;  // the printed ResourceInfo entries
+  // What an entry holds, kept small: the printed text of a descriptor of
+  // many resources costs ten times as much.
+  struct Entry {
+    const char* typeName;
+    uint32_t memory[4];
+  };
+  std::vector<Entry> entries_;
+  std::string names_;  // each entry's name and a zero byte, in order
 };
 
 }  // namespace morvane

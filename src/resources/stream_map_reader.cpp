@@ -17,6 +17,7 @@ namespace {
 // make, however many tags they hold.
 XmlNodeAllowance MapAllowance() {
   XmlNodeAllowance allowance;
+  allowance.countedChild = "Resource";
   allowance.countedGrandchild = "Script";
   allowance.countMade = true;
   return allowance;

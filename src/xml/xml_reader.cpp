@@ -155,7 +155,7 @@ bool XmlChildReader::ParsePart(size_t length) {
   } else {
     for (pugi::xml_node node = document_.first_child(); node; node = node.next_sibling()) {
       if (node.type() == pugi::node_pcdata) {
-        if (IsBlankXmlText(node.value(), encoding_)) continue;
+        if (IsBlankXmlText(node.value())) continue;
         textOutside = true;
         break;
       }
@@ -238,8 +238,7 @@ void XmlChildReader::HandOut(const std::vector<pugi::xml_node>& raw, size_t coun
     size_t start = NodeStart(raw[i], previous);
     size_t childEnd = i + 1 < raw.size() ? NodeStart(raw[i + 1], start) : end;
     previous = start;
-    if (raw[i].type() == pugi::node_pcdata &&
-        IsBlankXmlText(std::string_view(raw[i].value()), encoding_)) {
+    if (raw[i].type() == pugi::node_pcdata && IsBlankXmlText(raw[i].value())) {
       continue;
     }
     children_.push_back(raw[i]);
@@ -249,6 +248,12 @@ void XmlChildReader::HandOut(const std::vector<pugi::xml_node>& raw, size_t coun
   CheckBounds();
 }
 
+// Whether a child of the root counts for the nodes the text may make.
+bool XmlChildReader::Counted(pugi::xml_node child) const {
+  return allowance_.countedChild == nullptr ||
+         (child.type() == pugi::node_element && strcmp(child.name(), allowance_.countedChild) == 0);
+}
+
 // The children are cut at the first that passes a bound; the stop is
 // told once those before it are handed out.
 void XmlChildReader::CheckBounds() {
@@ -256,7 +261,7 @@ void XmlChildReader::CheckBounds() {
     pugi::xml_node child = children_[i];
     const char* reason = nullptr;
     size_t at = starts_[i];
-    uint64_t units = 1;
+    uint64_t units = Counted(child) ? 1 : 0;
     // Every node of the child, in document order, without recursion.
     pugi::xml_node node = child;
     uint32_t depth = 2;
@@ -326,7 +331,7 @@ void XmlChildReader::CheckBounds() {
 // before the part grows on.
 bool XmlChildReader::RefusedWhileCut(pugi::xml_node child, size_t end) {
   uint64_t made = 0;
-  uint64_t units = 1;
+  uint64_t units = Counted(child) ? 1 : 0;
   pugi::xml_node node = child;
   uint32_t depth = 2;
   for (;;) {
@@ -450,7 +455,7 @@ size_t XmlChildReader::RootEnd(size_t from) const {
 bool XmlChildReader::ElementText(pugi::xml_node element, XmlSpace space, std::string* out) const {
   out->clear();
   pugi::xml_node first = element.first_child();
-  while (first && first.type() == pugi::node_pcdata && IsBlankXmlText(first.value(), encoding_) &&
+  while (first && first.type() == pugi::node_pcdata && IsBlankXmlText(first.value()) &&
          (space == XmlSpace::kCondensed || first.next_sibling())) {
     first = first.next_sibling();
   }

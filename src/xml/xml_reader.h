@@ -54,7 +54,8 @@ class XmlNodeCeiling {
 };
 
 // How many nodes a text may make for the children it holds: `base`, and
-// `perChild` for each child of the root and each of their children named
+// `perChild` for each child of the root (each named `countedChild`, when
+// that is not nullptr) and each of their children named
 // `countedGrandchild` (may be nullptr), and never less than for
 // `leastChildren` children. The nodes are those the text could make at
 // most (XmlNodeCeiling: tags in comments and values count too), or, with
@@ -63,6 +64,7 @@ struct XmlNodeAllowance {
   uint64_t base = 1024;
   uint64_t perChild = 64;
   uint64_t leastChildren = 64;
+  const char* countedChild = nullptr;  // nullptr: every child counts
   const char* countedGrandchild = nullptr;
   bool countMade = false;
 };
@@ -114,6 +116,7 @@ class XmlChildReader {
   void HandOut(const std::vector<pugi::xml_node>& raw, size_t count, size_t end);
   void CheckBounds();
   bool RefusedWhileCut(pugi::xml_node child, size_t end);
+  bool Counted(pugi::xml_node child) const;
   bool RootClosedBefore(size_t partOffset) const;
   size_t StopOffset(pugi::xml_node last, size_t errorAt) const;
   size_t TextOffset(const char* inPart, size_t fallback) const;

@@ -11,16 +11,6 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// The UTF-8 forms of U+FEFF, U+FFFE and U+FFFF, which a UTF-8 text skips
-// like white space where white space is skipped.
-size_t MarkLength(std::string_view text, size_t at) {
-  if (text.size() - at < 3 || static_cast<unsigned char>(text[at]) != 0xEF) return 0;
-  unsigned char second = static_cast<unsigned char>(text[at + 1]);
-  unsigned char third = static_cast<unsigned char>(text[at + 2]);
-  if (second == 0xBB && third == 0xBF) return 3;
-  if (second == 0xBF && (third == 0xBE || third == 0xBF)) return 3;
-  return 0;
-}
 
 // Code points up to U+1FFFFF in UTF-8 (surrogates too, as they come);
 // nothing for larger ones.
@@ -109,17 +99,11 @@ size_t AppendCharacter(std::string_view text, size_t at, XmlEncoding encoding, s
   return at + 1;
 }
 
-size_t SkipLeadingSpace(std::string_view text, XmlEncoding encoding) {
+// White space only: a byte-order mark in a text is one of its characters
+// (a name may begin with U+FEFF and must come back whole).
+size_t SkipLeadingSpace(std::string_view text) {
   size_t at = 0;
-  while (at < text.size()) {
-    if (IsSpace(text[at])) {
-      ++at;
-    } else if (size_t mark = encoding == XmlEncoding::kUtf8 ? MarkLength(text, at) : 0) {
-      at += mark;
-    } else {
-      break;
-    }
-  }
+  while (at < text.size() && IsSpace(text[at])) ++at;
   return at;
 }
 
@@ -161,10 +145,8 @@ std::string_view DeclaredEncoding(std::string_view declaration, bool* found) {
 }  // namespace
 
 XmlEncoding DetectXmlEncoding(std::string_view head) {
-  if (MarkLength(head, 0) == 3 && static_cast<unsigned char>(head[1]) == 0xBB) {
-    return XmlEncoding::kUtf8;
-  }
-  size_t at = SkipLeadingSpace(head, XmlEncoding::kUnknown);
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") return XmlEncoding::kUtf8;
+  size_t at = SkipLeadingSpace(head);
   if (head.compare(at, 5, "<?xml") != 0 || at + 5 >= head.size() ||
       !(IsSpace(head[at + 5]) || head[at + 5] == '?')) {
     return XmlEncoding::kUnknown;
@@ -192,7 +174,7 @@ bool DecodeXmlText(std::string_view raw, XmlSpace space, XmlEncoding encoding, s
     return true;
   }
   bool blank = false;
-  for (size_t at = SkipLeadingSpace(raw, encoding); at < raw.size();) {
+  for (size_t at = SkipLeadingSpace(raw); at < raw.size();) {
     if (IsSpace(raw[at])) {
       blank = true;
       ++at;
@@ -214,8 +196,6 @@ bool HasBrokenXmlReference(std::string_view raw) {
   return false;
 }
 
-bool IsBlankXmlText(std::string_view raw, XmlEncoding encoding) {
-  return SkipLeadingSpace(raw, encoding) == raw.size();
-}
+bool IsBlankXmlText(std::string_view raw) { return SkipLeadingSpace(raw) == raw.size(); }
 
 }  // namespace morvane

@@ -45,8 +45,8 @@ bool DecodeXmlText(std::string_view raw, XmlSpace space, XmlEncoding encoding, s
 bool HasBrokenXmlReference(std::string_view raw);
 
 // Whether `raw` is nothing but white space, which makes no text of its own
-// between two tags (a byte-order mark counts as white space in UTF-8).
-bool IsBlankXmlText(std::string_view raw, XmlEncoding encoding);
+// between two tags.
+bool IsBlankXmlText(std::string_view raw);
 
 }  // namespace morvane
 
