@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,8 @@ inline bool ClassicSurvives(const std::string& text) {
 inline bool HasBrokenUtf8(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    int length = c >= 0xF0 && c <= 0xF7 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 && c < 0xE0 ? 2 : 1;
-    if (c >= 0xF8) length = 1;
+    if (c >= 0xF8 || (c >= 0x80 && c < 0xC0)) return true;
+    int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
     for (int k = 1; k < length; ++k) {
       if (i + k >= text.size()) return true;
       unsigned char next = static_cast<unsigned char>(text[i + k]);
@@ -60,6 +61,36 @@ inline bool HasDeliberateDifference(const std::string& text) {
     std::string declaration = text.substr(at, end == std::string::npos ? end : end - at);
     if (std::count(declaration.begin(), declaration.end(), '"') % 2 != 0 ||
         std::count(declaration.begin(), declaration.end(), '\'') % 2 != 0) {
+      return true;
+    }
+  }
+  // A declaration the classic library reads otherwise than the tool's
+  // reader skips it: other than blank-separated name="value" pairs, or
+  // one that stands anywhere but at the start (a node to the library,
+  // none to the tool's reader).
+  static const std::regex kDeclaration(
+      "<\\?xml(\\s+[A-Za-z]+\\s*=\\s*(\"[^\"<>]*\"|'[^'<>]*'))*\\s*\\?>");
+  for (size_t at = text.find("<?xml"); at != std::string::npos; at = text.find("<?xml", at + 1)) {
+    size_t end = text.find("?>", at);
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) first = text.find_first_not_of(" \t\r\n", 3);
+    if (end == std::string::npos || at != first ||
+        !std::regex_match(text.begin() + at, text.begin() + end + 2, kDeclaration)) {
+      return true;
+    }
+  }
+  // A reference whose ';' lies behind the next '<': the classic library
+  // reads it over the markup between.
+  for (size_t at = text.find("&#"); at != std::string::npos; at = text.find("&#", at + 1)) {
+    if (text.find(';', at) > text.find('<', at)) return true;
+  }
+  // Control characters inside a tag: the two read names differently.
+  bool inTag = false;
+  for (char c : text) {
+    if (c == '<') inTag = true;
+    if (c == '>') inTag = false;
+    unsigned char u = static_cast<unsigned char>(c);
+    if (inTag && ((u < 0x20 && c != ' ' && c != '\t' && c != '\n' && c != '\r') || u == 0x7F)) {
       return true;
     }
   }
@@ -122,15 +153,17 @@ inline bool ClassicHasUnknown(const std::string& text) {
   return false;
 }
 
-// Whether the classic library stops reading a declaration of `text` in
-// its middle, which ends the whole document there without an error.
+// Whether the classic library stops in the middle of `text` without an
+// error (at a declaration or an attribute it cannot read, at a text
+// outside the root): it then reads nothing of what follows, silently.
 inline bool ClassicEndsEarly(const std::string& text) {
   std::string padded = text + std::string(8, '\0');
   TiXmlDocument classic;
-  classic.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  const char* end = classic.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
   if (classic.Error()) return false;
-  const TiXmlNode* last = classic.LastChild();
-  return last != nullptr && last->ToDeclaration() != nullptr;
+  if (end == nullptr) return true;
+  while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
+  return *end != '\0';
 }
 
 inline bool IsBlank(const std::string& text) {

@@ -388,20 +388,29 @@ size_t XmlChildReader::StopOffset(pugi::xml_node last, size_t errorAt) const {
 // Whether the part cut at `partOffset` still holds the whole root: the
 // parser then stopped on what follows it.
 bool XmlChildReader::RootClosedBefore(size_t partOffset) const {
-  if (partOffset <= headLength_) return false;
-  std::string text;
-  text.reserve(partOffset);
-  if (headLength_ > 0) text.append("<").append(rootName_).append(">");
-  text.append(text_.substr(partStart_, partOffset - headLength_));
-  text.push_back('\0');
-  pugi::xml_document document;
-  unsigned options = kParseOptions | (headLength_ == 0 ? pugi::parse_fragment : 0);
-  pugi::xml_parse_result result =
-      document.load_buffer_inplace(&text[0], text.size(), options, pugi::encoding_utf8);
-  if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
-  if (result.status != pugi::status_ok) return false;
-  for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
-    if (IsRoot(node, rootName_)) return true;
+  // Cut before the markup the parser stopped in; what is left may stop it
+  // again further up, a few times at most.
+  for (int tries = 0; tries < 4; ++tries) {
+    if (partOffset <= headLength_) return false;
+    size_t cut = text_.rfind('<', partStart_ + (partOffset - headLength_) - 1);
+    if (cut == std::string_view::npos || cut < partStart_) return false;
+    std::string text;
+    text.reserve(headLength_ + (cut - partStart_) + 1);
+    if (headLength_ > 0) text.append("<").append(rootName_).append(">");
+    text.append(text_.substr(partStart_, cut - partStart_));
+    text.push_back('\0');
+    pugi::xml_document document;
+    unsigned options = kParseOptions | (headLength_ == 0 ? pugi::parse_fragment : 0);
+    pugi::xml_parse_result result =
+        document.load_buffer_inplace(&text[0], text.size(), options, pugi::encoding_utf8);
+    if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
+    if (result.status == pugi::status_ok) {
+      for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
+        if (IsRoot(node, rootName_)) return true;
+      }
+      return false;
+    }
+    partOffset = static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0));
   }
   return false;
 }
@@ -461,7 +470,8 @@ bool XmlChildReader::ElementText(pugi::xml_node element, XmlSpace space, std::st
   }
   if (first.type() == pugi::node_pcdata) {
     DecodeXmlText(first.value(), space, encoding_, out);  // a stop is told by Next()
-    return true;
+    // A text that means nothing (references to nothing) is none.
+    return !out->empty();
   }
   if (first.type() == pugi::node_cdata) {
     // CDATA is taken as it stands, in every way of reading.

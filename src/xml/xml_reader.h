@@ -100,7 +100,8 @@ class XmlChildReader {
 
   // The text of an element as xml_text.h reads it, into `out`: the first
   // of its children when that is a text (white space alone before another
-  // child is none), nothing when it is none. False when there is none.
+  // child is none, and so is a text that means nothing), nothing when it is
+  // none. False when there is none.
   bool ElementText(pugi::xml_node element, XmlSpace space, std::string* out) const;
 
  private:

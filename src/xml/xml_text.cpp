@@ -42,14 +42,14 @@ int DigitValue(char c, bool hexadecimal) {
 
 // A numeric reference at `at` ("&#65;", "&#x41;"; no digits stand for 0):
 // its length, with its code point in `point`; 0 when it is none, and the
-// '&' is then an ordinary character.
+// text then stops there. As references have always been read here, the
+// digits are those behind the last 'x' (or '#') before the ';'.
 size_t NumericReference(std::string_view text, size_t at, uint32_t* point) {
-  size_t digits = at + 2;
-  if (digits >= text.size()) return 0;
-  bool hexadecimal = digits < text.size() && text[digits] == 'x';
-  if (hexadecimal) ++digits;
-  size_t end = text.find(';', digits);
+  if (at + 2 >= text.size()) return 0;
+  bool hexadecimal = text[at + 2] == 'x';
+  size_t end = text.find(';', at + 2 + (hexadecimal ? 1 : 0));
   if (end == std::string_view::npos) return 0;
+  size_t digits = text.rfind(hexadecimal ? 'x' : '#', end - 1) + 1;
   uint64_t value = 0;
   for (size_t i = digits; i < end; ++i) {
     int digit = DigitValue(text[i], hexadecimal);
