@@ -321,6 +321,9 @@ void WriteLargeMap(const std::string& path, const std::string& head, const std::
 // with the line of the element that passed the allowance; a million plain
 // records make an archive, in the same bound.
 TEST(HostileStreamMapMemoryTest, LargeMapsAreRefusedOrReadWithinTheBound) {
+#ifdef MORVANE_SANITIZED
+  GTEST_SKIP() << "the sanitizers' program takes many times the memory and time of the tool's";
+#endif
   TempDir dir;
   WriteFile(dir / "a.bin", std::string("payload"));
   WriteLargeMap(dir / "empty.xml",
