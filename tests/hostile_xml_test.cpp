@@ -12,6 +12,7 @@
 
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/system.h"
 
 namespace morvane_test {
 namespace {
@@ -318,9 +319,8 @@ void WriteLargeMap(const std::string& path, const std::string& head, const std::
 }
 
 // One real record followed by 80 MB of empty elements is refused at once,
-// with the line of the element that passed the allowance; a million plain
-// records make an archive, in the same bound.
-TEST(HostileStreamMapMemoryTest, LargeMapsAreRefusedOrReadWithinTheBound) {
+// with the line of the element that passed the allowance, within the bound.
+TEST(HostileStreamMapMemoryTest, EightyMegabytesOfEmptyElementsAreRefusedAtOnce) {
 #ifdef MORVANE_SANITIZED
   GTEST_SKIP() << "the sanitizers' program takes many times the memory and time of the tool's";
 #endif
@@ -335,7 +335,19 @@ TEST(HostileStreamMapMemoryTest, LargeMapsAreRefusedOrReadWithinTheBound) {
                              "Error loading stream map!\n"
                              "Error parsing Element: more nodes than its records need.\nLine 4");
   EXPECT_FALSE(std::filesystem::exists(dir / "empty.sds"));
+  if (refused.peakResidentKb == 0) GTEST_SKIP() << "the system reports no peak memory of the run";
+  EXPECT_LT(refused.peakResidentKb, kMapMemoryBoundKb);
+  printf("peak %ld kB refusing 80 MB of empty elements\n", refused.peakResidentKb);
+}
 
+// A million plain records make an archive within the same bound.
+TEST(HostileStreamMapMemoryTest, AMillionRecordsAreReadWithinTheBound) {
+#ifdef MORVANE_SANITIZED
+  GTEST_SKIP() << "the sanitizers' program takes many times the memory and time of the tool's";
+#endif
+  MORVANE_SKIP_ON_WINDOWS("under Wine a million records take longer than a run may");
+  TempDir dir;
+  WriteFile(dir / "a.bin", std::string("payload"));
   const size_t kRecords = 1000000;
   WriteLargeMap(dir / "million.xml", "<StreamMap>\n",
                 "<Resource><Type>XML</Type><Path>a.bin</Path></Resource>\n", kRecords,
@@ -345,11 +357,9 @@ TEST(HostileStreamMapMemoryTest, LargeMapsAreRefusedOrReadWithinTheBound) {
   EXPECT_EQ(created.out, kBanner);
   ToolResult listed = RunTool({"l", "-q", "million.sds"}, dir.path());
   EXPECT_NE(listed.out.find("# Entries: 1000000\n"), std::string::npos) << listed.out;
-  if (refused.peakResidentKb == 0) GTEST_SKIP() << "the system reports no peak memory of the run";
-  EXPECT_LT(refused.peakResidentKb, kMapMemoryBoundKb);
+  if (created.peakResidentKb == 0) GTEST_SKIP() << "the system reports no peak memory of the run";
   EXPECT_LT(created.peakResidentKb, kMapMemoryBoundKb);
-  printf("peak %ld kB refusing 80 MB of empty elements, %ld kB for a million records\n",
-         refused.peakResidentKb, created.peakResidentKb);
+  printf("peak %ld kB for a million records\n", created.peakResidentKb);
 }
 
 }  // namespace
