@@ -63,6 +63,17 @@ uint64_t AttributeCount(pugi::xml_node node) {
   return count;
 }
 
+// Whether the text holds "<?xml", in any case, as a declaration starts.
+bool HasDeclaration(std::string_view text) {
+  for (size_t at = text.find("<?"); at != std::string_view::npos; at = text.find("<?", at + 1)) {
+    if (text.size() - at >= 5 && (text[at + 2] | ' ') == 'x' && (text[at + 3] | ' ') == 'm' &&
+        (text[at + 4] | ' ') == 'l') {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool IsRoot(pugi::xml_node node, const char* rootName) {
   return node.type() == pugi::node_element && strcmp(node.name(), rootName) == 0;
 }
@@ -149,7 +160,7 @@ bool XmlChildReader::ParsePart(size_t length) {
   // A text outside any element ends the document where it stands, as XML
   // has always been read here: a root behind it is none.
   bool textOutside = false;
-  bool nodeBefore = text_.find("<?xml") != std::string_view::npos;  // a declaration is one
+  bool nodeBefore = HasDeclaration(text_);  // a declaration is one
   if (headLength_ > 0) {
     root = document_.first_child();
   } else {

@@ -11,7 +11,6 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-
 // Code points up to U+1FFFFF in UTF-8 (surrogates too, as they come);
 // nothing for larger ones.
 void AppendCodePoint(uint32_t point, std::string* out) {
@@ -189,9 +188,12 @@ bool DecodeXmlText(std::string_view raw, XmlSpace space, XmlEncoding encoding, s
 }
 
 bool HasBrokenXmlReference(std::string_view raw) {
-  for (size_t at = raw.find("&#"); at != std::string_view::npos; at = raw.find("&#", at + 1)) {
+  // As the text is read: a reference takes the bytes up to its ';'.
+  for (size_t at = raw.find("&#"); at != std::string_view::npos; at = raw.find("&#", at)) {
     uint32_t point = 0;
-    if (NumericReference(raw, at, &point) == 0) return true;
+    size_t length = NumericReference(raw, at, &point);
+    if (length == 0) return true;
+    at += length;
   }
   return false;
 }
