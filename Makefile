@@ -42,8 +42,15 @@ test-sanitize:
 fuzz: setup
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
+# The smoke run looks for crashes in the targets that read untrusted input.
+# The differential targets (the XML reader against the classic library) hunt
+# for differences in how odd markup is read: that search belongs to `make
+# fuzz`, where what they find is looked at; the test suite replays their
+# corpora and regressions.
+FUZZ_SMOKE_TARGETS ?= list extract create_map create_dump xml_read
+
 fuzz-smoke:
-	scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
+	FUZZ_TARGETS="$(FUZZ_SMOKE_TARGETS)" scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
 
 demo: setup
 	$(MAKE) build
