@@ -86,6 +86,11 @@ Status ArchiveWriter::AppendCopiedEntry(const EntryHeader& entry) {
   return WriteEntry(copied);
 }
 
+void ArchiveWriter::CountCopiedEntry(const uint32_t memory[4]) {
+  header_.AddTotals(memory);
+  header_.resourceCount += 1;
+}
+
 Status ArchiveWriter::Finish() { return EndStream(/*writeDescriptor=*/true); }
 
 Status ArchiveWriter::FinishForDescriptor() { return EndStream(/*writeDescriptor=*/false); }

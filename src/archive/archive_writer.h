@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "archive/chunk_writer.h"
@@ -64,6 +65,16 @@ class ArchiveWriter {
   // the copied descriptor bytes (FinishForDescriptor) name it. Invalid,
   // with nothing written, for a type not in the table.
   [[nodiscard]] Status AppendCopiedEntry(const EntryHeader& entry);
+
+  // Counts an entry whose bytes were copied into the data stream as they
+  // stood (header, checksum and payload) in the header totals; it gets no
+  // descriptor entry.
+  void CountCopiedEntry(const uint32_t memory[4]);
+
+  // Prints the descriptor entries of the entries appended so far
+  // (AppendEntry) into `text`, for a caller that writes the descriptor
+  // itself; false when memory runs out.
+  bool PrintAppendedEntries(std::string* text) const { return descriptor_.PrintEntries(text); }
 
   // The data stream, between Create and Finish.
   StreamWriter* stream() const { return chunks_.get(); }

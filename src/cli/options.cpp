@@ -15,12 +15,15 @@ constexpr char kUsageLine[] = "Usage: morvane <operation> [options] <input>\n\n"
 constexpr char kUsageBody[] =
     "Operations:\nl - List content of given sds file\ne - Extract content of given sds "
     "file\nc - Create sds file\n"
+    "u - Update sds file: replace, add and remove resources\n"
     "\nOptions:\n\nGeneral:\n-r - Enable raw processing for all resource types\n\nFilter:\n"
     "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n\nListing:\n"
     "-q - Set quiet mode\n\nExtraction:\n-s - Disable type based stream splitting\n\n"
     "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
     "chunk compression\n"
     "-z <level> - Compress chunks with libdeflate at level 1 to 12 (faster, not byte-identical)\n"
+    "\nUpdate:\n-w <name|#N> <file> - Replace content of resource\n"
+    "-a <restype> <name> <file> - Add resource\n-d <name|#N> - Remove resource\n"
     "\nOutput:\n-o <path/file> - Specify output path/file\n"
     "-n - Disable creation of stream map file\n-m <file> - Specifiy name of stream map file\n";
 
@@ -84,6 +87,45 @@ bool ApplyFilter(const char* option, const char* typeName, Settings* settings, R
   return true;
 }
 
+// The values an edit option of `u` takes: -w name file, -a type name
+// file, -d name.
+int EditValues(char letter) { return letter == 'w' ? 2 : letter == 'a' ? 3 : 1; }
+
+bool IsEditOption(const Settings& settings, char letter) {
+  return settings.updating && (letter == 'w' || letter == 'a' || letter == 'd');
+}
+
+// Takes the values of an edit option behind `argument`; false after the
+// message when one is missing.
+bool TakeEdit(char letter, char*** argument, Settings* settings, Reporter& reporter) {
+  const char* values[3] = {nullptr, nullptr, nullptr};
+  int count = EditValues(letter);
+  for (int i = 0; i < count; ++i) {
+    values[i] = (*argument)[1];
+    if (values[i] == nullptr) {
+      reporter.Stopped("Option -%c needs a value!\n", letter);
+      return false;
+    }
+    ++*argument;
+  }
+  ResourceEdit edit;
+  if (letter == 'w') {
+    edit.kind = ResourceEdit::Kind::kWrite;
+    edit.name = values[0];
+    edit.file = values[1];
+  } else if (letter == 'a') {
+    edit.kind = ResourceEdit::Kind::kAdd;
+    edit.type = values[0];
+    edit.name = values[1];
+    edit.file = values[2];
+  } else {
+    edit.kind = ResourceEdit::Kind::kDelete;
+    edit.name = values[0];
+  }
+  settings->edits.push_back(edit);
+  return true;
+}
+
 }  // namespace
 
 bool ParseOptions(char** arguments, Settings* settings, Reporter& reporter) {
@@ -94,6 +136,10 @@ bool ParseOptions(char** arguments, Settings* settings, Reporter& reporter) {
       return true;
     }
     char letter = text[1];
+    if (IsEditOption(*settings, letter)) {
+      if (!TakeEdit(letter, &argument, settings, reporter)) return false;
+      continue;
+    }
     const char* value = nullptr;
     if (TakesValue(letter)) {
       value = argument[1];

@@ -7,6 +7,7 @@
 #include "settings/settings.h"
 #include "transfer/build_archive.h"
 #include "transfer/extract_archive.h"
+#include "transfer/update_archive.h"
 
 namespace morvane {
 
@@ -18,13 +19,16 @@ Outcome RunOperation(int argc, char** argv, FileSystem& files, Reporter& reporte
     return reporter.outcome();
   }
   char operation = argv[1][0];
-  if (operation != 'c' && operation != 'e' && operation != 'l') {
+  if (operation != 'c' && operation != 'e' && operation != 'l' && operation != 'u') {
     reporter.Stopped("Unknown operation %c", operation);
     return reporter.outcome();
   }
   Settings settings;
+  settings.updating = operation == 'u';
   if (ParseOptions(argv + 2, &settings, reporter)) {
-    if (operation == 'c') {
+    if (operation == 'u') {
+      UpdateArchive(settings, files, reporter);
+    } else if (operation == 'c') {
       BuildArchive(settings, files, reporter);
     } else if (operation == 'e') {
       ExtractArchive(settings, files, reporter);

@@ -47,6 +47,19 @@ bool DescriptorBuilder::AddResourceInfo(const char* typeName, const char* name,
   return true;
 }
 
+bool DescriptorBuilder::PrintEntries(std::string* text) const {
+  try {
+    const char* name = names_.data();
+    for (const Entry& entry : entries_) {
+      PrintEntry(entry.typeName, name, entry.memory, text);
+      name += strlen(name) + 1;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 bool DescriptorBuilder::WriteDescriptor(File* file) const {
   bool written = file->Write(kXmlDeclaration.data(), kXmlDeclaration.size());
   if (entries_.empty()) return written && file->Write("<xml />\n", 8) && file->Flush();

@@ -23,6 +23,10 @@ class DescriptorBuilder {
   // an error.
   bool WriteDescriptor(File* file) const;
 
+  // Prints the entries added so far, without declaration and root, into
+  // `text`; false when memory runs out.
+  bool PrintEntries(std::string* text) const;
+
   // Lets every entry go; the builder is then as new.
   void Clear();
 

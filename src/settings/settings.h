@@ -2,6 +2,8 @@
 #ifndef MORVANE_SETTINGS_SETTINGS_H_
 #define MORVANE_SETTINGS_SETTINGS_H_
 
+#include <vector>
+
 #include "format/type_filter.h"
 
 namespace morvane {
@@ -9,6 +11,15 @@ namespace morvane {
 // The levels -z takes.
 constexpr int kMinDeflateLevel = 1;
 constexpr int kMaxDeflateLevel = 12;
+
+// One change that `u` makes to an archive.
+struct ResourceEdit {
+  enum class Kind { kWrite, kAdd, kDelete };
+  Kind kind = Kind::kWrite;
+  const char* type = nullptr;  // -a: the type's name
+  const char* name = nullptr;  // -w, -d: a name or #N; -a: the new Name
+  const char* file = nullptr;  // -w, -a: where the content comes from
+};
 
 // The texts are borrowed from the argument list (or are literals); nullptr
 // means the option was not given.
@@ -25,6 +36,9 @@ struct Settings {
   // -z, by zlib at level 9.
   int deflateLevel = 0;
   TypeFilter activeFilter;
+  // `u`: the operation takes -w, -a and -d, whose edits run in this order.
+  bool updating = false;
+  std::vector<ResourceEdit> edits;
 };
 
 }  // namespace morvane

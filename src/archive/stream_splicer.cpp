@@ -1,0 +1,62 @@
+#include "archive/stream_splicer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace morvane {
+
+Status StreamSplicer::Reach(uint32_t position) {
+  while (!loaded_ || chunk_.position + chunk_.info.plainSize <= position) {
+    Status read = source_->ReadRawChunk(&chunk_);
+    if (!read.ok()) return read;
+    if (chunk_.IsEndMarker()) return Status::Corruption("the data stream ends early");
+    loaded_ = true;
+    plainReady_ = false;
+  }
+  return Status::Ok();
+}
+
+Status StreamSplicer::Inflated() {
+  if (plainReady_) return Status::Ok();
+  plain_.resize(chunk_.info.plainSize);
+  if (chunk_.info.deflated) {
+    if (!inflaterReady_) {
+      Status ready = inflater_.Init();
+      if (!ready.ok()) return ready;
+      inflaterReady_ = true;
+    }
+    Status inflated = inflater_.Inflate(chunk_.data(), chunk_.info.storedSize, plain_.data(),
+                                        chunk_.info.plainSize);
+    if (!inflated.ok()) return inflated;
+  } else {
+    memcpy(plain_.data(), chunk_.data(), chunk_.info.plainSize);
+  }
+  plainReady_ = true;
+  return Status::Ok();
+}
+
+Status StreamSplicer::Copy(uint32_t begin, uint32_t end) {
+  uint32_t position = begin;
+  while (position < end) {
+    Status reached = Reach(position);
+    if (!reached.ok()) return reached;
+    uint32_t chunkBegin = chunk_.position;
+    uint32_t chunkEnd = chunkBegin + chunk_.info.plainSize;
+    if (copyChunks_ && chunkBegin == position && chunkEnd <= end) {
+      Status appended = target_->AppendRawChunk(chunk_);
+      if (!appended.ok()) return appended;
+      ++copiedChunks_;
+    } else {
+      Status inflated = Inflated();
+      if (!inflated.ok()) return inflated;
+      uint32_t stop = std::min(chunkEnd, end);
+      Status written = target_->Write(plain_.data() + (position - chunkBegin), stop - position);
+      if (!written.ok()) return written;
+      plainBytes_ += stop - position;
+    }
+    position = std::min(chunkEnd, end);
+  }
+  return Status::Ok();
+}
+
+}  // namespace morvane

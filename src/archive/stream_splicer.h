@@ -1,0 +1,64 @@
+// Copies ranges of one archive's data stream into a new one, chunk by
+// chunk as the old archive stores them wherever a whole stored chunk lies
+// inside the range, and as plain bytes (deflated again by the writer) only
+// for the parts of chunks that a range cuts. Between ranges the caller
+// writes bytes of its own into the writer; the chunk the writer was
+// filling then ends, shorter than a block where needed, in front of the
+// next copied chunk.
+#ifndef MORVANE_ARCHIVE_STREAM_SPLICER_H_
+#define MORVANE_ARCHIVE_STREAM_SPLICER_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "archive/chunk_decoder.h"
+#include "archive/chunk_reader.h"
+#include "archive/chunk_writer.h"
+#include "archive/raw_chunk.h"
+#include "platform/status.h"
+
+namespace morvane {
+
+class StreamSplicer {
+ public:
+  // `source` stands at the start of its stream and is read only through
+  // ReadRawChunk; stored chunks are copied only when `copyChunks` (both
+  // streams have the same block size). Both outlive the splicer.
+  StreamSplicer(ChunkReader* source, ChunkWriter* target, bool copyChunks)
+      : source_(source), target_(target), copyChunks_(copyChunks) {}
+
+  StreamSplicer(const StreamSplicer&) = delete;
+  StreamSplicer& operator=(const StreamSplicer&) = delete;
+
+  // Appends the source's bytes from `begin` to `end` to the target. Ranges
+  // come in rising order and never overlap; the bytes between them are
+  // passed over. Corruption when the source ends before `end` or a chunk
+  // does not inflate; else what the target returned.
+  [[nodiscard]] Status Copy(uint32_t begin, uint32_t end);
+
+  // How many stored chunks were copied as they are, and how many plain
+  // bytes were handed to the writer.
+  uint64_t copiedChunks() const { return copiedChunks_; }
+  uint64_t plainBytes() const { return plainBytes_; }
+
+ private:
+  // Makes chunk_ the chunk that holds `position`.
+  Status Reach(uint32_t position);
+  Status Inflated();
+
+  ChunkReader* source_;
+  ChunkWriter* target_;
+  bool copyChunks_;
+  ChunkInflater inflater_;
+  bool inflaterReady_ = false;
+  RawChunk chunk_;
+  bool loaded_ = false;  // chunk_ holds a chunk of the source
+  std::vector<uint8_t> plain_;
+  bool plainReady_ = false;  // plain_ holds chunk_'s bytes
+  uint64_t copiedChunks_ = 0;
+  uint64_t plainBytes_ = 0;
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_ARCHIVE_STREAM_SPLICER_H_

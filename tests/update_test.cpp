@@ -1,0 +1,210 @@
+// `u` through the real binary: resources replaced, added and removed in an
+// archive built byte by byte. The dump of the result must equal the dump
+// of an archive built with exactly those records changed, the stored
+// chunks around a change must come through as they were, and a refused
+// edit must leave every file as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+#include "support/sds_builder.h"
+
+namespace morvane_test {
+namespace {
+
+// Bytes that deflate in some stretches and not in others.
+Bytes MixedBytes(size_t size, unsigned seed) {
+  Bytes bytes = RandomBytes(size, seed);
+  for (size_t i = 0; i < size; ++i) {
+    if ((i / 9000) % 2 == 0) bytes[i] = static_cast<uint8_t>('a' + i % 5);
+  }
+  return bytes;
+}
+
+// Three entries whose middle one sits inside the fourth chunk: 50,030
+// bytes before it, 110,190 in all.
+SdsFixture Original() {
+  SdsFixture archive;
+  archive.Type("XML").Type("Table");
+  archive.Entry(0, RegistryVersion("XML"), MixedBytes(50000, 1), "first");
+  archive.Entry(1, RegistryVersion("Table"), MixedBytes(100, 2), "middle");
+  archive.Entry(0, RegistryVersion("XML"), MixedBytes(60000, 3), "last");
+  archive.entries[1].memory[0] = 77;
+  archive.entries[2].memory[3] = 4096;
+  archive.deflate = true;
+  return archive;
+}
+
+// The chunks of the block table of an archive file, end marker excluded.
+std::vector<std::string> Chunks(const std::string& archive) {
+  auto u32 = [&archive](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(archive[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(archive[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(archive[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(archive[at + 3])) << 24;
+  };
+  std::vector<std::string> chunks;
+  if (archive.size() < 24) return chunks;
+  size_t at = u32(20) + 4 + StreamHeader(16384).size();
+  while (at + 5 <= archive.size()) {
+    uint32_t size = u32(at);
+    if (size == 0 || at + 5 + size > archive.size()) break;
+    chunks.push_back(archive.substr(at, 5 + size));
+    at += 5 + size;
+  }
+  return chunks;
+}
+
+class UpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir_ / "in.sds", Original().Build());
+    WriteFile(dir_ / "same.bin", MixedBytes(100, 9));
+    WriteFile(dir_ / "longer.bin", MixedBytes(30000, 10));
+    WriteFile(dir_ / "empty.bin", "");
+  }
+
+  ToolResult Run(const std::vector<std::string>& args) { return RunTool(args, dir_.path()); }
+
+  // The sds dump of an archive file of the folder.
+  std::string DumpOf(const std::string& archive) {
+    ToolResult result = Run({"e", "-s", "-o", archive + ".dump", archive});
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    return ReadFile(dir_ / (archive + ".dump"));
+  }
+
+  std::string DumpOfFixture(const SdsFixture& fixture) {
+    WriteFile(dir_ / "expected.sds", fixture.Build());
+    return DumpOf("expected.sds");
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(UpdateTest, EditsGiveTheArchiveWithExactlyThoseRecordsChanged) {
+  struct Case {
+    std::vector<std::string> args;
+    std::function<void(SdsFixture&)> change;
+  };
+  const Case cases[] = {
+      {{"-w", "middle", "same.bin"},
+       [](SdsFixture& a) { a.entries[1].payload = MixedBytes(100, 9); }},
+      {{"-w", "#1", "longer.bin"},
+       [](SdsFixture& a) { a.entries[1].payload = MixedBytes(30000, 10); }},
+      {{"-w", "first", "empty.bin"}, [](SdsFixture& a) { a.entries[0].payload.clear(); }},
+      {{"-d", "middle"},
+       [](SdsFixture& a) {
+         a.entries.erase(a.entries.begin() + 1);
+         a.names.erase(a.names.begin() + 1);
+       }},
+      {{"-d", "#0", "-d", "last"},
+       [](SdsFixture& a) {
+         a.entries = {a.entries[1]};
+         a.names = {a.names[1]};
+       }},
+      {{"-a", "XML", "added/one.xml", "longer.bin"},
+       [](SdsFixture& a) {
+         a.Entry(0, RegistryVersion("XML"), MixedBytes(30000, 10), "added/one.xml");
+       }},
+      // A type the archive lacks gets a row behind the others.
+      {{"-a", "Speech", "talk", "same.bin", "-w", "last", "same.bin", "-d", "first"},
+       [](SdsFixture& a) {
+         a.Type("Speech");
+         a.entries[2].payload = MixedBytes(100, 9);
+         a.entries.erase(a.entries.begin());
+         a.names.erase(a.names.begin());
+         a.Entry(2, RegistryVersion("Speech"), MixedBytes(100, 9), "talk");
+       }},
+  };
+  for (const Case& c : cases) {
+    SdsFixture expected = Original();
+    c.change(expected);
+    std::vector<std::string> args = {"u"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"-o", "out.sds", "in.sds"});
+    ToolResult result = Run(args);
+    EXPECT_EQ(result.out, kBanner) << ::testing::PrintToString(args);
+    EXPECT_EQ(result.exitCode, 0) << ::testing::PrintToString(args);
+    EXPECT_EQ(DumpOf("out.sds"), DumpOfFixture(expected)) << ::testing::PrintToString(args);
+    EXPECT_EQ(Run({"l", "-q", "out.sds"}).exitCode, 0);
+  }
+}
+
+TEST_F(UpdateTest, TheStoredChunksAroundAChangeComeThroughAsTheyWere) {
+  // The middle entry lies in chunk 3 of 7: chunks 0 to 2 and 4 to 6 are
+  // copied; only the bytes of chunk 3 are deflated again.
+  std::vector<std::string> before = Chunks(ReadFile(dir_ / "in.sds"));
+  ASSERT_EQ(before.size(), 7u);
+  // The chunk that held the old entry becomes as many chunks as its
+  // bytes fill now: 16,384, or 16,384 + 29,900 for the longer one.
+  const struct {
+    const char* file;
+    size_t newChunks;
+  } cases[] = {{"same.bin", 1}, {"longer.bin", 3}};
+  for (const auto& c : cases) {
+    const char* file = c.file;
+    ToolResult result = Run({"u", "-w", "middle", file, "-o", "out.sds", "in.sds"});
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    std::vector<std::string> after = Chunks(ReadFile(dir_ / "out.sds"));
+    ASSERT_GE(after.size(), 7u) << file;
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(after[i], before[i]) << file << " chunk " << i;
+    size_t at = 3;
+    while (at < after.size() && after[at] != before[4]) ++at;
+    ASSERT_LE(at + 3, after.size()) << file;
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(after[at + i], before[4 + i]) << file << " chunk " << i;
+    EXPECT_EQ(at, 3 + c.newChunks) << file;
+  }
+}
+
+TEST_F(UpdateTest, RefusedEditsLeaveEveryFileAsItWas) {
+  SdsFixture twins = Original();
+  twins.names[2] = "middle";
+  WriteFile(dir_ / "twins.sds", twins.Build());
+  const std::string target = "untouched target";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"-w", "nothing", "same.bin"}, "No resource named \"nothing\"!\n"},
+      {{"-d", "#3"}, "No resource named \"#3\"!\n"},
+      {{"-w", "middle", "missing.bin"}, "Unable to open file \"missing.bin\"!\n"},
+      {{"-a", "NoSuchType", "x", "same.bin"}, "Unknown resource type NoSuchType!\n"},
+      {{"-a", "Script", "x", "same.bin"},
+       "A Script cannot be added with u; create the archive with c!\n"},
+      {{"-d", "middle", "-w", "#1", "same.bin"},
+       "Resource \"#1\" is changed by an earlier edit!\n"},
+      {{"-w", "middle", "in.sds"},
+       "Refusing to update sds file \"out.sds\": it is the input \"in.sds\"!\n"},
+      {{"-w"}, "Option -w needs a value!\n"},
+  };
+  std::string archive = ReadFile(dir_ / "in.sds");
+  for (const Case& c : cases) {
+    WriteFile(dir_ / "out.sds", target);
+    std::vector<std::string> args = {"u"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (c.args.size() > 1) args.insert(args.end(), {"-o", "out.sds", "in.sds"});
+    ToolResult result = Run(args);
+    EXPECT_EQ(result.out, kBanner + c.out) << ::testing::PrintToString(args);
+    EXPECT_EQ(result.exitCode, 2) << ::testing::PrintToString(args);
+    EXPECT_EQ(ReadFile(dir_ / "out.sds"), target);
+    EXPECT_EQ(ReadFile(dir_ / "in.sds"), archive);
+  }
+  // A name two resources carry, in the archive itself (no -o).
+  std::string twinBytes = ReadFile(dir_ / "twins.sds");
+  ToolResult result = Run({"u", "-d", "middle", "twins.sds"});
+  EXPECT_EQ(result.out,
+            std::string(kBanner) + "Name \"middle\" matches 2 resources; choose one with #N!\n");
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(ReadFile(dir_ / "twins.sds"), twinBytes);
+  // The edit options belong to u alone.
+  EXPECT_EQ(Run({"l", "-d", "middle", "in.sds"}).out, std::string(kBanner) + "Unknown option d!");
+}
+
+}  // namespace
+}  // namespace morvane_test
