@@ -60,6 +60,20 @@ std::vector<Output> Outputs() {
        "Unable to write sds file \"old.sds\"!\n",
        2,
        true},
+      {{"u", "-d", "small", "-o", "old.sds", "a.sds"},
+       "old.sds",
+       "",
+       "Unable to create sds file \"old.sds\"!\n",
+       "Unable to write sds file \"old.sds\"!\n",
+       2,
+       true},
+      {{"u", "-w", "big", "a.dump", "-a", "XML", "more", "a.dump", "-o", "old.sds", "a.sds"},
+       "old.sds",
+       "",
+       "Unable to create sds file \"old.sds\"!\n",
+       "Unable to write sds file \"old.sds\"!\n",
+       2,
+       true},
       {{"e", "-s", "-o", "old.dump", "a.sds"},
        "old.dump",
        "",
@@ -168,7 +182,7 @@ TEST(FaultInjectionTest, EveryFailingCallOfEveryOutput) {
       SCOPED_TRACE(::testing::PrintToString(output.args) + " failing " + call.name);
       // A write that fails while an archive is started fails its creation.
       bool created = call.call == FaultyCall::kCreate ||
-                     (call.call == FaultyCall::kWrite && output.args[0] == "c");
+                     (call.call == FaultyCall::kWrite && output.args[0] != "e");
       int n = 1;
       for (;; ++n) {
         ASSERT_LT(n, 2000) << "the run never ends";
@@ -196,7 +210,7 @@ TEST(FaultInjectionTest, AFullDeviceAtAnyPointOfEveryOutput) {
       Stage stage = [room](FaultInjectingFileSystem* files, const std::string&) {
         files->FillAfter(room);
       };
-      if (!RunFailing(output, expected, stage, output.args[0] == "c")) break;
+      if (!RunFailing(output, expected, stage, output.args[0] != "e")) break;
     }
   }
 }

@@ -161,6 +161,44 @@ TEST_F(UpdateTest, TheStoredChunksAroundAChangeComeThroughAsTheyWere) {
   }
 }
 
+// A resource of every kind is added as `c` builds it, so that `e` gives
+// its file back; a typed resource is replaced whole under -r.
+TEST_F(UpdateTest, EveryKindIsAddedAsCreationBuildsIt) {
+  const std::string content = "content of the new resource";
+  WriteFile(dir_ / "new.bin", content);
+  for (const char* type : {"Texture", "Mipmap", "MemFile", "Sound", "AudioSectors", "XML"}) {
+    std::filesystem::remove_all(dir_ / "x");
+    ToolResult result = Run({"u", "-a", type, "added", "new.bin", "-o", "out.sds", "in.sds"});
+    EXPECT_EQ(result.out, kBanner) << type;
+    ASSERT_EQ(result.exitCode, 0) << type;
+    ToolResult extracted = Run({"e", "-o", "x", "out.sds"});
+    EXPECT_EQ(extracted.exitCode, 0) << type << extracted.out;
+    bool found = false;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(dir_ / "x")) {
+      found = found || (file.is_regular_file() && ReadFile(file.path().string()) == content);
+    }
+    EXPECT_TRUE(found) << type;
+  }
+}
+
+TEST_F(UpdateTest, ATypedResourceIsReplacedWholeUnderRaw) {
+  SdsFixture textures;
+  textures.Type("Texture");
+  textures.Entry(0, RegistryVersion("Texture"), MixedBytes(40000, 4), "wall.dds");
+  textures.deflate = true;
+  WriteFile(dir_ / "tex.sds", textures.Build());
+  ToolResult refused = Run({"u", "-w", "wall.dds", "same.bin", "tex.sds"});
+  EXPECT_EQ(refused.out,
+            std::string(kBanner) +
+                "Resource \"wall.dds\" is replaced only as its whole payload; give -r!\n");
+  EXPECT_EQ(refused.exitCode, 2);
+  ToolResult result = Run({"u", "-r", "-w", "wall.dds", "same.bin", "tex.sds"});
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.exitCode, 0);
+  textures.entries[0].payload = MixedBytes(100, 9);
+  EXPECT_EQ(DumpOf("tex.sds"), DumpOfFixture(textures));
+}
+
 TEST_F(UpdateTest, RefusedEditsLeaveEveryFileAsItWas) {
   SdsFixture twins = Original();
   twins.names[2] = "middle";

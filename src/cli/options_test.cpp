@@ -27,12 +27,15 @@ const char kUsage[] =
     "Usage: morvane <operation> [options] <input>\n\n"
     "Operations:\nl - List content of given sds file\ne - Extract content of given sds file\n"
     "c - Create sds file\n"
+    "u - Update sds file: replace, add and remove resources\n"
     "\nOptions:\n\nGeneral:\n-r - Enable raw processing for all resource types\n\nFilter:\n"
     "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n\nListing:\n"
     "-q - Set quiet mode\n\nExtraction:\n-s - Disable type based stream splitting\n\n"
     "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
     "chunk compression\n"
     "-z <level> - Compress chunks with libdeflate at level 1 to 12 (faster, not byte-identical)\n"
+    "\nUpdate:\n-w <name|#N> <file> - Replace content of resource\n"
+    "-a <restype> <name> <file> - Add resource\n-d <name|#N> - Remove resource\n"
     "\nOutput:\n-o <path/file> - Specify output path/file\n"
     "-n - Disable creation of stream map file\n-m <file> - Specifiy name of stream map file\n";
 
@@ -279,6 +282,9 @@ TEST(OptionsTest, RunOperationOutputAndOutcome) {
       {{"morvane", "list"}, banner + kUsage, kStopped},
       // Options are not parsed for an unknown operation.
       {{"morvane", "x", "a.sds"}, banner + "Unknown operation x", kStopped},
+      {{"morvane", "c", "-w", "a", "b", "-o", "x.sds", "m.xml"}, banner + "Unknown option w!",
+       kStopped},
+      {{"morvane", "e", "-a", "XML", "a", "b", "x.sds"}, banner + "Unknown option a!", kStopped},
       {{"morvane", "xl", "-q", "a.sds"}, banner + "Unknown operation x", kStopped},
       {{"morvane", "L", "a.sds"}, banner + "Unknown operation L", kStopped},
       {{"morvane", "", "a.sds"}, banner + std::string("Unknown operation \0", 19), kStopped},

@@ -324,7 +324,7 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
     return;
   }
   if (!WriteEntries(settings, files, source.get(), entries, &writer, &buffer, reporter)) {
-    reporter.Stopped("Failed to process resource! Updated sds is left as it was!\n");
+    reporter.Stopped("Unable to write sds file \"%s\"!\n", outputPath);
     return;
   }
   std::string added;
