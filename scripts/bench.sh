@@ -88,6 +88,36 @@ median() {
                              else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# u on the archive: the generic resource nearest 1 MiB in the middle of
+# the map, replaced by bytes of the same size and by 100 KiB more, one
+# resource added and one removed.
+pick_middle() {
+  python3 - "$work/Stream.xml" <<'PY'
+import os, re, sys
+text = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+folder = os.path.dirname(sys.argv[1])
+records = re.findall(r"<Resource>(.*?)</Resource>", text, re.S)
+typed = {"Texture", "Mipmap", "Sound", "AudioSectors", "MemFile", "Script"}
+best = None
+for i, record in enumerate(records):
+    kind = re.search(r"<Type>(.*?)</Type>", record)
+    path = re.search(r"<Path>(.*?)</Path>", record)
+    if not kind or not path or kind.group(1) in typed:
+        continue
+    try:
+        size = os.path.getsize(os.path.join(folder, path.group(1).replace("\\", "/")))
+    except OSError:
+        continue
+    score = abs(size - (1 << 20)) + abs(i - len(records) // 2) * 64
+    if best is None or score < best[0]:
+        best = (score, i, size)
+print(best[1], best[2], len(records))
+PY
+}
+read -r u_index u_size u_count < <(pick_middle)
+head -c "$u_size" /dev/urandom >"$out/u-same.bin"
+head -c $((u_size + 102400)) /dev/urandom >"$out/u-larger.bin"
+
 for run in $(seq 1 "$runs"); do
   echo "== round $run of $runs"
   rm -f "$out/archive-one.sds"
@@ -126,6 +156,13 @@ for run in $(seq 1 "$runs"); do
   measure e-dump "$run" "$morvane" e -s -o "$out/archive.dump" "$archive"
   rm -f "$out/archive-dump.sds"
   measure c-dump "$run" "$morvane" c -s -o "$out/archive-dump.sds" "$out/archive.dump"
+  measure u-w-same "$run" "$morvane" u -r -w "#$u_index" "$out/u-same.bin" -o "$out/u-w-same.sds" \
+    "$archive"
+  measure u-w-larger "$run" "$morvane" u -r -w "#$u_index" "$out/u-larger.bin" \
+    -o "$out/u-w-larger.sds" "$archive"
+  measure u-a "$run" "$morvane" u -a XML /bench/added.xml "$out/u-same.bin" -o "$out/u-a.sds" \
+    "$archive"
+  measure u-d "$run" "$morvane" u -d "#$u_index" -o "$out/u-d.sds" "$archive"
 done
 
 mib() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
@@ -156,6 +193,10 @@ row e "e" "$(limit "$extracted_map_size")"
 row l-quiet "l -l" "$(limit "$descriptor_size")"
 row e-dump "e -s" "$(limit "$descriptor_size")"
 row c-dump "c -s" "$(limit "$descriptor_size")"
+row u-w-same "u -w same size" "$(limit "$descriptor_size")"
+row u-w-larger "u -w 100 KiB larger" "$(limit "$descriptor_size")"
+row u-a "u -a" "$(limit "$descriptor_size")"
+row u-d "u -d" "$(limit "$descriptor_size")"
 row ref-deflate-one "ref deflate 1 thread" "-"
 row ref-deflate-cores "ref deflate all cores" "-"
 row ref-libdeflate9-one "ref libdeflate 9 1 thread" "-"
@@ -190,6 +231,9 @@ printf '  %-44s %s\n' "e 1 core / ref libdeflate inflate" \
   "$(ratio e-one-core ref-libdeflate-inflate 1.15)"
 printf '  %-44s %s\n' "l -l / ref walk" "$(ratio l-quiet ref-walk 0.7)"
 printf '  %-44s %s\n' "l -l / ref libdeflate walk" "$(ratio l-quiet ref-libdeflate-walk 1.2)"
+for name in u-w-same u-w-larger u-a u-d; do
+  printf '  %-44s %s\n' "$name / c 1 core" "$(ratio "$name" c-one-core 0.1)"
+done
 printf '  %-44s %s\n' "c speed-up, all cores over 1 core" \
   "$(speedup c-one-core c-all-cores "$target_speedup")"
 printf '  %-44s %s\n' "ref deflate speed-up, all cores over 1" \
@@ -211,6 +255,12 @@ echo "  reference chunks and the archive's chunks:  $(cmp -s -n "$chunk_bytes" "
 echo "  reference chunks on 1 and on all threads:   $(same "$out/ref-one.chunks" "$out/ref-cores.chunks")"
 echo "  archive of c -z 9 against that of c:        $(awk -v z="$(size_of "$out/archive-z9.sds")" \
   -v d="$(size_of "$archive")" 'BEGIN { printf "%+.2f %% (target within 1 %%)", (d > 0 ? (z / d - 1) * 100 : 0) }')"
+"$morvane" u -d "#$u_count" -o "$out/u-a-d.sds" "$out/u-a.sds" >"$logs/u-a-d.out" 2>&1 || true
+"$morvane" e -s -o "$out/u-a-d.dump" "$out/u-a-d.sds" >"$logs/u-a-d-dump.out" 2>&1 || true
+echo "  dump after u -a and u -d of the added one:  $(same "$out/u-a-d.dump" "$out/archive.dump")"
+"$morvane" e -s -o "$out/u-w-same.dump" "$out/u-w-same.sds" >"$logs/u-w-dump.out" 2>&1 || true
+echo "  dump after u -w against the archive's:      $(awk -v a="$(size_of "$out/u-w-same.dump")" \
+  -v b="$(size_of "$out/archive.dump")" 'BEGIN { print (a == b ? "same size" : "DIFFERENT SIZE") }')"
 # What morvane could not do, its messages tell (and its exit status is then
 # not 0).
 for name in c-one-core e e-dump c-dump; do
