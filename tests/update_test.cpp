@@ -134,6 +134,26 @@ TEST_F(UpdateTest, EditsGiveTheArchiveWithExactlyThoseRecordsChanged) {
   }
 }
 
+TEST_F(UpdateTest, WithoutOutputTheArchiveItselfIsReplaced) {
+  // -o naming the archive is the same as none.
+  for (const std::string& output : {std::string(), std::string("in.sds")}) {
+    WriteFile(dir_ / "in.sds", Original().Build());
+    std::vector<std::string> args = {"u", "-d", "last"};
+    if (!output.empty()) args.insert(args.end(), {"-o", output});
+    args.push_back("in.sds");
+    ToolResult result = Run(args);
+    EXPECT_EQ(result.out, kBanner);
+    EXPECT_EQ(result.exitCode, 0);
+    SdsFixture expected = Original();
+    expected.entries.pop_back();
+    expected.names.pop_back();
+    EXPECT_EQ(DumpOf("in.sds"), DumpOfFixture(expected)) << output;
+    for (const auto& file : std::filesystem::directory_iterator(dir_.path())) {
+      EXPECT_EQ(file.path().filename().string().find(".morvane-"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(UpdateTest, TheStoredChunksAroundAChangeComeThroughAsTheyWere) {
   // The middle entry lies in chunk 3 of 7: chunks 0 to 2 and 4 to 6 are
   // copied; only the bytes of chunk 3 are deflated again.
