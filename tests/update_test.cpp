@@ -201,22 +201,36 @@ TEST_F(UpdateTest, EveryKindIsAddedAsCreationBuildsIt) {
   }
 }
 
-TEST_F(UpdateTest, ATypedResourceIsReplacedWholeUnderRaw) {
-  SdsFixture textures;
-  textures.Type("Texture");
-  textures.Entry(0, RegistryVersion("Texture"), MixedBytes(40000, 4), "wall.dds");
-  textures.deflate = true;
-  WriteFile(dir_ / "tex.sds", textures.Build());
-  ToolResult refused = Run({"u", "-w", "wall.dds", "same.bin", "tex.sds"});
+// An image keeps the header bytes in front of it; under -r, and for the
+// other kinds, the file is the whole payload.
+TEST_F(UpdateTest, AnImageKeepsItsHeaderAndRawReplacesTheWholePayload) {
+  SdsFixture typed;
+  typed.Type("Texture").Type("MemFile");
+  typed.Entry(0, RegistryVersion("Texture"), MixedBytes(40000, 4), "wall.dds");
+  typed.Entry(1, RegistryVersion("MemFile"), MixedBytes(300, 5), "memory");
+  typed.deflate = true;
+  WriteFile(dir_ / "typed.sds", typed.Build());
+  ToolResult refused = Run({"u", "-w", "memory", "same.bin", "typed.sds"});
   EXPECT_EQ(refused.out,
             std::string(kBanner) +
-                "Resource \"wall.dds\" is replaced only as its whole payload; give -r!\n");
+                "Resource \"memory\" is replaced only as its whole payload; give -r!\n");
   EXPECT_EQ(refused.exitCode, 2);
-  ToolResult result = Run({"u", "-r", "-w", "wall.dds", "same.bin", "tex.sds"});
-  EXPECT_EQ(result.out, kBanner);
-  EXPECT_EQ(result.exitCode, 0);
-  textures.entries[0].payload = MixedBytes(100, 9);
-  EXPECT_EQ(DumpOf("tex.sds"), DumpOfFixture(textures));
+
+  ToolResult image = Run({"u", "-w", "wall.dds", "longer.bin", "-o", "image.sds", "typed.sds"});
+  EXPECT_EQ(image.out, kBanner);
+  EXPECT_EQ(image.exitCode, 0);
+  SdsFixture expected = typed;
+  Bytes header(typed.entries[0].payload.begin(), typed.entries[0].payload.begin() + 10);
+  expected.entries[0].payload = Concat({header, MixedBytes(30000, 10)});
+  EXPECT_EQ(DumpOf("image.sds"), DumpOfFixture(expected));
+
+  ToolResult raw =
+      Run({"u", "-r", "-w", "wall.dds", "same.bin", "-w", "memory", "same.bin", "typed.sds"});
+  EXPECT_EQ(raw.out, kBanner);
+  EXPECT_EQ(raw.exitCode, 0);
+  typed.entries[0].payload = MixedBytes(100, 9);
+  typed.entries[1].payload = MixedBytes(100, 9);
+  EXPECT_EQ(DumpOf("typed.sds"), DumpOfFixture(typed));
 }
 
 TEST_F(UpdateTest, RefusedEditsLeaveEveryFileAsItWas) {

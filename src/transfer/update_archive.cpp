@@ -17,6 +17,7 @@
 #include "resources/build_context.h"
 #include "resources/copy.h"
 #include "resources/kinds.h"
+#include "resources/texture.h"
 #include "transfer/build_resource.h"
 #include "transfer/standard_output.h"
 
@@ -50,7 +51,20 @@ struct OldEntry {
   // What the run does with it: nothing, removes it, or its new content.
   bool removed = false;
   const char* replacement = nullptr;
+  // The head bytes of the old payload that a replacement keeps: a
+  // texture's or mipmap's header.
+  uint32_t keptHead = 0;
 };
+
+// The header bytes in front of an image, which a new image keeps; 0 for
+// every other kind, and for an image payload too short to hold them (it is
+// extracted whole).
+uint32_t ImageHeaderSize(const OldEntry& entry) {
+  uint32_t size = entry.registryIndex == kTextureType  ? kTextureHeaderSize
+                  : entry.registryIndex == kMipmapType ? kMipmapHeaderSize
+                                                       : 0;
+  return entry.header.size - kEntryOverhead >= size ? size : 0;
+}
 
 // Walks every entry of the open archive. False, after the walk's faults,
 // for a damaged archive.
@@ -158,14 +172,16 @@ bool PlanEdits(const Settings& settings, FileSystem& files, const char* outputPa
       entry.removed = true;
       continue;
     }
-    if (entry.registryIndex != kNoType && !settings.rawProcessing &&
+    if (!settings.rawProcessing) entry.keptHead = ImageHeaderSize(entry);
+    if (!settings.rawProcessing && entry.keptHead == 0 && entry.registryIndex != kTextureType &&
+        entry.registryIndex != kMipmapType &&
         KindOf(entry.registryIndex).registryIndex != kNoType) {
       reporter.Stopped("Resource \"%s\" is replaced only as its whole payload; give -r!\n",
                        edit.name);
       return false;
     }
     if (!CheckEditFile(settings, files, outputPath, edit.file, reporter)) return false;
-    if (files.RegularFileSize(edit.file) > kMaxPayloadSize) {
+    if (files.RegularFileSize(edit.file) > kMaxPayloadSize - entry.keptHead) {
       reporter.Stopped("File \"%s\" is too large for a resource!\n", edit.file);
       return false;
     }
@@ -210,9 +226,9 @@ std::string EditedDescriptor(std::string_view text, const std::vector<OldEntry>&
 }
 
 // Writes the new content of a replaced entry: its header with the new
-// size, its checksum, then the file.
-bool WriteReplacement(const OldEntry& entry, FileSystem& files, ArchiveWriter* archive,
-                      CopyBuffer* buffer, Reporter& reporter) {
+// size, its checksum, the head bytes it keeps, then the file.
+bool WriteReplacement(const OldEntry& entry, FileSystem& files, StreamSplicer* splicer,
+                      ArchiveWriter* archive, CopyBuffer* buffer, Reporter& reporter) {
   File file;
   if (!file.Open(files, entry.replacement, "rb")) {
     reporter.Stopped("Unable to open file \"%s\"!\n", entry.replacement);
@@ -221,8 +237,13 @@ bool WriteReplacement(const OldEntry& entry, FileSystem& files, ArchiveWriter* a
   uint64_t size = files.RegularFileSize(entry.replacement);
   EntryHeader header = entry.header;
   header.typeId = entry.registryIndex;
-  header.size = static_cast<uint32_t>(size) + kEntryOverhead;
+  header.size = static_cast<uint32_t>(size) + entry.keptHead + kEntryOverhead;
   if (!archive->AppendCopiedEntry(header).ok()) return false;
+  uint32_t head = entry.start + kEntryOverhead;
+  if (!splicer->Copy(head, head + entry.keptHead).ok()) {
+    reporter.Stopped("Unable to read sds data stream!\n");
+    return false;
+  }
   if (CopyFromFile(static_cast<uint32_t>(size), &file, archive->stream(), buffer) !=
       CopyResult::kComplete) {
     reporter.Stopped("Unable to read file \"%s\"!\n", entry.replacement);
@@ -240,7 +261,7 @@ bool WriteEntries(const Settings& settings, FileSystem& files, ChunkReader* sour
   for (const OldEntry& entry : entries) {
     if (entry.removed) continue;
     if (entry.replacement != nullptr) {
-      if (!WriteReplacement(entry, files, archive, buffer, reporter)) return false;
+      if (!WriteReplacement(entry, files, &splicer, archive, buffer, reporter)) return false;
       continue;
     }
     if (!splicer.Copy(entry.start, entry.start + entry.header.size).ok()) {
