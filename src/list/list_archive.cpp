@@ -7,21 +7,11 @@
 #include "archive/fault_listener.h"
 #include "format/resource_types.h"
 #include "list/list_resource.h"
+#include "resources/fault_reports.h"
 
 namespace morvane {
 
 namespace {
-
-// Damage that the data stream meets is told where the listing meets it:
-// the rest of the stream is left out.
-class DamageReport final : public FaultListener {
- public:
-  explicit DamageReport(Reporter& reporter) : reporter_(reporter) {}
-  void Failed(const Status& status) override { reporter_.LeftOut("%s", status.message().c_str()); }
-
- private:
-  Reporter& reporter_;
-};
 
 // What the walk counted for one archive type id.
 struct TypeTally {
@@ -71,7 +61,7 @@ void ListArchive(const Settings& settings, FileSystem& files, Reporter& reporter
     reporter.Stopped("No sds file specified!");
     return;
   }
-  DamageReport damage(reporter);
+  LeftOutFaults damage(reporter);
   ArchiveReader archive(&damage);
   if (!archive.Open(files, settings.inputPath).ok()) {
     reporter.Stopped(

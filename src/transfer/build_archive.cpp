@@ -13,6 +13,7 @@
 #include "report/progress.h"
 #include "resources/build_context.h"
 #include "resources/copy.h"
+#include "resources/fault_reports.h"
 #include "resources/stream_map.h"
 #include "settings/paths.h"
 #include "transfer/build_resource.h"
@@ -22,18 +23,6 @@
 namespace morvane {
 
 namespace {
-
-// A failure of the data stream that has words of its own is told the
-// moment it happens, ahead of what the resource being built says of it:
-// the creation stops there.
-class StreamFailureReport final : public FaultListener {
- public:
-  explicit StreamFailureReport(Reporter& reporter) : reporter_(reporter) {}
-  void Failed(const Status& status) override { reporter_.Stopped("%s", status.message().c_str()); }
-
- private:
-  Reporter& reporter_;
-};
 
 // Ends the creation. Only a complete archive (`complete`: no resource
 // stopped it) that was finished and whose file took every byte takes the
@@ -46,6 +35,17 @@ void EndArchive(const Settings& settings, ArchiveWriter* archive, bool finished,
   if (written && complete) written = archive->Commit().ok();
   if (!written) reporter.Stopped("Unable to write sds file \"%s\"!\n", settings.outputPath);
   archive->Abandon();
+}
+
+// Starts the new archive at the output path with the run's compression
+// settings; false, told, when it cannot be created.
+bool CreateOutput(const Settings& settings, FileSystem& files, const std::vector<uint32_t>& types,
+                  ArchiveWriter* archive, Reporter& reporter) {
+  archive->SetDeflateLevel(settings.deflateLevel);
+  Status created = archive->Create(files, settings.outputPath, static_cast<uint32_t>(types.size()),
+                                   types.data(), settings.maxCompressionRatio);
+  if (!created.ok()) reporter.Stopped("Unable to create sds file \"%s\"!\n", settings.outputPath);
+  return created.ok();
 }
 
 // The stream map's folder, which the paths of its records start from, so
@@ -150,16 +150,9 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
     return;
   }
   if (OutputIsMapInput(settings, files, map, mapFolder, reporter)) return;
-  StreamFailureReport failures(reporter);
+  StoppingFaults failures(reporter);
   ArchiveWriter archive(&failures);
-  archive.SetDeflateLevel(settings.deflateLevel);
-  if (!archive
-           .Create(files, settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
-                   settings.maxCompressionRatio)
-           .ok()) {
-    reporter.Stopped("Unable to create sds file \"%s\"!\n", settings.outputPath);
-    return;
-  }
+  if (!CreateOutput(settings, files, types, &archive, reporter)) return;
   CopyBuffer buffer;
   bool complete = true;
   if (!buffer.Allocate()) {
@@ -206,16 +199,9 @@ void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& report
   }
   std::vector<uint32_t> types;
   if (!CollectDumpTypes(&dump, settings.inputPath, &types, reporter)) return;
-  StreamFailureReport failures(reporter);
+  StoppingFaults failures(reporter);
   ArchiveWriter archive(&failures);
-  archive.SetDeflateLevel(settings.deflateLevel);
-  if (!archive
-           .Create(files, settings.outputPath, static_cast<uint32_t>(types.size()), types.data(),
-                   settings.maxCompressionRatio)
-           .ok()) {
-    reporter.Stopped("Unable to create sds file \"%s\"!\n", settings.outputPath);
-    return;
-  }
+  if (!CreateOutput(settings, files, types, &archive, reporter)) return;
   CopyBuffer buffer;
   if (!buffer.Allocate()) {
     reporter.Stopped("Out of memory!\n");

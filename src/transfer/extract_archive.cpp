@@ -15,6 +15,7 @@
 #include "report/progress.h"
 #include "resources/copy.h"
 #include "resources/extraction_context.h"
+#include "resources/fault_reports.h"
 #include "resources/output_names.h"
 #include "resources/stream_map_writer.h"
 #include "settings/paths.h"
@@ -26,17 +27,6 @@
 namespace morvane {
 
 namespace {
-
-// Damage that the data stream meets is told where the extraction meets
-// it: the rest of the stream is left out.
-class DamageReport final : public FaultListener {
- public:
-  explicit DamageReport(Reporter& reporter) : reporter_(reporter) {}
-  void Failed(const Status& status) override { reporter_.LeftOut("%s", status.message().c_str()); }
-
- private:
-  Reporter& reporter_;
-};
 
 // Opens the archive named by the input before any output is made, so that
 // a missing or broken input creates, changes and truncates nothing. False
@@ -137,7 +127,7 @@ void ExtractToDump(const Settings& settings, FileSystem& files, Reporter& report
                      settings.outputPath);
     return;
   }
-  DamageReport damage(reporter);
+  LeftOutFaults damage(reporter);
   ArchiveReader archive(&damage);
   // The dump copies the descriptor bytes, also those of a refused one.
   if (!OpenInput(settings, files, &archive, reporter, /*keepRefusedDescriptor=*/true)) return;
@@ -180,7 +170,7 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
       return;
     }
   }
-  DamageReport damage(reporter);
+  LeftOutFaults damage(reporter);
   ArchiveReader archive(&damage);
   if (!OpenInput(settings, files, &archive, reporter)) return;
   CreateOutputDirectories(files, settings.outputPath);

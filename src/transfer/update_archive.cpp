@@ -16,6 +16,7 @@
 #include "platform/file.h"
 #include "resources/build_context.h"
 #include "resources/copy.h"
+#include "resources/fault_reports.h"
 #include "resources/kinds.h"
 #include "resources/texture.h"
 #include "transfer/build_resource.h"
@@ -24,16 +25,6 @@
 namespace morvane {
 
 namespace {
-
-// A failure of the data stream that has words of its own stops the run.
-class StreamFailureReport final : public FaultListener {
- public:
-  explicit StreamFailureReport(Reporter& reporter) : reporter_(reporter) {}
-  void Failed(const Status& status) override { reporter_.Stopped("%s", status.message().c_str()); }
-
- private:
-  Reporter& reporter_;
-};
 
 // The faults of the walk are told by the walk's own end.
 class QuietFaults final : public FaultListener {
@@ -329,7 +320,7 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
     return;
   }
   std::unique_ptr<ChunkReader> source = std::move(opened).value();
-  StreamFailureReport failures(reporter);
+  StoppingFaults failures(reporter);
   ArchiveWriter writer(&failures);
   writer.SetDeflateLevel(settings.deflateLevel);
   if (!writer

@@ -1,0 +1,33 @@
+// The listeners through which an operation tells, the moment the data
+// stream meets it, a failure that has words of its own (fault_listener.h):
+// as something left out, when the walk goes on without the rest of the
+// stream (listing, extraction), or as the end of the run (creation, edits).
+#ifndef MORVANE_RESOURCES_FAULT_REPORTS_H_
+#define MORVANE_RESOURCES_FAULT_REPORTS_H_
+
+#include "archive/fault_listener.h"
+#include "report/reporter.h"
+
+namespace morvane {
+
+class LeftOutFaults final : public FaultListener {
+ public:
+  explicit LeftOutFaults(Reporter& reporter) : reporter_(reporter) {}
+  void Failed(const Status& status) override { reporter_.LeftOut("%s", status.message().c_str()); }
+
+ private:
+  Reporter& reporter_;
+};
+
+class StoppingFaults final : public FaultListener {
+ public:
+  explicit StoppingFaults(Reporter& reporter) : reporter_(reporter) {}
+  void Failed(const Status& status) override { reporter_.Stopped("%s", status.message().c_str()); }
+
+ private:
+  Reporter& reporter_;
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_RESOURCES_FAULT_REPORTS_H_
