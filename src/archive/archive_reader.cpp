@@ -67,6 +67,12 @@ EntryStep ArchiveReader::NextEntry(uint32_t* registryIndex, uint32_t* payloadSiz
   return entry.version == expected ? EntryStep::kFound : EntryStep::kDamaged;
 }
 
+Status ArchiveReader::TakeName() {
+  descriptor_.currentName();
+  return descriptor_.outOfMemory() ? Status::OutOfMemory("the names of the descriptor")
+                                   : Status::Ok();
+}
+
 std::vector<Status> ArchiveReader::WalkFaults(EntryStep last) const {
   std::vector<Status> faults;
   if (last == EntryStep::kDamaged) {

@@ -76,6 +76,11 @@ class ArchiveReader {
   const EntryHeader& entryHeader() const { return entryHeader_; }
   uint32_t entryChecksum() const { return entryChecksum_; }
   const char* currentName() { return descriptor_.currentName(); }
+  // Takes the name of the entry NextEntry read last now, rather than when
+  // currentName() is first asked for it. OutOfMemory when memory ran out
+  // while the descriptor was read for this name or an earlier one: the
+  // name is then "not available", and the walk stops with "Out of memory!".
+  [[nodiscard]] Status TakeName();
   const DescriptorReader& descriptor() const { return descriptor_; }
 
  private:

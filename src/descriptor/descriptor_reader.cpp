@@ -110,7 +110,9 @@ void DescriptorReader::TakeName() {
       }
     }
     if (!onEntry_) {
-      namesMissing_ = true;
+      // Memory that ran out is no damage of the text: it is told apart.
+      outOfMemory_ = outOfMemory_ || (entries_ != nullptr && entries_->outOfMemory());
+      if (!outOfMemory_) namesMissing_ = true;
       return;
     }
     entryStart_ = entries_->childStart();
@@ -123,9 +125,9 @@ void DescriptorReader::TakeName() {
     }
     onEntry_ = entries_->Next();
   } catch (const std::bad_alloc&) {
-    // The names that memory could not hold are none.
+    // The names that memory could not hold are none, and the walk is told.
     onEntry_ = false;
-    namesMissing_ = true;
+    outOfMemory_ = true;
     currentName_ = kNotAvailable;
   }
 }
@@ -163,6 +165,7 @@ void DescriptorReader::Clear() {
   onEntry_ = false;
   namesPending_ = 0;
   namesMissing_ = false;
+  outOfMemory_ = false;
   name_.clear();
   currentName_ = nullptr;
   entryStart_ = entryEnd_ = 0;

@@ -57,6 +57,10 @@ class DescriptorReader {
   // resources did. Only the text's end is looked at for this alone.
   bool Damaged() const;
 
+  // True once memory ran out while names were taken: that name and every
+  // later one is kNotAvailable. Not counted as damage (Damaged()).
+  bool outOfMemory() const { return outOfMemory_; }
+
   // The raw bytes read by Read; none for a refused text that was not kept.
   std::string_view descriptorText() const { return text_; }
   uint32_t descriptorLength() const { return static_cast<uint32_t>(text_.size()); }
@@ -74,6 +78,7 @@ class DescriptorReader {
   bool onEntry_ = false;                     // entries_ stands on the next entry
   uint32_t namesPending_ = 0;
   bool namesMissing_ = false;  // a name was taken where no entry stood
+  bool outOfMemory_ = false;
   std::string name_;
   const char* currentName_ = nullptr;
   size_t entryStart_ = 0;

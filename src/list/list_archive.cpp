@@ -21,12 +21,17 @@ struct TypeTally {
 
 // Lists every resource and counts it for its archive type. Reports a walk
 // that ends before the data stream's regular end, and a damaged archive.
-void ListResources(const Settings& settings, ArchiveReader* archive, TypeTally* tallies,
+// False when the walk stopped (its message told).
+bool ListResources(const Settings& settings, ArchiveReader* archive, TypeTally* tallies,
                    Reporter& reporter) {
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
   EntryStep step;
   while ((step = archive->NextEntry(&registryIndex, &payloadSize)) == EntryStep::kFound) {
+    if (ListsName(settings, registryIndex) && !archive->TakeName().ok()) {
+      reporter.Stopped("Out of memory!\n");
+      return false;
+    }
     if (!ListResource(settings, archive, registryIndex, payloadSize, reporter)) {
       step = EntryStep::kDamaged;
       break;
@@ -38,6 +43,7 @@ void ListResources(const Settings& settings, ArchiveReader* archive, TypeTally* 
   for (const Status& fault : archive->WalkFaults(step)) {
     reporter.LeftOut("%s", fault.message().c_str());
   }
+  return true;
 }
 
 // One block per type of the archive's type table that the filter accepts,
@@ -74,7 +80,7 @@ void ListArchive(const Settings& settings, FileSystem& files, Reporter& reporter
     reporter.Stopped("Out of memory!\n");
     return;
   }
-  ListResources(settings, &archive, tallies.get(), reporter);
+  if (!ListResources(settings, &archive, tallies.get(), reporter)) return;
   PrintSummary(settings, archive, tallies.get(), reporter);
 }
 

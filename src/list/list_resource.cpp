@@ -8,6 +8,11 @@
 
 namespace morvane {
 
+bool ListsName(const Settings& settings, uint32_t registryIndex) {
+  return !settings.quietMode && !settings.rawProcessing &&
+         settings.activeFilter.TypeAccepted(registryIndex);
+}
+
 bool ListResource(const Settings& settings, ArchiveReader* archive, uint32_t registryIndex,
                   uint32_t payloadSize, Reporter& reporter) {
   StreamReader* stream = archive->stream();
@@ -21,7 +26,7 @@ bool ListResource(const Settings& settings, ArchiveReader* archive, uint32_t reg
                stream->Position() - kEntryOverhead, payloadSize);
   bool listed = true;
   // Under -r only the entry's own lines are shown.
-  if (!settings.rawProcessing) {
+  if (ListsName(settings, registryIndex)) {
     listed = KindOf(registryIndex).list(&payload, archive->currentName(), reporter);
   }
   // Whatever a routine left unread, so that the next entry header is read

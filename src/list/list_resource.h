@@ -11,6 +11,10 @@ namespace morvane {
 
 class ArchiveReader;
 
+// Whether ListResource prints the name of a resource of the type at
+// `registryIndex`, which takes the name from the descriptor.
+bool ListsName(const Settings& settings, uint32_t registryIndex);
+
 // Prints the lines of the resource whose entry the archive has just read:
 // its type, offset and payload size, then what its payload holds. Prints
 // nothing in quiet mode or for a type the filter rejects. Consumes exactly

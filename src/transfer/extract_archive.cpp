@@ -92,7 +92,15 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   std::vector<uint32_t> firstUses;  // of the types, by the accepted resources
   while ((step = archive->NextEntry(&registryIndex, &payloadSize)) == EntryStep::kFound) {
     ++walked;
-    if (settings.activeFilter.TypeAccepted(registryIndex)) AddOnce(registryIndex, &firstUses);
+    if (settings.activeFilter.TypeAccepted(registryIndex)) {
+      AddOnce(registryIndex, &firstUses);
+      // A resource is not written under a name that memory could not hold;
+      // a dump copies no names.
+      if (dump == nullptr && !archive->TakeName().ok()) {
+        reporter.Stopped("Out of memory!\n");
+        return;
+      }
+    }
     ExtractResource(context, registryIndex, payloadSize, dump, &runningNumbers);
   }
   for (const Status& fault : archive->WalkFaults(step)) {

@@ -69,6 +69,10 @@ bool ReadEntries(ArchiveReader* archive, std::vector<OldEntry>* entries, Reporte
     if (step != EntryStep::kFound) break;
     entry.start = start;
     entry.header = archive->entryHeader();
+    if (!archive->TakeName().ok()) {
+      reporter.Stopped("Out of memory!\n");
+      return false;
+    }
     entry.name = archive->currentName();
     entry.descriptorStart = archive->descriptor().entryStart();
     entry.descriptorEnd = archive->descriptor().entryEnd();
