@@ -46,6 +46,7 @@ Status StreamSplicer::Copy(uint32_t begin, uint32_t end) {
       Status appended = target_->AppendRawChunk(chunk_);
       if (!appended.ok()) return appended;
       ++copiedChunks_;
+      copiedBytes_ += chunk_.info.plainSize;
     } else {
       Status inflated = Inflated();
       if (!inflated.ok()) return inflated;
@@ -55,6 +56,7 @@ Status StreamSplicer::Copy(uint32_t begin, uint32_t end) {
       plainBytes_ += stop - position;
     }
     position = std::min(chunkEnd, end);
+    if (tick_) tick_();
   }
   return Status::Ok();
 }

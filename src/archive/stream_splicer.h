@@ -9,6 +9,8 @@
 #define MORVANE_ARCHIVE_STREAM_SPLICER_H_
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "archive/chunk_decoder.h"
@@ -36,9 +38,14 @@ class StreamSplicer {
   // does not inflate; else what the target returned.
   [[nodiscard]] Status Copy(uint32_t begin, uint32_t end);
 
-  // How many stored chunks were copied as they are, and how many plain
-  // bytes were handed to the writer.
+  // Called after every chunk copied and every piece handed to the writer
+  // from now on (a progress line's tick); none by default.
+  void set_tick(std::function<void()> tick) { tick_ = std::move(tick); }
+
+  // How many stored chunks were copied as they are, the plain bytes they
+  // hold, and how many plain bytes were handed to the writer.
   uint64_t copiedChunks() const { return copiedChunks_; }
+  uint64_t copiedBytes() const { return copiedBytes_; }
   uint64_t plainBytes() const { return plainBytes_; }
 
  private:
@@ -55,7 +62,9 @@ class StreamSplicer {
   bool loaded_ = false;  // chunk_ holds a chunk of the source
   std::vector<uint8_t> plain_;
   bool plainReady_ = false;  // plain_ holds chunk_'s bytes
+  std::function<void()> tick_;
   uint64_t copiedChunks_ = 0;
+  uint64_t copiedBytes_ = 0;
   uint64_t plainBytes_ = 0;
 };
 

@@ -64,4 +64,42 @@ CopyResult CopyFromFile(uint32_t count, File* file, StreamWriter* stream, CopyBu
   return CopyResult::kComplete;
 }
 
+namespace {
+
+constexpr size_t kCrcPieceSize = 1 << 16;
+
+// Sums the pieces `read` delivers until `size` bytes are in or it falls
+// short.
+template <typename Read>
+bool PiecewiseCrc(uint64_t size, Read read, uint32_t* crc) {
+  Crc32 sum;
+  uint8_t piece[kCrcPieceSize];
+  uint64_t remaining = size;
+  while (remaining > 0) {
+    size_t want = remaining < sizeof(piece) ? static_cast<size_t>(remaining) : sizeof(piece);
+    size_t got = read(piece, want);
+    sum.Update(piece, got);
+    if (got < want) return false;
+    remaining -= got;
+  }
+  *crc = sum.value();
+  return true;
+}
+
+}  // namespace
+
+bool FileCrc(File* file, uint64_t size, uint32_t* crc) {
+  return PiecewiseCrc(
+      size, [file](uint8_t* piece, size_t want) { return file->Read(piece, want); }, crc);
+}
+
+bool StreamCrc(StreamReader* stream, uint32_t size, uint32_t* crc) {
+  return PiecewiseCrc(
+      size,
+      [stream](uint8_t* piece, size_t want) {
+        return static_cast<size_t>(stream->Read(piece, static_cast<uint32_t>(want)));
+      },
+      crc);
+}
+
 }  // namespace morvane

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "archive/stream_reader.h"
 #include "archive/stream_writer.h"
 #include "platform/file.h"
 #include "report/progress.h"
@@ -57,6 +58,15 @@ CopyResult CopyToFile(uint32_t count, File* file, PayloadReader* payload, CopyBu
 // Moves `count` bytes of `file` into the data stream. Stops at the first
 // short read, so that the stream receives only bytes really read.
 CopyResult CopyFromFile(uint32_t count, File* file, StreamWriter* stream, CopyBuffer* buffer);
+
+// The CRC-32 of the next `size` bytes of `file`, read in pieces of its
+// own (a check before a copy, which must not take the copy buffer); false
+// when the file ends first.
+bool FileCrc(File* file, uint64_t size, uint32_t* crc);
+
+// The CRC-32 of the next `size` bytes of `stream`, likewise; false when
+// the stream ends first.
+bool StreamCrc(StreamReader* stream, uint32_t size, uint32_t* crc);
 
 }  // namespace morvane
 

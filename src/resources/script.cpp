@@ -56,22 +56,6 @@ struct MeasuredFile {
   uint32_t hash[4] = {0, 0, 0, 0};
 };
 
-// The CRC-32 of the whole file; false when it cannot be read to its end.
-bool FileCrc(File* file, uint64_t size, uint32_t* crc) {
-  Crc32 sum;
-  uint8_t piece[1 << 16];
-  uint64_t remaining = size;
-  while (remaining > 0) {
-    size_t want = remaining < sizeof(piece) ? static_cast<size_t>(remaining) : sizeof(piece);
-    size_t read = file->Read(piece, want);
-    sum.Update(piece, read);
-    if (read < want) return false;
-    remaining -= read;
-  }
-  *crc = sum.value();
-  return true;
-}
-
 // Measures the file, and keeps the entry's hash words when they were made
 // for what the file holds now: its CRC-32 is still the recorded one, or
 // none was recorded. A changed file gets zero words, as creation from a

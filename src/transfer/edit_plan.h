@@ -1,0 +1,34 @@
+// What the edits of one `u` run do to the archive as read, decided and
+// checked before anything is written: which resources and script files
+// each edit removes or gives new content, and the types the added
+// resources need.
+#ifndef MORVANE_TRANSFER_EDIT_PLAN_H_
+#define MORVANE_TRANSFER_EDIT_PLAN_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "report/reporter.h"
+#include "settings/settings.h"
+#include "transfer/archive_contents.h"
+#include "transfer/payload_forms.h"
+
+namespace morvane {
+
+// Fills `changes` (one per entry) from settings.edits and appends to
+// `types` the registry indices the added resources need. An edit of a
+// resource or script file that an earlier edit of the run removes or
+// replaces, of a file of such a directory, or of a directory one of whose
+// files an earlier edit changes, is refused, as are names that name none
+// or several, edit files that are missing or are the archive or the output
+// (`outputPath`), and a resource without a file form replaced without -r.
+// False after the message that refuses the run.
+[[nodiscard]] bool PlanEdits(const Settings& settings, FileSystem& files, const char* outputPath,
+                             const std::vector<OldEntry>& entries,
+                             std::vector<ResourceChange>* changes, std::vector<uint32_t>* types,
+                             Reporter& reporter);
+
+}  // namespace morvane
+
+#endif  // MORVANE_TRANSFER_EDIT_PLAN_H_

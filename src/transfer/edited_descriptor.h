@@ -1,0 +1,24 @@
+// The descriptor of an archive that `u` changed: the old text byte for
+// byte, but for the entries of removed resources and the entries of added
+// ones.
+#ifndef MORVANE_TRANSFER_EDITED_DESCRIPTOR_H_
+#define MORVANE_TRANSFER_EDITED_DESCRIPTOR_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "transfer/archive_contents.h"
+#include "transfer/payload_forms.h"
+
+namespace morvane {
+
+// `text` with the entries of the removed resources (by `changes`, one per
+// entry) cut out, each with the blanks in front of it and its line end,
+// and the `added` entries in front of the root's end.
+std::string EditedDescriptor(std::string_view text, const std::vector<OldEntry>& entries,
+                             const std::vector<ResourceChange>& changes, const std::string& added);
+
+}  // namespace morvane
+
+#endif  // MORVANE_TRANSFER_EDITED_DESCRIPTOR_H_

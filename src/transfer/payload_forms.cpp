@@ -1,0 +1,130 @@
+#include "transfer/payload_forms.h"
+
+#include <cstring>
+#include <string>
+
+#include "format/resource_types.h"
+#include "platform/file.h"
+#include "resources/audio_sector.h"
+#include "resources/copy.h"
+#include "resources/mem_file.h"
+#include "resources/payload_head.h"
+#include "resources/script.h"
+#include "resources/sound.h"
+#include "resources/texture.h"
+
+namespace morvane {
+
+namespace {
+
+// The header bytes in front of an image, which a new image keeps; 0 for
+// every other kind, and for an image payload too short to hold them (it is
+// extracted whole).
+uint32_t ImageHeaderSize(const OldEntry& entry) {
+  uint32_t size = entry.registryIndex == kTextureType  ? kTextureHeaderSize
+                  : entry.registryIndex == kMipmapType ? kMipmapHeaderSize
+                                                       : 0;
+  return entry.payloadSize() >= size ? size : 0;
+}
+
+uint32_t FileSize(FileSystem& files, const char* path) {
+  return static_cast<uint32_t>(files.RegularFileSize(path));
+}
+
+// The head a file of `size` bytes gets in front of it, in the kind's own
+// layout with the stored name the resource keeps.
+std::string HeadFor(const OldEntry& entry, uint32_t size) {
+  const std::string& name = entry.layout.storedName;
+  switch (entry.registryIndex) {
+    case kSoundType:
+      return EncodeHead(SoundHeadFields, SoundHead{name, size}).bytes();
+    case kAudioSectorsType:
+      return EncodeHead(AudioSectorHeadFields, AudioSectorHead{name}).bytes();
+    case kMemFileType:
+      return EncodeHead(MemFileHeadFields, MemFileHead{name, 1, size}).bytes();
+    default:
+      return std::string();
+  }
+}
+
+void PlanWhole(const OldEntry& entry, const char* file, bool raw, FileSystem& files,
+               PayloadPlan* plan) {
+  uint32_t size = FileSize(files, file);
+  if (!raw) {
+    plan->Archive(entry.payloadStart(), entry.payloadStart() + ImageHeaderSize(entry));
+    if (entry.layout.hasStoredName) plan->Bytes(HeadFor(entry, size));
+  }
+  plan->File(file, size);
+}
+
+// Whether the new contents of a script file are the old ones, by CRC-32.
+bool SameContents(const OldEntry& entry, const ScriptRecord& record, const char* file,
+                  FileSystem& files, const OldStreamCrc& oldCrc, bool* same, Reporter& reporter) {
+  File opened;
+  uint32_t newCrc = 0;
+  if (!opened.Open(files, file, "rb") || !FileCrc(&opened, FileSize(files, file), &newCrc)) {
+    reporter.Stopped("Unable to read file \"%s\"!\n", file);
+    return false;
+  }
+  uint32_t crc = 0;
+  if (!oldCrc(entry.payloadStart() + record.contentBegin, record.contentEnd - record.contentBegin,
+              &crc)) {
+    reporter.Stopped("Unable to read sds data stream!\n");
+    return false;
+  }
+  *same = crc == newCrc;
+  return true;
+}
+
+bool PlanScript(const OldEntry& entry, const ResourceChange& change, FileSystem& files,
+                const OldStreamCrc& oldCrc, PayloadPlan* plan, Reporter& reporter) {
+  const uint32_t base = entry.payloadStart();
+  const PayloadLayout& layout = entry.layout;
+  ScriptDirectoryHead directory = layout.directory;
+  for (const FileChange& file : change.files) directory.fileCount -= file.removed ? 1 : 0;
+  if (directory.fileCount == layout.directory.fileCount) {
+    plan->Archive(base, base + layout.headEnd);
+  } else {
+    plan->Bytes(EncodeHead(ScriptDirectoryHeadFields, directory).bytes());
+  }
+  for (size_t i = 0; i < layout.records.size(); ++i) {
+    const ScriptRecord& record = layout.records[i];
+    const FileChange& file = change.files[i];
+    if (file.removed) continue;
+    if (file.replacement == nullptr) {
+      plan->Archive(base + record.begin, base + record.contentEnd);
+      continue;
+    }
+    bool same = false;
+    if (!SameContents(entry, record, file.replacement, files, oldCrc, &same, reporter)) {
+      return false;
+    }
+    ScriptFileHead head = record.head;
+    head.size = FileSize(files, file.replacement);
+    if (!same) memset(head.hash, 0, sizeof(head.hash));
+    plan->Bytes(EncodeHead(ScriptFileHeadFields, head).bytes());
+    plan->File(file.replacement, head.size);
+  }
+  // Whatever follows the last record stays behind it.
+  uint32_t recordsEnd = layout.records.empty() ? layout.headEnd : layout.records.back().contentEnd;
+  plan->Archive(base + recordsEnd, entry.end());
+  return true;
+}
+
+}  // namespace
+
+bool HasFileForm(const OldEntry& entry) {
+  if (entry.registryIndex == kScriptType) return false;
+  return !entry.layout.hasStoredName || entry.layout.known;
+}
+
+bool PlanPayload(const OldEntry& entry, const ResourceChange& change, bool raw, FileSystem& files,
+                 const OldStreamCrc& oldCrc, PayloadPlan* plan, Reporter& reporter) {
+  if (change.replacement != nullptr) {
+    PlanWhole(entry, change.replacement, raw, files, plan);
+    return true;
+  }
+  return PlanScript(entry, change, files, oldCrc, plan, reporter);
+}
+
+}  // namespace morvane

@@ -1,0 +1,48 @@
+// Where the parts of a stored payload lie, as `u` needs them to give a
+// resource new content in the form `e` writes it: the stored name and the
+// end of the head of the kinds that keep a name of their own, and the file
+// records of a script directory. Read with the kinds' own head layouts.
+#ifndef MORVANE_TRANSFER_PAYLOAD_LAYOUT_H_
+#define MORVANE_TRANSFER_PAYLOAD_LAYOUT_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "resources/payload_reader.h"
+#include "resources/script.h"
+
+namespace morvane {
+
+// One file record of a script directory; offsets count from the start of
+// the payload.
+struct ScriptRecord {
+  ScriptFileHead head;  // its hash words, stored name and size
+  uint32_t begin = 0;   // of its hash words
+  uint32_t contentBegin = 0;
+  uint32_t contentEnd = 0;
+};
+
+struct PayloadLayout {
+  // Sound, audio sectors, memory file: the name the payload stores.
+  bool hasStoredName = false;
+  std::string storedName;
+  // The head could be read as the kind lays it out (a memory file of
+  // another file count than 1 cannot).
+  bool known = true;
+  // Where the data behind the head begins.
+  uint32_t headEnd = 0;
+  // A script directory: its head, and its records in payload order, as
+  // far as the payload holds them whole.
+  ScriptDirectoryHead directory;
+  std::vector<ScriptRecord> records;
+};
+
+// Reads the layout of a payload of the type at `registryIndex` and
+// consumes the whole payload. Contents are passed over, never read; a
+// payload cut short gives the parts it holds.
+PayloadLayout ReadPayloadLayout(uint32_t registryIndex, PayloadReader* payload);
+
+}  // namespace morvane
+
+#endif  // MORVANE_TRANSFER_PAYLOAD_LAYOUT_H_
