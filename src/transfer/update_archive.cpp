@@ -136,21 +136,33 @@ bool WriteEntries(const Settings& settings, FileSystem& files, StreamSplicer* sp
                   const std::vector<OldEntry>& entries, const std::vector<ResourceChange>& changes,
                   const std::vector<PayloadPlan>& plans, ArchiveWriter* archive, CopyBuffer* buffer,
                   Reporter& reporter) {
+  // Entries that stay as they are, one after the other, are copied as one
+  // range, so that a stored chunk across the boundary between two of them
+  // is copied too.
+  uint32_t keptFrom = 0, keptTo = 0;
+  auto copyKept = [&] {
+    if (keptFrom == keptTo || splicer->Copy(keptFrom, keptTo).ok()) {
+      keptFrom = keptTo;
+      return true;
+    }
+    reporter.Stopped("Unable to read sds data stream!\n");
+    return false;
+  };
   for (size_t i = 0; i < entries.size(); ++i) {
     const OldEntry& entry = entries[i];
-    if (changes[i].removed) continue;
-    if (changes[i].rewritten()) {
-      if (!WriteRewritten(entry, plans[i], files, splicer, archive, buffer, reporter)) {
-        return false;
-      }
+    if (!changes[i].removed && !changes[i].rewritten()) {
+      if (keptFrom == keptTo) keptFrom = entry.start;
+      keptTo = entry.end();
+      archive->CountCopiedEntry(entry.header.memory);
       continue;
     }
-    if (!splicer->Copy(entry.start, entry.end()).ok()) {
-      reporter.Stopped("Unable to read sds data stream!\n");
+    if (!copyKept()) return false;
+    if (changes[i].rewritten() &&
+        !WriteRewritten(entry, plans[i], files, splicer, archive, buffer, reporter)) {
       return false;
     }
-    archive->CountCopiedEntry(entry.header.memory);
   }
+  if (!copyKept()) return false;
   const std::string noFolder;
   BuildContext context = {*archive, *buffer, reporter, noFolder, files};
   for (const ResourceEdit& edit : settings.edits) {
