@@ -228,6 +228,71 @@ TEST(ReplacementTest, CtrlCInTheConsoleLeavesTheEarlierOutput) {
   }
 }
 
+// An update without -o writes its result beside the archive: interrupted
+// at any moment, the archive stays byte for byte as it was.
+TEST(ReplacementTest, AnInterruptedUpdateLeavesTheArchiveAsItWas) {
+  MORVANE_SKIP_ON_WINDOWS("there are no signals to send the run");
+  TempDir dir;
+  const std::string earlier = EarlierArchive(dir);
+  WriteFile(dir / "big.bin", WordText(24 << 20, 2));
+  const std::set<std::string> names = {"big.bin", "game.sds", "small.bin", "small.xml"};
+  const struct {
+    int signal;
+    uint64_t bytes;  // of the temporary file when the signal is sent
+  } moments[] = {
+      {kSignalKill, 1 << 20},      {kSignalInterrupt, 0},    {kSignalInterrupt, 2 << 20},
+      {kSignalTerminate, 1 << 20}, {kSignalHangUp, 3 << 20},
+  };
+  RunLimits one;
+  one.oneProcessor = true;
+  for (const auto& moment : moments) {
+    SCOPED_TRACE(SignalName(moment.signal) + " at " + std::to_string(moment.bytes));
+    ToolProcess run({"u", "-w", "#0", "big.bin", "game.sds"}, dir.path(), one);
+    ASSERT_TRUE(TemporaryFileReaches(&run, dir.path(), moment.bytes))
+        << "the update ended first: " << run.Wait().out;
+    run.Signal(moment.signal);
+    ToolResult result = run.Wait();
+    EXPECT_EQ(result.signal, moment.signal);
+    EXPECT_EQ(ReadFile(dir / "game.sds"), earlier);
+    std::vector<std::string> left = TemporaryFiles(dir.path());
+    EXPECT_LE(left.size(), moment.signal == kSignalKill ? 1u : 0u);
+    for (const std::string& name : left) fs::remove(dir / name);
+    EXPECT_EQ(Names(dir.path()), names);
+  }
+  ToolResult result = RunTool({"u", "-w", "#0", "big.bin", "game.sds"}, dir.path());
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(ReadFile(dir / "game.sds"), earlier);
+  EXPECT_EQ(Names(dir.path()), names);
+}
+
+// Windows: Ctrl-C pressed in the console of an update without -o removes
+// the temporary file and leaves the archive as it was.
+TEST(ReplacementTest, CtrlCInTheConsoleOfAnUpdateLeavesTheArchiveAsItWas) {
+#ifndef _WIN32
+  GTEST_SKIP() << "the interrupts of the run above are the console's Ctrl-C on Windows alone";
+#endif
+  TempDir dir;
+  const std::string earlier = EarlierArchive(dir);
+  WriteFile(dir / "big.bin", WordText(24 << 20, 2));
+  const std::set<std::string> names = {"big.bin", "game.sds", "small.bin", "small.xml"};
+  RunLimits console;
+  console.oneProcessor = true;
+  console.consoleEvents = true;
+  for (uint64_t bytes : {uint64_t{0}, uint64_t{2} << 20}) {
+    SCOPED_TRACE("Ctrl-C at " + std::to_string(bytes));
+    ToolProcess run({"u", "-w", "#0", "big.bin", "game.sds"}, dir.path(), console);
+    ASSERT_TRUE(TemporaryFileReaches(&run, dir.path(), bytes))
+        << "the update ended first: " << run.Wait().out;
+    run.Signal(kSignalInterrupt);
+    ToolResult result = run.Wait();
+    EXPECT_EQ(result.exitCode, kCtrlCExitCode);
+    EXPECT_EQ(ReadFile(dir / "game.sds"), earlier);
+    EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(Names(dir.path()), names);
+  }
+}
+
 // Every output: a run that succeeds replaces the earlier file and leaves
 // nothing else beside it; one that runs out of disk midway reports it as
 // before and leaves the earlier file and no temporary file.
