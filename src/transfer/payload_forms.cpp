@@ -27,9 +27,7 @@ uint32_t ImageHeaderSize(const OldEntry& entry) {
   return entry.payloadSize() >= size ? size : 0;
 }
 
-uint32_t FileSize(FileSystem& files, const char* path) {
-  return static_cast<uint32_t>(files.RegularFileSize(path));
-}
+uint64_t FileSize(FileSystem& files, const char* path) { return files.RegularFileSize(path); }
 
 // The head a file of `size` bytes gets in front of it, in the kind's own
 // layout with the stored name the resource keeps.
@@ -49,10 +47,11 @@ std::string HeadFor(const OldEntry& entry, uint32_t size) {
 
 void PlanWhole(const OldEntry& entry, const char* file, bool raw, FileSystem& files,
                PayloadPlan* plan) {
-  uint32_t size = FileSize(files, file);
+  uint64_t size = FileSize(files, file);
   if (!raw) {
     plan->Archive(entry.payloadStart(), entry.payloadStart() + ImageHeaderSize(entry));
-    if (entry.layout.hasStoredName) plan->Bytes(HeadFor(entry, size));
+    // A size past 32 bits makes the plan too large, which refuses it.
+    if (entry.layout.hasStoredName) plan->Bytes(HeadFor(entry, static_cast<uint32_t>(size)));
   }
   plan->File(file, size);
 }
@@ -100,10 +99,11 @@ bool PlanScript(const OldEntry& entry, const ResourceChange& change, FileSystem&
       return false;
     }
     ScriptFileHead head = record.head;
-    head.size = FileSize(files, file.replacement);
+    uint64_t size = FileSize(files, file.replacement);
+    head.size = static_cast<uint32_t>(size);
     if (!same) memset(head.hash, 0, sizeof(head.hash));
     plan->Bytes(EncodeHead(ScriptFileHeadFields, head).bytes());
-    plan->File(file.replacement, head.size);
+    plan->File(file.replacement, size);
   }
   // Whatever follows the last record stays behind it.
   uint32_t recordsEnd = layout.records.empty() ? layout.headEnd : layout.records.back().contentEnd;

@@ -19,7 +19,7 @@ struct PayloadPiece {
   uint32_t begin = 0, end = 0;  // kArchive: positions in the old data stream
   std::string bytes;            // kBytes
   const char* file = nullptr;   // kFile, of `fileSize` bytes
-  uint32_t fileSize = 0;
+  uint64_t fileSize = 0;
 
   uint64_t size() const {
     return source == Source::kArchive ? end - begin
@@ -52,7 +52,7 @@ class PayloadPlan {
     piece.bytes = std::move(bytes);
     pieces_.push_back(std::move(piece));
   }
-  void File(const char* path, uint32_t size) {
+  void File(const char* path, uint64_t size) {
     PayloadPiece piece;
     piece.source = PayloadPiece::Source::kFile;
     piece.file = path;

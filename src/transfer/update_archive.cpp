@@ -121,7 +121,8 @@ bool WriteRewritten(const OldEntry& entry, const PayloadPlan& plan, FileSystem& 
         reporter.Stopped("Unable to open file \"%s\"!\n", piece.file);
         return false;
       }
-      if (CopyFromFile(piece.fileSize, &file, archive->stream(), buffer) != CopyResult::kComplete) {
+      if (CopyFromFile(static_cast<uint32_t>(piece.fileSize), &file, archive->stream(), buffer) !=
+          CopyResult::kComplete) {
         reporter.Stopped("Unable to read file \"%s\"!\n", piece.file);
         return false;
       }
