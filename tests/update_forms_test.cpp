@@ -192,6 +192,43 @@ TEST_F(UpdateFormsTest, EveryKindTakesItsFileInTheFormExtractionWritesIt) {
   }
 }
 
+// Each resource alone: removed whole, and replaced under -r by a payload of
+// its own kind, which `l` and `e` read as that kind.
+TEST_F(UpdateFormsTest, EveryKindIsRemovedWholeAndReplacedRawUnderR) {
+  const Bytes fresh = ToBytes("the new content");
+  const Bytes raw[] = {
+      TexturePayload(kTextureHead, fresh),
+      TexturePayload(kMipmapHead, fresh),
+      SoundPayload("sfx/raw", fresh),
+      AudioSectorPayload("streams/raw", fresh),
+      ScriptPayload("raw", {{"raw/x.lua", {9, 9, 9, 9}, fresh}}),
+      MemFilePayload("raw/mem.bin", fresh),
+      fresh,
+      fresh,
+  };
+  for (size_t index = 0; index < EveryTypeArchive(256, true).entries.size(); ++index) {
+    SCOPED_TRACE(index);
+    const std::string number = "#" + std::to_string(index);
+    SdsFixture removed = EveryTypeArchive(256, true);
+    Remove(removed, index);
+    ToolResult result = Run({"u", "-d", number, "-o", "out.sds", "in.sds"});
+    EXPECT_EQ(result.out, kBanner);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(DumpOf("out.sds"), DumpOfFixture(removed));
+
+    SdsFixture replaced = EveryTypeArchive(256, true);
+    replaced.entries[index].payload = raw[index];
+    WriteFile(dir_ / "raw.bin", raw[index]);
+    result = Run({"u", "-r", "-w", number, "raw.bin", "-o", "out.sds", "in.sds"});
+    EXPECT_EQ(result.out, kBanner);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(DumpOf("out.sds"), DumpOfFixture(replaced));
+    ToolResult listed = Run({"l", "out.sds"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.out;
+    EXPECT_TRUE(ExtractsFileWith("out.sds", "the new content"));
+  }
+}
+
 // The chunks of the block table of an archive file, end marker excluded.
 std::vector<std::string> Chunks(const std::string& archive) {
   auto u32 = [&archive](size_t at) {
