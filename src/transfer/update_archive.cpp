@@ -9,18 +9,17 @@
 #include "archive/archive_writer.h"
 #include "archive/chunk_format.h"
 #include "archive/chunk_reader.h"
+#include "archive/entry.h"
 #include "archive/fault_listener.h"
 #include "archive/stream_splicer.h"
-#include "format/resource_types.h"
 #include "platform/file.h"
 #include "report/progress.h"
-#include "resources/build_context.h"
 #include "resources/copy.h"
 #include "resources/fault_reports.h"
 #include "transfer/archive_contents.h"
-#include "transfer/build_resource.h"
 #include "transfer/edit_plan.h"
 #include "transfer/edited_descriptor.h"
+#include "transfer/edited_stream.h"
 #include "transfer/payload_forms.h"
 #include "transfer/payload_plan.h"
 #include "transfer/standard_output.h"
@@ -94,112 +93,6 @@ bool PlanPayloads(const Settings& settings, FileSystem& files, const std::vector
   return true;
 }
 
-// Writes a rewritten entry: its header with the new size, its checksum,
-// then the pieces of its payload.
-bool WriteRewritten(const OldEntry& entry, const PayloadPlan& plan, FileSystem& files,
-                    StreamSplicer* splicer, ArchiveWriter* archive, CopyBuffer* buffer,
-                    Reporter& reporter) {
-  EntryHeader header = entry.header;
-  header.typeId = entry.registryIndex;
-  header.size = static_cast<uint32_t>(plan.size()) + kEntryOverhead;
-  if (!archive->AppendCopiedEntry(header).ok()) return false;
-  for (const PayloadPiece& piece : plan.pieces()) {
-    if (piece.source == PayloadPiece::Source::kArchive) {
-      if (!splicer->Copy(piece.begin, piece.end).ok()) {
-        reporter.Stopped("Unable to read sds data stream!\n");
-        return false;
-      }
-    } else if (piece.source == PayloadPiece::Source::kBytes) {
-      if (!archive->stream()
-               ->Write(piece.bytes.data(), static_cast<uint32_t>(piece.bytes.size()))
-               .ok()) {
-        return false;
-      }
-    } else {
-      File file;
-      if (!file.Open(files, piece.file, "rb")) {
-        reporter.Stopped("Unable to open file \"%s\"!\n", piece.file);
-        return false;
-      }
-      if (CopyFromFile(static_cast<uint32_t>(piece.fileSize), &file, archive->stream(), buffer) !=
-          CopyResult::kComplete) {
-        reporter.Stopped("Unable to read file \"%s\"!\n", piece.file);
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-// The data stream of the result: each old entry copied, left out or
-// rewritten, then the added resources. False after a message.
-bool WriteEntries(const Settings& settings, FileSystem& files, StreamSplicer* splicer,
-                  const std::vector<OldEntry>& entries, const std::vector<ResourceChange>& changes,
-                  const std::vector<PayloadPlan>& plans, ArchiveWriter* archive, CopyBuffer* buffer,
-                  Reporter& reporter) {
-  // Entries that stay as they are, one after the other, are copied as one
-  // range, so that a stored chunk across the boundary between two of them
-  // is copied too.
-  uint32_t keptFrom = 0, keptTo = 0;
-  auto copyKept = [&] {
-    if (keptFrom == keptTo || splicer->Copy(keptFrom, keptTo).ok()) {
-      keptFrom = keptTo;
-      return true;
-    }
-    reporter.Stopped("Unable to read sds data stream!\n");
-    return false;
-  };
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const OldEntry& entry = entries[i];
-    if (!changes[i].removed && !changes[i].rewritten()) {
-      if (keptFrom == keptTo) keptFrom = entry.start;
-      keptTo = entry.end();
-      archive->CountCopiedEntry(entry.header.memory);
-      continue;
-    }
-    if (!copyKept()) return false;
-    if (changes[i].rewritten() &&
-        !WriteRewritten(entry, plans[i], files, splicer, archive, buffer, reporter)) {
-      return false;
-    }
-  }
-  if (!copyKept()) return false;
-  const std::string noFolder;
-  BuildContext context = {*archive, *buffer, reporter, noFolder, files};
-  for (const ResourceEdit& edit : settings.edits) {
-    if (edit.kind != ResourceEdit::Kind::kAdd) continue;
-    ResourceDefinition definition;
-    definition.type = LookupType(edit.type);
-    definition.name = edit.name;
-    definition.path = edit.file;
-    definition.flags = settings.rawProcessing ? kRawFlag : 0;
-    if (!BuildResource(context, definition, /*correct=*/true)) return false;
-  }
-  return true;
-}
-
-// The bytes the result is made of: the old ones it keeps and the edit
-// files, for the progress line.
-uint64_t WorkBytes(const Settings& settings, FileSystem& files,
-                   const std::vector<OldEntry>& entries, const std::vector<ResourceChange>& changes,
-                   const std::vector<PayloadPlan>& plans) {
-  uint64_t total = 0;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (changes[i].removed) continue;
-    if (!changes[i].rewritten()) {
-      total += entries[i].header.size;
-      continue;
-    }
-    for (const PayloadPiece& piece : plans[i].pieces()) {
-      if (piece.source != PayloadPiece::Source::kBytes) total += piece.size();
-    }
-  }
-  for (const ResourceEdit& edit : settings.edits) {
-    if (edit.kind == ResourceEdit::Kind::kAdd) total += files.RegularFileSize(edit.file);
-  }
-  return total;
-}
-
 }  // namespace
 
 void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& reporter) {
@@ -269,12 +162,12 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   work.bytes = [&splicer, &buffer] {
     return splicer.copiedBytes() + splicer.plainBytes() + buffer.copied();
   };
-  work.totalBytes = [&] { return WorkBytes(settings, files, entries, changes, plans); };
+  work.totalBytes = [&] { return EditedStreamBytes(settings, files, entries, changes, plans); };
   Progress progress(std::move(work));
   splicer.set_tick([&progress] { progress.Tick(); });
   buffer.set_progress(&progress);
-  if (!WriteEntries(settings, files, &splicer, entries, changes, plans, &writer, &buffer,
-                    reporter)) {
+  if (!WriteEditedStream(settings, files, &splicer, entries, changes, plans, &writer, &buffer,
+                         reporter)) {
     reporter.Stopped("Unable to write sds file \"%s\"!\n", outputPath);
     return;
   }

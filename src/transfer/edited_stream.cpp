@@ -1,0 +1,122 @@
+#include "transfer/edited_stream.h"
+
+#include <string>
+
+#include "archive/entry.h"
+#include "format/resource_types.h"
+#include "platform/file.h"
+#include "resources/build_context.h"
+#include "resources/stream_map.h"
+#include "transfer/build_resource.h"
+
+namespace morvane {
+
+namespace {
+
+// Writes a rewritten entry: its header with the new size, its checksum,
+// then the pieces of its payload.
+bool WriteRewritten(const OldEntry& entry, const PayloadPlan& plan, FileSystem& files,
+                    StreamSplicer* splicer, ArchiveWriter* archive, CopyBuffer* buffer,
+                    Reporter& reporter) {
+  EntryHeader header = entry.header;
+  header.typeId = entry.registryIndex;
+  header.size = static_cast<uint32_t>(plan.size()) + kEntryOverhead;
+  if (!archive->AppendCopiedEntry(header).ok()) return false;
+  for (const PayloadPiece& piece : plan.pieces()) {
+    if (piece.source == PayloadPiece::Source::kArchive) {
+      if (!splicer->Copy(piece.begin, piece.end).ok()) {
+        reporter.Stopped("Unable to read sds data stream!\n");
+        return false;
+      }
+    } else if (piece.source == PayloadPiece::Source::kBytes) {
+      if (!archive->stream()
+               ->Write(piece.bytes.data(), static_cast<uint32_t>(piece.bytes.size()))
+               .ok()) {
+        return false;
+      }
+    } else {
+      File file;
+      if (!file.Open(files, piece.file, "rb")) {
+        reporter.Stopped("Unable to open file \"%s\"!\n", piece.file);
+        return false;
+      }
+      if (CopyFromFile(static_cast<uint32_t>(piece.fileSize), &file, archive->stream(), buffer) !=
+          CopyResult::kComplete) {
+        reporter.Stopped("Unable to read file \"%s\"!\n", piece.file);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteEditedStream(const Settings& settings, FileSystem& files, StreamSplicer* splicer,
+                       const std::vector<OldEntry>& entries,
+                       const std::vector<ResourceChange>& changes,
+                       const std::vector<PayloadPlan>& plans, ArchiveWriter* archive,
+                       CopyBuffer* buffer, Reporter& reporter) {
+  // Entries that stay as they are, one after the other, are copied as one
+  // range, so that a stored chunk across the boundary between two of them
+  // is copied too.
+  uint32_t keptFrom = 0, keptTo = 0;
+  auto copyKept = [&] {
+    if (keptFrom == keptTo || splicer->Copy(keptFrom, keptTo).ok()) {
+      keptFrom = keptTo;
+      return true;
+    }
+    reporter.Stopped("Unable to read sds data stream!\n");
+    return false;
+  };
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const OldEntry& entry = entries[i];
+    if (!changes[i].removed && !changes[i].rewritten()) {
+      if (keptFrom == keptTo) keptFrom = entry.start;
+      keptTo = entry.end();
+      archive->CountCopiedEntry(entry.header.memory);
+      continue;
+    }
+    if (!copyKept()) return false;
+    if (changes[i].rewritten() &&
+        !WriteRewritten(entry, plans[i], files, splicer, archive, buffer, reporter)) {
+      return false;
+    }
+  }
+  if (!copyKept()) return false;
+  const std::string noFolder;
+  BuildContext context = {*archive, *buffer, reporter, noFolder, files};
+  for (const ResourceEdit& edit : settings.edits) {
+    if (edit.kind != ResourceEdit::Kind::kAdd) continue;
+    ResourceDefinition definition;
+    definition.type = LookupType(edit.type);
+    definition.name = edit.name;
+    definition.path = edit.file;
+    definition.flags = settings.rawProcessing ? kRawFlag : 0;
+    if (!BuildResource(context, definition, /*correct=*/true)) return false;
+  }
+  return true;
+}
+
+uint64_t EditedStreamBytes(const Settings& settings, FileSystem& files,
+                           const std::vector<OldEntry>& entries,
+                           const std::vector<ResourceChange>& changes,
+                           const std::vector<PayloadPlan>& plans) {
+  uint64_t total = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (changes[i].removed) continue;
+    if (!changes[i].rewritten()) {
+      total += entries[i].header.size;
+      continue;
+    }
+    for (const PayloadPiece& piece : plans[i].pieces()) {
+      if (piece.source != PayloadPiece::Source::kBytes) total += piece.size();
+    }
+  }
+  for (const ResourceEdit& edit : settings.edits) {
+    if (edit.kind == ResourceEdit::Kind::kAdd) total += files.RegularFileSize(edit.file);
+  }
+  return total;
+}
+
+}  // namespace morvane

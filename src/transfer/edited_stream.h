@@ -1,0 +1,41 @@
+// The data stream of an archive that `u` changed: each old entry copied as
+// it is stored (entries that stay, one after the other, as one range),
+// left out, or written again from the pieces of its planned payload, then
+// the added resources, built as `c` builds them.
+#ifndef MORVANE_TRANSFER_EDITED_STREAM_H_
+#define MORVANE_TRANSFER_EDITED_STREAM_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "archive/archive_writer.h"
+#include "archive/stream_splicer.h"
+#include "platform/file_system.h"
+#include "report/reporter.h"
+#include "resources/copy.h"
+#include "settings/settings.h"
+#include "transfer/archive_contents.h"
+#include "transfer/payload_forms.h"
+#include "transfer/payload_plan.h"
+
+namespace morvane {
+
+// Writes the data stream of the result into `archive`, reading the old one
+// through `splicer`; `changes` and `plans` hold one element per entry.
+// False after a message.
+[[nodiscard]] bool WriteEditedStream(const Settings& settings, FileSystem& files,
+                                     StreamSplicer* splicer, const std::vector<OldEntry>& entries,
+                                     const std::vector<ResourceChange>& changes,
+                                     const std::vector<PayloadPlan>& plans, ArchiveWriter* archive,
+                                     CopyBuffer* buffer, Reporter& reporter);
+
+// The bytes the result is made of, for the progress line: the old ones it
+// keeps and those of the edit files.
+uint64_t EditedStreamBytes(const Settings& settings, FileSystem& files,
+                           const std::vector<OldEntry>& entries,
+                           const std::vector<ResourceChange>& changes,
+                           const std::vector<PayloadPlan>& plans);
+
+}  // namespace morvane
+
+#endif  // MORVANE_TRANSFER_EDITED_STREAM_H_
