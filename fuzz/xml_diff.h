@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,6 +47,39 @@ inline bool HasBrokenUtf8(const std::string& text) {
   return false;
 }
 
+// Whether `declaration` is "<?xml", blank-separated name="value" (or
+// 'value') pairs without '<' or '>' in the values, blanks and "?>". Read
+// by hand: a regular expression of the library recurses per character and
+// overflows the stack on a long declaration.
+inline bool IsPlainDeclaration(const std::string& declaration) {
+  auto blank = [&declaration](size_t at) {
+    return at < declaration.size() && isspace(static_cast<unsigned char>(declaration[at]));
+  };
+  if (declaration.compare(0, 5, "<?xml") != 0) return false;
+  size_t at = 5;
+  for (;;) {
+    size_t start = at;
+    while (blank(at)) ++at;
+    if (declaration.compare(at, std::string::npos, "?>") == 0) return true;
+    if (at == start) return false;  // a pair must follow a blank
+    size_t name = at;
+    while (at < declaration.size() && isalpha(static_cast<unsigned char>(declaration[at]))) ++at;
+    if (at == name) return false;
+    while (blank(at)) ++at;
+    if (at >= declaration.size() || declaration[at] != '=') return false;
+    ++at;
+    while (blank(at)) ++at;
+    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) {
+      return false;
+    }
+    size_t close = declaration.find(declaration[at], at + 1);
+    if (close == std::string::npos || declaration.find_first_of("<>", at + 1) < close) {
+      return false;
+    }
+    at = close + 1;
+  }
+}
+
 // What the tool's reader reads differently on purpose somewhere in `text`:
 // references in a text that is not UTF-8 become UTF-8, ISO-8859-1 is
 // converted, and broken UTF-8 is read byte by byte.
@@ -68,14 +100,12 @@ inline bool HasDeliberateDifference(const std::string& text) {
   // reader skips it: other than blank-separated name="value" pairs, or
   // one that stands anywhere but at the start (a node to the library,
   // none to the tool's reader).
-  static const std::regex kDeclaration(
-      "<\\?xml(\\s+[A-Za-z]+\\s*=\\s*(\"[^\"<>]*\"|'[^'<>]*'))*\\s*\\?>");
   for (size_t at = text.find("<?xml"); at != std::string::npos; at = text.find("<?xml", at + 1)) {
     size_t end = text.find("?>", at);
     size_t first = text.find_first_not_of(" \t\r\n");
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) first = text.find_first_not_of(" \t\r\n", 3);
     if (end == std::string::npos || at != first ||
-        !std::regex_match(text.begin() + at, text.begin() + end + 2, kDeclaration)) {
+        !IsPlainDeclaration(text.substr(at, end + 2 - at))) {
       return true;
     }
   }
@@ -92,6 +122,25 @@ inline bool HasDeliberateDifference(const std::string& text) {
     unsigned char u = static_cast<unsigned char>(c);
     if (inTag && ((u < 0x20 && c != ' ' && c != '\t' && c != '\n' && c != '\r') || u == 0x7F)) {
       return true;
+    }
+  }
+  // An attribute value without quotes: the classic library reads it up to
+  // a blank or the tag's end, the tool's reader refuses it (XML has none).
+  char quote = 0;
+  inTag = false;
+  for (size_t at = 0; at < text.size(); ++at) {
+    char c = text[at];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '<') {
+      inTag = true;
+    } else if (c == '>') {
+      inTag = false;
+    } else if (inTag && (c == '"' || c == '\'')) {
+      quote = c;
+    } else if (inTag && c == '=') {
+      size_t value = text.find_first_not_of(" \t\r\n", at + 1);
+      if (value == std::string::npos || (text[value] != '"' && text[value] != '\'')) return true;
     }
   }
   // Markup the classic library reads as an unknown node up to its first

@@ -340,26 +340,48 @@ TEST(HostileStreamMapMemoryTest, EightyMegabytesOfEmptyElementsAreRefusedAtOnce)
   printf("peak %ld kB refusing 80 MB of empty elements\n", refused.peakResidentKb);
 }
 
-// A million plain records make an archive within the same bound.
+// A million plain records make an archive within the same bound: records
+// of a source file each, and records that name no file (empty scripts).
+// Under Wine every file opened costs the emulator's server some round trips
+// (about 2.5 ms a file on a loaded machine, most of an hour for a million),
+// so there only the records without a file run: the map, the descriptor
+// and the archive are as large.
 TEST(HostileStreamMapMemoryTest, AMillionRecordsAreReadWithinTheBound) {
 #ifdef MORVANE_SANITIZED
   GTEST_SKIP() << "the sanitizers' program takes many times the memory and time of the tool's";
 #endif
-  MORVANE_SKIP_ON_WINDOWS("under Wine a million records take longer than a run may");
+#ifdef _WIN32
+  const bool opensFilesQuickly = false;
+#else
+  const bool opensFilesQuickly = true;
+#endif
+  const struct {
+    const char* what;
+    const char* record;
+    bool opensFile;
+  } cases[] = {
+      {"a file each", "<Resource><Type>XML</Type><Path>a.bin</Path></Resource>\n", true},
+      {"no file", "<Resource><Type>Script</Type><Name>s</Name></Resource>\n", false},
+  };
   TempDir dir;
   WriteFile(dir / "a.bin", std::string("payload"));
   const size_t kRecords = 1000000;
-  WriteLargeMap(dir / "million.xml", "<StreamMap>\n",
-                "<Resource><Type>XML</Type><Path>a.bin</Path></Resource>\n", kRecords,
-                "</StreamMap>\n");
-  ToolResult created = RunTool({"c", "-o", "million.sds", "million.xml"}, dir.path());
-  EXPECT_EQ(created.exitCode, 0) << created.out;
-  EXPECT_EQ(created.out, kBanner);
-  ToolResult listed = RunTool({"l", "-q", "million.sds"}, dir.path());
-  EXPECT_NE(listed.out.find("# Entries: 1000000\n"), std::string::npos) << listed.out;
-  if (created.peakResidentKb == 0) GTEST_SKIP() << "the system reports no peak memory of the run";
-  EXPECT_LT(created.peakResidentKb, kMapMemoryBoundKb);
-  printf("peak %ld kB for a million records\n", created.peakResidentKb);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.opensFile && !opensFilesQuickly) continue;
+    WriteLargeMap(dir / "million.xml", "<StreamMap>\n", c.record, kRecords, "</StreamMap>\n");
+    ToolResult created = RunTool({"c", "-o", "million.sds", "million.xml"}, dir.path());
+    EXPECT_EQ(created.exitCode, 0) << created.out;
+    EXPECT_EQ(created.out, kBanner);
+    ToolResult listed = RunTool({"l", "-q", "million.sds"}, dir.path());
+    EXPECT_NE(listed.out.find("# Entries: 1000000\n"), std::string::npos) << listed.out;
+    if (created.peakResidentKb == 0) {
+      printf("the system reports no peak memory of the run\n");
+      continue;
+    }
+    EXPECT_LT(created.peakResidentKb, kMapMemoryBoundKb);
+    printf("peak %ld kB for a million records of %s\n", created.peakResidentKb, c.what);
+  }
 }
 
 }  // namespace
