@@ -74,6 +74,21 @@ bool HasDeclaration(std::string_view text) {
   return false;
 }
 
+// The node after `node` in document order within the subtree of `top`,
+// none past its last one, without recursion; `depth` follows it. With
+// `enter` false the children of `node` are passed over.
+pugi::xml_node NextInSubtree(pugi::xml_node node, pugi::xml_node top, bool enter, uint32_t* depth) {
+  if (enter && node.first_child()) {
+    ++*depth;
+    return node.first_child();
+  }
+  while (node != top && !node.next_sibling()) {
+    node = node.parent();
+    --*depth;
+  }
+  return node == top ? pugi::xml_node() : node.next_sibling();
+}
+
 bool IsRoot(pugi::xml_node node, const char* rootName) {
   return node.type() == pugi::node_element && strcmp(node.name(), rootName) == 0;
 }
@@ -273,12 +288,10 @@ void XmlChildReader::CheckBounds() {
     const char* reason = nullptr;
     size_t at = starts_[i];
     uint64_t units = Counted(child) ? 1 : 0;
-    // Every node of the child, in document order, without recursion.
-    pugi::xml_node node = child;
     uint32_t depth = 2;
     bool broken = false;
     uint64_t made = 0;
-    while (reason == nullptr) {
+    for (pugi::xml_node node = child; node; node = NextInSubtree(node, child, true, &depth)) {
       ++made;
       if (node.type() == pugi::node_pcdata && !broken) broken = HasBrokenXmlReference(node.value());
       if (node.type() == pugi::node_element) {
@@ -297,17 +310,6 @@ void XmlChildReader::CheckBounds() {
           ++units;
         }
       }
-      if (node.first_child()) {
-        node = node.first_child();
-        ++depth;
-        continue;
-      }
-      while (node != child && !node.next_sibling()) {
-        node = node.parent();
-        --depth;
-      }
-      if (node == child) break;
-      node = node.next_sibling();
     }
     if (reason == nullptr) {
       ceiling_.Add(text_.data() + ceilingEnd_, ends_[i] - std::min(ceilingEnd_, ends_[i]));
@@ -343,9 +345,11 @@ void XmlChildReader::CheckBounds() {
 bool XmlChildReader::RefusedWhileCut(pugi::xml_node child, size_t end) {
   uint64_t made = 0;
   uint64_t units = Counted(child) ? 1 : 0;
-  pugi::xml_node node = child;
   uint32_t depth = 2;
-  for (;;) {
+  // Below the deepest level allowed nothing is looked at: the element there
+  // is refused.
+  for (pugi::xml_node node = child; node;
+       node = NextInSubtree(node, child, depth <= kMaxXmlDepth, &depth)) {
     uint64_t attributes = AttributeCount(node);
     if (node.type() == pugi::node_element &&
         (depth > kMaxXmlDepth || attributes > kMaxXmlAttributes)) {
@@ -360,17 +364,6 @@ bool XmlChildReader::RefusedWhileCut(pugi::xml_node child, size_t end) {
         strcmp(node.name(), allowance_.countedGrandchild) == 0) {
       ++units;
     }
-    if (node.first_child() && depth <= kMaxXmlDepth) {
-      node = node.first_child();
-      ++depth;
-      continue;
-    }
-    while (node != child && !node.next_sibling()) {
-      node = node.parent();
-      --depth;
-    }
-    if (node == child) break;
-    node = node.next_sibling();
   }
   uint64_t nodes = nodesMade_ + made;
   if (!allowance_.countMade) {
