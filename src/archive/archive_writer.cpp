@@ -1,5 +1,6 @@
 #include "archive/archive_writer.h"
 
+#include <new>
 #include <utility>
 
 #include "archive/byte_order.h"
@@ -40,6 +41,12 @@ Status ArchiveWriter::Create(FileSystem& files, const char* path, uint32_t typeC
       ChunkWriter::Start(file->writable(), maxCompressionRatio, deflateLevel_, threads, faults_);
   if (!chunks.ok()) return chunks.status();
   chunks_ = std::move(chunks).value();
+  entriesCopied_ = 0;
+  reusedChunks_ = 0;
+  if (earlier_ != nullptr && earlier_->blockSize() == kWriterBlockSize) {
+    reuser_.reset(new (std::nothrow) ChunkReuser(earlier_, chunks_.get()));
+    if (!reuser_) return Status::OutOfMemory();
+  }
   return Status::Ok();
 }
 
@@ -51,7 +58,11 @@ Status ArchiveWriter::WriteEntry(const EntryHeader& entry) {
   uint8_t bytes[kEntryHeaderSize + 4];
   EncodeEntryHeader(entry, bytes);
   StoreU32(bytes + kEntryHeaderSize, Fnv1Hash(bytes, kEntryHeaderSize));
-  return chunks_->Write(bytes, sizeof(bytes));
+  return stream()->Write(bytes, sizeof(bytes));
+}
+
+Status ArchiveWriter::BeginEntry(std::optional<uint32_t> earlierStart) {
+  return reuser_ ? reuser_->BeginEntry(earlierStart) : Status::Ok();
 }
 
 Status ArchiveWriter::AppendEntry(uint32_t registryIndex, const uint32_t memory[4],
@@ -68,6 +79,8 @@ Status ArchiveWriter::AppendEntry(uint32_t registryIndex, const uint32_t memory[
   entry.size = payloadSize + kEntryOverhead;
   entry.version = static_cast<uint16_t>(ResourceTypeRegistry[registryIndex].version);
   for (int i = 0; i < 4; ++i) entry.memory[i] = memory[i];
+  Status begun = BeginEntry(reuser_ ? earlier_->TakeEntry(registryIndex, name) : std::nullopt);
+  if (!begun.ok()) return begun;
   Status written = WriteEntry(entry);
   if (!written.ok()) return written;
   if (!descriptor_.AddResourceInfo(ResourceTypeRegistry[registryIndex].name, name, memory)) {
@@ -83,6 +96,13 @@ Status ArchiveWriter::AppendCopiedEntry(const EntryHeader& entry) {
   header_.resourceCount += 1;
   EntryHeader copied = entry;
   copied.typeId = typeMap_[entry.typeId];
+  std::optional<uint32_t> earlierStart;
+  if (reuser_ && entriesCopied_ < copiedEntries_) {
+    earlierStart = earlier_->EntryFromEnd(entry.typeId, copiedEntries_ - 1 - entriesCopied_);
+  }
+  ++entriesCopied_;
+  Status begun = BeginEntry(earlierStart);
+  if (!begun.ok()) return begun;
   return WriteEntry(copied);
 }
 
@@ -101,7 +121,10 @@ Status ArchiveWriter::EndStream(bool writeDescriptor) {
   if (!chunks_ || finished_) return Status::Invalid("no archive is being written");
   // Whatever happens below, the stream is not ended a second time; its
   // worker threads are done, and it goes before the file it wrote to.
-  Status ended = chunks_->Finish();
+  Status ended = reuser_ ? reuser_->Finish() : Status::Ok();
+  if (ended.ok()) ended = chunks_->Finish();
+  if (reuser_) reusedChunks_ = reuser_->copiedChunks();
+  reuser_.reset();
   chunks_.reset();
   if (!ended.ok()) return ended;
   // The chunk writer keeps the data stream below 4 GiB; a descriptor offset
@@ -133,6 +156,7 @@ Status ArchiveWriter::Flush() {
 
 Status ArchiveWriter::Commit() {
   bool complete = finished_ && output_.is_open();
+  reuser_.reset();
   chunks_.reset();
   bool committed = complete && output_.Commit();
   Abandon();
@@ -142,6 +166,7 @@ Status ArchiveWriter::Commit() {
 
 void ArchiveWriter::Abandon() {
   finished_ = false;
+  reuser_.reset();
   chunks_.reset();
   descriptor_.Clear();
   typeMap_.clear();

@@ -7,11 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "archive/chunk_reuser.h"
 #include "archive/chunk_writer.h"
 #include "archive/deflater.h"
+#include "archive/earlier_archive.h"
 #include "archive/entry.h"
 #include "archive/fault_listener.h"
 #include "archive/header.h"
@@ -41,6 +44,21 @@ class ArchiveWriter {
   // How the chunks of archives created from now on are deflated: by zlib at
   // level 9 (kZlibDeflate, the default) or by libdeflate at `level`.
   void SetDeflateLevel(int level) { deflateLevel_ = level; }
+
+  // Archives created from now on copy the stored chunks of `earlier`
+  // wherever their data stream runs equal to its own (see ChunkReuser),
+  // when it has the writer's block size; their bytes stay what they would
+  // be without it. Each entry is lined up with the first untaken entry of
+  // `earlier` of the same type and name; an entry copied without a name
+  // (AppendCopiedEntry) with the one as far from the end, `copiedEntries`
+  // being how many of them the archive gets. nullptr: none. `earlier`
+  // outlives the archive's Finish.
+  void ReuseChunksOf(EarlierArchive* earlier, uint32_t copiedEntries = 0) {
+    earlier_ = earlier;
+    copiedEntries_ = copiedEntries;
+  }
+  // How many stored chunks of the earlier archive the last one copied.
+  uint64_t reusedChunks() const { return reusedChunks_; }
 
   // Starts a new archive for `path` of `files` holding the `typeCount` registry
   // indices of `types` (each once), abandoning any archive started before.
@@ -77,9 +95,12 @@ class ArchiveWriter {
   bool PrintAppendedEntries(std::string* text) const { return descriptor_.PrintEntries(text); }
 
   // The data stream, between Create and Finish.
-  StreamWriter* stream() const { return chunks_.get(); }
+  StreamWriter* stream() const {
+    return reuser_ ? static_cast<StreamWriter*>(reuser_.get()) : chunks_.get();
+  }
   // The same stream as its chunks, for chunks copied as another archive
-  // holds them (ChunkWriter::AppendRawChunk).
+  // holds them (ChunkWriter::AppendRawChunk); not while chunks of an
+  // earlier archive are reused.
   ChunkWriter* chunks() const { return chunks_.get(); }
 
   // Ends the archive: last chunk, end marker, header body, then the
@@ -108,6 +129,7 @@ class ArchiveWriter {
  private:
   Status EndStream(bool writeDescriptor);
   Status WriteEntry(const EntryHeader& entry);
+  Status BeginEntry(std::optional<uint32_t> earlierStart);
 
   FaultListener* faults_;
   unsigned threads_ = 0;
@@ -117,6 +139,11 @@ class ArchiveWriter {
   std::vector<uint32_t> typeMap_;  // registry index → archive type id, or kNoType
   DescriptorBuilder descriptor_;
   std::unique_ptr<ChunkWriter> chunks_;
+  EarlierArchive* earlier_ = nullptr;
+  uint32_t copiedEntries_ = 0;
+  uint32_t entriesCopied_ = 0;           // AppendCopiedEntry so far
+  std::unique_ptr<ChunkReuser> reuser_;  // in front of chunks_ while earlier_ is used
+  uint64_t reusedChunks_ = 0;
   bool finished_ = false;  // Finish completed: the archive may be committed
 };
 

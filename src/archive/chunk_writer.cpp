@@ -123,6 +123,11 @@ Status ChunkWriter::AppendRawChunk(const RawChunk& chunk) {
   return Status::Ok();
 }
 
+Status ChunkWriter::EndChunk() {
+  if (!failure_.ok()) return failure_;
+  return cursor_ > 0 ? EmitChunk(/*store=*/false) : Status::Ok();
+}
+
 Status ChunkWriter::Finish() {
   if (!failure_.ok()) return failure_;
   Status last = EmitChunk(/*store=*/false);

@@ -47,6 +47,12 @@ class ChunkWriter final : public StreamWriter {
   // for anything but one whole chunk with data of at most a block.
   [[nodiscard]] Status AppendRawChunk(const RawChunk& chunk);
 
+  // Ends the chunk being filled here, shorter than a block: the bytes
+  // taken since the last chunk become a chunk of their own. Nothing when
+  // there are none, so no empty chunk (the end marker) appears inside the
+  // stream.
+  [[nodiscard]] Status EndChunk();
+
   // Ends the stream: the bytes taken since the last full chunk as one last
   // chunk (an empty one, as archives have always had it, when there are
   // none), then the end marker, after every chunk before them. Nothing is

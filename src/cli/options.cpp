@@ -22,6 +22,7 @@ constexpr char kUsageBody[] =
     "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
     "chunk compression\n"
     "-z <level> - Compress chunks with libdeflate at level 1 to 12 (faster, not byte-identical)\n"
+    "-u <sds file> - Copy the unchanged chunks of an earlier sds file\n"
     "\nUpdate:\n-w <name|#N> <file> - Replace content of resource\n"
     "-a <restype> <name> <file> - Add resource\n-d <name|#N> - Remove resource\n"
     "\nOutput:\n-o <path/file> - Specify output path/file\n"
@@ -53,8 +54,9 @@ bool AnswerQuestion(int argc, char** argv, Reporter& reporter) {
 
 namespace {
 
-bool TakesValue(char letter) {
-  return letter == 'c' || letter == 'f' || letter == 'm' || letter == 'o' || letter == 'z';
+bool TakesValue(const Settings& settings, char letter) {
+  return letter == 'c' || letter == 'f' || letter == 'm' || letter == 'o' || letter == 'z' ||
+         (settings.creating && letter == 'u');
 }
 
 // A level of -z: the whole value a number from 1 to 12.
@@ -141,7 +143,7 @@ bool ParseOptions(char** arguments, Settings* settings, Reporter& reporter) {
       continue;
     }
     const char* value = nullptr;
-    if (TakesValue(letter)) {
+    if (TakesValue(*settings, letter)) {
       value = argument[1];
       if (value == nullptr) {
         reporter.Stopped("Option -%c needs a value!\n", letter);
@@ -174,6 +176,13 @@ bool ParseOptions(char** arguments, Settings* settings, Reporter& reporter) {
         break;
       case 's':
         settings->splitStreams = false;
+        break;
+      case 'u':
+        if (!settings->creating) {
+          reporter.Stopped("Unknown option %c!", letter);
+          return false;
+        }
+        settings->earlierArchive = value;
         break;
       case 'z':
         if (!ParseDeflateLevel(value, &settings->deflateLevel)) {

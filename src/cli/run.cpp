@@ -25,6 +25,7 @@ Outcome RunOperation(int argc, char** argv, FileSystem& files, Reporter& reporte
   }
   Settings settings;
   settings.updating = operation == 'u';
+  settings.creating = operation == 'c';
   if (ParseOptions(argv + 2, &settings, reporter)) {
     if (operation == 'u') {
       UpdateArchive(settings, files, reporter);

@@ -39,6 +39,10 @@ struct Settings {
   // `u`: the operation takes -w, -a and -d, whose edits run in this order.
   bool updating = false;
   std::vector<ResourceEdit> edits;
+  // `c`: the operation takes -u, an earlier archive whose stored chunks
+  // the new one copies wherever its data stream runs equal.
+  bool creating = false;
+  const char* earlierArchive = nullptr;
 };
 
 }  // namespace morvane

@@ -1,12 +1,14 @@
 #include "transfer/build_archive.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "archive/archive_writer.h"
+#include "archive/earlier_archive.h"
 #include "archive/fault_listener.h"
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -70,36 +72,42 @@ std::string MapFolder(FileSystem& files, const char* inputPath,
   return files.IsFolder(resolved) ? resolved : std::string();
 }
 
-// Creating the archive truncates the output file before any input is read,
-// so an output that is one of the inputs (compared by device and inode, not
-// by name) is refused first. True, after the message, when `input` (found
-// at `path`) is the existing output file.
-bool IsOwnInput(const Settings& settings, FileSystem& files, const FileIdentity& output,
-                const char* input, const std::string& path, Reporter& reporter) {
+// A file that must not be one of the inputs: the output, which creating
+// the archive truncates before any input is read, or the earlier archive
+// of -u, which is read while they are. Compared by identity (device and
+// inode), not by name.
+struct GuardedFile {
   FileIdentity identity;
-  if (!files.GetFileIdentity(path, &identity) || !(identity == output)) return false;
-  reporter.Stopped("Refusing to create sds file \"%s\": it is the input \"%s\"!\n",
-                   settings.outputPath, input);
+  const char* refusal;  // the message, with the guarded path and the input
+  const char* path;
+};
+
+// True, after the message, when `input` (found at `path`) is `guarded`.
+bool IsOwnInput(FileSystem& files, const GuardedFile& guarded, const char* input,
+                const std::string& path, Reporter& reporter) {
+  FileIdentity identity;
+  if (!files.GetFileIdentity(path, &identity) || !(identity == guarded.identity)) return false;
+  reporter.Stopped(guarded.refusal, guarded.path, input);
   return true;
 }
 
 // IsOwnInput for every source file the map's records name, looked up as
 // the builders will: from the map's folder.
-bool MapNamesOutput(const Settings& settings, FileSystem& files, const StreamMapReader& map,
-                    const std::string& mapFolder, const FileIdentity& output, Reporter& reporter) {
+bool MapNamesGuarded(FileSystem& files, const StreamMapReader& map, const std::string& mapFolder,
+                     const GuardedFile& guarded, Reporter& reporter) {
   StreamMapReader walk = map.Fork();
   ResourceDefinition definition;
   for (;;) {
     StreamMapReader::Step step = walk.Next(&definition);
     if (step == StreamMapReader::Step::kEnd || step == StreamMapReader::Step::kFailed) break;
     if (definition.path != nullptr &&
-        IsOwnInput(settings, files, output, definition.path,
+        IsOwnInput(files, guarded, definition.path,
                    PathInFolder(mapFolder, NativePath(definition.path)), reporter)) {
       return true;
     }
     for (const ScriptEntry& script : definition.scripts) {
-      if (IsOwnInput(settings, files, output, script.path,
-                     PathInFolder(mapFolder, NativePath(script.path)), reporter)) {
+      if (IsOwnInput(files, guarded, script.path, PathInFolder(mapFolder, NativePath(script.path)),
+                     reporter)) {
         return true;
       }
     }
@@ -107,15 +115,54 @@ bool MapNamesOutput(const Settings& settings, FileSystem& files, const StreamMap
   return false;
 }
 
-// Whether the output is the stream map or a file that the map names.
-bool OutputIsMapInput(const Settings& settings, FileSystem& files, const StreamMapReader& map,
-                      const std::string& mapFolder, Reporter& reporter) {
-  FileIdentity output;
-  if (!files.GetFileIdentity(settings.outputPath, &output)) return false;
-  if (IsOwnInput(settings, files, output, settings.inputPath, settings.inputPath, reporter)) {
-    return true;
+constexpr const char kOutputIsInput[] =
+    "Refusing to create sds file \"%s\": it is the input \"%s\"!\n";
+constexpr const char kEarlierIsInput[] =
+    "Refusing to build over sds file \"%s\": it is the input \"%s\"!\n";
+
+// The guarded files of the run that exist: the output, and the earlier
+// archive of -u.
+std::vector<GuardedFile> GuardedFiles(const Settings& settings, FileSystem& files) {
+  std::vector<GuardedFile> guarded;
+  GuardedFile output = {FileIdentity(), kOutputIsInput, settings.outputPath};
+  if (files.GetFileIdentity(settings.outputPath, &output.identity)) guarded.push_back(output);
+  if (settings.earlierArchive != nullptr) {
+    GuardedFile earlier = {FileIdentity(), kEarlierIsInput, settings.earlierArchive};
+    if (files.GetFileIdentity(settings.earlierArchive, &earlier.identity)) {
+      guarded.push_back(earlier);
+    }
   }
-  return MapNamesOutput(settings, files, map, mapFolder, output, reporter);
+  return guarded;
+}
+
+// Whether a guarded file is the stream map or a file that the map names.
+bool GuardedIsMapInput(const Settings& settings, FileSystem& files, const StreamMapReader& map,
+                       const std::string& mapFolder, Reporter& reporter) {
+  for (const GuardedFile& guarded : GuardedFiles(settings, files)) {
+    if (IsOwnInput(files, guarded, settings.inputPath, settings.inputPath, reporter) ||
+        MapNamesGuarded(files, map, mapFolder, guarded, reporter)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Opens the earlier archive of -u before anything is written; nullptr in
+// `*earlier` without -u. False after the message when it is no whole
+// archive.
+bool OpenEarlier(const Settings& settings, FileSystem& files,
+                 std::unique_ptr<EarlierArchive>* earlier, Reporter& reporter) {
+  if (settings.earlierArchive == nullptr) return true;
+  Result<std::unique_ptr<EarlierArchive>> opened =
+      EarlierArchive::Open(files, settings.earlierArchive);
+  if (!opened.ok()) {
+    reporter.Stopped(
+        "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
+        settings.earlierArchive);
+    return false;
+  }
+  *earlier = std::move(opened).value();
+  return true;
 }
 
 // A map that cannot be read whole stops the creation before it starts.
@@ -149,9 +196,12 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
     reporter.Stopped("Unknown resource type %s!\n", unknownType->c_str());
     return;
   }
-  if (OutputIsMapInput(settings, files, map, mapFolder, reporter)) return;
+  if (GuardedIsMapInput(settings, files, map, mapFolder, reporter)) return;
+  std::unique_ptr<EarlierArchive> earlier;
+  if (!OpenEarlier(settings, files, &earlier, reporter)) return;
   StoppingFaults failures(reporter);
   ArchiveWriter archive(&failures);
+  archive.ReuseChunksOf(earlier.get());
   if (!CreateOutput(settings, files, types, &archive, reporter)) return;
   CopyBuffer buffer;
   bool complete = true;
@@ -183,7 +233,11 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
       }
     }
   }
-  EndArchive(settings, &archive, archive.Finish().ok(), complete, reporter);
+  bool finished = archive.Finish().ok();
+  // The earlier archive may be the output, which it must not hold open
+  // when the new one takes its place.
+  earlier.reset();
+  EndArchive(settings, &archive, finished, complete, reporter);
 }
 
 void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& reporter) {
@@ -192,15 +246,17 @@ void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& report
     reporter.Stopped("Unable to open sds dump \"%s\"!", settings.inputPath);
     return;
   }
-  FileIdentity output;
-  if (files.GetFileIdentity(settings.outputPath, &output) &&
-      IsOwnInput(settings, files, output, settings.inputPath, settings.inputPath, reporter)) {
-    return;
+  for (const GuardedFile& guarded : GuardedFiles(settings, files)) {
+    if (IsOwnInput(files, guarded, settings.inputPath, settings.inputPath, reporter)) return;
   }
   std::vector<uint32_t> types;
-  if (!CollectDumpTypes(&dump, settings.inputPath, &types, reporter)) return;
+  uint32_t records = 0;
+  if (!CollectDumpTypes(&dump, settings.inputPath, &types, reporter, &records)) return;
+  std::unique_ptr<EarlierArchive> earlier;
+  if (!OpenEarlier(settings, files, &earlier, reporter)) return;
   StoppingFaults failures(reporter);
   ArchiveWriter archive(&failures);
+  archive.ReuseChunksOf(earlier.get(), records);
   if (!CreateOutput(settings, files, types, &archive, reporter)) return;
   CopyBuffer buffer;
   if (!buffer.Allocate()) {
@@ -219,6 +275,7 @@ void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& report
   // The dump's own descriptor bytes take the place of the new descriptor.
   bool finished =
       archive.FinishForDescriptor().ok() && CopyDumpDescriptor(&dump, &archive, &buffer).ok();
+  earlier.reset();
   EndArchive(settings, &archive, finished, true, reporter);
 }
 

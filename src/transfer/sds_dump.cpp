@@ -60,8 +60,9 @@ bool WriteDumpEnd(File* dump, const ArchiveReader& archive) {
 }
 
 bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types,
-                      Reporter& reporter) {
+                      Reporter& reporter, uint32_t* records) {
   types->clear();
+  if (records != nullptr) *records = 0;
   bool seen[kResourceTypeCount] = {};
   int64_t dumpSize = dump->Size();
   if (dumpSize < 0 || !dump->Seek(0, File::kFromStart)) {
@@ -72,6 +73,7 @@ bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* t
     EntryHeader entry;
     RecordKind kind = ReadRecordHeader(dump, dumpPath, &entry, reporter);
     if (kind != RecordKind::kResource) return kind == RecordKind::kEnd;
+    if (records != nullptr) ++*records;
     if (!seen[entry.typeId]) {
       seen[entry.typeId] = true;
       types->push_back(entry.typeId);

@@ -28,11 +28,12 @@ namespace morvane {
 [[nodiscard]] bool WriteDumpEnd(File* dump, const ArchiveReader& archive);
 
 // Creation, first pass: the registry indices of the records in the order of
-// their first appearance. Checks every record header and that an end record
-// comes before the end of the file; false after a message naming
-// `dumpPath` when one does not, which refuses the dump.
+// their first appearance, and how many records there are (`records`, when
+// given). Checks every record header and that an end record comes before
+// the end of the file; false after a message naming `dumpPath` when one
+// does not, which refuses the dump.
 [[nodiscard]] bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types,
-                                    Reporter& reporter);
+                                    Reporter& reporter, uint32_t* records = nullptr);
 
 // Creation, second pass: copies every record from the start of the dump
 // into the archive's data stream, with the archive's type id and a new

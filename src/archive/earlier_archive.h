@@ -1,0 +1,88 @@
+// An archive built before, read so that a new archive of mostly the same
+// data stream can copy its stored chunks instead of deflating them again:
+// where each of its chunks lies in its data stream and in its file, and
+// where each of its entries starts, by type and name. It is only read.
+#ifndef MORVANE_ARCHIVE_EARLIER_ARCHIVE_H_
+#define MORVANE_ARCHIVE_EARLIER_ARCHIVE_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "archive/chunk_decoder.h"
+#include "archive/raw_chunk.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "platform/status.h"
+
+namespace morvane {
+
+class EarlierArchive {
+ public:
+  // Opens the archive at `path`, walks its entries and finds its chunks.
+  // NotFound when it cannot be opened; Corruption (or what the reader
+  // returned) when it is no whole archive.
+  static Result<std::unique_ptr<EarlierArchive>> Open(FileSystem& files, const char* path);
+
+  EarlierArchive(const EarlierArchive&) = delete;
+  EarlierArchive& operator=(const EarlierArchive&) = delete;
+
+  // The largest number of plain bytes one of its chunks holds.
+  uint32_t blockSize() const { return blockSize_; }
+
+  // Its chunks in stream order, each with its first plain byte's position;
+  // chunks of no plain bytes are left out.
+  struct Chunk {
+    uint32_t position = 0;
+    uint64_t fileOffset = 0;  // of its header
+    ChunkInfo info;
+    uint32_t end() const { return position + info.plainSize; }
+  };
+  size_t chunkCount() const { return chunks_.size(); }
+  const Chunk& chunk(size_t index) const { return chunks_[index]; }
+  // The index of the chunk that holds data-stream position `position`;
+  // chunkCount() past the last.
+  size_t ChunkHolding(uint32_t position) const;
+
+  // Reads chunk `index` as stored into `raw`, and its plain bytes into
+  // `plain` (of at least a block). Corruption when it cannot be read or
+  // does not inflate.
+  [[nodiscard]] Status Load(size_t index, RawChunk* raw, uint8_t* plain);
+
+  // Where the first entry of type `registryIndex` named `name` that was
+  // not taken before starts in its data stream; nothing when there is
+  // none.
+  std::optional<uint32_t> TakeEntry(uint32_t registryIndex, const char* name);
+  // Where the entry `fromEnd` places before its last starts, when it is of
+  // type `registryIndex`.
+  std::optional<uint32_t> EntryFromEnd(uint32_t registryIndex, uint32_t fromEnd) const;
+
+ private:
+  EarlierArchive() = default;
+  Status WalkEntries(FileSystem& files, const char* path, uint64_t* blockTableOffset);
+  Status FindChunks(uint64_t blockTableOffset);
+
+  struct Entry {
+    uint32_t start = 0;
+    uint32_t registryIndex = 0;
+  };
+  File file_;
+  uint32_t blockSize_ = 0;
+  std::vector<Chunk> chunks_;
+  std::vector<Entry> entries_;
+  // Type and name → the entries of that key in archive order, and how many
+  // of them are taken.
+  struct Named {
+    std::vector<uint32_t> starts;
+    size_t taken = 0;
+  };
+  std::unordered_map<std::string, Named> named_;
+  ChunkInflater inflater_;
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_ARCHIVE_EARLIER_ARCHIVE_H_
