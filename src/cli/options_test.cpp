@@ -34,6 +34,7 @@ const char kUsage[] =
     "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
     "chunk compression\n"
     "-z <level> - Compress chunks with libdeflate at level 1 to 12 (faster, not byte-identical)\n"
+    "-u <sds file> - Copy the unchanged chunks of an earlier sds file\n"
     "\nUpdate:\n-w <name|#N> <file> - Replace content of resource\n"
     "-a <restype> <name> <file> - Add resource\n-d <name|#N> - Remove resource\n"
     "\nOutput:\n-o <path/file> - Specify output path/file\n"
@@ -70,6 +71,7 @@ void ExpectSameSettings(const Settings& actual, const Settings& expected) {
   EXPECT_EQ(actual.quietMode, expected.quietMode);
   EXPECT_EQ(FloatBits(actual.maxCompressionRatio), FloatBits(expected.maxCompressionRatio));
   EXPECT_EQ(actual.deflateLevel, expected.deflateLevel);
+  EXPECT_EQ(Text(actual.earlierArchive), Text(expected.earlierArchive));
   for (uint32_t index = 0; index < kResourceTypeCount; ++index) {
     EXPECT_EQ(actual.activeFilter.TypeAccepted(index), expected.activeFilter.TypeAccepted(index))
         << ResourceTypeRegistry[index].name;
@@ -237,6 +239,33 @@ TEST(OptionsTest, ParseOptionsTable) {
   }
 }
 
+// -u names the earlier archive of `c`; to every other operation it is
+// unknown.
+TEST(OptionsTest, EarlierArchiveBelongsToCreation) {
+  const struct {
+    bool creating;
+    std::vector<const char*> args;
+    bool ok;
+    std::string output;
+    const char* earlier;
+  } cases[] = {
+      {true, {"-u", "old.sds", "-o", "new.sds", "Stream.xml"}, true, "", "old.sds"},
+      {true, {"-u", "-o", "Stream.xml"}, true, "", "-o"},
+      {true, {"-u"}, false, "Option -u needs a value!\n", nullptr},
+      {false, {"-u", "old.sds", "Stream.xml"}, false, "Unknown option u!", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+    std::vector<char*> args = ArgumentList(c.args);
+    Settings settings;
+    settings.creating = c.creating;
+    RecordingReporter reporter;
+    EXPECT_EQ(ParseOptions(args.data(), &settings, reporter), c.ok);
+    EXPECT_EQ(reporter.text(), c.output);
+    EXPECT_EQ(Text(settings.earlierArchive), Text(c.earlier));
+  }
+}
+
 TEST(OptionsTest, OptionWithoutItsValueStopsAtTheEndOfTheList) {
   // An argument beyond the terminator shows any read past the list.
   for (const char* option : {"-c", "-f", "-fi", "-m", "-o", "-z"}) {
@@ -282,7 +311,8 @@ TEST(OptionsTest, RunOperationOutputAndOutcome) {
       {{"morvane", "list"}, banner + kUsage, kStopped},
       // Options are not parsed for an unknown operation.
       {{"morvane", "x", "a.sds"}, banner + "Unknown operation x", kStopped},
-      {{"morvane", "c", "-w", "a", "b", "-o", "x.sds", "m.xml"}, banner + "Unknown option w!",
+      {{"morvane", "c", "-w", "a", "b", "-o", "x.sds", "m.xml"},
+       banner + "Unknown option w!",
        kStopped},
       {{"morvane", "e", "-a", "XML", "a", "b", "x.sds"}, banner + "Unknown option a!", kStopped},
       {{"morvane", "xl", "-q", "a.sds"}, banner + "Unknown operation x", kStopped},

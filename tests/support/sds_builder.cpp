@@ -74,8 +74,9 @@ Bytes StoredChunk(const Bytes& data) {
   return w.bytes();
 }
 
-static Bytes DeflatedChunkWith(const Bytes& data, uint32_t claimedSize, uint8_t flag) {
-  Bytes deflated = ZlibCompress(data);
+static Bytes DeflatedChunkWith(const Bytes& data, uint32_t claimedSize, uint8_t flag,
+                               int level = 9) {
+  Bytes deflated = ZlibCompress(data, level);
   ByteWriter w;
   w.U32(static_cast<uint32_t>(deflated.size() + 32)).U8(flag);
   w.U32(claimedSize).U32(32).U32(0x14000).U32(0x080F0001);
@@ -84,8 +85,8 @@ static Bytes DeflatedChunkWith(const Bytes& data, uint32_t claimedSize, uint8_t 
   return w.bytes();
 }
 
-Bytes DeflatedChunk(const Bytes& data, uint8_t compressedFlag) {
-  return DeflatedChunkWith(data, static_cast<uint32_t>(data.size()), compressedFlag);
+Bytes DeflatedChunk(const Bytes& data, uint8_t compressedFlag, int level) {
+  return DeflatedChunkWith(data, static_cast<uint32_t>(data.size()), compressedFlag, level);
 }
 
 Bytes DeflatedChunkClaiming(const Bytes& data, uint32_t claimedSize) {
@@ -141,7 +142,7 @@ Bytes SdsFixture::BlockTable() const {
   size_t step = blockSize == 0 ? data.size() : blockSize;
   for (size_t at = 0; at < data.size(); at += step) {
     Bytes piece(data.begin() + at, data.begin() + std::min(data.size(), at + step));
-    w.Raw(deflate ? DeflatedChunk(piece) : StoredChunk(piece));
+    w.Raw(deflate ? DeflatedChunk(piece, 1, deflateLevel) : StoredChunk(piece));
   }
   if (writerEnding && (data.empty() || data.size() % step == 0)) w.Raw(EndMarker());
   w.Raw(EndMarker());

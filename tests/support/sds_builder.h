@@ -37,8 +37,9 @@ Bytes ZlibCompress(const Bytes& data, int level = 9);
 // Chunk pieces of a block table.
 Bytes StreamHeader(uint32_t blockSize, uint8_t version = 4);
 Bytes StoredChunk(const Bytes& data);
-// A deflated chunk; `compressedFlag` is the header's second field.
-Bytes DeflatedChunk(const Bytes& data, uint8_t compressedFlag = 1);
+// A deflated chunk, by zlib at `level`; `compressedFlag` is the header's
+// second field.
+Bytes DeflatedChunk(const Bytes& data, uint8_t compressedFlag = 1, int level = 9);
 // A deflated chunk whose record claims `claimedSize` uncompressed bytes.
 Bytes DeflatedChunkClaiming(const Bytes& data, uint32_t claimedSize);
 Bytes EndMarker();
@@ -70,6 +71,7 @@ struct SdsFixture {
   int64_t resourceCount = -1;      // header's count; entries.size() when < 0
   uint32_t blockSize = 16384;
   bool deflate = false;             // deflate each chunk instead of storing it
+  int deflateLevel = 9;             // zlib's level for them
   std::string descriptor;           // whole descriptor text when not empty
   bool explicitDescriptor = false;  // use `descriptor` even when empty
   // End the data stream as the tool's writer does: when the data fills its
