@@ -118,6 +118,28 @@ read -r u_index u_size u_count < <(pick_middle)
 head -c "$u_size" /dev/urandom >"$out/u-same.bin"
 head -c $((u_size + 102400)) /dev/urandom >"$out/u-larger.bin"
 
+# c -u: the archive extracted once, one byte in the middle of the same
+# resource changed, and the folder created again over the archive; the
+# expected dump is that of a plain c of the changed folder.
+prepare_c_u() {
+  rm -rf "$out/cu"
+  "$morvane" e -o "$out/cu" "$archive" >"$logs/cu-extract.out" 2>&1 || true
+  python3 - "$out/cu/Stream.xml" "$u_index" <<'PY'
+import os, re, sys
+text = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+record = re.findall(r"<Resource>(.*?)</Resource>", text, re.S)[int(sys.argv[2])]
+path = os.path.join(os.path.dirname(sys.argv[1]),
+                    re.search(r"<Path>(.*?)</Path>", record).group(1).replace("\\", "/"))
+with open(path, "r+b") as f:
+    f.seek(os.path.getsize(path) // 2)
+    byte = f.read(1)
+    f.seek(-1, 1)
+    f.write(bytes([byte[0] ^ 0x5A]))
+PY
+  "$morvane" c -o "$out/cu-expected.sds" "$out/cu/Stream.xml" >"$logs/cu-expected.out" 2>&1 || true
+  "$morvane" e -s -o "$out/cu-expected.dump" "$out/cu-expected.sds" >"$logs/cu-expected-dump.out" 2>&1 || true
+}
+
 for run in $(seq 1 "$runs"); do
   echo "== round $run of $runs"
   rm -f "$out/archive-one.sds"
@@ -163,6 +185,9 @@ for run in $(seq 1 "$runs"); do
   measure u-a "$run" "$morvane" u -a XML /bench/added.xml "$out/u-same.bin" -o "$out/u-a.sds" \
     "$archive"
   measure u-d "$run" "$morvane" u -d "#$u_index" -o "$out/u-d.sds" "$archive"
+  [ -d "$out/cu" ] || prepare_c_u
+  rm -f "$out/c-u.sds"
+  measure c-u "$run" "$morvane" c -u "$archive" -o "$out/c-u.sds" "$out/cu/Stream.xml"
 done
 
 mib() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
@@ -197,6 +222,7 @@ row u-w-same "u -w same size" "$(limit "$descriptor_size")"
 row u-w-larger "u -w 100 KiB larger" "$(limit "$descriptor_size")"
 row u-a "u -a" "$(limit "$descriptor_size")"
 row u-d "u -d" "$(limit "$descriptor_size")"
+row c-u "c -u one file changed" "$(limit "$map_size")"
 row ref-deflate-one "ref deflate 1 thread" "-"
 row ref-deflate-cores "ref deflate all cores" "-"
 row ref-libdeflate9-one "ref libdeflate 9 1 thread" "-"
@@ -234,6 +260,7 @@ printf '  %-44s %s\n' "l -l / ref libdeflate walk" "$(ratio l-quiet ref-libdefla
 for name in u-w-same u-w-larger u-a u-d; do
   printf '  %-44s %s\n' "$name / c 1 core" "$(ratio "$name" c-one-core 0.1)"
 done
+printf '  %-44s %s\n' "c -u / c 1 core" "$(ratio c-u c-one-core 0.2)"
 printf '  %-44s %s\n' "c speed-up, all cores over 1 core" \
   "$(speedup c-one-core c-all-cores "$target_speedup")"
 printf '  %-44s %s\n' "ref deflate speed-up, all cores over 1" \
@@ -259,6 +286,8 @@ echo "  archive of c -z 9 against that of c:        $(awk -v z="$(size_of "$out/
 "$morvane" e -s -o "$out/u-a-d.dump" "$out/u-a-d.sds" >"$logs/u-a-d-dump.out" 2>&1 || true
 echo "  dump after u -a and u -d of the added one:  $(same "$out/u-a-d.dump" "$out/archive.dump")"
 "$morvane" e -s -o "$out/u-w-same.dump" "$out/u-w-same.sds" >"$logs/u-w-dump.out" 2>&1 || true
+"$morvane" e -s -o "$out/c-u.dump" "$out/c-u.sds" >"$logs/c-u-dump.out" 2>&1 || true
+echo "  dump after c -u against that of a plain c: $(same "$out/c-u.dump" "$out/cu-expected.dump")"
 echo "  dump after u -w against the archive's:      $(awk -v a="$(size_of "$out/u-w-same.dump")" \
   -v b="$(size_of "$out/archive.dump")" 'BEGIN { print (a == b ? "same size" : "DIFFERENT SIZE") }')"
 # What morvane could not do, its messages tell (and its exit status is then
