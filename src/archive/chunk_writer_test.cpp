@@ -314,6 +314,35 @@ TEST(ChunkWriterTest, TakesRawChunksUnchangedBetweenItsOwn) {
   }
 }
 
+// A chunk ended early is as long as the bytes taken since the last one;
+// ending it again, or with no bytes taken, writes no chunk of 0 bytes.
+TEST(ChunkWriterTest, EndChunkCutsAShortChunkAndNeverAnEmptyOne) {
+  const Bytes first = PatternOf(700, 1);
+  const Bytes second = PatternOf(16384 + 20, 2);
+  const Bytes expected =
+      Table({StoredChunk(first), StoredChunk(Slice(second, 0, 16384)),
+             StoredChunk(Slice(second, 16384, second.size())), EndMarker(), EndMarker()});
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    morvane_test::MemoryWritableFile file(0);
+    RecordingFaults faults;
+    Result<std::unique_ptr<ChunkWriter>> started =
+        ChunkWriter::Start(&file, 0.0f, kZlibDeflate, threads, &faults);
+    ASSERT_TRUE(started.ok());
+    ChunkWriter* writer = started.value().get();
+    ASSERT_TRUE(writer->EndChunk().ok());
+    ASSERT_TRUE(writer->Write(first.data(), static_cast<uint32_t>(first.size())).ok());
+    ASSERT_TRUE(writer->EndChunk().ok());
+    ASSERT_TRUE(writer->EndChunk().ok());
+    ASSERT_TRUE(writer->Write(second.data(), static_cast<uint32_t>(second.size())).ok());
+    ASSERT_TRUE(writer->EndChunk().ok());
+    EXPECT_EQ(writer->Position(), 700u + 16404);
+    ASSERT_TRUE(writer->Finish().ok());
+    started.value().reset();
+    EXPECT_EQ(file.bytes(), expected);
+  }
+}
+
 // Raw chunks and the writer's own, many times round the ring of every
 // thread count: the same bytes as on one thread.
 TEST(ChunkWriterTest, RawChunksRoundTheRingChangeNoByte) {
