@@ -42,7 +42,6 @@ Status ArchiveWriter::Create(FileSystem& files, const char* path, uint32_t typeC
   if (!chunks.ok()) return chunks.status();
   chunks_ = std::move(chunks).value();
   entriesCopied_ = 0;
-  reusedChunks_ = 0;
   if (earlier_ != nullptr && earlier_->blockSize() == kWriterBlockSize) {
     reuser_.reset(new (std::nothrow) ChunkReuser(earlier_, chunks_.get()));
     if (!reuser_) return Status::OutOfMemory();
@@ -123,7 +122,6 @@ Status ArchiveWriter::EndStream(bool writeDescriptor) {
   // worker threads are done, and it goes before the file it wrote to.
   Status ended = reuser_ ? reuser_->Finish() : Status::Ok();
   if (ended.ok()) ended = chunks_->Finish();
-  if (reuser_) reusedChunks_ = reuser_->copiedChunks();
   reuser_.reset();
   chunks_.reset();
   if (!ended.ok()) return ended;

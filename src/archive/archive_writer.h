@@ -47,9 +47,9 @@ class ArchiveWriter {
 
   // Archives created from now on copy the stored chunks of `earlier`
   // wherever their data stream runs equal to its own (see ChunkReuser),
-  // when it has the writer's block size; their bytes stay what they would
-  // be without it. Each entry is lined up with the first untaken entry of
-  // `earlier` of the same type and name; an entry copied without a name
+  // when it has the writer's block size; their data stream stays what it
+  // would be without it, only its chunks are cut otherwise. Each entry is lined up with the first
+  // untaken entry of `earlier` of the same type and name; an entry copied without a name
   // (AppendCopiedEntry) with the one as far from the end, `copiedEntries`
   // being how many of them the archive gets. nullptr: none. `earlier`
   // outlives the archive's Finish.
@@ -57,8 +57,6 @@ class ArchiveWriter {
     earlier_ = earlier;
     copiedEntries_ = copiedEntries;
   }
-  // How many stored chunks of the earlier archive the last one copied.
-  uint64_t reusedChunks() const { return reusedChunks_; }
 
   // Starts a new archive for `path` of `files` holding the `typeCount` registry
   // indices of `types` (each once), abandoning any archive started before.
@@ -143,8 +141,7 @@ class ArchiveWriter {
   uint32_t copiedEntries_ = 0;
   uint32_t entriesCopied_ = 0;           // AppendCopiedEntry so far
   std::unique_ptr<ChunkReuser> reuser_;  // in front of chunks_ while earlier_ is used
-  uint64_t reusedChunks_ = 0;
-  bool finished_ = false;  // Finish completed: the archive may be committed
+  bool finished_ = false;                // Finish completed: the archive may be committed
 };
 
 }  // namespace morvane
