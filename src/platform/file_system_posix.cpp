@@ -242,9 +242,14 @@ class PosixFileSystem : public FileSystem {
     if (!opened.ok()) return opened;
     const std::string& name = components.back();
     std::string path = PathInFolder(folder, relative);
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    // Mostly nothing stands there yet (a fresh extraction): the file is
+    // created in one look-up of its name, and only what stands in its way
+    // is removed first.
+    int fd = openat(at.get(), name.c_str(), kFlags, 0666);
+    if (fd >= 0) return Writable(fd, mode);
     if (unlinkat(at.get(), name.c_str(), 0) != 0 && errno != ENOENT) return Failure(path);
-    int fd =
-        openat(at.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = openat(at.get(), name.c_str(), kFlags, 0666);
     if (fd < 0) return Failure(path);
     return Writable(fd, mode);
   }

@@ -125,6 +125,10 @@ TEST_P(FileSystemTest, AFileBelowAFolderIsReplacedNotWrittenInto) {
       files().ReplaceFileBelow(Path("out"), NativePath("none/x.bin"), WriteMode::kBinary).ok());
   EXPECT_FALSE(
       files().ReplaceFileBelow(Path("out"), NativePath("../x.bin"), WriteMode::kBinary).ok());
+  // A folder in the file's place is no file to replace: it stays.
+  ASSERT_TRUE(files().CreateFolder(Path("out/a/sub")).ok());
+  EXPECT_FALSE(files().ReplaceFileBelow(Path("out"), NativePath("a/sub"), WriteMode::kBinary).ok());
+  EXPECT_TRUE(files().IsFolder(Path("out/a/sub")));
 }
 
 #ifndef _WIN32

@@ -1,28 +1,20 @@
 #include "resources/crc32.h"
 
-#include <array>
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
 
 namespace morvane {
 
-namespace {
-
-std::array<uint32_t, 256> MakeTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int bit = 0; bit < 8; ++bit) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-}  // namespace
-
+// zlib's own routine: the same sums, many bytes at a time.
 void Crc32::Update(const uint8_t* bytes, size_t size) {
-  static const std::array<uint32_t, 256> kTable = MakeTable();
-  uint32_t c = state_;
-  for (size_t i = 0; i < size; ++i) c = kTable[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
-  state_ = c;
+  while (size > 0) {
+    uInt piece = static_cast<uInt>(std::min<size_t>(size, UINT_MAX));
+    value_ = static_cast<uint32_t>(crc32(value_, bytes, piece));
+    bytes += piece;
+    size -= piece;
+  }
 }
 
 }  // namespace morvane

@@ -14,10 +14,10 @@ class Crc32 {
   // Takes the next `size` bytes of the data.
   void Update(const uint8_t* bytes, size_t size);
   // The CRC-32 of every byte taken so far (0 for none).
-  uint32_t value() const { return ~state_; }
+  uint32_t value() const { return value_; }
 
  private:
-  uint32_t state_ = 0xFFFFFFFFu;
+  uint32_t value_ = 0;
 };
 
 }  // namespace morvane

@@ -53,7 +53,7 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
     return output;
   }
   // The archive being read may sit in the output folder.
-  if (context.settings.inputPath != nullptr &&
+  if (context.settings.inputPath != nullptr && !context.freshFolder &&
       context.files.SameFile(path, context.settings.inputPath)) {
     context.reporter.LeftOut("Refusing file name \"%s\": it is the sds being read!\n",
                              chosen.c_str());

@@ -30,6 +30,9 @@ struct ExtractionContext {
   // name resolves from the map's own folder (PathBackFromFolderOf the map's
   // name); empty when the map lies in the output folder itself.
   std::string recordPrefix;
+  // The output folder was made by this run: nothing stands in it that the
+  // run did not write, so no name in it can lead to the archive being read.
+  bool freshFolder = false;
 };
 
 // The resource at hand: its entry has just been read.

@@ -23,18 +23,17 @@ size_t FindSeparator(const std::string& path, size_t start) {
 }  // namespace
 
 // The root (a leading separator, a drive, a share) exists or cannot be made.
-void CreateOutputDirectories(FileSystem& files, const char* outputPath) {
+bool CreateOutputDirectories(FileSystem& files, const char* outputPath) {
   std::string path = outputPath;
   size_t start = PathRootLength(path);
+  bool made = false;  // the folder named last
   while (start < path.size()) {
     size_t cut = FindSeparator(path, start);
-    if (cut == std::string::npos) {
-      files.CreateFolder(path).IgnoreError();
-      return;
-    }
-    files.CreateFolder(path.substr(0, cut)).IgnoreError();
+    if (cut == std::string::npos) return files.CreateFolder(path).ok();
+    made = files.CreateFolder(path.substr(0, cut)).ok();
     start = cut + 1;
   }
+  return made;
 }
 
 namespace {

@@ -22,8 +22,9 @@ constexpr size_t kMaxPathLength = kLongestPath;
 // Creates every folder along `outputPath` in `files`, outermost first;
 // failures, existing folders included, are ignored. The path is the
 // user's own: links on it are followed, unlike those below it
-// (CreateFoldersLeadingTo).
-void CreateOutputDirectories(FileSystem& files, const char* outputPath);
+// (CreateFoldersLeadingTo). True when the output folder itself was made
+// by this call: it then holds nothing that the run did not write.
+bool CreateOutputDirectories(FileSystem& files, const char* outputPath);
 
 // Creates, outermost first, every folder that `name` leads into below
 // `folder` of `files`: for "a/b/c.dds" the folders <folder>/a and

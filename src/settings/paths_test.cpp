@@ -117,33 +117,38 @@ TEST(PathsTest, CreateOutputDirectoriesMakesEveryFolderAlongThePath) {
   const struct {
     const char* outputPath;  // relative to the temporary folder
     const char* folder;      // innermost folder that must exist afterwards
+    bool made;               // the output folder itself is new
   } cases[] = {
-      {"out/a/b", "out/a/b"},      {"trail/", "trail"},    {"deep/er/", "deep/er"},
-      {"twice//sep", "twice/sep"}, {"out/a/c", "out/a/c"},  // beside folders that exist already
+      {"out/a/b", "out/a/b", true},  {"trail/", "trail", true},
+      {"deep/er/", "deep/er", true}, {"twice//sep", "twice/sep", true},
+      {"out/a/c", "out/a/c", true},  // beside folders that exist already
+      {"out/a/b", "out/a/b", false}, {"trail/", "trail", false},
+      {"out/a", "out/a", false},
   };
   InDirectory(dir.path(), [&] {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.outputPath);
-      CreateOutputDirectories(SystemFileSystem(), c.outputPath);
+      EXPECT_EQ(CreateOutputDirectories(SystemFileSystem(), c.outputPath), c.made);
       EXPECT_TRUE(IsDirectory(c.folder));
     }
   });
   // A leading separator names the path from the root.
   std::string absolute = dir / "lead/x";
   ASSERT_TRUE(IsAbsolutePath(absolute.c_str()));
-  CreateOutputDirectories(SystemFileSystem(), absolute.c_str());
+  EXPECT_TRUE(CreateOutputDirectories(SystemFileSystem(), absolute.c_str()));
   EXPECT_TRUE(IsDirectory(absolute));
-  CreateOutputDirectories(SystemFileSystem(), absolute.c_str());  // an existing folder is no error
+  // An existing folder is no error.
+  EXPECT_FALSE(CreateOutputDirectories(SystemFileSystem(), absolute.c_str()));
   EXPECT_TRUE(IsDirectory(absolute));
 }
 
 TEST(PathsTest, CreateOutputDirectoriesIgnoresFailures) {
   TempDir dir;
   WriteFile(dir / "file", std::string("not a folder"));
-  CreateOutputDirectories(SystemFileSystem(), (dir / "file/sub").c_str());
+  EXPECT_FALSE(CreateOutputDirectories(SystemFileSystem(), (dir / "file/sub").c_str()));
   EXPECT_FALSE(IsDirectory(dir / "file/sub"));
-  CreateOutputDirectories(SystemFileSystem(), "");
-  CreateOutputDirectories(SystemFileSystem(), "/");
+  EXPECT_FALSE(CreateOutputDirectories(SystemFileSystem(), ""));
+  EXPECT_FALSE(CreateOutputDirectories(SystemFileSystem(), "/"));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ std::vector<uint32_t> AcceptedTableTypes(const Settings& settings, const Archive
 // Hands every resource of the opened archive to ExtractResource.
 void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* archive,
                  StreamMapWriter* map, File* dump, OutputNames* outputNames, Reporter& reporter,
-                 const std::string& recordPrefix = std::string()) {
+                 bool freshFolder = false, const std::string& recordPrefix = std::string()) {
   // Without a filter every chunk is read, so inflating the next chunks
   // while files are written costs nothing; a filter may pass over most of
   // them by seeking.
@@ -84,8 +84,8 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   Progress progress(std::move(work));
   buffer.set_progress(&progress);
   std::vector<uint32_t> runningNumbers(archive->typeCount(), 0);
-  ExtractionContext context = {settings, files,        *archive, map,
-                               buffer,   *outputNames, reporter, recordPrefix};
+  ExtractionContext context = {settings,     files,    *archive,     map,        buffer,
+                               *outputNames, reporter, recordPrefix, freshFolder};
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
   EntryStep step;
@@ -181,10 +181,10 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   LeftOutFaults damage(reporter);
   ArchiveReader archive(&damage);
   if (!OpenInput(settings, files, &archive, reporter)) return;
-  CreateOutputDirectories(files, settings.outputPath);
+  bool freshFolder = CreateOutputDirectories(files, settings.outputPath);
   OutputNames outputNames;
   if (!settings.writeStreamMap) {
-    WalkArchive(settings, files, &archive, nullptr, nullptr, &outputNames, reporter);
+    WalkArchive(settings, files, &archive, nullptr, nullptr, &outputNames, reporter, freshFolder);
     return;
   }
   // Nothing is written before the map's folders are made: a link on their
@@ -207,7 +207,7 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   StreamMapWriter map(mapFile.file());
   // No resource may overwrite the map, nor the map a resource.
   outputNames.Reserve(settings.streamMapName);
-  WalkArchive(settings, files, &archive, &map, nullptr, &outputNames, reporter,
+  WalkArchive(settings, files, &archive, &map, nullptr, &outputNames, reporter, freshFolder,
               PathBackFromFolderOf(settings.streamMapName));
   if (!map.Finish() || !mapFile.Commit()) {
     reporter.Stopped("Unable to write stream map file \"%s\"!", mapPath.c_str());
