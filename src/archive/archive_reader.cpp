@@ -37,13 +37,7 @@ Status ArchiveReader::Open(FileSystem& files, const char* path, bool keepRefused
   return Status::Ok();
 }
 
-Status ArchiveReader::StartReadAhead() {
-  // On one processor a thread of its own would only take turns with the
-  // reader: every chunk handed over would cost two switches between them.
-  unsigned processors = AvailableProcessors();
-  if (processors < 2) return Status::Ok();
-  return chunks_->StartReadAhead(processors);
-}
+Status ArchiveReader::StartReadAhead() { return chunks_->StartReadAhead(AvailableProcessors()); }
 
 EntryStep ArchiveReader::NextEntry(uint32_t* registryIndex, uint32_t* payloadSize) {
   // The previous payload has been consumed: a stream that stands before its

@@ -22,8 +22,12 @@ void DecodeChunkRecord(const uint8_t record[kCompressedRecordSize], ChunkInfo* c
 ChunkHead ReadChunkHead(const RandomAccessFile* file, uint64_t* offset, ChunkInfo* chunk) {
   // One read takes the record too when there is one: a listing passes over
   // most chunks and reads nothing else of them.
-  uint8_t head[kChunkHeaderSize + kCompressedRecordSize];
+  uint8_t head[kChunkHeadSize];
   size_t read = file->ReadAt(*offset, head, sizeof(head));
+  return DecodeChunkHead(head, read, offset, chunk);
+}
+
+ChunkHead DecodeChunkHead(const uint8_t* head, size_t read, uint64_t* offset, ChunkInfo* chunk) {
   if (read < kChunkHeaderSize) return ChunkHead::kCutShort;
   if (!DecodeChunkHeader(head, chunk)) {
     *offset += kChunkHeaderSize;
@@ -33,9 +37,9 @@ ChunkHead ReadChunkHead(const RandomAccessFile* file, uint64_t* offset, ChunkInf
     *offset += kChunkHeaderSize;
     return ChunkHead::kChunk;
   }
-  if (read < sizeof(head)) return ChunkHead::kCutShort;
+  if (read < kChunkHeadSize) return ChunkHead::kCutShort;
   DecodeChunkRecord(head + kChunkHeaderSize, chunk);
-  *offset += sizeof(head);
+  *offset += kChunkHeadSize;
   return ChunkHead::kChunk;
 }
 

@@ -34,6 +34,11 @@ void DecodeChunkRecord(const uint8_t record[kCompressedRecordSize], ChunkInfo* c
 enum class ChunkHead { kChunk, kEnd, kCutShort };
 [[nodiscard]] ChunkHead ReadChunkHead(const RandomAccessFile* file, uint64_t* offset,
                                       ChunkInfo* chunk);
+// The same from the `available` bytes at `head` that the file holds at
+// `*offset` (as many as a header and record take, where the file has
+// them).
+[[nodiscard]] ChunkHead DecodeChunkHead(const uint8_t* head, size_t available, uint64_t* offset,
+                                        ChunkInfo* chunk);
 
 // What is wrong with a chunk too large for buffers of `blockSize` bytes.
 enum ChunkFault : unsigned { kSourceTooSmall = 1, kTargetTooSmall = 2 };

@@ -19,6 +19,8 @@ constexpr uint32_t kMaxReadAheadBlockSize = 1u << 20;
 constexpr uint32_t kStreamHeaderSize = 5;       // block size u32, version u8
 constexpr uint32_t kChunkHeaderSize = 5;        // size u32, compressed u8
 constexpr uint32_t kCompressedRecordSize = 32;  // CompressedChunkRecord
+// The most a chunk takes in front of its data: header and record.
+constexpr uint32_t kChunkHeadSize = kChunkHeaderSize + kCompressedRecordSize;
 constexpr uint32_t kRecordFixed1 = 32;
 constexpr uint32_t kRecordFixed2 = 0x14000;
 constexpr uint32_t kRecordFixed3 = 0x080F0001;

@@ -1,5 +1,6 @@
 #include "archive/chunk_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -13,6 +14,9 @@ namespace morvane {
 namespace {
 
 Status CutShort() { return Status::Corruption("the archive ends inside a chunk"); }
+
+// What one read of a window takes: some sixteen chunks of the usual size.
+constexpr size_t kWindowSize = 256 * 1024;
 
 }  // namespace
 
@@ -66,7 +70,14 @@ ChunkReader::LoadResult ChunkReader::ReadChunkHeader(ChunkInfo* chunk) {
     return kLoaded;
   }
   chunkOffset_ = offset_;
-  ChunkHead head = ReadChunkHead(file_, &offset_, chunk);
+  ChunkHead head;
+  if (window_) {
+    size_t available = 0;
+    const uint8_t* bytes = window_->View(offset_, kChunkHeadSize, &available);
+    head = DecodeChunkHead(bytes, available, &offset_, chunk);
+  } else {
+    head = ReadChunkHead(file_, &offset_, chunk);
+  }
   if (head == ChunkHead::kCutShort) return Broken(CutShort(), false);
   if (head == ChunkHead::kEnd) return kEnd;
   unsigned faults = ChunkFaults(*chunk, blockSize_);
@@ -84,6 +95,14 @@ bool ChunkReader::LoadChunkData(const ChunkInfo& chunk) {
     loaded = !fetched_->dataMissing;
     inflated = !fetched_->inflateFailed;
     if (loaded && inflated) data_.swap(fetched_->plain);
+  } else if (window_) {
+    const uint8_t* stored = ViewExact(chunk.storedSize);
+    loaded = stored != nullptr;
+    if (loaded && !chunk.deflated) {
+      if (chunk.storedSize > 0) memcpy(data_.data(), stored, chunk.storedSize);
+    } else if (loaded) {
+      inflated = inflater_.Inflate(stored, chunk.storedSize, data_.data(), chunk.plainSize).ok();
+    }
   } else if (!chunk.deflated) {
     loaded = ReadExact(data_.data(), chunk.storedSize);
   } else {
@@ -119,13 +138,30 @@ bool ChunkReader::ReadExact(void* destination, size_t size) {
   return read == size;
 }
 
+const uint8_t* ChunkReader::ViewExact(uint32_t size) {
+  size_t available = 0;
+  const uint8_t* bytes = window_->View(offset_, size, &available);
+  offset_ += available;
+  return available == size ? bytes : nullptr;
+}
+
 Status ChunkReader::StartReadAhead(unsigned threads) {
   // Only a reader that has not loaded a chunk yet hands over its reading.
-  if (prefetcher_ || available_ != blockSize_ || cursor_ != blockSize_ || position_ != 0) {
+  if (prefetcher_ || window_ || available_ != blockSize_ || cursor_ != blockSize_ ||
+      position_ != 0) {
     return Status::Invalid("a chunk has been loaded");
   }
   if (blockSize_ == 0 || blockSize_ > kMaxReadAheadBlockSize) {
     return Status::Invalid("blocks of this size are read in place");
+  }
+  if (threads <= 1) {
+    // Many chunks to one read: a chunk and its head always fit beside the
+    // next chunk's head.
+    size_t capacity = std::max<size_t>(kWindowSize, 2 * (size_t{blockSize_} + kChunkHeadSize));
+    window_.reset(new (std::nothrow) ReadWindow(file_, capacity));
+    Status ready = window_ ? window_->Init() : Status::OutOfMemory();
+    if (!ready.ok()) window_.reset();
+    return ready;
   }
   prefetcher_.reset(new (std::nothrow) ChunkPrefetcher(file_, offset_, blockSize_, threads));
   Status started = prefetcher_ ? prefetcher_->Start() : Status::OutOfMemory();
@@ -195,7 +231,7 @@ void ChunkReader::Skip(uint32_t size) {
 }
 
 Status ChunkReader::ReadRawChunk(RawChunk* chunk) {
-  if (prefetcher_) return Status::Invalid("chunks are being read ahead");
+  if (prefetcher_ || window_) return Status::Invalid("chunks are being read ahead");
   if (available_ == 0) return Status::Invalid("the stream has ended");
   if (cursor_ == available_) return ReadNextRawChunk(chunk);
   if (cursor_ != 0) return Status::Invalid("inside a chunk");

@@ -11,6 +11,7 @@
 #include "archive/chunk_prefetcher.h"
 #include "archive/fault_listener.h"
 #include "archive/raw_chunk.h"
+#include "archive/read_window.h"
 #include "archive/stream_reader.h"
 #include "platform/file.h"
 #include "platform/status.h"
@@ -45,12 +46,14 @@ class ChunkReader final : public StreamReader {
   uint32_t blockSize() const { return blockSize_; }
 
   // From the next chunk on, chunks are read and inflated ahead on `threads`
-  // threads of their own (see ChunkPrefetcher). Worth it when nearly every
-  // chunk will be read (whole extractions): the chunks a skip passes over
-  // are still inflated when the threads reach them first. The bytes
-  // delivered and every failure told stay the same. Only before the first
-  // chunk is loaded; not ok when the threads cannot be started, and the
-  // reader then goes on reading by itself.
+  // threads of their own (see ChunkPrefetcher); with one thread, where a
+  // thread of their own would only take turns with the reader, the reader
+  // reads many chunks at a time itself (see ReadWindow). Worth it when
+  // nearly every chunk will be read (whole extractions): the chunks a skip
+  // passes over are still read, and inflated when the threads reach them
+  // first. The bytes delivered and every failure told stay the same. Only
+  // before the first chunk is loaded; not ok when the threads cannot be
+  // started, and the reader then goes on reading as before.
   [[nodiscard]] Status StartReadAhead(unsigned threads);
 
   // Hands out the chunk the stream stands at the start of, as the archive
@@ -73,6 +76,9 @@ class ChunkReader final : public StreamReader {
   LoadResult LoadNextChunk();
   // Reads exactly `size` bytes at the reading position and moves it on.
   bool ReadExact(void* destination, size_t size);
+  // The next `size` bytes (at most a block) as the window holds them, and
+  // moves the reading position on; nullptr when the file ends first.
+  const uint8_t* ViewExact(uint32_t size);
   void EndSkip(uint64_t unpassed);
   // Ends the stream at a damaged chunk: keeps `status`, and tells the
   // listener when `tell` (a chunk cut short by the end of the file is
@@ -93,6 +99,7 @@ class ChunkReader final : public StreamReader {
   uint32_t position_ = 0;
   Status status_;
   std::unique_ptr<ChunkPrefetcher> prefetcher_;
+  std::unique_ptr<ReadWindow> window_;         // reading ahead on the reader's thread
   ChunkPrefetcher::Chunk* fetched_ = nullptr;  // the chunk whose header was read last
 };
 

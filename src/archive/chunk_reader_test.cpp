@@ -44,7 +44,9 @@ class ChunkReaderTest : public testing::TestWithParam<unsigned> {
   void SetUp() override { readAheadThreads = GetParam(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Reading, ChunkReaderTest, testing::Values(0u, 1u, 4u),
+// One thread reads ahead through a window of many chunks on the reader's
+// own thread; more read and inflate on threads of their own.
+INSTANTIATE_TEST_SUITE_P(Reading, ChunkReaderTest, testing::Values(0u, 1u, 2u, 4u),
                          [](const testing::TestParamInfo<unsigned>& info) {
                            return info.param == 0 ? std::string("InPlace")
                                                   : "ReadAheadOn" + std::to_string(info.param);
@@ -404,11 +406,15 @@ TEST_F(RawChunkTest, ADamagedChunkIsReturnedNotTold) {
 }
 
 TEST_F(RawChunkTest, NotWhileReadingAhead) {
-  BlockTableFile blocks(Concat({StreamHeader(64), StoredChunk(Pattern(10, 5)), EndMarker()}));
-  ASSERT_TRUE(blocks.reader()->StartReadAhead(2).ok());
-  RawChunk chunk;
-  EXPECT_EQ(blocks.reader()->ReadRawChunk(&chunk).code(), Status::Code::kInvalid);
-  EXPECT_EQ(blocks.Read(100), Pattern(10, 5));
+  for (unsigned threads : {1u, 2u}) {
+    SCOPED_TRACE(threads);
+    BlockTableFile blocks(Concat({StreamHeader(64), StoredChunk(Pattern(10, 5)), EndMarker()}));
+    ASSERT_TRUE(blocks.reader()->StartReadAhead(threads).ok());
+    RawChunk chunk;
+    EXPECT_EQ(blocks.reader()->ReadRawChunk(&chunk).code(), Status::Code::kInvalid);
+    EXPECT_EQ(blocks.Read(100), Pattern(10, 5));
+    EXPECT_EQ(blocks.reader()->StartReadAhead(threads).code(), Status::Code::kInvalid);
+  }
 }
 
 }  // namespace
