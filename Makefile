@@ -101,12 +101,18 @@ build-windows-%: setup-windows
 	  -DMORVANE_WINEPREFIX=$(CURDIR)/$(WINEPREFIX_BUILD)
 	cmake --build build-$*
 
+# On a loaded machine Wine now and then fails to start a test program
+# ("ShellExecuteEx failed") or crashes one as it exits after its test has
+# passed or skipped; a test that fails is run once more, so that only a
+# fault that shows twice fails the suite.
+WINE_RETRY ?= --repeat until-pass:2
+
 test-windows: build-windows
 	@echo "== setting up the Wine prefix $(WINEPREFIX_BUILD)"
 	@scripts/wine-run $(CURDIR)/$(WINEPREFIX_BUILD)
 	@for target in $(WINDOWS_TARGETS); do \
 	  echo "== the suite of $$target under Wine"; \
-	  ctest --test-dir build-$$target --output-on-failure -j$(JOBS) || exit 1; \
+	  ctest --test-dir build-$$target --output-on-failure -j$(JOBS) $(WINE_RETRY) || exit 1; \
 	done
 
 # morvane-<version>-win64.zip and -win32.zip in build-package-win64/ and
