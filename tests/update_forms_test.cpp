@@ -371,7 +371,18 @@ TEST_F(UpdateFormsTest, ADamagedOrMissingArchiveGivesTheLinesOfExtractionAndNoth
   for (size_t at = chunk + 30; at < chunk + 60; ++at) damaged[at] = '\xAA';
   WriteFile(dir_ / "damaged.sds", damaged);
   WriteFile(dir_ / "short.sds", text.substr(0, 200));
-  for (const char* name : {"damaged.sds", "short.sds", "missing.sds"}) {
+  // A damaged chunk wholly inside a table that the run keeps: the walk
+  // passes over it unread, the copy must not carry it over.
+  SdsFixture longTable = EveryTypeArchive(16384, true);
+  std::string rows;
+  for (int row = 0; row < 4000; ++row) rows += "row " + std::to_string(row) + " of the table\n";
+  longTable.entries[kTable].payload = ToBytes(rows);
+  std::string kept = Text(longTable.Build());
+  std::vector<std::string> keptChunks = Chunks(kept);
+  size_t inTable = kept.find(keptChunks[keptChunks.size() - 3]);
+  for (size_t at = inTable + 40; at < inTable + 70; ++at) kept[at] = '\xAA';
+  WriteFile(dir_ / "damaged-kept.sds", kept);
+  for (const char* name : {"damaged.sds", "short.sds", "missing.sds", "damaged-kept.sds"}) {
     SCOPED_TRACE(name);
     fs::remove_all(dir_ / "x");
     ToolResult extracted = Run({"e", "-o", "x", name});

@@ -7,9 +7,10 @@ namespace morvane {
 
 Status StreamSplicer::Reach(uint32_t position) {
   while (!loaded_ || chunk_.position + chunk_.info.plainSize <= position) {
-    Status read = source_->ReadRawChunk(&chunk_);
-    if (!read.ok()) return read;
-    if (chunk_.IsEndMarker()) return Status::Corruption("the data stream ends early");
+    if (!source_->ReadRawChunk(&chunk_).ok()) {
+      return Status::Corruption("Unable to read sds data stream!\n");
+    }
+    if (chunk_.IsEndMarker()) return Status::Corruption("Unable to read sds data stream!\n");
     loaded_ = true;
     plainReady_ = false;
   }
@@ -43,6 +44,11 @@ Status StreamSplicer::Copy(uint32_t begin, uint32_t end) {
     uint32_t chunkBegin = chunk_.position;
     uint32_t chunkEnd = chunkBegin + chunk_.info.plainSize;
     if (copyChunks_ && chunkBegin == position && chunkEnd <= end) {
+      // Walking the entries passed over this chunk unread: it is inflated
+      // here, so that a damaged one stops the copy instead of being
+      // carried into the new archive.
+      Status whole = chunk_.info.deflated ? Inflated() : Status::Ok();
+      if (!whole.ok()) return whole;
       Status appended = target_->AppendRawChunk(chunk_);
       if (!appended.ok()) return appended;
       ++copiedChunks_;

@@ -34,8 +34,10 @@ class StreamSplicer {
 
   // Appends the source's bytes from `begin` to `end` to the target. Ranges
   // come in rising order and never overlap; the bytes between them are
-  // passed over. Corruption when the source ends before `end` or a chunk
-  // does not inflate; else what the target returned.
+  // passed over. Every chunk of the range is inflated, the copied ones
+  // too, so a damaged source is never carried over. Corruption, with the
+  // line that tells it, when the source cannot be read up to `end` or a
+  // chunk does not inflate; else what the target returned.
   [[nodiscard]] Status Copy(uint32_t begin, uint32_t end);
 
   // Called after every chunk copied and every piece handed to the writer

@@ -13,61 +13,67 @@ namespace morvane {
 
 namespace {
 
+// Copies the range of the old stream from `begin` to `end`.
+EditedStreamEnd CopyOld(StreamSplicer* splicer, uint32_t begin, uint32_t end, Reporter& reporter) {
+  Status copied = splicer->Copy(begin, end);
+  if (copied.ok()) return EditedStreamEnd::kWritten;
+  if (copied.code() != Status::Code::kCorruption) return EditedStreamEnd::kFailed;
+  reporter.Stopped("%s", copied.message().c_str());
+  reporter.Stopped("Warning: Stream not fully processed!\n");
+  return EditedStreamEnd::kOldDamaged;
+}
+
 // Writes a rewritten entry: its header with the new size, its checksum,
 // then the pieces of its payload.
-bool WriteRewritten(const OldEntry& entry, const PayloadPlan& plan, FileSystem& files,
-                    StreamSplicer* splicer, ArchiveWriter* archive, CopyBuffer* buffer,
-                    Reporter& reporter) {
+EditedStreamEnd WriteRewritten(const OldEntry& entry, const PayloadPlan& plan, FileSystem& files,
+                               StreamSplicer* splicer, ArchiveWriter* archive, CopyBuffer* buffer,
+                               Reporter& reporter) {
   EntryHeader header = entry.header;
   header.typeId = entry.registryIndex;
   header.size = static_cast<uint32_t>(plan.size()) + kEntryOverhead;
-  if (!archive->AppendCopiedEntry(header).ok()) return false;
+  if (!archive->AppendCopiedEntry(header).ok()) return EditedStreamEnd::kFailed;
   for (const PayloadPiece& piece : plan.pieces()) {
     if (piece.source == PayloadPiece::Source::kArchive) {
-      if (!splicer->Copy(piece.begin, piece.end).ok()) {
-        reporter.Stopped("Unable to read sds data stream!\n");
-        return false;
-      }
+      EditedStreamEnd copied = CopyOld(splicer, piece.begin, piece.end, reporter);
+      if (copied != EditedStreamEnd::kWritten) return copied;
     } else if (piece.source == PayloadPiece::Source::kBytes) {
       if (!archive->stream()
                ->Write(piece.bytes.data(), static_cast<uint32_t>(piece.bytes.size()))
                .ok()) {
-        return false;
+        return EditedStreamEnd::kFailed;
       }
     } else {
       File file;
       if (!file.Open(files, piece.file, "rb")) {
         reporter.Stopped("Unable to open file \"%s\"!\n", piece.file);
-        return false;
+        return EditedStreamEnd::kFailed;
       }
       if (CopyFromFile(static_cast<uint32_t>(piece.fileSize), &file, archive->stream(), buffer) !=
           CopyResult::kComplete) {
         reporter.Stopped("Unable to read file \"%s\"!\n", piece.file);
-        return false;
+        return EditedStreamEnd::kFailed;
       }
     }
   }
-  return true;
+  return EditedStreamEnd::kWritten;
 }
 
 }  // namespace
 
-bool WriteEditedStream(const Settings& settings, FileSystem& files, StreamSplicer* splicer,
-                       const std::vector<OldEntry>& entries,
-                       const std::vector<ResourceChange>& changes,
-                       const std::vector<PayloadPlan>& plans, ArchiveWriter* archive,
-                       CopyBuffer* buffer, Reporter& reporter) {
+EditedStreamEnd WriteEditedStream(const Settings& settings, FileSystem& files,
+                                  StreamSplicer* splicer, const std::vector<OldEntry>& entries,
+                                  const std::vector<ResourceChange>& changes,
+                                  const std::vector<PayloadPlan>& plans, ArchiveWriter* archive,
+                                  CopyBuffer* buffer, Reporter& reporter) {
   // Entries that stay as they are, one after the other, are copied as one
   // range, so that a stored chunk across the boundary between two of them
   // is copied too.
   uint32_t keptFrom = 0, keptTo = 0;
   auto copyKept = [&] {
-    if (keptFrom == keptTo || splicer->Copy(keptFrom, keptTo).ok()) {
-      keptFrom = keptTo;
-      return true;
-    }
-    reporter.Stopped("Unable to read sds data stream!\n");
-    return false;
+    EditedStreamEnd copied = keptFrom == keptTo ? EditedStreamEnd::kWritten
+                                                : CopyOld(splicer, keptFrom, keptTo, reporter);
+    keptFrom = keptTo;
+    return copied;
   };
   for (size_t i = 0; i < entries.size(); ++i) {
     const OldEntry& entry = entries[i];
@@ -77,13 +83,14 @@ bool WriteEditedStream(const Settings& settings, FileSystem& files, StreamSplice
       archive->CountCopiedEntry(entry.header.memory);
       continue;
     }
-    if (!copyKept()) return false;
-    if (changes[i].rewritten() &&
-        !WriteRewritten(entry, plans[i], files, splicer, archive, buffer, reporter)) {
-      return false;
+    EditedStreamEnd step = copyKept();
+    if (step == EditedStreamEnd::kWritten && changes[i].rewritten()) {
+      step = WriteRewritten(entry, plans[i], files, splicer, archive, buffer, reporter);
     }
+    if (step != EditedStreamEnd::kWritten) return step;
   }
-  if (!copyKept()) return false;
+  EditedStreamEnd kept = copyKept();
+  if (kept != EditedStreamEnd::kWritten) return kept;
   const std::string noFolder;
   BuildContext context = {*archive, *buffer, reporter, noFolder, files};
   for (const ResourceEdit& edit : settings.edits) {
@@ -93,9 +100,9 @@ bool WriteEditedStream(const Settings& settings, FileSystem& files, StreamSplice
     definition.name = edit.name;
     definition.path = edit.file;
     definition.flags = settings.rawProcessing ? kRawFlag : 0;
-    if (!BuildResource(context, definition, /*correct=*/true)) return false;
+    if (!BuildResource(context, definition, /*correct=*/true)) return EditedStreamEnd::kFailed;
   }
-  return true;
+  return EditedStreamEnd::kWritten;
 }
 
 uint64_t EditedStreamBytes(const Settings& settings, FileSystem& files,

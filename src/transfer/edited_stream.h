@@ -20,14 +20,24 @@
 
 namespace morvane {
 
+enum class EditedStreamEnd {
+  kWritten,
+  // The old stream does not read whole (the walk passes over the chunks of
+  // the entries it keeps unread): told in the lines `e` gives for it.
+  kOldDamaged,
+  // After a message about an edit file, or the output refused bytes.
+  kFailed,
+};
+
 // Writes the data stream of the result into `archive`, reading the old one
 // through `splicer`; `changes` and `plans` hold one element per entry.
-// False after a message.
-[[nodiscard]] bool WriteEditedStream(const Settings& settings, FileSystem& files,
-                                     StreamSplicer* splicer, const std::vector<OldEntry>& entries,
-                                     const std::vector<ResourceChange>& changes,
-                                     const std::vector<PayloadPlan>& plans, ArchiveWriter* archive,
-                                     CopyBuffer* buffer, Reporter& reporter);
+[[nodiscard]] EditedStreamEnd WriteEditedStream(const Settings& settings, FileSystem& files,
+                                                StreamSplicer* splicer,
+                                                const std::vector<OldEntry>& entries,
+                                                const std::vector<ResourceChange>& changes,
+                                                const std::vector<PayloadPlan>& plans,
+                                                ArchiveWriter* archive, CopyBuffer* buffer,
+                                                Reporter& reporter);
 
 // The bytes the result is made of, for the progress line: the old ones it
 // keeps and those of the edit files.

@@ -166,11 +166,12 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   Progress progress(std::move(work));
   splicer.set_tick([&progress] { progress.Tick(); });
   buffer.set_progress(&progress);
-  if (!WriteEditedStream(settings, files, &splicer, entries, changes, plans, &writer, &buffer,
-                         reporter)) {
+  EditedStreamEnd end = WriteEditedStream(settings, files, &splicer, entries, changes, plans,
+                                          &writer, &buffer, reporter);
+  if (end == EditedStreamEnd::kFailed) {
     reporter.Stopped("Unable to write sds file \"%s\"!\n", outputPath);
-    return;
   }
+  if (end != EditedStreamEnd::kWritten) return;
   std::string added;
   if (!writer.PrintAppendedEntries(&added)) {
     reporter.Stopped("Out of memory!\n");
