@@ -8,16 +8,11 @@
 #include "archive/archive_reader.h"
 #include "archive/byte_order.h"
 #include "archive/chunk_format.h"
+#include "archive/fault_listener.h"
 
 namespace morvane {
 
 namespace {
-
-// The walk's faults are judged by its end.
-class IgnoredFaults final : public FaultListener {
- public:
-  void Failed(const Status&) override {}
-};
 
 std::string KeyOf(uint32_t registryIndex, const char* name) {
   std::string key = std::to_string(registryIndex);
@@ -46,6 +41,7 @@ Result<std::unique_ptr<EarlierArchive>> EarlierArchive::Open(FileSystem& files, 
 
 Status EarlierArchive::WalkEntries(FileSystem& files, const char* path,
                                    uint64_t* blockTableOffset) {
+  // The walk's faults are judged by its end.
   IgnoredFaults faults;
   ArchiveReader archive(&faults);
   Status opened = archive.Open(files, path);

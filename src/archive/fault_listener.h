@@ -20,6 +20,13 @@ class FaultListener {
   virtual void Failed(const Status& status) = 0;
 };
 
+// For a walk whose faults are judged by how it ends, or told by a later
+// step that meets them again, not as they are met.
+class IgnoredFaults final : public FaultListener {
+ public:
+  void Failed(const Status&) override {}
+};
+
 }  // namespace morvane
 
 #endif  // MORVANE_ARCHIVE_FAULT_LISTENER_H_

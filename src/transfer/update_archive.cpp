@@ -28,12 +28,6 @@ namespace morvane {
 
 namespace {
 
-// The faults of the walk are told by the walk's own end.
-class QuietFaults final : public FaultListener {
- public:
-  void Failed(const Status&) override {}
-};
-
 void ReportUnopened(const Settings& settings, Reporter& reporter) {
   reporter.Stopped("Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
                    settings.inputPath);
@@ -126,13 +120,13 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   if (!input.Open(files, settings.inputPath, "rb")) return ReportUnopened(settings, reporter);
   std::vector<PayloadPlan> plans;
   {
-    QuietFaults oldFaults;
+    IgnoredFaults oldFaults;
     OldStream old(input, blockTableOffset, &oldFaults);
     if (!PlanPayloads(settings, files, entries, changes, &old, &plans, reporter)) return;
   }
   // The walk found the stream whole: a fault of a later read is told by
   // the copy that meets it.
-  QuietFaults walkFaults;
+  IgnoredFaults walkFaults;
   Result<std::unique_ptr<ChunkReader>> opened =
       ChunkReader::Open(input.readable(), blockTableOffset, &walkFaults);
   if (!opened.ok()) {
