@@ -81,28 +81,6 @@ std::vector<uint32_t> EntryStarts(const SdsFixture& archive) {
   return starts;
 }
 
-uint32_t LoadU32(const std::string& bytes, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
-         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
-}
-
-// The chunks of the block table of an archive file as stored, end marker
-// excluded.
-std::vector<std::string> Chunks(const std::string& archive) {
-  std::vector<std::string> chunks;
-  if (archive.size() < 24) return chunks;
-  size_t at = LoadU32(archive, 20) + 4 + 5;
-  while (at + 5 <= archive.size()) {
-    uint32_t size = LoadU32(archive, at);
-    if (size == 0 || at + 5 + size > archive.size()) break;
-    chunks.push_back(archive.substr(at, 5 + size));
-    at += 5 + size;
-  }
-  return chunks;
-}
-
 // The files of the extracted folder that hold each typed resource's file.
 struct KindFile {
   const char* kind;
@@ -157,7 +135,7 @@ class CreateOverTest : public ::testing::Test {
     EXPECT_EQ(Run({"l", "-q", "out.sds"}).exitCode, 0) << label;
     fs::remove_all(dir_ / "y");
     EXPECT_EQ(Run({"e", "-o", "y", "out.sds"}).exitCode, 0) << label;
-    return Chunks(ReadFile(dir_ / "out.sds"));
+    return StoredChunks(ReadFile(dir_ / "out.sds"));
   }
 
   TempDir dir_;
@@ -191,7 +169,7 @@ void ExpectCopiedAround(const std::vector<std::string>& before,
 
 TEST_F(CreateOverTest, OneChangedFileOfEveryKindLeavesTheOtherChunksCopied) {
   const std::string original = ReadFile(dir_ / "in.sds");
-  const std::vector<std::string> before = Chunks(original);
+  const std::vector<std::string> before = StoredChunks(original);
   const std::vector<uint32_t> starts = EntryStarts(Earlier());
   ASSERT_EQ(before.size(), (starts.back() + kBlock - 1) / kBlock);
   enum Change { kSameSize, kLarger, kSmaller };
@@ -230,7 +208,7 @@ TEST_F(CreateOverTest, OneChangedFileOfEveryKindLeavesTheOtherChunksCopied) {
 }
 
 TEST_F(CreateOverTest, ResourcesAddedAndRemovedInTheMap) {
-  const std::vector<std::string> before = Chunks(ReadFile(dir_ / "in.sds"));
+  const std::vector<std::string> before = StoredChunks(ReadFile(dir_ / "in.sds"));
   const std::vector<uint32_t> starts = EntryStarts(Earlier());
   // The map's records, one per resource, in archive order.
   std::vector<size_t> records;
@@ -273,13 +251,13 @@ TEST_F(CreateOverTest, AnArchiveOfNothingInCommonOrOtherBlocksOnlyCostsTheCompar
   WriteFile(dir_ / "halves.sds", Earlier(8192).Build());
   for (const char* earlier : {"unrelated.sds", "halves.sds"}) {
     std::vector<std::string> after = CreateBoth(earlier, "x/Stream.xml", false, false, earlier);
-    EXPECT_EQ(CopiedChunks(Chunks(ReadFile(dir_ / earlier)), after), 0u) << earlier;
+    EXPECT_EQ(CopiedChunks(StoredChunks(ReadFile(dir_ / earlier)), after), 0u) << earlier;
     EXPECT_EQ(ReadFile(dir_ / "out.sds"), ReadFile(dir_ / "plain.sds")) << earlier;
   }
 }
 
 TEST_F(CreateOverTest, FromADumpLikewise) {
-  const std::vector<std::string> before = Chunks(ReadFile(dir_ / "in.sds"));
+  const std::vector<std::string> before = StoredChunks(ReadFile(dir_ / "in.sds"));
   const std::vector<uint32_t> starts = EntryStarts(Earlier());
   // The Sound's bank 3000 bytes larger.
   WriteFile(dir_ / "x/wind.fsb", ReadFile(dir_ / "x/wind.fsb") + std::string(3000, 'w'));
@@ -293,7 +271,7 @@ TEST_F(CreateOverTest, FromADumpLikewise) {
 
 TEST_F(CreateOverTest, OverTheOutputItself) {
   // The main use: the archive is built again in its own place.
-  const std::vector<std::string> before = Chunks(ReadFile(dir_ / "in.sds"));
+  const std::vector<std::string> before = StoredChunks(ReadFile(dir_ / "in.sds"));
   std::string image = ReadFile(dir_ / "x/tex.dds");
   image[100] ^= 1;
   WriteFile(dir_ / "x/tex.dds", image);
@@ -302,7 +280,7 @@ TEST_F(CreateOverTest, OverTheOutputItself) {
   EXPECT_EQ(result.out, kBanner);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(DumpOf("in.sds"), DumpOf("plain.sds"));
-  EXPECT_EQ(CopiedChunks(before, Chunks(ReadFile(dir_ / "in.sds"))), before.size() - 1);
+  EXPECT_EQ(CopiedChunks(before, StoredChunks(ReadFile(dir_ / "in.sds"))), before.size() - 1);
   for (const auto& file : fs::directory_iterator(dir_.path())) {
     EXPECT_EQ(file.path().filename().string().find(".morvane-"), std::string::npos);
   }

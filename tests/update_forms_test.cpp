@@ -229,26 +229,6 @@ TEST_F(UpdateFormsTest, EveryKindIsRemovedWholeAndReplacedRawUnderR) {
   }
 }
 
-// The chunks of the block table of an archive file, end marker excluded.
-std::vector<std::string> Chunks(const std::string& archive) {
-  auto u32 = [&archive](size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(archive[at])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(archive[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(archive[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(archive[at + 3])) << 24;
-  };
-  std::vector<std::string> chunks;
-  if (archive.size() < 24) return chunks;
-  size_t at = u32(20) + 4 + StreamHeader(16384).size();
-  while (at + 5 <= archive.size()) {
-    uint32_t size = u32(at);
-    if (size == 0 || at + 5 + size > archive.size()) break;
-    chunks.push_back(archive.substr(at, 5 + size));
-    at += 5 + size;
-  }
-  return chunks;
-}
-
 // Bytes that deflate in some stretches and not in others.
 Bytes MixedBytes(size_t size, unsigned seed) {
   Bytes bytes = RandomBytes(size, seed);
@@ -280,7 +260,7 @@ TEST_F(UpdateFormsTest, OnlyTheChunksThatHoldTheChangedResourceAreWrittenAgain) 
   WriteFile(dir_ / "framed.sds", Framed().Build());
   WriteFile(dir_ / "bell.fsb", RandomBytes(300, 7));
   WriteFile(dir_ / "a.lua", RandomBytes(200, 8));
-  std::vector<std::string> before = Chunks(ReadFile(dir_ / "framed.sds"));
+  std::vector<std::string> before = StoredChunks(ReadFile(dir_ / "framed.sds"));
   ASSERT_EQ(before.size(), 8u);
   const struct {
     std::vector<std::string> edit;
@@ -298,7 +278,7 @@ TEST_F(UpdateFormsTest, OnlyTheChunksThatHoldTheChangedResourceAreWrittenAgain) 
     args.insert(args.end(), {"-o", "out.sds", "framed.sds"});
     ToolResult result = Run(args);
     ASSERT_EQ(result.exitCode, 0) << result.out;
-    std::vector<std::string> after = Chunks(ReadFile(dir_ / "out.sds"));
+    std::vector<std::string> after = StoredChunks(ReadFile(dir_ / "out.sds"));
     // Every chunk but the changed one comes through as it was stored.
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) {
@@ -367,7 +347,7 @@ TEST_F(UpdateFormsTest, ADamagedOrMissingArchiveGivesTheLinesOfExtractionAndNoth
   // A damaged chunk inside the stream, and an archive cut short.
   std::string text = Text(bytes);
   std::string damaged = text;
-  size_t chunk = text.find(Chunks(text)[1]);
+  size_t chunk = text.find(StoredChunks(text)[1]);
   for (size_t at = chunk + 30; at < chunk + 60; ++at) damaged[at] = '\xAA';
   WriteFile(dir_ / "damaged.sds", damaged);
   WriteFile(dir_ / "short.sds", text.substr(0, 200));
@@ -378,7 +358,7 @@ TEST_F(UpdateFormsTest, ADamagedOrMissingArchiveGivesTheLinesOfExtractionAndNoth
   for (int row = 0; row < 4000; ++row) rows += "row " + std::to_string(row) + " of the table\n";
   longTable.entries[kTable].payload = ToBytes(rows);
   std::string kept = Text(longTable.Build());
-  std::vector<std::string> keptChunks = Chunks(kept);
+  std::vector<std::string> keptChunks = StoredChunks(kept);
   size_t inTable = kept.find(keptChunks[keptChunks.size() - 3]);
   for (size_t at = inTable + 40; at < inTable + 70; ++at) kept[at] = '\xAA';
   WriteFile(dir_ / "damaged-kept.sds", kept);

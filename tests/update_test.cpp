@@ -39,26 +39,6 @@ SdsFixture Original() {
   return archive;
 }
 
-// The chunks of the block table of an archive file, end marker excluded.
-std::vector<std::string> Chunks(const std::string& archive) {
-  auto u32 = [&archive](size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(archive[at])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(archive[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(archive[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(archive[at + 3])) << 24;
-  };
-  std::vector<std::string> chunks;
-  if (archive.size() < 24) return chunks;
-  size_t at = u32(20) + 4 + StreamHeader(16384).size();
-  while (at + 5 <= archive.size()) {
-    uint32_t size = u32(at);
-    if (size == 0 || at + 5 + size > archive.size()) break;
-    chunks.push_back(archive.substr(at, 5 + size));
-    at += 5 + size;
-  }
-  return chunks;
-}
-
 class UpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -157,7 +137,7 @@ TEST_F(UpdateTest, WithoutOutputTheArchiveItselfIsReplaced) {
 TEST_F(UpdateTest, TheStoredChunksAroundAChangeComeThroughAsTheyWere) {
   // The middle entry lies in chunk 3 of 7: chunks 0 to 2 and 4 to 6 are
   // copied; only the bytes of chunk 3 are deflated again.
-  std::vector<std::string> before = Chunks(ReadFile(dir_ / "in.sds"));
+  std::vector<std::string> before = StoredChunks(ReadFile(dir_ / "in.sds"));
   ASSERT_EQ(before.size(), 7u);
   // The chunk that held the old entry becomes as many chunks as its
   // bytes fill now: 16,384, or 16,384 + 29,900 for the longer one.
@@ -169,7 +149,7 @@ TEST_F(UpdateTest, TheStoredChunksAroundAChangeComeThroughAsTheyWere) {
     const char* file = c.file;
     ToolResult result = Run({"u", "-w", "middle", file, "-o", "out.sds", "in.sds"});
     ASSERT_EQ(result.exitCode, 0) << result.out;
-    std::vector<std::string> after = Chunks(ReadFile(dir_ / "out.sds"));
+    std::vector<std::string> after = StoredChunks(ReadFile(dir_ / "out.sds"));
     ASSERT_GE(after.size(), 7u) << file;
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(after[i], before[i]) << file << " chunk " << i;
     size_t at = 3;

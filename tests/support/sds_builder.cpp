@@ -309,6 +309,26 @@ Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end());
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+std::vector<std::string> StoredChunks(const std::string& archive) {
+  auto u32 = [&archive](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(archive[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(archive[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(archive[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(archive[at + 3])) << 24;
+  };
+  std::vector<std::string> chunks;
+  if (archive.size() < 24) return chunks;
+  // The block table's magic and stream header come first.
+  size_t at = u32(20) + 4 + StreamHeader(16384).size();
+  while (at + 5 <= archive.size()) {
+    uint32_t size = u32(at);
+    if (size == 0 || at + 5 + size > archive.size()) break;
+    chunks.push_back(archive.substr(at, 5 + size));
+    at += 5 + size;
+  }
+  return chunks;
+}
+
 // Paths are UTF-8: std::filesystem::u8path passes them on as such (a
 // plain string would be read in the ANSI code page on Windows).
 std::string ReadFile(const std::string& path) {

@@ -109,6 +109,9 @@ Bytes RandomBytes(size_t size, unsigned seed);
 
 Bytes ToBytes(const std::string& text);
 std::string Text(const Bytes& bytes);
+// The chunks of an archive file's block table as stored, end marker
+// excluded; where they cannot be followed, those before.
+std::vector<std::string> StoredChunks(const std::string& archive);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const Bytes& bytes);
 void WriteFile(const std::string& path, const std::string& text);
