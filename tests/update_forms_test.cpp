@@ -13,6 +13,7 @@
 
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/tool_folder_test.h"
 #include "support/typed_payloads.h"
 
 namespace morvane_test {
@@ -40,25 +41,12 @@ void Remove(SdsFixture& archive, size_t index) {
   archive.names.erase(archive.names.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-class UpdateFormsTest : public ::testing::Test {
+class UpdateFormsTest : public ToolFolderTest {
  protected:
   void SetUp() override {
     WriteFile(dir_ / "in.sds", EveryTypeArchive(256, true).Build());
     WriteFile(dir_ / "new.bin", "the new content");
     WriteFile(dir_ / "old-main.lua", "print('main')");
-  }
-
-  ToolResult Run(const std::vector<std::string>& args) { return RunTool(args, dir_.path()); }
-
-  std::string DumpOf(const std::string& archive) {
-    ToolResult result = Run({"e", "-s", "-o", archive + ".dump", archive});
-    EXPECT_EQ(result.exitCode, 0) << result.out;
-    return ReadFile(dir_ / (archive + ".dump"));
-  }
-
-  std::string DumpOfFixture(const SdsFixture& fixture) {
-    WriteFile(dir_ / "expected.sds", fixture.Build());
-    return DumpOf("expected.sds");
   }
 
   // Whether `e` of the archive writes a file that holds `content`.
@@ -71,8 +59,6 @@ class UpdateFormsTest : public ::testing::Test {
     }
     return false;
   }
-
-  TempDir dir_;
 };
 
 TEST_F(UpdateFormsTest, EveryKindTakesItsFileInTheFormExtractionWritesIt) {

@@ -12,6 +12,7 @@
 
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/tool_folder_test.h"
 
 namespace morvane_test {
 namespace {
@@ -39,7 +40,7 @@ SdsFixture Original() {
   return archive;
 }
 
-class UpdateTest : public ::testing::Test {
+class UpdateTest : public ToolFolderTest {
  protected:
   void SetUp() override {
     WriteFile(dir_ / "in.sds", Original().Build());
@@ -47,22 +48,6 @@ class UpdateTest : public ::testing::Test {
     WriteFile(dir_ / "longer.bin", MixedBytes(30000, 10));
     WriteFile(dir_ / "empty.bin", "");
   }
-
-  ToolResult Run(const std::vector<std::string>& args) { return RunTool(args, dir_.path()); }
-
-  // The sds dump of an archive file of the folder.
-  std::string DumpOf(const std::string& archive) {
-    ToolResult result = Run({"e", "-s", "-o", archive + ".dump", archive});
-    EXPECT_EQ(result.exitCode, 0) << result.out;
-    return ReadFile(dir_ / (archive + ".dump"));
-  }
-
-  std::string DumpOfFixture(const SdsFixture& fixture) {
-    WriteFile(dir_ / "expected.sds", fixture.Build());
-    return DumpOf("expected.sds");
-  }
-
-  TempDir dir_;
 };
 
 TEST_F(UpdateTest, EditsGiveTheArchiveWithExactlyThoseRecordsChanged) {

@@ -23,6 +23,21 @@ class ToolFolderTest : public ::testing::Test {
     WriteFile(dir_ / name, content);
   }
 
+  ToolResult Run(const std::vector<std::string>& args) { return RunTool(args, dir_.path()); }
+
+  // The sds dump of an archive file of the folder, made with `e -s`.
+  std::string DumpOf(const std::string& archive) {
+    ToolResult result = Run({"e", "-s", "-o", archive + ".dump", archive});
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    return ReadFile(dir_ / (archive + ".dump"));
+  }
+
+  // The sds dump of the archive `fixture` builds, as expected.sds.
+  std::string DumpOfFixture(const SdsFixture& fixture) {
+    WriteFile(dir_ / "expected.sds", fixture.Build());
+    return DumpOf("expected.sds");
+  }
+
   // Runs the tool in the folder and checks what it printed and its exit
   // status.
   void ExpectRun(const std::vector<std::string>& args, const std::string& out, int status) {
