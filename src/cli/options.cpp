@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "cli/operations.h"
 #include "format/resource_types.h"
 
 namespace morvane {
@@ -12,52 +14,21 @@ namespace {
 
 constexpr char kBannerLine[] = "Morvane v1.0.1\n";
 constexpr char kUsageLine[] = "Usage: morvane <operation> [options] <input>\n\n";
-constexpr char kUsageBody[] =
-    "Operations:\nl - List content of given sds file\ne - Extract content of given sds "
-    "file\nc - Create sds file\n"
-    "u - Update sds file: replace, add and remove resources\n"
-    "\nOptions:\n\nGeneral:\n-r - Enable raw processing for all resource types\n\nFilter:\n"
-    "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n\nListing:\n"
-    "-q - Set quiet mode\n\nExtraction:\n-s - Disable type based stream splitting\n\n"
-    "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
-    "chunk compression\n"
-    "-z <level> - Compress chunks with libdeflate at level 1 to 12 (faster, not byte-identical)\n"
-    "-u <sds file> - Copy the unchanged chunks of an earlier sds file\n"
-    "\nUpdate:\n-w <name|#N> <file> - Replace content of resource\n"
-    "-a <restype> <name> <file> - Add resource\n-d <name|#N> - Remove resource\n"
-    "\nOutput:\n-o <path/file> - Specify output path/file\n"
-    "-n - Disable creation of stream map file\n-m <file> - Specifiy name of stream map file\n";
 
-}  // namespace
+// Reads the values of one option into the settings; false after a message
+// that stops the run. `option` is the whole argument (-f reads its third
+// character), `values` the arguments behind it, as many as its row says.
+using OptionReader = bool (*)(const char* option, char** values, Settings* settings,
+                              Reporter& reporter);
 
-void PrintBanner(Reporter& reporter) { reporter.Say("%s\n", kBannerLine); }
-
-void PrintUsage(Reporter& reporter) {
-  reporter.Stopped("%s", kUsageLine);
-  reporter.Say("%s", kUsageBody);
-}
-
-bool AnswerQuestion(int argc, char** argv, Reporter& reporter) {
-  if (argc != 2) return false;
-  const std::string question = argv[1];
-  if (question == "--version") {
-    reporter.Say("%s", kBannerLine);
-    return true;
-  }
-  if (question == "--help" || question == "-h") {
-    PrintBanner(reporter);
-    reporter.Say("%s%s", kUsageLine, kUsageBody);
-    return true;
-  }
-  return false;
-}
-
-namespace {
-
-bool TakesValue(const Settings& settings, char letter) {
-  return letter == 'c' || letter == 'f' || letter == 'm' || letter == 'o' || letter == 'z' ||
-         (settings.creating && letter == 'u');
-}
+struct OptionRow {
+  char letter;
+  int values;              // arguments the option takes behind it
+  const char* operations;  // letters of the operations that accept it; nullptr: all of them
+  const char* section;     // the heading it is listed under in the usage text
+  const char* usageLine;   // nullptr: not listed (-l, the old name of -q)
+  OptionReader read;
+};
 
 // A level of -z: the whole value a number from 1 to 12.
 bool ParseDeflateLevel(const char* value, int* level) {
@@ -71,10 +42,10 @@ bool ParseDeflateLevel(const char* value, int* level) {
 
 // A filter option: the type name is looked up before the third character
 // of the option is examined.
-bool ApplyFilter(const char* option, const char* typeName, Settings* settings, Reporter& reporter) {
-  uint32_t index = LookupType(typeName);
+bool ReadFilter(const char* option, char** values, Settings* settings, Reporter& reporter) {
+  uint32_t index = LookupType(values[0]);
   if (index == kNoType) {
-    reporter.Stopped("Unknown resource type %s!\n", typeName);
+    reporter.Stopped("Unknown resource type %s!\n", values[0]);
     return false;
   }
   char mode = option[2];
@@ -89,111 +60,183 @@ bool ApplyFilter(const char* option, const char* typeName, Settings* settings, R
   return true;
 }
 
-// The values an edit option of `u` takes: -w name file, -a type name
-// file, -d name.
-int EditValues(char letter) { return letter == 'w' ? 2 : letter == 'a' ? 3 : 1; }
-
-bool IsEditOption(const Settings& settings, char letter) {
-  return settings.updating && (letter == 'w' || letter == 'a' || letter == 'd');
+bool ReadRatio(const char*, char** values, Settings* settings, Reporter&) {
+  settings->maxCompressionRatio = static_cast<float>(atof(values[0]));
+  return true;
 }
 
-// Takes the values of an edit option behind `argument`; false after the
-// message when one is missing.
-bool TakeEdit(char letter, char*** argument, Settings* settings, Reporter& reporter) {
-  const char* values[3] = {nullptr, nullptr, nullptr};
-  int count = EditValues(letter);
-  for (int i = 0; i < count; ++i) {
-    values[i] = (*argument)[1];
-    if (values[i] == nullptr) {
-      reporter.Stopped("Option -%c needs a value!\n", letter);
-      return false;
-    }
-    ++*argument;
-  }
+bool ReadLevel(const char*, char** values, Settings* settings, Reporter& reporter) {
+  if (ParseDeflateLevel(values[0], &settings->deflateLevel)) return true;
+  reporter.Stopped("Invalid compression level %s! Give a level from 1 to 12.\n", values[0]);
+  return false;
+}
+
+bool ReadQuiet(const char*, char**, Settings* settings, Reporter&) {
+  settings->quietMode = true;
+  return true;
+}
+
+bool ReadRaw(const char*, char**, Settings* settings, Reporter&) {
+  settings->rawProcessing = true;
+  return true;
+}
+
+bool ReadNoSplit(const char*, char**, Settings* settings, Reporter&) {
+  settings->splitStreams = false;
+  return true;
+}
+
+bool ReadNoMap(const char*, char**, Settings* settings, Reporter&) {
+  settings->writeStreamMap = false;
+  return true;
+}
+
+bool ReadMapName(const char*, char** values, Settings* settings, Reporter&) {
+  settings->streamMapName = values[0];
+  return true;
+}
+
+bool ReadOutput(const char*, char** values, Settings* settings, Reporter&) {
+  settings->outputPath = values[0];
+  return true;
+}
+
+bool ReadEarlierArchive(const char*, char** values, Settings* settings, Reporter&) {
+  settings->earlierArchive = values[0];
+  return true;
+}
+
+bool ReadWrite(const char*, char** values, Settings* settings, Reporter&) {
   ResourceEdit edit;
-  if (letter == 'w') {
-    edit.kind = ResourceEdit::Kind::kWrite;
-    edit.name = values[0];
-    edit.file = values[1];
-  } else if (letter == 'a') {
-    edit.kind = ResourceEdit::Kind::kAdd;
-    edit.type = values[0];
-    edit.name = values[1];
-    edit.file = values[2];
-  } else {
-    edit.kind = ResourceEdit::Kind::kDelete;
-    edit.name = values[0];
-  }
+  edit.kind = ResourceEdit::Kind::kWrite;
+  edit.name = values[0];
+  edit.file = values[1];
   settings->edits.push_back(edit);
   return true;
 }
 
+bool ReadAdd(const char*, char** values, Settings* settings, Reporter&) {
+  ResourceEdit edit;
+  edit.kind = ResourceEdit::Kind::kAdd;
+  edit.type = values[0];
+  edit.name = values[1];
+  edit.file = values[2];
+  settings->edits.push_back(edit);
+  return true;
+}
+
+bool ReadDelete(const char*, char** values, Settings* settings, Reporter&) {
+  ResourceEdit edit;
+  edit.kind = ResourceEdit::Kind::kDelete;
+  edit.name = values[0];
+  settings->edits.push_back(edit);
+  return true;
+}
+
+// Every option, in the order of the usage text. The options every
+// operation has always taken accept every operation, those that do nothing
+// in it included (`l -o x`); each later one names the operations it acts in.
+const OptionRow kOptions[] = {
+    {'r', 0, nullptr, "General", "-r - Enable raw processing for all resource types\n", ReadRaw},
+    {'f', 1, nullptr, "Filter",
+     "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n", ReadFilter},
+    {'q', 0, nullptr, "Listing", "-q - Set quiet mode\n", ReadQuiet},
+    {'l', 0, nullptr, "Listing", nullptr, ReadQuiet},
+    {'s', 0, nullptr, "Extraction", "-s - Disable type based stream splitting\n", ReadNoSplit},
+    {'c', 1, nullptr, "Creation",
+     "-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger chunk "
+     "compression\n",
+     ReadRatio},
+    {'z', 1, nullptr, "Creation",
+     "-z <level> - Compress chunks with libdeflate at level 1 to 12 (faster, not "
+     "byte-identical)\n",
+     ReadLevel},
+    {'u', 1, "c", "Creation", "-u <sds file> - Copy the unchanged chunks of an earlier sds file\n",
+     ReadEarlierArchive},
+    {'w', 2, "u", "Update", "-w <name|#N> <file> - Replace content of resource\n", ReadWrite},
+    {'a', 3, "u", "Update", "-a <restype> <name> <file> - Add resource\n", ReadAdd},
+    {'d', 1, "u", "Update", "-d <name|#N> - Remove resource\n", ReadDelete},
+    {'o', 1, nullptr, "Output", "-o <path/file> - Specify output path/file\n", ReadOutput},
+    {'n', 0, nullptr, "Output", "-n - Disable creation of stream map file\n", ReadNoMap},
+    {'m', 1, nullptr, "Output", "-m <file> - Specifiy name of stream map file\n", ReadMapName},
+};
+
+bool AcceptedBy(const OptionRow& row, char operation) {
+  return row.operations == nullptr || strchr(row.operations, operation) != nullptr;
+}
+
+// The row of `letter` that `operation` accepts; nullptr when it has none.
+const OptionRow* FindOption(char letter, char operation) {
+  if (letter == '\0') return nullptr;
+  for (const OptionRow& row : kOptions) {
+    if (row.letter == letter) return AcceptedBy(row, operation) ? &row : nullptr;
+  }
+  return nullptr;
+}
+
+std::string UsageBody() {
+  std::string text = "Operations:\n";
+  for (const Operation* operation = OperationsBegin(); operation != OperationsEnd(); ++operation) {
+    text += operation->usageLine;
+  }
+  text += "\nOptions:\n";
+  const char* section = nullptr;
+  for (const OptionRow& row : kOptions) {
+    if (row.usageLine == nullptr) continue;
+    if (section == nullptr || strcmp(section, row.section) != 0) {
+      section = row.section;
+      text += std::string("\n") + section + ":\n";
+    }
+    text += row.usageLine;
+  }
+  return text;
+}
+
 }  // namespace
 
-bool ParseOptions(char** arguments, Settings* settings, Reporter& reporter) {
+void PrintBanner(Reporter& reporter) { reporter.Say("%s\n", kBannerLine); }
+
+void PrintUsage(Reporter& reporter) {
+  reporter.Stopped("%s", kUsageLine);
+  reporter.Say("%s", UsageBody().c_str());
+}
+
+bool AnswerQuestion(int argc, char** argv, Reporter& reporter) {
+  if (argc != 2) return false;
+  const std::string question = argv[1];
+  if (question == "--version") {
+    reporter.Say("%s", kBannerLine);
+    return true;
+  }
+  if (question == "--help" || question == "-h") {
+    PrintBanner(reporter);
+    reporter.Say("%s%s", kUsageLine, UsageBody().c_str());
+    return true;
+  }
+  return false;
+}
+
+bool ParseOptions(char operation, char** arguments, Settings* settings, Reporter& reporter) {
   for (char** argument = arguments; *argument != nullptr; ++argument) {
     const char* text = *argument;
     if (text[0] != '-') {
       settings->inputPath = text;
       return true;
     }
-    char letter = text[1];
-    if (IsEditOption(*settings, letter)) {
-      if (!TakeEdit(letter, &argument, settings, reporter)) return false;
-      continue;
+    const OptionRow* row = FindOption(text[1], operation);
+    if (row == nullptr) {
+      reporter.Stopped("Unknown option %c!", text[1]);
+      return false;
     }
-    const char* value = nullptr;
-    if (TakesValue(*settings, letter)) {
-      value = argument[1];
-      if (value == nullptr) {
-        reporter.Stopped("Option -%c needs a value!\n", letter);
+    // A value is the next argument, whatever it looks like.
+    for (int i = 1; i <= row->values; ++i) {
+      if (argument[i] == nullptr) {
+        reporter.Stopped("Option -%c needs a value!\n", row->letter);
         return false;
       }
-      ++argument;
     }
-    switch (letter) {
-      case 'c':
-        settings->maxCompressionRatio = static_cast<float>(atof(value));
-        break;
-      case 'f':
-        if (!ApplyFilter(text, value, settings, reporter)) return false;
-        break;
-      case 'l':
-      case 'q':  // the letter the usage text names
-        settings->quietMode = true;
-        break;
-      case 'm':
-        settings->streamMapName = value;
-        break;
-      case 'n':
-        settings->writeStreamMap = false;
-        break;
-      case 'o':
-        settings->outputPath = value;
-        break;
-      case 'r':
-        settings->rawProcessing = true;
-        break;
-      case 's':
-        settings->splitStreams = false;
-        break;
-      case 'u':
-        if (!settings->creating) {
-          reporter.Stopped("Unknown option %c!", letter);
-          return false;
-        }
-        settings->earlierArchive = value;
-        break;
-      case 'z':
-        if (!ParseDeflateLevel(value, &settings->deflateLevel)) {
-          reporter.Stopped("Invalid compression level %s! Give a level from 1 to 12.\n", value);
-          return false;
-        }
-        break;
-      default:
-        reporter.Stopped("Unknown option %c!", letter);
-        return false;
-    }
+    if (!row->read(text, argument + 1, settings, reporter)) return false;
+    argument += row->values;
   }
   return true;
 }

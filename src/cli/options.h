@@ -17,8 +17,9 @@ void PrintUsage(Reporter& reporter);
 bool AnswerQuestion(int argc, char** argv, Reporter& reporter);
 
 // Parses the null-terminated `arguments` (those after the operation) into
-// `settings`. False after a message that stops the run.
-bool ParseOptions(char** arguments, Settings* settings, Reporter& reporter);
+// `settings`, taking only the options that `operation` (its letter)
+// accepts. False after a message that stops the run.
+bool ParseOptions(char operation, char** arguments, Settings* settings, Reporter& reporter);
 
 }  // namespace morvane
 

@@ -227,7 +227,7 @@ TEST(OptionsTest, ParseOptionsTable) {
     std::vector<char*> args = ArgumentList(c.args);
     Settings settings;
     RecordingReporter reporter;
-    bool ok = ParseOptions(args.data(), &settings, reporter);
+    bool ok = ParseOptions('l', args.data(), &settings, reporter);
     EXPECT_EQ(reporter.text(), c.output);
     EXPECT_EQ(ok, c.ok);
     // A refused command line stops the run; a filter option that does
@@ -243,24 +243,24 @@ TEST(OptionsTest, ParseOptionsTable) {
 // unknown.
 TEST(OptionsTest, EarlierArchiveBelongsToCreation) {
   const struct {
-    bool creating;
+    char operation;
     std::vector<const char*> args;
     bool ok;
     std::string output;
     const char* earlier;
   } cases[] = {
-      {true, {"-u", "old.sds", "-o", "new.sds", "Stream.xml"}, true, "", "old.sds"},
-      {true, {"-u", "-o", "Stream.xml"}, true, "", "-o"},
-      {true, {"-u"}, false, "Option -u needs a value!\n", nullptr},
-      {false, {"-u", "old.sds", "Stream.xml"}, false, "Unknown option u!", nullptr},
+      {'c', {"-u", "old.sds", "-o", "new.sds", "Stream.xml"}, true, "", "old.sds"},
+      {'c', {"-u", "-o", "Stream.xml"}, true, "", "-o"},
+      {'c', {"-u"}, false, "Option -u needs a value!\n", nullptr},
+      {'e', {"-u", "old.sds", "Stream.xml"}, false, "Unknown option u!", nullptr},
+      {'u', {"-u", "old.sds", "Stream.xml"}, false, "Unknown option u!", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
     std::vector<char*> args = ArgumentList(c.args);
     Settings settings;
-    settings.creating = c.creating;
     RecordingReporter reporter;
-    EXPECT_EQ(ParseOptions(args.data(), &settings, reporter), c.ok);
+    EXPECT_EQ(ParseOptions(c.operation, args.data(), &settings, reporter), c.ok);
     EXPECT_EQ(reporter.text(), c.output);
     EXPECT_EQ(Text(settings.earlierArchive), Text(c.earlier));
   }
@@ -276,7 +276,7 @@ TEST(OptionsTest, OptionWithoutItsValueStopsAtTheEndOfTheList) {
       args.push_back(const_cast<char*>("beyond"));
       Settings settings;
       RecordingReporter reporter;
-      EXPECT_FALSE(ParseOptions(args.data(), &settings, reporter));
+      EXPECT_FALSE(ParseOptions('e', args.data(), &settings, reporter));
       EXPECT_EQ(reporter.text(), std::string("Option -") + option[1] + " needs a value!\n");
       EXPECT_EQ(reporter.outcome(), kStopped);
       Settings expected;

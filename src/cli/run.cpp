@@ -2,12 +2,9 @@
 
 #include <cstdio>
 
+#include "cli/operations.h"
 #include "cli/options.h"
-#include "list/list_archive.h"
 #include "settings/settings.h"
-#include "transfer/build_archive.h"
-#include "transfer/extract_archive.h"
-#include "transfer/update_archive.h"
 
 namespace morvane {
 
@@ -18,24 +15,15 @@ Outcome RunOperation(int argc, char** argv, FileSystem& files, Reporter& reporte
     PrintUsage(reporter);
     return reporter.outcome();
   }
-  char operation = argv[1][0];
-  if (operation != 'c' && operation != 'e' && operation != 'l' && operation != 'u') {
-    reporter.Stopped("Unknown operation %c", operation);
+  // Only the first letter names the operation.
+  const Operation* operation = FindOperation(argv[1][0]);
+  if (operation == nullptr) {
+    reporter.Stopped("Unknown operation %c", argv[1][0]);
     return reporter.outcome();
   }
   Settings settings;
-  settings.updating = operation == 'u';
-  settings.creating = operation == 'c';
-  if (ParseOptions(argv + 2, &settings, reporter)) {
-    if (operation == 'u') {
-      UpdateArchive(settings, files, reporter);
-    } else if (operation == 'c') {
-      BuildArchive(settings, files, reporter);
-    } else if (operation == 'e') {
-      ExtractArchive(settings, files, reporter);
-    } else {
-      ListArchive(settings, files, reporter);
-    }
+  if (ParseOptions(operation->letter, argv + 2, &settings, reporter)) {
+    operation->run(settings, files, reporter);
   }
   return reporter.outcome();
 }

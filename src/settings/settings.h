@@ -36,12 +36,10 @@ struct Settings {
   // -z, by zlib at level 9.
   int deflateLevel = 0;
   TypeFilter activeFilter;
-  // `u`: the operation takes -w, -a and -d, whose edits run in this order.
-  bool updating = false;
+  // `u`: the edits of -w, -a and -d, in the order they run.
   std::vector<ResourceEdit> edits;
-  // `c`: the operation takes -u, an earlier archive whose stored chunks
-  // the new one copies wherever its data stream runs equal.
-  bool creating = false;
+  // `c -u`: an earlier archive whose stored chunks the new one copies
+  // wherever its data stream runs equal.
   const char* earlierArchive = nullptr;
 };
 

@@ -1,0 +1,33 @@
+#include "cli/operations.h"
+
+#include <iterator>
+
+#include "list/list_archive.h"
+#include "transfer/build_archive.h"
+#include "transfer/extract_archive.h"
+#include "transfer/update_archive.h"
+
+namespace morvane {
+
+namespace {
+
+const Operation kOperations[] = {
+    {'l', "l - List content of given sds file\n", ListArchive},
+    {'e', "e - Extract content of given sds file\n", ExtractArchive},
+    {'c', "c - Create sds file\n", BuildArchive},
+    {'u', "u - Update sds file: replace, add and remove resources\n", UpdateArchive},
+};
+
+}  // namespace
+
+const Operation* FindOperation(char letter) {
+  for (const Operation& operation : kOperations) {
+    if (operation.letter == letter) return &operation;
+  }
+  return nullptr;
+}
+
+const Operation* OperationsBegin() { return std::begin(kOperations); }
+const Operation* OperationsEnd() { return std::end(kOperations); }
+
+}  // namespace morvane

@@ -1,0 +1,31 @@
+// The table of operations: one row per operation the first letter of the
+// command line names. Dispatch, the "Operations:" part of the usage text
+// and the check of which options an operation takes all come from it, so
+// that a new operation is one row (and its own files).
+#ifndef MORVANE_CLI_OPERATIONS_H_
+#define MORVANE_CLI_OPERATIONS_H_
+
+#include "platform/file_system.h"
+#include "report/reporter.h"
+#include "settings/settings.h"
+
+namespace morvane {
+
+using OperationRunner = void (*)(const Settings& settings, FileSystem& files, Reporter& reporter);
+
+struct Operation {
+  char letter;            // the first character of the first argument
+  const char* usageLine;  // its line under "Operations:", line feed included
+  OperationRunner run;
+};
+
+// The row of `letter`; nullptr for a letter that names no operation.
+const Operation* FindOperation(char letter);
+
+// Every row, in the order of the usage text.
+const Operation* OperationsBegin();
+const Operation* OperationsEnd();
+
+}  // namespace morvane
+
+#endif  // MORVANE_CLI_OPERATIONS_H_
