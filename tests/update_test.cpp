@@ -232,6 +232,24 @@ TEST_F(UpdateTest, RefusedEditsLeaveEveryFileAsItWas) {
     EXPECT_EQ(ReadFile(dir_ / "out.sds"), target);
     EXPECT_EQ(ReadFile(dir_ / "in.sds"), archive);
   }
+  // Silence is no success: a run without an edit, or with arguments after
+  // its input that would be lost unnoticed, changes nothing.
+  const Case whole[] = {
+      {{"u", "-o", "out.sds", "in.sds"}, "Nothing to change: give -w, -a or -d!\n"},
+      {{"u", "in.sds"}, "Nothing to change: give -w, -a or -d!\n"},
+      {{"u", "-o", "out.sds", "in.sds", "-d", "middle"},
+       "Unexpected argument \"-d\" after the input!\n"},
+      {{"u", "-d", "middle", "in.sds", "extra"},
+       "Unexpected argument \"extra\" after the input!\n"},
+  };
+  for (const Case& c : whole) {
+    WriteFile(dir_ / "out.sds", target);
+    ToolResult result = Run(c.args);
+    EXPECT_EQ(result.out, kBanner + c.out) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.exitCode, 2) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(ReadFile(dir_ / "out.sds"), target);
+    EXPECT_EQ(ReadFile(dir_ / "in.sds"), archive);
+  }
   // A name two resources carry, in the archive itself (no -o).
   std::string twinBytes = ReadFile(dir_ / "twins.sds");
   ToolResult result = Run({"u", "-d", "middle", "twins.sds"});

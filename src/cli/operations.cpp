@@ -12,10 +12,10 @@ namespace morvane {
 namespace {
 
 const Operation kOperations[] = {
-    {'l', "l - List content of given sds file\n", ListArchive},
-    {'e', "e - Extract content of given sds file\n", ExtractArchive},
-    {'c', "c - Create sds file\n", BuildArchive},
-    {'u', "u - Update sds file: replace, add and remove resources\n", UpdateArchive},
+    {'l', "l - List content of given sds file\n", ListArchive, false},
+    {'e', "e - Extract content of given sds file\n", ExtractArchive, false},
+    {'c', "c - Create sds file\n", BuildArchive, false},
+    {'u', "u - Update sds file: replace, add and remove resources\n", UpdateArchive, true},
 };
 
 }  // namespace

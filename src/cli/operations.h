@@ -17,6 +17,10 @@ struct Operation {
   char letter;            // the first character of the first argument
   const char* usageLine;  // its line under "Operations:", line feed included
   OperationRunner run;
+  // Refuses an argument after its input. The first operations ignore what
+  // follows it, as they always have; the later ones take silence for
+  // nothing, since an edit given after the input would be lost unnoticed.
+  bool refusesMoreArguments;
 };
 
 // The row of `letter`; nullptr for a letter that names no operation.

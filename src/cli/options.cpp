@@ -192,6 +192,15 @@ std::string UsageBody() {
   return text;
 }
 
+// False after the message when `operation` refuses the arguments that
+// follow its input and there are some.
+bool AcceptsWhatFollows(char operation, char** following, Reporter& reporter) {
+  const Operation* row = FindOperation(operation);
+  if (*following == nullptr || row == nullptr || !row->refusesMoreArguments) return true;
+  reporter.Stopped("Unexpected argument \"%s\" after the input!\n", *following);
+  return false;
+}
+
 }  // namespace
 
 void PrintBanner(Reporter& reporter) { reporter.Say("%s\n", kBannerLine); }
@@ -221,7 +230,7 @@ bool ParseOptions(char operation, char** arguments, Settings* settings, Reporter
     const char* text = *argument;
     if (text[0] != '-') {
       settings->inputPath = text;
-      return true;
+      return AcceptsWhatFollows(operation, argument + 1, reporter);
     }
     const OptionRow* row = FindOption(text[1], operation);
     if (row == nullptr) {

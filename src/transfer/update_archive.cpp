@@ -94,6 +94,10 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
     reporter.Stopped("No sds file specified!");
     return;
   }
+  if (settings.edits.empty()) {
+    reporter.Stopped("Nothing to change: give -w, -a or -d!\n");
+    return;
+  }
   const char* outputPath =
       settings.outputPath != nullptr ? settings.outputPath : settings.inputPath;
   if (IsStandardOutputFile(files, outputPath)) {
