@@ -29,6 +29,7 @@ layers=(
   "archive"
   "resources"
   "list transfer"
+  "view"
   "cli"
 )
 

@@ -68,6 +68,9 @@ class ArchiveReader {
   // The same stream as its chunks, for a copy of them as they are held
   // (ChunkReader::ReadRawChunk).
   ChunkReader* chunks() const { return chunks_.get(); }
+  // The archive file, for readers of its data stream of their own (one
+  // per thread: positioned reads are safe from several).
+  const RandomAccessFile* file() const { return file_.readable(); }
   const SdsHeader& header() const { return header_; }
   uint32_t typeCount() const { return static_cast<uint32_t>(typeMap_.size()); }
   // Archive type id → registry index.

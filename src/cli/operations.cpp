@@ -6,6 +6,7 @@
 #include "transfer/build_archive.h"
 #include "transfer/extract_archive.h"
 #include "transfer/update_archive.h"
+#include "view/view_archive.h"
 
 namespace morvane {
 
@@ -16,6 +17,7 @@ const Operation kOperations[] = {
     {'e', "e - Extract content of given sds file\n", ExtractArchive, false},
     {'c', "c - Create sds file\n", BuildArchive, false},
     {'u', "u - Update sds file: replace, add and remove resources\n", UpdateArchive, true},
+    {'v', "v - View content of given sds file in the browser\n", ViewArchive, true},
 };
 
 }  // namespace

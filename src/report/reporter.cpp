@@ -31,6 +31,8 @@ void ConsoleReporter::Print(const char* format, va_list arguments) {
   vfprintf(stdout, format, arguments);
 }
 
+void ConsoleReporter::Flush() { fflush(stdout); }
+
 void RecordingReporter::Print(const char* format, va_list arguments) {
   va_list again;
   va_copy(again, arguments);

@@ -33,6 +33,10 @@ class Reporter {
   // A message telling that the operation could not run or stopped.
   void Stopped(const char* format, ...) MORVANE_PRINTF_FORMAT(2, 3);
 
+  // Hands the messages so far to their reader at once, for an operation
+  // that goes on running after them (`v` prints the address it serves).
+  virtual void Flush() {}
+
   // Records an outcome whose message was printed already, or that has none.
   void Note(Outcome outcome) { outcome_ = Worse(outcome_, outcome); }
 
@@ -52,6 +56,9 @@ class Reporter {
 
 // Prints every message to standard output.
 class ConsoleReporter final : public Reporter {
+ public:
+  void Flush() override;
+
  protected:
   void Print(const char* format, va_list arguments) override;
 };

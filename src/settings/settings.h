@@ -41,6 +41,10 @@ struct Settings {
   // `c -u`: an earlier archive whose stored chunks the new one copies
   // wherever its data stream runs equal.
   const char* earlierArchive = nullptr;
+  // `v`: the port of 127.0.0.1 it serves (-t; 0: a free one the system
+  // picks), and whether it opens the page in the browser (-b: not).
+  int viewPort = 0;
+  bool openBrowser = true;
 };
 
 }  // namespace morvane
