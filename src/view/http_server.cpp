@@ -3,6 +3,9 @@
 #include <httplib.h>
 
 #include <cctype>
+#include <cstdint>
+
+#include "platform/listening_socket.h"
 
 namespace morvane {
 
@@ -50,6 +53,8 @@ HttpServer::HttpServer(size_t maxBody) : library_(new Library) {
   // A browser keeps a few connections open; each holds a thread of the
   // pool while it waits, so they are let go soon.
   library_->server.set_keep_alive_timeout(2);
+  library_->server.set_socket_options(
+      [](socket_t socket) { PrepareListeningSocket(static_cast<uintptr_t>(socket)); });
 }
 
 HttpServer::~HttpServer() = default;

@@ -85,13 +85,15 @@ void ViewArchive(const Settings& settings, FileSystem& files, Reporter& reporter
   PageService page(index, FileNameOf(settings.inputPath), token, [&server] { server.Stop(); });
   const std::string address =
       "http://" + std::string(kLoopback) + ":" + std::to_string(server.port()) + "/?token=" + token;
-  reporter.Say("Serving \"%s\" at %s\n", settings.inputPath, address.c_str());
-  reporter.Say("Press Ctrl-C or the page's Quit button to stop serving.\n");
-  reporter.Flush();
+  // Caught before the address is out, so that Ctrl-C at any moment after
+  // it ends serving as asked.
   if (!CallOnInterrupt(StopServer, &server).ok()) {
     reporter.Stopped("Unable to catch Ctrl-C!\n");
     return;
   }
+  reporter.Say("Serving \"%s\" at %s\n", settings.inputPath, address.c_str());
+  reporter.Say("Press Ctrl-C or the page's Quit button to stop serving.\n");
+  reporter.Flush();
   // Where no browser can be started the printed address still opens it.
   if (settings.openBrowser) OpenInBrowser(address).IgnoreError();
   bool served = server.Serve(

@@ -81,9 +81,11 @@ export class VirtualList {
 
   render() {
     const view = this.viewport;
-    const first = Math.max(0, Math.floor(view.scrollTop / rowHeight) - overscan);
+    // The scroll position may still be that of a longer list, until the
+    // browser clamps it to the new spacer.
     const last = Math.min(this.rows.length,
       Math.ceil((view.scrollTop + view.clientHeight) / rowHeight) + overscan);
+    const first = Math.min(last, Math.max(0, Math.floor(view.scrollTop / rowHeight) - overscan));
     const wanted = last - first;
     while (this.elements.length < wanted) {
       const element = document.createElement('div');
