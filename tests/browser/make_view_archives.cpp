@@ -3,6 +3,8 @@
 //   every_type.sds  one resource of every kind, in deflated chunks
 //   stored.sds      the same in stored chunks
 //   damaged.sds     every_type.sds cut inside its data stream
+//   hostile.sds     names and a text that would be markup or paths, and a
+//                   name that is not UTF-8
 //   many.sds        <count> small XML resources (default 100000)
 // Usage: make_view_archives <folder> [count]
 #include <cstdio>
@@ -15,6 +17,23 @@
 using namespace morvane_test;
 
 namespace {
+
+// What a page that took archive texts for markup would run.
+SdsFixture HostileNames() {
+  SdsFixture archive;
+  archive.Type("XML");
+  const char* names[] = {
+      "<img src=x onerror=\"document.title='owned'\">",
+      "</span><script>document.title='owned'</script>",
+      "../../../../etc/passwd",
+      "bad \xFF\xFE name",
+  };
+  for (const char* name : names) {
+    archive.Entry(0, RegistryVersion("XML"),
+                  ToBytes("<script>document.title='owned'</script><b onclick=\"x()\">"), name);
+  }
+  return archive;
+}
 
 SdsFixture ManyResources(unsigned count) {
   SdsFixture archive;
@@ -53,6 +72,7 @@ int main(int argc, char** argv) {
   const size_t descriptorStart = every.size() - fixture.DescriptorText().size();
   for (size_t i = 0; i < 16; ++i) damaged[descriptorStart * 3 / 4 + i] = 0xFF;
   WriteFile(folder + "/damaged.sds", damaged);
+  WriteFile(folder + "/hostile.sds", HostileNames().Build());
   WriteFile(folder + "/many.sds", ManyResources(count).Build());
   return 0;
 }

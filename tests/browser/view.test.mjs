@@ -174,6 +174,31 @@ describe('a list of 100,000 resources', () => {
   });
 });
 
+describe('names and texts that would be markup', () => {
+  it('are shown as text and run nothing', async () => {
+    const view = await startView(path.join(testArchives(), 'hostile.sds'));
+    const { page, errors } = await openPage(view);
+    const title = await page.title();
+    assert.deepEqual((await shownRows(page)).map((r) => r[2]), [
+      '<img src=x onerror="document.title=\'owned\'">',
+      "</span><script>document.title='owned'</script>",
+      '../../../../etc/passwd',
+      'bad \ufffd\ufffd name',
+    ]);
+    await page.click('#list-viewport .row[data-index="1"]');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#preview code');
+    assert.equal(await page.textContent('#preview code'),
+      '<script>document.title=\'owned\'</script><b onclick="x()">');
+    await page.waitForSelector('#facts .descriptor');
+    assert.equal(await page.$$eval('#list-viewport img, #preview b, #facts script', (found) => found.length), 0);
+    assert.equal(await page.title(), title);
+    assert.equal((await quit(page, view)).code, 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
 describe('a damaged archive', () => {
   it('shows what l lists up to the damage with its warning, and ends with 1', async () => {
     const archive = path.join(testArchives(), 'damaged.sds');
@@ -234,6 +259,16 @@ describe('the door into the machine', () => {
     assert.match(page.headers['content-security-policy'],
       /^default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' blob: data:; connect-src 'self'/);
     assert.equal(page.headers['x-content-type-options'], 'nosniff');
+
+    // Paths name the page's own files alone, never the file system.
+    const get = (target) => request({ port, path: target, headers: { Host: host, Cookie: cookie } });
+    assert.equal((await get('/main.js')).status, 200);
+    assert.equal((await get('/main.js')).headers['content-type'], 'text/javascript; charset=utf-8');
+    for (const target of ['/../CMakeLists.txt', '/%2e%2e/%2e%2e/etc/passwd', '/src/view/page/main.js',
+      '/api/facts?n=-1', '/api/facts?n=8', '/api/facts?n=99999999999', '/api/text?n=1x',
+      '/api/hex?n=0', '/api/list/../quit']) {
+      assert.equal((await get(target)).status, 404, target);
+    }
 
     // Bodies beyond 64 KiB are refused unread.
     const big = await request({ port, method: 'POST', path: '/api/quit', body: 'x'.repeat(65 * 1024),
