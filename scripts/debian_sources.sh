@@ -1,11 +1,11 @@
 # Sourced by setup.sh and setup-windows.sh: the deb-src entry that
 # `apt-get source` needs, for the libraries the build compiles from Debian's
-# source packages (cpp-httplib on both systems; libdeflate, pugixml,
-# libsquish and libpng for Windows).
+# source packages (cpp-httplib on both systems; libdeflate and pugixml
+# for Windows).
 
 # Whether apt has any deb-src entry.
 has_sources() {
-  grep -rhsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' \
+  grep -rqsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' \
     /etc/apt/sources.list /etc/apt/sources.list.d/ >/dev/null
 }
 
