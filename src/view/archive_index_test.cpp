@@ -70,9 +70,14 @@ TEST(ArchiveIndexTest, ListsNamesStoredNamesAndFactsAsColumns) {
       "one\",null]",
       ",\"stored\":[null,null,\"sfx/ambient/wind\",\"streams/harbour_01\",null,"
       "\"config/startup.bin\",null,null]",
-      ",\"chunks\":[1,1,1,1,1,1,1,1]}",
+      ",\"chunks\":[1,1,1,1,1,1,1,1],\"firstTypes\":null}",
   };
   for (const char* column : columns) EXPECT_NE(list.find(column), std::string::npos) << column;
+  // The page's first type filter, as -fi and -fe give it.
+  TypeFilter filter;
+  filter.IncludeType(25);
+  filter.IncludeType(3);
+  EXPECT_NE(ListJson(index, "a.sds", filter).find(",\"firstTypes\":[3,25]}"), std::string::npos);
 
   std::string facts;
   ASSERT_TRUE(FactsJson(index, 6, &facts));

@@ -43,7 +43,8 @@ void AppendStrings(std::string* out, const std::vector<std::string>& texts) {
 
 }  // namespace
 
-std::string ListJson(const ArchiveIndex& index, const std::string& archiveName) {
+std::string ListJson(const ArchiveIndex& index, const std::string& archiveName,
+                     const TypeFilter& firstFilter) {
   std::string out = "{\"archive\":";
   AppendJsonString(&out, archiveName);
   out.append(",\"warnings\":");
@@ -68,6 +69,20 @@ std::string ListJson(const ArchiveIndex& index, const std::string& archiveName) 
   AppendColumn(&out, "chunks", index, [](std::string* o, const IndexedEntry& e) {
     AppendJsonNumber(o, static_cast<uint64_t>(e.storage));
   });
+  out.append(",\"firstTypes\":");
+  if (firstFilter.AcceptsEveryType()) {
+    out.append("null");
+  } else {
+    out.push_back('[');
+    bool first = true;
+    for (uint32_t i = 0; i < kResourceTypeCount; ++i) {
+      if (!firstFilter.TypeAccepted(i)) continue;
+      if (!first) out.push_back(',');
+      first = false;
+      AppendJsonNumber(&out, i);
+    }
+    out.push_back(']');
+  }
   out.append("}");
   return out;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 
+#include "format/type_filter.h"
 #include "view/archive_index.h"
 
 namespace morvane {
@@ -16,8 +17,11 @@ namespace morvane {
 // the registry, by index], "count": N, and one array of N values each:
 // "type" (index into "types"), "name" (descriptor name or null), "stored"
 // (stored name or null), "size" (payload bytes), "chunks" (0 stored, 1
-// deflated, 2 both)}. A row's index in the arrays is its #N.
-std::string ListJson(const ArchiveIndex& index, const std::string& archiveName);
+// deflated, 2 both), "firstTypes" (the registry indices the page's type
+// filter starts with, as -fi and -fe give them; null for every type)}. A
+// row's index in the arrays is its #N.
+std::string ListJson(const ArchiveIndex& index, const std::string& archiveName,
+                     const TypeFilter& firstFilter = TypeFilter());
 
 // The facts of resource `number`: {"index", "type", "typeId", "version",
 // "offset" (of its entry header in the data stream), "entrySize",

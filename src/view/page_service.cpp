@@ -43,10 +43,11 @@ void AddSafetyHeaders(HttpResponse* response) {
 }
 
 PageService::PageService(const ArchiveIndex& index, const std::string& archiveName,
-                         std::string token, std::function<void()> quit)
+                         const TypeFilter& firstFilter, std::string token,
+                         std::function<void()> quit)
     : index_(index),
       token_(std::move(token)),
-      list_(ListJson(index, archiveName)),
+      list_(ListJson(index, archiveName, firstFilter)),
       quit_(std::move(quit)) {}
 
 void PageService::Handle(const HttpRequest& request, HttpResponse* response) const {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "format/type_filter.h"
 #include "view/archive_index.h"
 #include "view/http_server.h"
 
@@ -25,9 +26,10 @@ void AddSafetyHeaders(HttpResponse* response);
 class PageService {
  public:
   // `token` goes into the page, which sends it back with every changing
-  // request; `quit` ends serving.
-  PageService(const ArchiveIndex& index, const std::string& archiveName, std::string token,
-              std::function<void()> quit);
+  // request; `firstFilter` is the type filter the page starts with; `quit`
+  // ends serving.
+  PageService(const ArchiveIndex& index, const std::string& archiveName,
+              const TypeFilter& firstFilter, std::string token, std::function<void()> quit);
 
   // Answers an admitted request; safe from several threads at once.
   void Handle(const HttpRequest& request, HttpResponse* response) const;

@@ -82,7 +82,8 @@ void ViewArchive(const Settings& settings, FileSystem& files, Reporter& reporter
     return;
   }
   AccessGate gate(token, server.port());
-  PageService page(index, FileNameOf(settings.inputPath), token, [&server] { server.Stop(); });
+  PageService page(index, FileNameOf(settings.inputPath), settings.activeFilter, token,
+                   [&server] { server.Stop(); });
   const std::string address =
       "http://" + std::string(kLoopback) + ":" + std::to_string(server.port()) + "/?token=" + token;
   // Caught before the address is out, so that Ctrl-C at any moment after

@@ -174,6 +174,26 @@ describe('a list of 100,000 resources', () => {
   });
 });
 
+describe('the first filter of -fi and -fe', () => {
+  it('checks the types the command line names', async () => {
+    const archive = path.join(testArchives(), 'every_type.sds');
+    for (const [options, rows] of [[['-fi', 'Texture', '-fi', 'Sound'], ['#0', '#2']],
+      [['-fe', 'XML', '-fe', 'Script'], ['#0', '#1', '#2', '#3', '#5', '#6']]]) {
+      const view = await startView(archive, options);
+      const { page } = await openPage(view);
+      assert.deepEqual((await shownRows(page)).map((r) => r[0]), rows, options.join(' '));
+      assert.equal(await page.textContent('#count'), `${rows.length} of 8 resources`);
+      assert.equal(await page.isChecked('input[data-type="XML"]'), false);
+      assert.equal(await page.isChecked('input[data-type="Texture"]'), true);
+      // Taken off, every type shows again.
+      for (const box of await page.$$('#type-filter input:checked')) await box.uncheck();
+      assert.equal(await page.textContent('#count'), '8 resources');
+      assert.equal((await quit(page, view)).code, 0);
+      await page.close();
+    }
+  });
+});
+
 describe('names and texts that would be markup', () => {
   it('are shown as text and run nothing', async () => {
     const view = await startView(path.join(testArchives(), 'hostile.sds'));

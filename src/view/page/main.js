@@ -46,6 +46,7 @@ function buildTypeFilter(model, onChange) {
     const box = document.createElement('input');
     box.type = 'checkbox';
     box.value = String(type);
+    box.checked = model.types.has(type);
     box.dataset.type = name;
     const text = document.createElement('span');
     text.className = 'type-name';
@@ -70,6 +71,8 @@ async function start() {
   $('archive-name').textContent = list.archive;
   showWarnings(list.warnings);
   const model = new ListModel(list);
+  // The filter of -fi and -fe, as the command line gave it.
+  if (list.firstTypes !== null) model.setTypes(new Set(list.firstTypes));
   let previewMode = 'text';
   let previewed = -1;
 
