@@ -123,6 +123,10 @@ describe('the page of an archive of every kind', () => {
     await page.waitForSelector('#preview code');
     assert.equal(await page.textContent('#preview code'), '<a b="1"/>');
     assert.equal(await page.textContent('#preview .line-numbers'), '1');
+    const coloured = (selector) => page.$$eval(selector, (spans) =>
+      spans.map((span) => [span.className, span.textContent]));
+    assert.deepEqual(await coloured('#preview code span'), [['hl-tag', '<a'],
+      ['hl-attribute', 'b'], ['hl-string', '"1"'], ['hl-tag', '/>']]);
 
     // A script's files, each with its name.
     await page.click('#list-viewport .row[data-index="4"]');
@@ -131,6 +135,8 @@ describe('the page of an archive of every kind', () => {
     assert.deepEqual(await page.$$eval('#preview .text-file', (files) => files.map((f) =>
       [f.querySelector('h3').textContent, f.querySelector('code').textContent])),
     [['scripts/city/main.lua', "print('main')"], ['scripts/city/util.lua', 'return {}']]);
+    assert.deepEqual(await coloured('#preview code span'), [['hl-string', "'main'"],
+      ['hl-keyword', 'return']]);
 
     // A sound has no text, but its bytes page by page.
     await page.click('#list-viewport .row[data-index="2"]');

@@ -1,6 +1,7 @@
 // The preview of a resource: its text with line numbers, or its bytes in
 // hexadecimal, a page of 4096 at a time.
 import { getJson } from './api.js';
+import { languageOf, tokens } from './highlight.js';
 
 function noPreview(panel, reason) {
   const p = document.createElement('p');
@@ -25,7 +26,18 @@ function textBlock(name, text) {
   numbers.setAttribute('aria-hidden', 'true');
   numbers.textContent = lines.map((_, i) => String(i + 1)).join('\n');
   const code = document.createElement('code');
-  code.textContent = lines.join('\n');
+  const language = languageOf(name, text);
+  code.dataset.language = language;
+  for (const [kind, part] of tokens(language, lines.join('\n'))) {
+    if (kind === '') {
+      code.append(part);
+    } else {
+      const span = document.createElement('span');
+      span.className = `hl-${kind}`;
+      span.textContent = part;
+      code.appendChild(span);
+    }
+  }
   pre.append(numbers, code);
   block.appendChild(pre);
   return block;
