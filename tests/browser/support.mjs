@@ -26,12 +26,27 @@ export function testArchives() {
   return archives;
 }
 
+// The runs still serving, ended by cleanUp when a test failed before it
+// quit them (a run left serving would keep the test program waiting).
+const running = new Set();
+
+// Ends what the tests started and removes the archives they read.
+export function cleanUp() {
+  for (const child of running) child.kill('SIGKILL');
+  if (archives !== null) fs.rmSync(archives, { recursive: true, force: true });
+  archives = null;
+}
+
 // A run of `morvane v -b ... <archive>`: resolves once it prints the
 // address it serves.
 export function startView(archive, options = []) {
   const child = spawn(binary, ['v', '-b', ...options, archive], { stdio: ['ignore', 'pipe', 'pipe'] });
+  running.add(child);
   let output = '';
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal, output })));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => {
+    running.delete(child);
+    resolve({ code, signal, output });
+  }));
   return new Promise((resolve, reject) => {
     child.stdout.on('data', (data) => {
       output += data;

@@ -6,11 +6,14 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { binary, launchBrowser, request, startView, testArchives } from './support.mjs';
+import { binary, launchBrowser, request, startView, cleanUp, testArchives } from './support.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
+after(async () => {
+  cleanUp();
+  await browser?.close();
+});
 
 // The resources as `l` lists them: type, offset and size of each.
 function listing(archive) {
