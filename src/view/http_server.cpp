@@ -3,7 +3,9 @@
 #include <httplib.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "platform/listening_socket.h"
 
@@ -92,9 +94,30 @@ bool HttpServer::Serve(HttpAdmission admit, HttpHandler handle) {
   server.Delete(".*", answer);
   server.Patch(".*", answer);
   server.Options(".*", answer);
-  return server.listen_after_bind();
+  std::thread stopper([this] { EndWhenAsked(); });
+  bool served = server.listen_after_bind();
+  served_ = true;
+  Stop();  // wakes the stopper when serving ended on its own
+  stopper.join();
+  return served;
 }
 
-void HttpServer::Stop() { library_->server.stop(); }
+void HttpServer::EndWhenAsked() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    asked_.wait(lock, [this] { return stopping_; });
+  }
+  // The library hears a stop only while its loop runs, and only once.
+  while (!served_ && !library_->server.is_running()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!served_) library_->server.stop();
+}
+
+void HttpServer::Stop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stopping_ = true;
+  asked_.notify_all();
+}
 
 }  // namespace morvane

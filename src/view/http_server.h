@@ -6,10 +6,13 @@
 #ifndef MORVANE_VIEW_HTTP_SERVER_H_
 #define MORVANE_VIEW_HTTP_SERVER_H_
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,14 +63,22 @@ class HttpServer {
 
   // Serves until Stop; false when serving failed.
   bool Serve(HttpAdmission admit, HttpHandler handle);
-  // Ends Serve, from any thread (a handler's included); the requests
-  // under way are answered first.
+  // Ends Serve, from any thread (a handler's included), also when called
+  // before Serve has begun; the requests under way are answered first.
   void Stop();
 
  private:
   struct Library;
+  // Ends the library's loop once Stop was called, waiting for the loop to
+  // begin where Stop came first, which the library would otherwise not see.
+  void EndWhenAsked();
+
   std::unique_ptr<Library> library_;
   int port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable asked_;
+  bool stopping_ = false;
+  std::atomic<bool> served_{false};
 };
 
 }  // namespace morvane
