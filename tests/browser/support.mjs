@@ -7,7 +7,11 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+
+// playwright-core as setup installs it (npm ci in tests/browser).
+const { chromium } = await import('playwright-core').catch(() => {
+  throw new Error('playwright-core is missing: run scripts/setup.sh, or npm ci in tests/browser');
+});
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const root = path.resolve(here, '../..');
