@@ -140,6 +140,12 @@ describe('the page of an archive of every kind', () => {
     [['scripts/city/main.lua', "print('main')"], ['scripts/city/util.lua', 'return {}']]);
     assert.deepEqual(await coloured('#preview code span'), [['hl-string', "'main'"],
       ['hl-keyword', 'return']]);
+    // The picture of the page in docs/view.md, taken where the run asks for it.
+    if (process.env.MORVANE_SCREENSHOT) {
+      await page.setViewportSize({ width: 1280, height: 560 });
+      await page.screenshot({ path: process.env.MORVANE_SCREENSHOT });
+      await page.setViewportSize({ width: 1400, height: 800 });
+    }
 
     // A sound has no text, but its bytes page by page.
     await page.click('#list-viewport .row[data-index="2"]');
