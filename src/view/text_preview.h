@@ -12,8 +12,10 @@
 
 namespace morvane {
 
-// Texts longer than this are not shown whole in a page.
-constexpr uint32_t kMaxPreviewText = 16u << 20;
+// Texts longer than this are not previewed: a page shows no more at once,
+// and each request that makes one holds it (up to six times, escaped) while
+// several are served together.
+constexpr uint32_t kMaxPreviewText = 4u << 20;
 
 // {"kind": "text", "files": [{"name": name or null, "text": the text}]}
 // or {"kind": "none", "reason": why}.
