@@ -87,6 +87,15 @@ TEST(ArchiveIndexTest, ListsNamesStoredNamesAndFactsAsColumns) {
             std::string::npos)
       << facts;
   EXPECT_FALSE(FactsJson(index, 8, &facts));
+  // A script directory's files, as `l` lists them.
+  std::string script;
+  ASSERT_TRUE(FactsJson(index, 4, &script));
+  EXPECT_NE(script.find(",\"directory\":\"scripts/city\",\"files\":[{\"name\":\"scripts/city/"
+                        "main.lua\",\"size\":13,\"hash\":\"00000001 00000002 00000003 00000004\"},"
+                        "{\"name\":\"scripts/city/util.lua\",\"size\":9,\"hash\":\"00000005 "
+                        "00000006 00000007 00000008\"}]}"),
+            std::string::npos)
+      << script;
 }
 
 TEST(ArchiveIndexTest, PreviewsTextsAndRefusesTheRest) {

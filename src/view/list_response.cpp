@@ -1,7 +1,11 @@
 #include "view/list_response.h"
 
+#include <cstdio>
+
+#include "archive/byte_order.h"
 #include "format/resource_types.h"
 #include "view/json_text.h"
+#include "view/payload_source.h"
 
 namespace morvane {
 
@@ -39,6 +43,30 @@ void AppendStrings(std::string* out, const std::vector<std::string>& texts) {
     AppendJsonString(out, texts[i]);
   }
   out->push_back(']');
+}
+
+// A script directory's files as `l` lists them: "files": [{"name",
+// "size", "hash": the four hash words as eight hexadecimal digits each}],
+// as far as the payload holds them whole.
+void AppendScriptFiles(std::string* out, const ArchiveIndex& index, const IndexedEntry& entry) {
+  PayloadLayout layout;
+  if (!ReadLayout(index, entry, &layout).ok()) return;
+  out->append(",\"directory\":");
+  AppendJsonString(out, layout.directory.directory);
+  out->append(",\"files\":[");
+  for (size_t i = 0; i < layout.records.size(); ++i) {
+    const ScriptFileHead& file = layout.records[i].head;
+    if (i > 0) out->push_back(',');
+    out->append("{\"name\":");
+    AppendJsonString(out, file.name);
+    out->append(",\"size\":");
+    AppendJsonNumber(out, file.size);
+    char hash[48];
+    snprintf(hash, sizeof(hash), "\"%08X %08X %08X %08X\"", LoadU32(file.hash),
+             LoadU32(file.hash + 4), LoadU32(file.hash + 8), LoadU32(file.hash + 12));
+    out->append(",\"hash\":").append(hash).append("}");
+  }
+  out->append("]");
 }
 
 }  // namespace
@@ -122,6 +150,7 @@ bool FactsJson(const ArchiveIndex& index, size_t number, std::string* out) {
   out->append(",\"descriptor\":");
   std::string descriptor = index.DescriptorEntry(entry);
   AppendNameOrNull(out, !descriptor.empty(), descriptor);
+  if (entry.registryIndex == kScriptType) AppendScriptFiles(out, index, entry);
   out->append("}");
   return true;
 }

@@ -27,7 +27,9 @@ std::string ListJson(const ArchiveIndex& index, const std::string& archiveName,
 // "offset" (of its entry header in the data stream), "entrySize",
 // "payloadSize", "checksum", "memory": [SlotRam, SlotVram, OtherRam,
 // OtherVram], "name", "stored", "chunks", "descriptor" (its entry in the
-// descriptor, or null)}. False for a number beyond the list.
+// descriptor, or null), and for a script directory "directory" and
+// "files": [{"name", "size", "hash"}] as `l` lists them}. False for a
+// number beyond the list.
 bool FactsJson(const ArchiveIndex& index, size_t number, std::string* out);
 
 }  // namespace morvane

@@ -131,8 +131,13 @@ describe('the page of an archive of every kind', () => {
     assert.deepEqual(await coloured('#preview code span'), [['hl-tag', '<a'],
       ['hl-attribute', 'b'], ['hl-string', '"1"'], ['hl-tag', '/>']]);
 
-    // A script's files, each with its name.
+    // A script's files, each with its name, size and hash words as l lists them.
     await page.click('#list-viewport .row[data-index="4"]');
+    await page.waitForSelector('#facts .script-files');
+    assert.deepEqual(await page.$$eval('#facts .script-files tr', (rows) => rows.map((row) =>
+      [...row.cells].map((cell) => cell.textContent))), [
+      ['scripts/city/main.lua', '13', '00000001 00000002 00000003 00000004'],
+      ['scripts/city/util.lua', '9', '00000005 00000006 00000007 00000008']]);
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.querySelectorAll('#preview .text-file').length === 2);
     assert.deepEqual(await page.$$eval('#preview .text-file', (files) => files.map((f) =>

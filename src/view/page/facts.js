@@ -33,6 +33,17 @@ export function showFacts(panel, facts) {
   addRow(table, 'Chunks', chunkWords[facts.chunks]);
   facts.memory.forEach((value, i) => addRow(table, memoryNames[i], String(value)));
   panel.appendChild(table);
+  if (facts.files) {
+    const title = document.createElement('h3');
+    title.textContent = `Directory ${facts.directory}: ${facts.files.length} files`;
+    const files = document.createElement('table');
+    files.className = 'facts-table script-files';
+    for (const file of facts.files) {
+      const row = files.insertRow();
+      for (const text of [file.name, String(file.size), file.hash]) row.insertCell().textContent = text;
+    }
+    panel.append(title, files);
+  }
   const heading = document.createElement('h3');
   heading.textContent = 'Descriptor entry';
   panel.appendChild(heading);
