@@ -136,6 +136,8 @@ async function start() {
   });
   refresh();
   $('list-viewport').focus();
+  // When the first rows are on the screen, for the benchmark of the page.
+  performance.mark('first-rows');
   document.body.dataset.ready = 'true';
 }
 
