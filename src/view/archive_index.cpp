@@ -1,6 +1,5 @@
 #include "view/archive_index.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 

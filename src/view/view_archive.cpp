@@ -1,6 +1,6 @@
 #include "view/view_archive.h"
 
-#include <atomic>
+#include <mutex>
 #include <string>
 
 #include "platform/browser.h"
@@ -44,7 +44,76 @@ std::string FileNameOf(const std::string& path) {
   return path.substr(at);
 }
 
-void StopServer(void* server) { static_cast<HttpServer*>(server)->Stop(); }
+// The server Ctrl-C stops while it serves. The interrupt's thread lives on
+// after the server is gone, so the server is handed over under a lock and
+// taken back before it ends.
+std::mutex servingLock;
+HttpServer* serving = nullptr;
+
+void StopServing(void*) {
+  std::lock_guard<std::mutex> lock(servingLock);
+  if (serving != nullptr) serving->Stop();
+}
+
+void SetServing(HttpServer* server) {
+  std::lock_guard<std::mutex> lock(servingLock);
+  serving = server;
+}
+
+// Serves the page of `index` until Ctrl-C or Quit; false after the message
+// that tells why it could not.
+bool ServePage(const Settings& settings, const ArchiveIndex& index, Reporter& reporter) {
+  std::string token;
+  if (!MakeToken(&token)) {
+    reporter.Stopped("No random bytes for the access token!\n");
+    return false;
+  }
+  HttpServer server(kMaxRequestBody);
+  if (!server.Bind(kLoopback, settings.viewPort).ok()) {
+    if (settings.viewPort == 0) {
+      reporter.Stopped("Unable to serve on %s: no free port!\n", kLoopback);
+    } else {
+      reporter.Stopped("Unable to serve on %s:%d! Is the port in use?\n", kLoopback,
+                       settings.viewPort);
+    }
+    return false;
+  }
+  AccessGate gate(token, server.port());
+  PageService page(index, FileNameOf(settings.inputPath), settings.activeFilter, token,
+                   [&server] { server.Stop(); });
+  const std::string address =
+      "http://" + std::string(kLoopback) + ":" + std::to_string(server.port()) + "/?token=" + token;
+  // Caught before the address is out, so that Ctrl-C at any moment after
+  // it ends serving as asked.
+  SetServing(&server);
+  static const bool caught = CallOnInterrupt(StopServing, nullptr).ok();
+  if (!caught) {
+    SetServing(nullptr);
+    reporter.Stopped("Unable to catch Ctrl-C!\n");
+    return false;
+  }
+  reporter.Say("Serving \"%s\" at %s\n", settings.inputPath, address.c_str());
+  reporter.Say("Press Ctrl-C or the page's Quit button to stop serving.\n");
+  reporter.Flush();
+  // Where no browser can be started the printed address still opens it.
+  if (settings.openBrowser) OpenInBrowser(address).IgnoreError();
+  bool served = server.Serve(
+      [&gate](const HttpRequest& request, HttpResponse* response) {
+        if (gate.Admit(request, response)) return true;
+        AddSafetyHeaders(response);
+        return false;
+      },
+      [&page](const HttpRequest& request, HttpResponse* response) {
+        page.Handle(request, response);
+        AddSafetyHeaders(response);
+      });
+  SetServing(nullptr);
+  if (!served) {
+    reporter.Stopped("Serving ended with an error!\n");
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -66,51 +135,7 @@ void ViewArchive(const Settings& settings, FileSystem& files, Reporter& reporter
     return;
   }
   for (const std::string& line : index.warnings()) reporter.LeftOut("%s", line.c_str());
-  std::string token;
-  if (!MakeToken(&token)) {
-    reporter.Stopped("No random bytes for the access token!\n");
-    return;
-  }
-  HttpServer server(kMaxRequestBody);
-  if (!server.Bind(kLoopback, settings.viewPort).ok()) {
-    if (settings.viewPort == 0) {
-      reporter.Stopped("Unable to serve on %s: no free port!\n", kLoopback);
-    } else {
-      reporter.Stopped("Unable to serve on %s:%d! Is the port in use?\n", kLoopback,
-                       settings.viewPort);
-    }
-    return;
-  }
-  AccessGate gate(token, server.port());
-  PageService page(index, FileNameOf(settings.inputPath), settings.activeFilter, token,
-                   [&server] { server.Stop(); });
-  const std::string address =
-      "http://" + std::string(kLoopback) + ":" + std::to_string(server.port()) + "/?token=" + token;
-  // Caught before the address is out, so that Ctrl-C at any moment after
-  // it ends serving as asked.
-  if (!CallOnInterrupt(StopServer, &server).ok()) {
-    reporter.Stopped("Unable to catch Ctrl-C!\n");
-    return;
-  }
-  reporter.Say("Serving \"%s\" at %s\n", settings.inputPath, address.c_str());
-  reporter.Say("Press Ctrl-C or the page's Quit button to stop serving.\n");
-  reporter.Flush();
-  // Where no browser can be started the printed address still opens it.
-  if (settings.openBrowser) OpenInBrowser(address).IgnoreError();
-  bool served = server.Serve(
-      [&gate](const HttpRequest& request, HttpResponse* response) {
-        if (gate.Admit(request, response)) return true;
-        AddSafetyHeaders(response);
-        return false;
-      },
-      [&page](const HttpRequest& request, HttpResponse* response) {
-        page.Handle(request, response);
-        AddSafetyHeaders(response);
-      });
-  if (!served) {
-    reporter.Stopped("Serving ended with an error!\n");
-    return;
-  }
+  if (!ServePage(settings, index, reporter)) return;
   reporter.Say("Stopped serving \"%s\".\n", settings.inputPath);
 }
 
