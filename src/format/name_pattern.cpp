@@ -70,75 +70,71 @@ NamePattern::NamePattern(std::string_view text) {
   }
 }
 
+// A run may match nothing: the step after it is active with it.
+void NamePattern::PassRuns(std::vector<uint8_t>& active) const {
+  for (size_t p = 0; p < steps_.size(); ++p) {
+    const Kind kind = steps_[p].kind;
+    if (active[p] && (kind == Kind::kRunInPart || kind == Kind::kRunAcrossParts)) {
+      active[p + 1] = 1;
+    }
+  }
+}
+
+// A character of several bytes matches as many byte steps in a row.
+bool NamePattern::BytesMatch(size_t p, std::string_view character) const {
+  if (steps_.size() - p < character.size()) return false;
+  for (size_t k = 0; k < character.size(); ++k) {
+    const Step& step = steps_[p + k];
+    if (step.kind != Kind::kByte || step.byte != Folded(static_cast<uint8_t>(character[k]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+size_t NamePattern::StepAfter(size_t p, std::string_view character) const {
+  const bool separator = IsSeparator(static_cast<uint8_t>(character.front()));
+  switch (steps_[p].kind) {
+    case Kind::kByte:
+      return BytesMatch(p, character) ? p + character.size() : kNowhere;
+    case Kind::kSeparator:
+      return separator ? p + 1 : kNowhere;
+    case Kind::kOneCharacter:
+      return separator ? kNowhere : p + 1;
+    case Kind::kRunInPart:  // a run stays at its own step
+      return separator ? kNowhere : p;
+    case Kind::kRunAcrossParts:
+      return p;
+  }
+  return kNowhere;
+}
+
 // A simulation of the pattern as an automaton: `active[p]` says that the
 // name read so far can leave the pattern at step p still to match. Each
 // character of the name moves every active step at once, so no choice is
 // ever tried twice.
 bool NamePattern::Matches(std::string_view name) const {
   name = WithoutLeadingSeparator(name);
-  const size_t count = steps_.size();
-  std::vector<uint8_t> active(count + 1, 0);
-  std::vector<uint8_t> next(count + 1, 0);
-  // A run may match nothing: the step after it is active with it.
-  const auto passRuns = [&](std::vector<uint8_t>& steps) {
-    for (size_t p = 0; p < count; ++p) {
-      const Kind kind = steps_[p].kind;
-      if (steps[p] && (kind == Kind::kRunInPart || kind == Kind::kRunAcrossParts)) {
-        steps[p + 1] = 1;
-      }
-    }
-  };
-  // A character of several bytes matches as many byte steps in a row.
-  const auto bytesMatch = [&](size_t p, std::string_view character) {
-    if (count - p < character.size()) return false;
-    for (size_t k = 0; k < character.size(); ++k) {
-      const Step& step = steps_[p + k];
-      if (step.kind != Kind::kByte || step.byte != Folded(static_cast<uint8_t>(character[k]))) {
-        return false;
-      }
-    }
-    return true;
-  };
-
+  std::vector<uint8_t> active(steps_.size() + 1, 0);
+  std::vector<uint8_t> next(steps_.size() + 1, 0);
   active[0] = 1;
-  passRuns(active);
+  PassRuns(active);
   while (!name.empty()) {
     const std::string_view character = name.substr(0, CharacterLength(name));
     name.remove_prefix(character.size());
-    const bool separator = IsSeparator(static_cast<uint8_t>(character.front()));
     std::fill(next.begin(), next.end(), 0);
     bool any = false;
-    for (size_t p = 0; p < count; ++p) {
-      if (!active[p]) continue;
-      constexpr size_t kNowhere = SIZE_MAX;
-      size_t to = kNowhere;  // the step this character leads to
-      switch (steps_[p].kind) {
-        case Kind::kByte:
-          if (bytesMatch(p, character)) to = p + character.size();
-          break;
-        case Kind::kSeparator:
-          if (separator) to = p + 1;
-          break;
-        case Kind::kOneCharacter:
-          if (!separator) to = p + 1;
-          break;
-        case Kind::kRunInPart:  // a run stays at its own step
-          if (!separator) to = p;
-          break;
-        case Kind::kRunAcrossParts:
-          to = p;
-          break;
-      }
-      if (to != kNowhere) {
-        next[to] = 1;
-        any = true;
-      }
+    for (size_t p = 0; p < steps_.size(); ++p) {
+      const size_t to = active[p] ? StepAfter(p, character) : kNowhere;
+      if (to == kNowhere) continue;
+      next[to] = 1;
+      any = true;
     }
     if (!any) return false;
-    passRuns(next);
+    PassRuns(next);
     active.swap(next);
   }
-  return active[count] != 0;
+  return active[steps_.size()] != 0;
 }
 
 bool NamePatterns::MatchesAny(std::string_view name) const {

@@ -18,6 +18,7 @@
 #ifndef MORVANE_FORMAT_NAME_PATTERN_H_
 #define MORVANE_FORMAT_NAME_PATTERN_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,13 @@ class NamePattern {
     Kind kind;
     uint8_t byte;  // kByte: the byte, ASCII letters in lower case
   };
+
+  static constexpr size_t kNowhere = SIZE_MAX;
+
+  void PassRuns(std::vector<uint8_t>& active) const;
+  bool BytesMatch(size_t p, std::string_view character) const;
+  // The step that `character` leads to from step p, or kNowhere.
+  size_t StepAfter(size_t p, std::string_view character) const;
 
   std::vector<Step> steps_;
 };

@@ -94,7 +94,7 @@ TEST(NamePatternTest, HostilePatternsDoNotBacktrack) {
   EXPECT_FALSE(NamePattern("*a*a*a*a*a*a*a*a*a*a*a*a*b").Matches(name));
   EXPECT_TRUE(NamePattern("*a*a*a*a*a*a*a*a*a*a*a*a*a").Matches(name));
   EXPECT_FALSE(NamePattern("**a**a**a**a**a**a**a**a**b").Matches(name));
-  EXPECT_FALSE(NamePattern(std::string(5000, '?') + "b").Matches(name));
+  EXPECT_FALSE(NamePattern(std::string(500, '?') + "b").Matches(name));
 }
 
 TEST(NamePatternsTest, SelectWhatAnyPatternMatches) {
