@@ -87,8 +87,8 @@ Status ChunkInflater::Inflate(const uint8_t* deflated, uint32_t storedSize, uint
   // Asking for the stream's length lets bytes after its end pass, as zlib
   // lets them; no output length asks for exactly `plainSize` bytes.
   size_t length = 0;
-  if (libdeflate_zlib_decompress_ex(decompressor_, deflated, storedSize, plain, plainSize,
-                                    &length, nullptr) == LIBDEFLATE_SUCCESS) {
+  if (libdeflate_zlib_decompress_ex(decompressor_, deflated, storedSize, plain, plainSize, &length,
+                                    nullptr) == LIBDEFLATE_SUCCESS) {
     if (streamLength != nullptr) *streamLength = length;
     return Status::Ok();
   }

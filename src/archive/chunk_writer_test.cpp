@@ -319,9 +319,8 @@ TEST(ChunkWriterTest, TakesRawChunksUnchangedBetweenItsOwn) {
 TEST(ChunkWriterTest, EndChunkCutsAShortChunkAndNeverAnEmptyOne) {
   const Bytes first = PatternOf(700, 1);
   const Bytes second = PatternOf(16384 + 20, 2);
-  const Bytes expected =
-      Table({StoredChunk(first), StoredChunk(Slice(second, 0, 16384)),
-             StoredChunk(Slice(second, 16384, second.size())), EndMarker()});
+  const Bytes expected = Table({StoredChunk(first), StoredChunk(Slice(second, 0, 16384)),
+                                StoredChunk(Slice(second, 16384, second.size())), EndMarker()});
   for (unsigned threads : {1u, 4u}) {
     SCOPED_TRACE(threads);
     morvane_test::MemoryWritableFile file(0);

@@ -45,8 +45,8 @@ struct RawChunk {
 // the record plus its compressed size, the record's fixed words as the
 // writer puts them and nothing after the zlib stream. A reader takes the
 // others alike, but the bytes it passes over are not known to be harmless.
-[[nodiscard]] Status UnpackRawChunk(const RawChunk& chunk, ChunkInflater* inflater,
-                                    uint8_t* plain, bool* asWritten);
+[[nodiscard]] Status UnpackRawChunk(const RawChunk& chunk, ChunkInflater* inflater, uint8_t* plain,
+                                    bool* asWritten);
 
 }  // namespace morvane
 
