@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "archive/chunk_reader.h"
@@ -82,6 +83,9 @@ class ArchiveReader {
   // name is then "not available", and the walk stops with "Out of memory!".
   [[nodiscard]] Status TakeName();
   const DescriptorReader& descriptor() const { return descriptor_; }
+  // Where, after the walk, the descriptor's entry for a resource added
+  // behind the last would go (DescriptorReader::NextEntryStart).
+  std::optional<size_t> NextDescriptorEntryStart() { return descriptor_.NextEntryStart(); }
 
  private:
   FaultListener* faults_;

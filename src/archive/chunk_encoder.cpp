@@ -19,10 +19,6 @@ Status ChunkEncoder::Init() {
   return Status::Ok();
 }
 
-namespace {
-
-// The chunk header and compressed record of `size` plain bytes deflated to
-// `deflatedLength`, at `out`.
 void StoreDeflatedHead(uint8_t* out, uint32_t size, uint32_t deflatedLength) {
   memset(out, 0, kChunkHeaderSize + kCompressedRecordSize);
   StoreU32(out, deflatedLength + kCompressedRecordSize);
@@ -34,6 +30,8 @@ void StoreDeflatedHead(uint8_t* out, uint32_t size, uint32_t deflatedLength) {
   StoreU32(record + 12, kRecordFixed3);
   StoreU32(record + 16, deflatedLength);
 }
+
+namespace {
 
 void StoreStoredHead(uint8_t* out, uint32_t size) {
   StoreU32(out, size);

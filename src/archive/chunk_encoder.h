@@ -63,6 +63,11 @@ class ChunkEncoder {
   std::vector<uint8_t> deflated_;
 };
 
+// The chunk header and compressed record of `size` plain bytes deflated to
+// `deflatedLength`, at `out` (ChunkEncoder::kRoomInFront bytes): the head
+// of every deflated chunk the writer makes.
+void StoreDeflatedHead(uint8_t* out, uint32_t size, uint32_t deflatedLength);
+
 // The Status of a chunk that deflate did not finish.
 Status DeflateFailure();
 

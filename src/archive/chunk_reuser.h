@@ -35,6 +35,9 @@ class ChunkReuser final : public StreamWriter {
   ChunkReuser(const ChunkReuser&) = delete;
   ChunkReuser& operator=(const ChunkReuser&) = delete;
 
+  // The first failure of the writer stays, as a StreamWriter's does: this
+  // and every later call return it, also where the bytes are only
+  // compared.
   Status Write(const void* source, uint32_t size) override;
   uint32_t Position() const override { return position_; }
 
@@ -61,6 +64,9 @@ class ChunkReuser final : public StreamWriter {
   // The compared bytes, equal so far, go to the writer after all.
   Status ReleaseHeld();
   Status CloseChunk();
+  Status WriteBytes(const uint8_t* in, uint32_t size);
+  // Keeps the first failure of `status`.
+  Status Kept(Status status);
 
   EarlierArchive* earlier_;
   ChunkWriter* target_;
@@ -73,6 +79,7 @@ class ChunkReuser final : public StreamWriter {
   RawChunk raw_;
   std::vector<uint8_t> plain_;  // chunk_'s plain bytes
   uint64_t copiedChunks_ = 0;
+  Status failure_;
 };
 
 }  // namespace morvane

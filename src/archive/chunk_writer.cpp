@@ -130,8 +130,18 @@ Status ChunkWriter::EndChunk() {
 
 Status ChunkWriter::Finish() {
   if (!failure_.ok()) return failure_;
-  Status last = EmitChunk(/*store=*/false);
-  if (!last.ok()) return last;
+  // The stream ends as a stream of its length written in one go always
+  // has, however its chunks were cut: with an empty chunk in front of the
+  // end marker exactly when its length is a multiple of the block size, so
+  // that a stream made again of the same chunks is the same to the byte.
+  if (cursor_ > 0) {
+    Status last = EmitChunk(/*store=*/false);
+    if (!last.ok()) return last;
+  }
+  if (position_ % kWriterBlockSize == 0) {
+    Status empty = EmitChunk(/*store=*/true);
+    if (!empty.ok()) return empty;
+  }
   // An empty stored chunk after the last data is the end marker.
   Status end = EmitChunk(/*store=*/true);
   if (!end.ok()) return end;

@@ -53,10 +53,10 @@ class ChunkWriter final : public StreamWriter {
   // stream.
   [[nodiscard]] Status EndChunk();
 
-  // Ends the stream: the bytes taken since the last full chunk as one last
-  // chunk (an empty one, as archives have always had it, when there are
-  // none), then the end marker, after every chunk before them. Nothing is
-  // written after it.
+  // Ends the stream: the bytes taken since the last chunk as one last
+  // chunk, an empty chunk when the stream's length is a multiple of the
+  // block size (as archives have always had it), then the end marker,
+  // after every chunk before them. Nothing is written after it.
   [[nodiscard]] Status Finish();
 
  private:

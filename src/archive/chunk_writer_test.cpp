@@ -292,7 +292,7 @@ TEST(ChunkWriterTest, TakesRawChunksUnchangedBetweenItsOwn) {
   const Bytes copied3 = DeflatedChunk(PatternOf(1, 5), 7);
   const Bytes expected =
       Table({StoredChunk(head), copied1, copied2, StoredChunk(Slice(middle, 0, 16384)),
-             StoredChunk(Slice(middle, 16384, middle.size())), copied3, EndMarker(), EndMarker()});
+             StoredChunk(Slice(middle, 16384, middle.size())), copied3, EndMarker()});
   for (unsigned threads : {1u, 4u}) {
     SCOPED_TRACE(threads);
     morvane_test::MemoryWritableFile file(0);
@@ -319,9 +319,8 @@ TEST(ChunkWriterTest, TakesRawChunksUnchangedBetweenItsOwn) {
 TEST(ChunkWriterTest, EndChunkCutsAShortChunkAndNeverAnEmptyOne) {
   const Bytes first = PatternOf(700, 1);
   const Bytes second = PatternOf(16384 + 20, 2);
-  const Bytes expected =
-      Table({StoredChunk(first), StoredChunk(Slice(second, 0, 16384)),
-             StoredChunk(Slice(second, 16384, second.size())), EndMarker(), EndMarker()});
+  const Bytes expected = Table({StoredChunk(first), StoredChunk(Slice(second, 0, 16384)),
+                                StoredChunk(Slice(second, 16384, second.size())), EndMarker()});
   for (unsigned threads : {1u, 4u}) {
     SCOPED_TRACE(threads);
     morvane_test::MemoryWritableFile file(0);
@@ -340,6 +339,61 @@ TEST(ChunkWriterTest, EndChunkCutsAShortChunkAndNeverAnEmptyOne) {
     ASSERT_TRUE(writer->Finish().ok());
     started.value().reset();
     EXPECT_EQ(file.bytes(), expected);
+  }
+}
+
+// The stream ends as one of its length written in one go ends, however its
+// chunks were cut: an empty chunk in front of the end marker exactly when
+// the length is a multiple of the block size.
+TEST(ChunkWriterTest, FinishEndsTheStreamAsItsLengthWants) {
+  const Bytes a = PatternOf(10000, 1);
+  const Bytes b = PatternOf(6384, 2);
+  const Bytes block = RandomBytes(16384, 3);
+  const struct {
+    const char* label;
+    bool withB;       // b behind a
+    bool early;       // a's chunk ends before b
+    bool rawBlock;    // a block copied as a raw chunk at the end
+    bool twoMarkers;  // the length is a multiple of the block size
+  } cases[] = {
+      {"a, b ended early", true, true, false, true},
+      {"a, b in one chunk", true, false, false, true},
+      {"a, b ended early, a raw block", true, true, true, true},
+      {"a, a raw block", false, false, true, false},
+      {"a ended early", false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    for (unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(std::string(c.label) + ", threads " + std::to_string(threads));
+      morvane_test::MemoryWritableFile file(0);
+      RecordingFaults faults;
+      Result<std::unique_ptr<ChunkWriter>> started =
+          ChunkWriter::Start(&file, 0.0f, kZlibDeflate, threads, &faults);
+      ASSERT_TRUE(started.ok());
+      ChunkWriter* writer = started.value().get();
+      ASSERT_TRUE(writer->Write(a.data(), static_cast<uint32_t>(a.size())).ok());
+      if (c.early) {
+        ASSERT_TRUE(writer->EndChunk().ok());
+      }
+      if (c.withB) {
+        ASSERT_TRUE(writer->Write(b.data(), static_cast<uint32_t>(b.size())).ok());
+      }
+      std::vector<Bytes> chunks;
+      if (c.early || !c.withB) chunks.push_back(StoredChunk(a));
+      if (c.withB) chunks.push_back(StoredChunk(c.early ? b : Concat({a, b})));
+      if (c.rawBlock) {
+        ASSERT_TRUE(writer->AppendRawChunk(Raw(StoredChunk(block))).ok());
+        chunks.push_back(StoredChunk(block));
+      }
+      ASSERT_TRUE(writer->Finish().ok());
+      started.value().reset();
+      chunks.push_back(EndMarker());
+      if (c.twoMarkers) chunks.push_back(EndMarker());
+      ByteWriter expected;
+      expected.Text("UEzl").Raw(StreamHeader(16384, 4));
+      for (const Bytes& chunk : chunks) expected.Raw(chunk);
+      EXPECT_EQ(file.bytes(), expected.bytes());
+    }
   }
 }
 

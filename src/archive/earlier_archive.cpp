@@ -1,7 +1,6 @@
 #include "archive/earlier_archive.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -99,7 +98,7 @@ size_t EarlierArchive::ChunkHolding(uint32_t position) const {
   return position < chunks_[index].end() ? index : chunks_.size();
 }
 
-Status EarlierArchive::Load(size_t index, RawChunk* raw, uint8_t* plain) {
+Status EarlierArchive::Load(size_t index, RawChunk* raw, uint8_t* plain, bool* asWritten) {
   const Chunk& chunk = chunks_[index];
   uint64_t length =
       kChunkHeaderSize + (chunk.info.deflated ? kCompressedRecordSize : 0) + chunk.info.storedSize;
@@ -111,11 +110,7 @@ Status EarlierArchive::Load(size_t index, RawChunk* raw, uint8_t* plain) {
   raw->info = chunk.info;
   raw->position = chunk.position;
   raw->fileOffset = chunk.fileOffset;
-  if (!chunk.info.deflated) {
-    memcpy(plain, raw->data(), chunk.info.plainSize);
-    return Status::Ok();
-  }
-  return inflater_.Inflate(raw->data(), chunk.info.storedSize, plain, chunk.info.plainSize);
+  return UnpackRawChunk(*raw, &inflater_, plain, asWritten);
 }
 
 std::optional<uint32_t> EarlierArchive::TakeEntry(uint32_t registryIndex, const char* name) {

@@ -48,9 +48,10 @@ class EarlierArchive {
   size_t ChunkHolding(uint32_t position) const;
 
   // Reads chunk `index` as stored into `raw`, and its plain bytes into
-  // `plain` (of at least a block). Corruption when it cannot be read or
-  // does not inflate.
-  [[nodiscard]] Status Load(size_t index, RawChunk* raw, uint8_t* plain);
+  // `plain` (of at least a block); `asWritten` tells whether it may be
+  // copied as it stands (see UnpackRawChunk). Corruption when it cannot be
+  // read or does not inflate.
+  [[nodiscard]] Status Load(size_t index, RawChunk* raw, uint8_t* plain, bool* asWritten);
 
   // Where the first entry of type `registryIndex` named `name` that was
   // not taken before starts in its data stream; nothing when there is

@@ -93,6 +93,29 @@ const char* DescriptorReader::currentName() {
   return currentName_;
 }
 
+void DescriptorReader::StartWalk() {
+  if (entries_ != nullptr || !parsable_) return;
+  XmlNodeAllowance allowance;
+  allowance.base = kNodeAllowance;
+  allowance.perChild = kNodesPerEntry;
+  entries_.reset(new XmlChildReader(text_, "xml", allowance));
+  // The walk starts on the first ResourceInfo entry.
+  while ((onEntry_ = entries_->Next()) && !IsElement(entries_->child(), "ResourceInfo")) {
+  }
+}
+
+std::optional<size_t> DescriptorReader::NextEntryStart() {
+  currentName();
+  try {
+    StartWalk();
+  } catch (const std::bad_alloc&) {
+    onEntry_ = false;
+    outOfMemory_ = true;
+  }
+  if (!onEntry_) return std::nullopt;
+  return entries_->childStart();
+}
+
 // The name of the entry at hand; the walk then moves one child of the root
 // on, whatever its kind, as it always has: a comment between two entries
 // takes the place of a name.
@@ -100,15 +123,7 @@ void DescriptorReader::TakeName() {
   currentName_ = kNotAvailable;
   entryStart_ = entryEnd_ = 0;
   try {
-    if (entries_ == nullptr && parsable_) {
-      XmlNodeAllowance allowance;
-      allowance.base = kNodeAllowance;
-      allowance.perChild = kNodesPerEntry;
-      entries_.reset(new XmlChildReader(text_, "xml", allowance));
-      // The walk starts on the first ResourceInfo entry.
-      while ((onEntry_ = entries_->Next()) && !IsElement(entries_->child(), "ResourceInfo")) {
-      }
-    }
+    StartWalk();
     if (!onEntry_) {
       // Memory that ran out is no damage of the text: it is told apart.
       outOfMemory_ = outOfMemory_ || (entries_ != nullptr && entries_->outOfMemory());

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,12 @@ class DescriptorReader {
   size_t entryStart() const { return entryStart_; }
   size_t entryEnd() const { return entryEnd_; }
 
+  // Where the child of the root that the name after those taken (and
+  // passed) so far would come from starts in the text; nothing when no
+  // child stands there. An entry written in front of it names the next
+  // resource, whatever children follow.
+  std::optional<size_t> NextEntryStart();
+
   // True when the descriptor read ends early or cannot be read: its text
   // does not end with the root element's end, or, once names were taken,
   // it did not parse, has no root, or ran out of entries before the
@@ -70,6 +77,9 @@ class DescriptorReader {
 
  private:
   void TakeName();
+  // Starts the walk over the root's children on the first ResourceInfo
+  // entry, once; may throw std::bad_alloc.
+  void StartWalk();
 
   std::string text_;
   bool read_ = false;

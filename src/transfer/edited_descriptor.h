@@ -4,6 +4,8 @@
 #ifndef MORVANE_TRANSFER_EDITED_DESCRIPTOR_H_
 #define MORVANE_TRANSFER_EDITED_DESCRIPTOR_H_
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +17,15 @@ namespace morvane {
 
 // `text` with the entries of the removed resources (by `changes`, one per
 // entry) cut out, each with the blanks in front of it and its line end,
-// and the `added` entries in front of the root's end.
+// and the `added` entries in front of `addedAt` (where the child of the
+// root stands that the name after the last entry's would come from:
+// entries the archive holds beyond its resources then stay behind the
+// added ones), or, with nothing there, in front of the root's end. A root
+// left with nothing but blanks after removals is written as `c` writes
+// the root of no resource.
 std::string EditedDescriptor(std::string_view text, const std::vector<OldEntry>& entries,
-                             const std::vector<ResourceChange>& changes, const std::string& added);
+                             const std::vector<ResourceChange>& changes, const std::string& added,
+                             std::optional<size_t> addedAt);
 
 }  // namespace morvane
 

@@ -1,6 +1,7 @@
 #include "transfer/update_archive.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +118,7 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   std::vector<ResourceChange> changes;
   if (!PlanEdits(settings, files, outputPath, entries, &changes, &types, reporter)) return;
   std::string descriptor(archive->descriptor().descriptorText());
+  std::optional<size_t> addedAt = archive->NextDescriptorEntryStart();
   uint32_t blockTableOffset = archive->header().blockTableOffset;
   archive.reset();
 
@@ -175,7 +177,7 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
     reporter.Stopped("Out of memory!\n");
     return;
   }
-  std::string edited = EditedDescriptor(descriptor, entries, changes, added);
+  std::string edited = EditedDescriptor(descriptor, entries, changes, added, addedAt);
   bool written = writer.FinishForDescriptor().ok() &&
                  writer.AppendDescriptorBytes(edited.data(), edited.size()).ok() &&
                  writer.Flush().ok();
