@@ -55,7 +55,9 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens the existing file at `path` for reading.
+  // Opens the existing regular file at `path` for reading. Anything else
+  // (a folder, a device, a pipe) is refused at once (Invalid, or the
+  // system's own refusal), never waited on.
   virtual Result<std::unique_ptr<RandomAccessFile>> OpenForReading(const std::string& path) = 0;
 
   // Creates `path`, or empties the file that is there (writing into it),

@@ -128,9 +128,24 @@ Status OpenFoldersBelow(const std::string& folder, const std::vector<std::string
 
 class PosixFileSystem : public FileSystem {
  public:
+  // Opened without waiting: a FIFO opened for reading would otherwise wait
+  // for a writer, forever when none comes. What is opened is looked at
+  // through its descriptor, so that nothing put in its place between a
+  // look at the name and the open slips through; reads wait again after.
   Result<std::unique_ptr<RandomAccessFile>> OpenForReading(const std::string& path) override {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Failure(path);
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+      close(fd);
+      return Status::Invalid(path + ": not a regular file");
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      Status failed = Failure(path);
+      close(fd);
+      return failed;
+    }
     std::unique_ptr<RandomAccessFile> file = RandomAccessFileFromDescriptor(fd);
     if (file == nullptr) return Status::OutOfMemory();
     return file;

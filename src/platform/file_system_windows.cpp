@@ -132,6 +132,12 @@ class WindowsFileSystem : public FileSystem {
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failure(path);
+    // A pipe or a device (CON, a COM port) is no file of a disk: reading
+    // one waits for whoever writes it.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+      CloseHandle(handle);
+      return Status::Invalid(path + ": not a regular file");
+    }
     std::unique_ptr<RandomAccessFile> file = RandomAccessFileFromHandle(handle);
     if (file == nullptr) return Status::OutOfMemory();
     return file;
