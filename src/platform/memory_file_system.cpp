@@ -233,7 +233,7 @@ Result<std::unique_ptr<WritableFile>> MemoryFileSystem::Create(const std::string
     if (!parent.ok()) return parent;
     auto node = nodes_.find(key);
     if (node != nodes_.end()) {
-      if (node->second.folder) return Status::Invalid(path + ": a folder");
+      if (node->second.folder) return Status::IoError(path + ": a folder");
       if (exclusive) return Status::Exists(path + ": exists");
       content = node->second.content;
       std::lock_guard<std::mutex> contentLock(content->mutex);
@@ -280,7 +280,7 @@ Status MemoryFileSystem::RemoveFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto node = nodes_.find(Key(path));
   if (node == nodes_.end()) return Status::NotFound(path + ": no such file");
-  if (node->second.folder) return Status::Invalid(path + ": a folder");
+  if (node->second.folder) return Status::IoError(path + ": a folder");
   nodes_.erase(node);
   return Status::Ok();
 }
