@@ -221,6 +221,10 @@ Result<std::unique_ptr<WritableFile>> FaultInjectingFileSystem::ReplaceFileBelow
   return Wrap(base_.ReplaceFileBelow(folder, relative, mode), path);
 }
 
+Result<std::unique_ptr<FileLock>> FaultInjectingFileSystem::LockForChange(const std::string& path) {
+  return base_.LockForChange(path);
+}
+
 bool FaultInjectingFileSystem::IsStandardOutput(const std::string& path) {
   return base_.IsStandardOutput(path);
 }

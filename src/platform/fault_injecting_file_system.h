@@ -77,6 +77,7 @@ class FaultInjectingFileSystem : public FileSystem {
   Result<std::unique_ptr<WritableFile>> ReplaceFileBelow(const std::string& folder,
                                                          const std::string& relative,
                                                          WriteMode mode) override;
+  Result<std::unique_ptr<FileLock>> LockForChange(const std::string& path) override;
   bool IsStandardOutput(const std::string& path) override;
 
   // For the files this file system hands out: whether their `call` on

@@ -158,6 +158,27 @@ TEST_P(FileSystemTest, LinksBelowAFolderAreNotFollowed) {
 }
 #endif
 
+TEST_P(FileSystemTest, OneRunAtATimeLocksAFileForChangeAndReadersGoOn) {
+  ASSERT_TRUE(Write("a.sds", "archive").ok());
+  Result<std::unique_ptr<FileLock>> first = files().LockForChange(Path("a.sds"));
+  ASSERT_TRUE(first.ok()) << first.status().message();
+  EXPECT_TRUE(files().LockForChange(Path("a.sds")).status().IsLocked());
+  EXPECT_EQ(Read("a.sds"), "archive");
+  // The result renamed over the locked file is a file of its own, which
+  // the next run locks.
+  ASSERT_TRUE(Write("new.sds", "result").ok());
+  first.value()->ReleaseForReplacement();
+  ASSERT_TRUE(files().Rename(Path("new.sds"), Path("a.sds")).ok());
+  Result<std::unique_ptr<FileLock>> second = files().LockForChange(Path("a.sds"));
+  ASSERT_TRUE(second.ok()) << second.status().message();
+  second.value().reset();
+  EXPECT_TRUE(files().LockForChange(Path("a.sds")).ok());  // released when it goes
+  EXPECT_TRUE(files().LockForChange(Path("none.sds")).status().IsNotFound());
+  ASSERT_TRUE(files().CreateFolder(Path("folder")).ok());
+  EXPECT_FALSE(files().LockForChange(Path("folder")).ok());
+  EXPECT_FALSE(files().OpenForReading(Path("folder")).ok());
+}
+
 INSTANTIATE_TEST_SUITE_P(SystemAndMemory, FileSystemTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Memory" : "System";
