@@ -82,6 +82,10 @@ class ArchiveReader {
   // name is then "not available", and the walk stops with "Out of memory!".
   [[nodiscard]] Status TakeName();
   const DescriptorReader& descriptor() const { return descriptor_; }
+  // Whether a read of the archive's file failed (the system could not read
+  // it, it did not end there): what the walk took for damage or for the
+  // end may be bytes it could not read.
+  bool ReadFailed() const { return file_.ReadFailed(); }
 
  private:
   FaultListener* faults_;

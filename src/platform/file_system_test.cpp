@@ -252,6 +252,29 @@ TEST(FaultInjectingFileSystemTest, AShortenedFileDeliversLessThanItsSize) {
   EXPECT_EQ(file->Size(), 10);
   EXPECT_EQ(file->ReadAt(0, bytes, sizeof(bytes)), 4u);
   EXPECT_EQ(file->ReadAt(4, bytes, sizeof(bytes)), 0u);
+  EXPECT_FALSE(file->ReadFailed());  // a file that ends early, as far as reads can tell
+}
+
+TEST(FaultInjectingFileSystemTest, AFailedReadIsToldFromTheEndOfTheFile) {
+  MemoryFileSystem memory;
+  memory.WriteFile("a.bin", "0123456789");
+  FaultInjectingFileSystem files(memory);
+  char bytes[10];
+  files.Fail(FaultyCall::kRead, 2, "a.bin");
+  std::unique_ptr<RandomAccessFile> file = std::move(files.OpenForReading("a.bin")).value();
+  EXPECT_EQ(file->ReadAt(0, bytes, 3), 3u);
+  EXPECT_FALSE(file->ReadFailed());
+  EXPECT_EQ(file->ReadAt(3, bytes, 3), 0u);  // the second read
+  EXPECT_TRUE(file->ReadFailed());
+  EXPECT_TRUE(files.fired());
+  EXPECT_EQ(file->ReadAt(3, bytes, 3), 3u);
+
+  files.FailReadsAfter("a.bin", 4);
+  file = std::move(files.OpenForReading("a.bin")).value();
+  EXPECT_EQ(file->ReadAt(0, bytes, 4), 4u);
+  EXPECT_FALSE(file->ReadFailed());
+  EXPECT_EQ(file->ReadAt(2, bytes, sizeof(bytes)), 2u);
+  EXPECT_TRUE(file->ReadFailed());
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ class MemoryRandomAccessFile : public RandomAccessFile {
     return static_cast<int64_t>(content_->bytes.size());
   }
 
+  bool ReadFailed() const override { return false; }
+
  private:
   std::shared_ptr<Content> content_;
 };
