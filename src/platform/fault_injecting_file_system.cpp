@@ -38,8 +38,11 @@ class ShortRandomAccessFile : public RandomAccessFile {
 class FaultyRandomAccessFile : public RandomAccessFile {
  public:
   FaultyRandomAccessFile(std::unique_ptr<RandomAccessFile> base, FaultInjectingFileSystem& files,
-                         std::string path)
-      : base_(std::move(base)), files_(files), path_(std::move(path)) {}
+                         std::string path, int64_t reportedSize)
+      : base_(std::move(base)),
+        files_(files),
+        path_(std::move(path)),
+        reportedSize_(reportedSize) {}
 
   size_t ReadAt(uint64_t offset, void* destination, size_t size) const override {
     if (files_.Fails(FaultyCall::kRead, path_)) {
@@ -52,13 +55,14 @@ class FaultyRandomAccessFile : public RandomAccessFile {
     return read;
   }
 
-  int64_t Size() const override { return base_->Size(); }
+  int64_t Size() const override { return reportedSize_ >= 0 ? reportedSize_ : base_->Size(); }
   bool ReadFailed() const override { return failed_.load() || base_->ReadFailed(); }
 
  private:
   std::unique_ptr<RandomAccessFile> base_;
   FaultInjectingFileSystem& files_;
   std::string path_;
+  int64_t reportedSize_;  // -1: the file's own
   mutable std::atomic<bool> failed_{false};
 };
 
@@ -167,6 +171,23 @@ size_t FaultInjectingFileSystem::Readable(const std::string& path, uint64_t offs
   return static_cast<size_t>(readable);
 }
 
+void FaultInjectingFileSystem::MisreportSize(const std::string& pathPart, uint64_t size) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  misreported_.emplace_back(pathPart, size);
+  fired_ = false;
+}
+
+int64_t FaultInjectingFileSystem::ReportedSize(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& misreported : misreported_) {
+    if (path.find(misreported.first) != std::string::npos) {
+      fired_ = true;
+      return static_cast<int64_t>(misreported.second);
+    }
+  }
+  return -1;
+}
+
 void FaultInjectingFileSystem::LimitFileSize(uint64_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   sizeLimited_ = true;
@@ -210,7 +231,7 @@ Result<std::unique_ptr<RandomAccessFile>> FaultInjectingFileSystem::OpenForReadi
     }
   }
   std::unique_ptr<RandomAccessFile> faulty(
-      new (std::nothrow) FaultyRandomAccessFile(std::move(file), *this, path));
+      new (std::nothrow) FaultyRandomAccessFile(std::move(file), *this, path, ReportedSize(path)));
   if (faulty == nullptr) return Status::OutOfMemory();
   return faulty;
 }
@@ -242,7 +263,11 @@ Status FaultInjectingFileSystem::CreateFolder(const std::string& path) {
 }
 
 Result<FileInfo> FaultInjectingFileSystem::Describe(const std::string& path) {
-  return base_.Describe(path);
+  Result<FileInfo> info = base_.Describe(path);
+  if (!info.ok() || info.value().kind != FileKind::kRegular) return info;
+  int64_t reported = ReportedSize(path);
+  if (reported >= 0) info.value().size = static_cast<uint64_t>(reported);
+  return info;
 }
 
 std::string FaultInjectingFileSystem::CurrentFolder() { return base_.CurrentFolder(); }

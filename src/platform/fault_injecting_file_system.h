@@ -4,7 +4,7 @@
 // paths that contain a given part; every read past a given byte; a device
 // that is full after so many bytes; a limit on the size of every file, as
 // a process may be given; and files that deliver fewer bytes than their
-// size claims, as some files of the system do.
+// size claims, or report another size, as some files of the system do.
 // A failed write fails the file for good, as a refused write of the
 // system's files does: its later writes, flushes, syncs and its close
 // fail too.
@@ -65,6 +65,12 @@ class FaultInjectingFileSystem : public FileSystem {
   // what lies before is delivered, then the read fails with an I/O error.
   void FailReadsAfter(const std::string& pathPart, uint64_t bytes);
 
+  // The regular files whose path contains `pathPart` report `size` as
+  // their size, to Describe and once open, yet deliver their bytes: as the
+  // files that the system makes up as they are read report 0
+  // (/proc/version), and a file that grows reports less than it holds.
+  void MisreportSize(const std::string& pathPart, uint64_t size);
+
   // Whether a fault has been injected since the last Fail or FillAfter.
   bool fired() const { return fired_.load(); }
 
@@ -94,6 +100,8 @@ class FaultInjectingFileSystem : public FileSystem {
   // at `position` the device still takes.
   bool Fails(FaultyCall call, const std::string& path);
   size_t Room(size_t size, uint64_t position);
+  // The size `path` reports (MisreportSize); -1 for its own.
+  int64_t ReportedSize(const std::string& path);
   // How many of `size` bytes from `offset` of `path` can be read.
   size_t Readable(const std::string& path, uint64_t offset, size_t size);
 
@@ -115,8 +123,9 @@ class FaultInjectingFileSystem : public FileSystem {
   uint64_t room_ = 0;
   bool sizeLimited_ = false;
   uint64_t sizeLimit_ = 0;
-  std::vector<std::pair<std::string, uint64_t>> shortened_;   // path part, bytes
-  std::vector<std::pair<std::string, uint64_t>> readLimits_;  // path part, bytes
+  std::vector<std::pair<std::string, uint64_t>> shortened_;    // path part, bytes
+  std::vector<std::pair<std::string, uint64_t>> readLimits_;   // path part, bytes
+  std::vector<std::pair<std::string, uint64_t>> misreported_;  // path part, size
   std::atomic<bool> fired_{false};
 };
 
