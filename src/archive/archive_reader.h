@@ -86,6 +86,10 @@ class ArchiveReader {
   // Where, after the walk, the descriptor's entry for a resource added
   // behind the last would go (DescriptorReader::NextEntryStart).
   std::optional<size_t> NextDescriptorEntryStart() { return descriptor_.NextEntryStart(); }
+  // Whether a read of the archive's file failed (the system could not read
+  // it, it did not end there): what the walk took for damage or for the
+  // end may be bytes it could not read.
+  bool ReadFailed() const { return file_.ReadFailed(); }
 
  private:
   FaultListener* faults_;

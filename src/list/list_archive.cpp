@@ -80,8 +80,10 @@ void ListArchive(const Settings& settings, FileSystem& files, Reporter& reporter
     reporter.Stopped("Out of memory!\n");
     return;
   }
-  if (!ListResources(settings, &archive, tallies.get(), reporter)) return;
-  PrintSummary(settings, archive, tallies.get(), reporter);
+  bool listed = ListResources(settings, &archive, tallies.get(), reporter);
+  if (listed) PrintSummary(settings, archive, tallies.get(), reporter);
+  if (archive.ReadFailed())
+    reporter.Stopped("Unable to read sds file \"%s\"!\n", settings.inputPath);
 }
 
 }  // namespace morvane

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +29,7 @@ class PosixRandomAccessFile : public RandomAccessFile {
     while (done < size) {
       ssize_t n = pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed_ = true;
       if (n <= 0) break;
       done += static_cast<size_t>(n);
     }
@@ -40,8 +42,11 @@ class PosixRandomAccessFile : public RandomAccessFile {
     return static_cast<int64_t>(status.st_size);
   }
 
+  bool ReadFailed() const override { return failed_.load(); }
+
  private:
   int fd_;
+  mutable std::atomic<bool> failed_{false};
 };
 
 // The system would keep the pages of a large new file in memory until its

@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/status.h"
 #include "resources/build_context.h"
+#include "resources/copy.h"
 #include "resources/crc32.h"
 #include "resources/extraction_context.h"
 #include "resources/file_record.h"
@@ -68,27 +69,27 @@ MeasuredFile MeasureFile(const BuildContext& context, const ScriptEntry& entry) 
     measured.size = Status::NotFound(path);
     return measured;
   }
-  int64_t size = file.Size();
-  if (size < 0) {
+  Result<uint64_t> size = SourceFileSize(&file, kMaxPayloadSize);
+  if (!size.ok()) {
     measured.size = Status::IoError(path);
     return measured;
   }
-  measured.size = static_cast<uint64_t>(size);
+  measured.size = size.value();
   uint32_t crc = 0;
   bool keep =
-      entry.hasHash &&
-      (!entry.hasCrc || (FileCrc(&file, static_cast<uint64_t>(size), &crc) && crc == entry.crc));
+      entry.hasHash && (!entry.hasCrc || (FileCrc(&file, size.value(), &crc) && crc == entry.crc));
   if (keep) memcpy(measured.hash, entry.hash, sizeof(measured.hash));
   return measured;
 }
 
 // Copies exactly `size` bytes of the file, which held them when it was
-// measured.
+// measured, and no more were there.
 bool CopyScriptFile(BuildContext& context, const char* name, uint32_t size) {
   File file;
   return file.Open(context.files, SourcePath(context, name).c_str(), "rb") &&
          CopyFromFile(size, &file, context.archive.stream(), &context.buffer) ==
-             CopyResult::kComplete;
+             CopyResult::kComplete &&
+         SourceEndsHere(&file);
 }
 
 // The Script element of one file; Hash and Crc only when one of its hash

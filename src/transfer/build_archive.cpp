@@ -19,6 +19,7 @@
 #include "resources/stream_map.h"
 #include "settings/paths.h"
 #include "transfer/build_resource.h"
+#include "transfer/change_lock.h"
 #include "transfer/sds_dump.h"
 #include "transfer/standard_output.h"
 
@@ -32,8 +33,9 @@ namespace {
 // was there before stays as it was. A file that did not take every byte,
 // or could not be put in place, is reported.
 void EndArchive(const Settings& settings, ArchiveWriter* archive, bool finished, bool complete,
-                Reporter& reporter) {
+                FileLock* lock, Reporter& reporter) {
   bool written = finished && archive->Flush().ok();
+  if (lock != nullptr) lock->ReleaseForReplacement();
   if (written && complete) written = archive->Commit().ok();
   if (!written) reporter.Stopped("Unable to write sds file \"%s\"!\n", settings.outputPath);
   archive->Abandon();
@@ -148,11 +150,17 @@ bool GuardedIsMapInput(const Settings& settings, FileSystem& files, const Stream
 }
 
 // Opens the earlier archive of -u before anything is written; nullptr in
-// `*earlier` without -u. False after the message when it is no whole
-// archive.
+// `*earlier` without -u. When it is the output, it is locked first, into
+// `*lock`, until the new archive has taken its place. False after the
+// message when another run holds the lock or it is no whole archive.
 bool OpenEarlier(const Settings& settings, FileSystem& files,
-                 std::unique_ptr<EarlierArchive>* earlier, Reporter& reporter) {
+                 std::unique_ptr<EarlierArchive>* earlier, std::unique_ptr<FileLock>* lock,
+                 Reporter& reporter) {
   if (settings.earlierArchive == nullptr) return true;
+  if (files.SameFile(settings.earlierArchive, settings.outputPath) &&
+      !LockForChange(files, settings.outputPath, lock, reporter)) {
+    return false;
+  }
   Result<std::unique_ptr<EarlierArchive>> opened =
       EarlierArchive::Open(files, settings.earlierArchive);
   if (!opened.ok()) {
@@ -197,8 +205,9 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
     return;
   }
   if (GuardedIsMapInput(settings, files, map, mapFolder, reporter)) return;
+  std::unique_ptr<FileLock> lock;
   std::unique_ptr<EarlierArchive> earlier;
-  if (!OpenEarlier(settings, files, &earlier, reporter)) return;
+  if (!OpenEarlier(settings, files, &earlier, &lock, reporter)) return;
   StoppingFaults failures(reporter);
   ArchiveWriter archive(&failures);
   archive.ReuseChunksOf(earlier.get());
@@ -237,7 +246,7 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
   // The earlier archive may be the output, which it must not hold open
   // when the new one takes its place.
   earlier.reset();
-  EndArchive(settings, &archive, finished, complete, reporter);
+  EndArchive(settings, &archive, finished, complete, lock.get(), reporter);
 }
 
 void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& reporter) {
@@ -252,8 +261,9 @@ void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& report
   std::vector<uint32_t> types;
   uint32_t records = 0;
   if (!CollectDumpTypes(&dump, settings.inputPath, &types, reporter, &records)) return;
+  std::unique_ptr<FileLock> lock;
   std::unique_ptr<EarlierArchive> earlier;
-  if (!OpenEarlier(settings, files, &earlier, reporter)) return;
+  if (!OpenEarlier(settings, files, &earlier, &lock, reporter)) return;
   StoppingFaults failures(reporter);
   ArchiveWriter archive(&failures);
   archive.ReuseChunksOf(earlier.get(), records);
@@ -261,7 +271,7 @@ void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& report
   CopyBuffer buffer;
   if (!buffer.Allocate()) {
     reporter.Stopped("Out of memory!\n");
-    EndArchive(settings, &archive, archive.Finish().ok(), false, reporter);
+    EndArchive(settings, &archive, archive.Finish().ok(), false, lock.get(), reporter);
     return;
   }
   // How far the dump has been read, of its size.
@@ -269,14 +279,14 @@ void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& report
   buffer.set_progress(&progress);
   if (!CopyDumpRecords(&dump, settings.inputPath, &archive, &buffer, reporter)) {
     reporter.Stopped("Failed to process resource! Created sds is possibly corrupt!\n");
-    EndArchive(settings, &archive, archive.Finish().ok(), false, reporter);
+    EndArchive(settings, &archive, archive.Finish().ok(), false, lock.get(), reporter);
     return;
   }
   // The dump's own descriptor bytes take the place of the new descriptor.
   bool finished =
       archive.FinishForDescriptor().ok() && CopyDumpDescriptor(&dump, &archive, &buffer).ok();
   earlier.reset();
-  EndArchive(settings, &archive, finished, true, reporter);
+  EndArchive(settings, &archive, finished, true, lock.get(), reporter);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "format/resource_types.h"
 #include "platform/file.h"
 #include "resources/build_context.h"
+#include "resources/copy.h"
+#include "resources/kind_support.h"
 #include "resources/stream_map.h"
 #include "transfer/build_resource.h"
 
@@ -51,6 +53,10 @@ EditedStreamEnd WriteRewritten(const OldEntry& entry, const PayloadPlan& plan, F
       if (CopyFromFile(static_cast<uint32_t>(piece.fileSize), &file, archive->stream(), buffer) !=
           CopyResult::kComplete) {
         reporter.Stopped("Unable to read file \"%s\"!\n", piece.file);
+        return EditedStreamEnd::kFailed;
+      }
+      if (!SourceEndsHere(&file)) {
+        ReportNotReadToItsEnd(reporter, file, piece.file);
         return EditedStreamEnd::kFailed;
       }
     }

@@ -147,6 +147,12 @@ void ExtractToDump(const Settings& settings, FileSystem& files, Reporter& report
   }
   OutputNames unused;  // a dump writes no files of its own
   WalkArchive(settings, files, &archive, nullptr, dump.file(), &unused, reporter);
+  // A dump that misses what could not be read would be taken for the
+  // whole archive.
+  if (archive.ReadFailed()) {
+    reporter.Stopped("Unable to read sds file \"%s\"!\n", settings.inputPath);
+    return;
+  }
   if (!WriteDumpEnd(dump.file(), archive) || !dump.Commit()) {
     reporter.Stopped("Unable to write output file \"%s\"!\n", settings.outputPath);
   }
@@ -159,6 +165,14 @@ bool StreamMapNameIsSafe(const char* name, Reporter& reporter) {
   reporter.Stopped(
       "Refusing stream map name \"%s\": it must name a file inside the output folder!\n", name);
   return false;
+}
+
+// What an extraction into a folder could not read of the archive was left
+// out, as damage is.
+void ReportReadFailure(const Settings& settings, const ArchiveReader& archive, Reporter& reporter) {
+  if (archive.ReadFailed()) {
+    reporter.LeftOut("Unable to read sds file \"%s\"!\n", settings.inputPath);
+  }
 }
 
 void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& reporter) {
@@ -185,6 +199,7 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   OutputNames outputNames;
   if (!settings.writeStreamMap) {
     WalkArchive(settings, files, &archive, nullptr, nullptr, &outputNames, reporter, freshFolder);
+    ReportReadFailure(settings, archive, reporter);
     return;
   }
   // Nothing is written before the map's folders are made: a link on their
@@ -209,6 +224,7 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   outputNames.Reserve(settings.streamMapName);
   WalkArchive(settings, files, &archive, &map, nullptr, &outputNames, reporter, freshFolder,
               PathBackFromFolderOf(settings.streamMapName));
+  ReportReadFailure(settings, archive, reporter);
   if (!map.Finish() || !mapFile.Commit()) {
     reporter.Stopped("Unable to write stream map file \"%s\"!", mapPath.c_str());
   }

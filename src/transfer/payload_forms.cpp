@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "archive/entry.h"
 #include "format/resource_types.h"
 #include "platform/file.h"
 #include "resources/audio_sector.h"
@@ -27,7 +28,15 @@ uint32_t ImageHeaderSize(const OldEntry& entry) {
   return entry.payloadSize() >= size ? size : 0;
 }
 
-uint64_t FileSize(FileSystem& files, const char* path) { return files.RegularFileSize(path); }
+// The bytes the edit file at `path` holds, counted when it reports no size
+// (SourceFileSize); 0 when it cannot be read, which the copy of its bytes
+// then tells.
+uint64_t FileSize(FileSystem& files, const char* path) {
+  File file;
+  if (!file.Open(files, path, "rb")) return 0;
+  Result<uint64_t> size = SourceFileSize(&file, kMaxPayloadSize);
+  return size.ok() ? size.value() : 0;
+}
 
 // The head a file of `size` bytes gets in front of it, in the kind's own
 // layout with the stored name the resource keeps.

@@ -18,6 +18,7 @@
 #include "resources/copy.h"
 #include "resources/fault_reports.h"
 #include "transfer/archive_contents.h"
+#include "transfer/change_lock.h"
 #include "transfer/edit_plan.h"
 #include "transfer/edited_descriptor.h"
 #include "transfer/edited_stream.h"
@@ -109,6 +110,13 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   }
   // The walk tells damage as `e` does, and ends the run at it: an archive
   // written from a damaged one would lose resources.
+  // In place, the archive stays locked until the result has taken its
+  // place.
+  std::unique_ptr<FileLock> lock;
+  if ((outputPath == settings.inputPath || files.SameFile(outputPath, settings.inputPath)) &&
+      !LockForChange(files, outputPath, &lock, reporter)) {
+    return;
+  }
   StoppingFaults damage(reporter);
   auto archive = std::make_unique<ArchiveReader>(&damage);
   if (!archive->Open(files, settings.inputPath).ok()) return ReportUnopened(settings, reporter);
@@ -184,6 +192,7 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   // The input is closed before the result takes its place.
   source.reset();
   input.Close();
+  if (lock != nullptr) lock->ReleaseForReplacement();
   if (!written || !writer.Commit().ok()) {
     reporter.Stopped("Unable to write sds file \"%s\"!\n", outputPath);
   }

@@ -41,6 +41,9 @@ std::string TextFileBytes(const std::string& text);
 // the privilege.
 bool MakeSymbolicLink(const std::string& target, const std::string& path, bool folder);
 
+// Makes a FIFO at `path`; false where the system has none (Windows).
+bool MakeFifo(const std::string& path);
+
 // True when file permissions do not hold for this process (root).
 bool IgnoresPermissions();
 

@@ -68,6 +68,8 @@ void LimitAddressSpace(uint64_t bytes) {
 
 void ExitImmediately(int code) { _exit(code); }
 
+bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
+
 bool MakeSymbolicLink(const std::string& target, const std::string& path, bool folder) {
   (void)folder;
   return symlink(target.c_str(), path.c_str()) == 0;

@@ -43,6 +43,8 @@ void LimitAddressSpace(uint64_t bytes) {
 void ExitImmediately(int code) { std::_Exit(code); }
 
 // Folder permissions are not what test cases set up on Windows.
+bool MakeFifo(const std::string&) { return false; }
+
 bool MakeSymbolicLink(const std::string& target, const std::string& path, bool folder) {
   std::wstring text;
   std::wstring where;
