@@ -96,6 +96,15 @@ bool IsUnsafeFileName(const std::string& name) {
   return false;
 }
 
+bool CannotNameAFile(const std::string& name) {
+  std::vector<std::string> components = Components(name);
+  if (components.back().empty() || components.back() == ".") return true;
+  for (const std::string& component : components) {
+    if (NameLength(component) > kLongestFileName) return true;
+  }
+  return false;
+}
+
 std::string HoldableName(const std::string& name) {
   std::string path = NativePath(name);
   std::string holdable;

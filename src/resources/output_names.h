@@ -21,6 +21,13 @@ std::string LastPathComponent(const std::string& storedName);
 // folder (and a creation from the stream map out of the map's folder).
 bool IsUnsafeFileName(const std::string& name);
 
+// True when no file can be made under `name` as it stands (backslashes read
+// as separators): its last component is empty or "." (the name ends in a
+// separator, or names the folder it lies in), or one of its components is
+// longer than the file system takes (kLongestFileName). Used for names the
+// user gives, which are refused rather than renamed.
+bool CannotNameAFile(const std::string& name);
+
 // `name` with every component that the file system cannot hold as it is
 // changed to a form it can hold (HoldableFileName); the separators stay as
 // the name has them. Only Windows changes any name.

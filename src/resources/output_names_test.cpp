@@ -27,6 +27,22 @@ TEST(OutputNamesTest, UnsafeNamesHaveADotDotComponentOrAreAbsolute) {
   for (const auto& c : cases) EXPECT_EQ(IsUnsafeFileName(c.first), c.second) << c.first;
 }
 
+TEST(OutputNamesTest, ANameGivenForAFileMustBeOneAFileCanHave) {
+  const std::pair<std::string, bool> cases[] = {
+      {"Stream.xml", false},
+      {"maps/./m.xml", false},
+      {std::string(255, 'm'), false},
+      {"", true},
+      {".", true},
+      {"sub/", true},
+      {"sub\\", true},
+      {"sub/.", true},
+      {std::string(256, 'm'), true},
+      {std::string(256, 'd') + "/m.xml", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CannotNameAFile(c.first), c.second) << c.first;
+}
+
 TEST(OutputNamesTest, PathBackClimbsOnceForEveryFolderOfTheName) {
   const std::pair<const char*, const char*> cases[] = {
       {"Stream.xml", ""},           {"sub/map.xml", "../"}, {"a\\b\\map.xml", "../../"},
