@@ -339,5 +339,54 @@ TEST(FaultInjectionTest, AReadThatFailsPastAnyByteOfEveryInput) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// The file blamed for a failing write. A write of a new archive that fails,
+// however far the run has come (in the entry header, the head, the copy of
+// a source file, the chunk of -u, the descriptor), is told by the archive's
+// own message alone: nothing about the source file being copied then,
+// which is fine.
+// ---------------------------------------------------------------------------
+
+// The output of one run of `output` with the faults of `stage`; empty when
+// none fired.
+std::string OutputOfFailingRun(const Output& output, const Stage& stage) {
+  MemoryFileSystem memory;
+  Seed(&memory);
+  memory.WriteFile(output.target, kEarlier);
+  FaultInjectingFileSystem files(memory);
+  stage(&files, output.target);
+  InProcessResult result = RunInProcess(output.args, files);
+  if (!files.fired()) return std::string();
+  EXPECT_EQ(result.exitCode, output.status) << result.out;
+  return result.out;
+}
+
+TEST(FaultInjectionTest, AFailingWriteOfAnArchiveBlamesTheArchiveAlone) {
+  for (const Output& output : Outputs()) {
+    if (output.args[0] == "e") continue;  // extractions name each file they write
+    SCOPED_TRACE(::testing::PrintToString(output.args));
+    const std::string told[] = {kBanner + output.created, kBanner + output.written};
+    auto blamesTheArchive = [&told](const std::string& out) {
+      return out == told[0] || out == told[1];
+    };
+    for (int n = 1;; ++n) {
+      ASSERT_LT(n, 2000) << "the run never ends";
+      std::string out =
+          OutputOfFailingRun(output, [n](FaultInjectingFileSystem* files, const std::string& name) {
+            files->Fail(FaultyCall::kWrite, n, name);
+          });
+      if (out.empty()) break;
+      EXPECT_TRUE(blamesTheArchive(out)) << "write " << n << ":\n" << out;
+    }
+    for (uint64_t room = 0;; room += 997) {
+      std::string out = OutputOfFailingRun(
+          output,
+          [room](FaultInjectingFileSystem* files, const std::string&) { files->FillAfter(room); });
+      if (out.empty()) break;
+      EXPECT_TRUE(blamesTheArchive(out)) << "full after " << room << ":\n" << out;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace morvane_test

@@ -110,6 +110,12 @@ class ArchiveWriter {
   [[nodiscard]] Status FinishForDescriptor();
   [[nodiscard]] Status AppendDescriptorBytes(const void* bytes, size_t size);
 
+  // True once the archive's file has refused bytes of the data stream (a
+  // full device, a failing write), whatever layer in front of the chunks
+  // has yet to pass that on: the operation then names the archive, and
+  // what it was copying in is not to blame.
+  bool OutputRefused() const { return chunks_ && chunks_->FileRefused(); }
+
   // Hands every byte written so far to the system; IoError when a write
   // failed at any time.
   [[nodiscard]] Status Flush();

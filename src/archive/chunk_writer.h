@@ -59,6 +59,10 @@ class ChunkWriter final : public StreamWriter {
   // after every chunk before them. Nothing is written after it.
   [[nodiscard]] Status Finish();
 
+  // True once the file has refused bytes (IoError): every later call
+  // fails with it.
+  bool FileRefused() const { return failure_.code() == Status::Code::kIoError; }
+
  private:
   ChunkWriter(WritableFile* file, float threshold, int level, unsigned threads,
               FaultListener* faults);

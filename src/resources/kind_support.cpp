@@ -125,7 +125,11 @@ bool BuildFileResource(BuildContext& context, const ResourceDefinition& definiti
   }
   if (!AppendFromFile(context, definition, member, unnamed != nullptr ? unnamed : kNotAvailable,
                       &file)) {
-    context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", definition.path);
+    // A file that is fine is not blamed for the archive that refused its
+    // bytes: the operation names the archive.
+    if (!context.archive.OutputRefused()) {
+      context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", definition.path);
+    }
     return false;
   }
   return true;

@@ -212,7 +212,10 @@ bool BuildScript(BuildContext& context, const ResourceDefinition& definition) {
     }
     if (!fileHeads[i].WriteTo(stream)) return false;
     if (!CopyScriptFile(context, entry.path, static_cast<uint32_t>(files[i].size.value()))) {
-      context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", entry.path);
+      // The archive refusing bytes is the operation's to tell.
+      if (!context.archive.OutputRefused()) {
+        context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", entry.path);
+      }
       return false;
     }
   }

@@ -41,6 +41,17 @@ void EndArchive(const Settings& settings, ArchiveWriter* archive, bool finished,
   archive->Abandon();
 }
 
+// A resource that could not be written whole. When the archive's file
+// refused its bytes, the resource is not to blame: EndArchive names the
+// archive, and nothing is left that could be corrupt.
+void ReportFailedResource(const ArchiveWriter& archive, Reporter& reporter) {
+  if (archive.OutputRefused()) {
+    reporter.Note(Outcome::kStopped);
+    return;
+  }
+  reporter.Stopped("Failed to process resource! Created sds is possibly corrupt!\n");
+}
+
 // Starts the new archive at the output path with the run's compression
 // settings; false, told, when it cannot be created.
 bool CreateOutput(const Settings& settings, FileSystem& files, const std::vector<uint32_t>& types,
@@ -236,7 +247,7 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
         break;
       }
       if (!BuildResource(context, definition, step == StreamMapReader::Step::kRecord)) {
-        reporter.Stopped("Failed to process resource! Created sds is possibly corrupt!\n");
+        ReportFailedResource(archive, reporter);
         complete = false;
         break;
       }
@@ -278,7 +289,7 @@ void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& report
   Progress progress(ReadingOf(&dump));
   buffer.set_progress(&progress);
   if (!CopyDumpRecords(&dump, settings.inputPath, &archive, &buffer, reporter)) {
-    reporter.Stopped("Failed to process resource! Created sds is possibly corrupt!\n");
+    ReportFailedResource(archive, reporter);
     EndArchive(settings, &archive, archive.Finish().ok(), false, lock.get(), reporter);
     return;
   }

@@ -50,11 +50,13 @@ EditedStreamEnd WriteRewritten(const OldEntry& entry, const PayloadPlan& plan, F
         reporter.Stopped("Unable to open file \"%s\"!\n", piece.file);
         return EditedStreamEnd::kFailed;
       }
-      if (CopyFromFile(static_cast<uint32_t>(piece.fileSize), &file, archive->stream(), buffer) !=
-          CopyResult::kComplete) {
+      CopyResult copied =
+          CopyFromFile(static_cast<uint32_t>(piece.fileSize), &file, archive->stream(), buffer);
+      // A write that fails is the archive's, which the operation names.
+      if (copied == CopyResult::kSourceShort) {
         reporter.Stopped("Unable to read file \"%s\"!\n", piece.file);
-        return EditedStreamEnd::kFailed;
       }
+      if (copied != CopyResult::kComplete) return EditedStreamEnd::kFailed;
       if (!SourceEndsHere(&file)) {
         ReportNotReadToItsEnd(reporter, file, piece.file);
         return EditedStreamEnd::kFailed;

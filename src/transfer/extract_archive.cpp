@@ -158,12 +158,17 @@ void ExtractToDump(const Settings& settings, FileSystem& files, Reporter& report
   }
 }
 
-// The stream map's relative paths resolve from its own folder, so it must
-// lie inside the output folder.
-bool StreamMapNameIsSafe(const char* name, Reporter& reporter) {
-  if (!IsUnsafeFileName(name)) return true;
+void RefuseStreamMapName(const char* name, Reporter& reporter) {
   reporter.Stopped(
       "Refusing stream map name \"%s\": it must name a file inside the output folder!\n", name);
+}
+
+// The stream map's relative paths resolve from its own folder, so it must
+// lie inside the output folder; and it must be a name a file can have, or
+// the map could not be written once every resource had been.
+bool StreamMapNameIsSafe(const char* name, Reporter& reporter) {
+  if (!IsUnsafeFileName(name) && !CannotNameAFile(name)) return true;
+  RefuseStreamMapName(name, reporter);
   return false;
 }
 
@@ -184,6 +189,11 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
       // Without its map the extraction cannot run at all.
       ReportPathTooLong(reporter, mapPath);
       reporter.Note(Outcome::kStopped);
+      return;
+    }
+    // A folder where the map would go cannot be replaced by it.
+    if (files.IsFolder(mapPath)) {
+      RefuseStreamMapName(settings.streamMapName, reporter);
       return;
     }
     if (IsInputArchive(settings, files, mapPath.c_str())) {
