@@ -289,7 +289,7 @@ TEST_P(ChunkReaderTest, AStreamOfManyChunksArrivesInOrder) {
     Bytes read;
     bool ok = true;
     for (;;) {
-      size_t at = blocks.reader()->Position();
+      size_t at = static_cast<size_t>(blocks.reader()->Position());  // within `expected`
       Bytes piece = blocks.Read(skipping ? 77 : 1000, &ok);
       if (piece.empty()) break;
       ASSERT_LE(at + piece.size(), expected.size());

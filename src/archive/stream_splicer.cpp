@@ -5,7 +5,7 @@
 
 namespace morvane {
 
-Status StreamSplicer::Reach(uint32_t position) {
+Status StreamSplicer::Reach(uint64_t position) {
   while (!loaded_ || chunk_.position + chunk_.info.plainSize <= position) {
     if (!source_->ReadRawChunk(&chunk_).ok()) {
       return Status::Corruption("Unable to read sds data stream!\n");
@@ -36,13 +36,13 @@ Status StreamSplicer::Inflated() {
   return Status::Ok();
 }
 
-Status StreamSplicer::Copy(uint32_t begin, uint32_t end) {
-  uint32_t position = begin;
+Status StreamSplicer::Copy(uint64_t begin, uint64_t end) {
+  uint64_t position = begin;
   while (position < end) {
     Status reached = Reach(position);
     if (!reached.ok()) return reached;
-    uint32_t chunkBegin = chunk_.position;
-    uint32_t chunkEnd = chunkBegin + chunk_.info.plainSize;
+    uint64_t chunkBegin = chunk_.position;
+    uint64_t chunkEnd = chunkBegin + chunk_.info.plainSize;
     if (copyChunks_ && chunkBegin == position && chunkEnd <= end) {
       // Walking the entries passed over this chunk unread: it is inflated
       // here, so that a damaged one stops the copy instead of being
@@ -56,10 +56,12 @@ Status StreamSplicer::Copy(uint32_t begin, uint32_t end) {
     } else {
       Status inflated = Inflated();
       if (!inflated.ok()) return inflated;
-      uint32_t stop = std::min(chunkEnd, end);
-      Status written = target_->Write(plain_.data() + (position - chunkBegin), stop - position);
+      // Both within the chunk, so below a block.
+      uint32_t from = static_cast<uint32_t>(position - chunkBegin);
+      uint32_t count = static_cast<uint32_t>(std::min(chunkEnd, end) - position);
+      Status written = target_->Write(plain_.data() + from, count);
       if (!written.ok()) return written;
-      plainBytes_ += stop - position;
+      plainBytes_ += count;
     }
     position = std::min(chunkEnd, end);
     if (tick_) tick_();
