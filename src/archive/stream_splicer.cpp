@@ -56,12 +56,12 @@ Status StreamSplicer::Copy(uint64_t begin, uint64_t end) {
     } else {
       Status inflated = Inflated();
       if (!inflated.ok()) return inflated;
-      // Both within the chunk, so below a block.
-      uint32_t from = static_cast<uint32_t>(position - chunkBegin);
-      uint32_t count = static_cast<uint32_t>(std::min(chunkEnd, end) - position);
-      Status written = target_->Write(plain_.data() + from, count);
+      uint64_t stop = std::min(chunkEnd, end);
+      // Both differences lie within the chunk, so below a block.
+      Status written = target_->Write(plain_.data() + static_cast<uint32_t>(position - chunkBegin),
+                                      static_cast<uint32_t>(stop - position));
       if (!written.ok()) return written;
-      plainBytes_ += count;
+      plainBytes_ += stop - position;
     }
     position = std::min(chunkEnd, end);
     if (tick_) tick_();
