@@ -82,7 +82,7 @@ class BlockTableFile {
   }
 
   // Skips `size` bytes; true unless the stream ended at damage.
-  bool Skip(uint32_t size) {
+  bool Skip(uint64_t size) {
     reader_->Skip(size);
     return reader_->status().ok();
   }
@@ -183,6 +183,13 @@ TEST_P(ChunkReaderTest, SkipToTheEndOfAChunk) {
     // Past the end: only the bytes that were there count as passed.
     BlockTableFile blocks(stream);
     EXPECT_TRUE(blocks.Skip(250));
+    EXPECT_EQ(blocks.reader()->Position(), 200u);
+  }
+  {
+    // Past the end by more than 32 bits hold (a data stream may pass
+    // 4 GiB): the same, nothing wraps.
+    BlockTableFile blocks(stream);
+    EXPECT_TRUE(blocks.Skip((uint64_t{1} << 32) + 50));
     EXPECT_EQ(blocks.reader()->Position(), 200u);
   }
 }
