@@ -93,8 +93,12 @@ TEST(SizeLimitTest, EveryResourceOfAStreamPast4GiBOutlivesUAndCU) {
             "<Resource><Type>Table</Type><Name>middle</Name><Path>max.bin</Path></Resource>"
             "<Resource><Type>XML</Type><Name>last</Name><Path>last.xml</Path></Resource>"
             "</StreamMap>");
+  // Each run that passes the gigabytes takes seconds here, but may take
+  // minutes under Wine on a loaded machine.
+  RunLimits slow;
+  slow.timeoutSeconds = 900;
   // libdeflate's fastest level deflates the gigabytes of zeros in seconds.
-  ToolResult created = RunTool({"c", "-z", "1", "-o", "a.sds", "Stream.xml"}, dir.path());
+  ToolResult created = RunTool({"c", "-z", "1", "-o", "a.sds", "Stream.xml"}, dir.path(), slow);
   ASSERT_EQ(created.out, kBanner);
   ASSERT_EQ(created.exitCode, 0);
 
@@ -103,7 +107,7 @@ TEST(SizeLimitTest, EveryResourceOfAStreamPast4GiBOutlivesUAndCU) {
   const std::string kTypes = "\n# Resource Types: 2\n\n  Resource Type 0:\n  Type: XML\n";
   const std::string kTable =
       "\n  Resource Type 1:\n  Type: Table\n  # Entries: 1\n  Size: 4294967265\n";
-  ToolResult removed = RunTool({"u", "-d", "first", "a.sds"}, dir.path());
+  ToolResult removed = RunTool({"u", "-d", "first", "a.sds"}, dir.path(), slow);
   EXPECT_EQ(removed.out, kBanner);
   EXPECT_EQ(removed.exitCode, 0);
   ToolResult listed = RunTool({"l", "a.sds"}, dir.path());
@@ -114,7 +118,7 @@ TEST(SizeLimitTest, EveryResourceOfAStreamPast4GiBOutlivesUAndCU) {
 
   // Over the archive `u` wrote, each entry lined up with its earlier self.
   ToolResult rebuilt =
-      RunTool({"c", "-z", "1", "-u", "a.sds", "-o", "b.sds", "Stream.xml"}, dir.path());
+      RunTool({"c", "-z", "1", "-u", "a.sds", "-o", "b.sds", "Stream.xml"}, dir.path(), slow);
   EXPECT_EQ(rebuilt.out, kBanner);
   EXPECT_EQ(rebuilt.exitCode, 0);
   listed = RunTool({"l", "b.sds"}, dir.path());
