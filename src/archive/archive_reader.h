@@ -103,8 +103,8 @@ class ArchiveReader {
   uint32_t entriesRead_ = 0;
   // Where the payload handed out last ends in the data stream, and how many
   // of its bytes the stream did not deliver.
-  uint32_t payloadEnd_ = 0;
-  uint32_t payloadMissing_ = 0;
+  uint64_t payloadEnd_ = 0;
+  uint64_t payloadMissing_ = 0;
 };
 
 }  // namespace morvane

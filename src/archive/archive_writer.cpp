@@ -60,7 +60,7 @@ Status ArchiveWriter::WriteEntry(const EntryHeader& entry) {
   return stream()->Write(bytes, sizeof(bytes));
 }
 
-Status ArchiveWriter::BeginEntry(std::optional<uint32_t> earlierStart) {
+Status ArchiveWriter::BeginEntry(std::optional<uint64_t> earlierStart) {
   return reuser_ ? reuser_->BeginEntry(earlierStart) : Status::Ok();
 }
 
@@ -95,7 +95,7 @@ Status ArchiveWriter::AppendCopiedEntry(const EntryHeader& entry) {
   header_.resourceCount += 1;
   EntryHeader copied = entry;
   copied.typeId = typeMap_[entry.typeId];
-  std::optional<uint32_t> earlierStart;
+  std::optional<uint64_t> earlierStart;
   if (reuser_ && entriesCopied_ < copiedEntries_) {
     earlierStart = earlier_->EntryFromEnd(entry.typeId, copiedEntries_ - 1 - entriesCopied_);
   }

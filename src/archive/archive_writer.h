@@ -133,7 +133,7 @@ class ArchiveWriter {
  private:
   Status EndStream(bool writeDescriptor);
   Status WriteEntry(const EntryHeader& entry);
-  Status BeginEntry(std::optional<uint32_t> earlierStart);
+  Status BeginEntry(std::optional<uint64_t> earlierStart);
 
   FaultListener* faults_;
   unsigned threads_ = 0;

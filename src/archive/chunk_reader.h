@@ -35,8 +35,8 @@ class ChunkReader final : public StreamReader {
   // A chunk is loaded (and inflated) as soon as the bytes before it are
   // consumed, so its damage is told by the Read or Skip that reached it.
   uint32_t Read(void* destination, uint32_t size) override;
-  void Skip(uint32_t size) override;
-  uint32_t Position() const override { return position_; }
+  void Skip(uint64_t size) override;
+  uint64_t Position() const override { return position_; }
 
   // Why the stream ended: ok while it goes on and at its end marker; else
   // the Corruption of the damaged or cut chunk it ended at.
@@ -96,7 +96,7 @@ class ChunkReader final : public StreamReader {
   uint32_t blockSize_ = 0;
   uint32_t cursor_ = 0;     // bytes of the current chunk delivered or passed
   uint32_t available_ = 0;  // bytes of the current chunk; 0: the stream has ended
-  uint32_t position_ = 0;
+  uint64_t position_ = 0;
   Status status_;
   std::unique_ptr<ChunkPrefetcher> prefetcher_;
   std::unique_ptr<ReadWindow> window_;         // reading ahead on the reader's thread

@@ -82,7 +82,7 @@ class BlockTableFile {
   }
 
   // Skips `size` bytes; true unless the stream ended at damage.
-  bool Skip(uint32_t size) {
+  bool Skip(uint64_t size) {
     reader_->Skip(size);
     return reader_->status().ok();
   }
@@ -183,6 +183,13 @@ TEST_P(ChunkReaderTest, SkipToTheEndOfAChunk) {
     // Past the end: only the bytes that were there count as passed.
     BlockTableFile blocks(stream);
     EXPECT_TRUE(blocks.Skip(250));
+    EXPECT_EQ(blocks.reader()->Position(), 200u);
+  }
+  {
+    // Past the end by more than 32 bits hold (a data stream may pass
+    // 4 GiB): the same, nothing wraps.
+    BlockTableFile blocks(stream);
+    EXPECT_TRUE(blocks.Skip((uint64_t{1} << 32) + 50));
     EXPECT_EQ(blocks.reader()->Position(), 200u);
   }
 }
@@ -289,7 +296,7 @@ TEST_P(ChunkReaderTest, AStreamOfManyChunksArrivesInOrder) {
     Bytes read;
     bool ok = true;
     for (;;) {
-      size_t at = blocks.reader()->Position();
+      size_t at = static_cast<size_t>(blocks.reader()->Position());  // within `expected`
       Bytes piece = blocks.Read(skipping ? 77 : 1000, &ok);
       if (piece.empty()) break;
       ASSERT_LE(at + piece.size(), expected.size());

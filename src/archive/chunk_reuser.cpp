@@ -95,7 +95,7 @@ Status ChunkReuser::WriteBytes(const uint8_t* in, uint32_t size) {
   return Status::Ok();
 }
 
-Status ChunkReuser::BeginEntry(std::optional<uint32_t> earlierStart) {
+Status ChunkReuser::BeginEntry(std::optional<uint64_t> earlierStart) {
   if (!failure_.ok()) return failure_;
   // Still lined up where the entry is expected: nothing changes.
   if (earlierStart.has_value()) {
@@ -122,7 +122,8 @@ Status ChunkReuser::BeginEntry(std::optional<uint32_t> earlierStart) {
   if (holding + 1 >= earlier_->chunkCount()) return Status::Ok();
   mode_ = Mode::kLeadIn;
   chunk_ = holding + 1;
-  leadIn_ = chunk.end() - *earlierStart;
+  // Inside the chunk that holds it: less than a block.
+  leadIn_ = static_cast<uint32_t>(chunk.end() - *earlierStart);
   return Status::Ok();
 }
 

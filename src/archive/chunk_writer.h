@@ -39,7 +39,7 @@ class ChunkWriter final : public StreamWriter {
 
   // A full block of bytes becomes a chunk at once.
   Status Write(const void* source, uint32_t size) override;
-  uint32_t Position() const override { return position_; }
+  uint64_t Position() const override { return position_; }
 
   // Writes `chunk` unchanged, deflated or stored, as the next chunk; the
   // bytes taken since the last full chunk become a chunk of their own
@@ -83,7 +83,7 @@ class ChunkWriter final : public StreamWriter {
   // thread, else the pipeline's next block, so that they are copied once.
   uint8_t* block_ = nullptr;
   uint32_t cursor_ = 0;  // bytes of block_ taken
-  uint32_t position_ = 0;
+  uint64_t position_ = 0;
   Status failure_;
   std::unique_ptr<ChunkEncoder> encoder_;    // one thread
   std::unique_ptr<ChunkPipeline> pipeline_;  // several threads

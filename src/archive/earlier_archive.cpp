@@ -72,14 +72,13 @@ Status EarlierArchive::FindChunks(uint64_t blockTableOffset) {
   }
   blockSize_ = LoadU32(head + 4);
   uint64_t offset = blockTableOffset + sizeof(head);
-  uint32_t position = 0;
+  uint64_t position = 0;
   for (;;) {
     Chunk chunk;
     chunk.fileOffset = offset;
     ChunkHead read = ReadChunkHead(file, &offset, &chunk.info);
     if (read == ChunkHead::kEnd) return Status::Ok();
-    if (read == ChunkHead::kCutShort || ChunkFaults(chunk.info, blockSize_) != 0 ||
-        position + static_cast<uint64_t>(chunk.info.plainSize) > UINT32_MAX) {
+    if (read == ChunkHead::kCutShort || ChunkFaults(chunk.info, blockSize_) != 0) {
       return Status::Corruption("a damaged chunk");
     }
     chunk.position = position;
@@ -89,10 +88,10 @@ Status EarlierArchive::FindChunks(uint64_t blockTableOffset) {
   }
 }
 
-size_t EarlierArchive::ChunkHolding(uint32_t position) const {
+size_t EarlierArchive::ChunkHolding(uint64_t position) const {
   auto after =
       std::upper_bound(chunks_.begin(), chunks_.end(), position,
-                       [](uint32_t value, const Chunk& chunk) { return value < chunk.position; });
+                       [](uint64_t value, const Chunk& chunk) { return value < chunk.position; });
   if (after == chunks_.begin()) return chunks_.size();
   size_t index = static_cast<size_t>(after - chunks_.begin()) - 1;
   return position < chunks_[index].end() ? index : chunks_.size();
@@ -113,7 +112,7 @@ Status EarlierArchive::Load(size_t index, RawChunk* raw, uint8_t* plain, bool* a
   return UnpackRawChunk(*raw, &inflater_, plain, asWritten);
 }
 
-std::optional<uint32_t> EarlierArchive::TakeEntry(uint32_t registryIndex, const char* name) {
+std::optional<uint64_t> EarlierArchive::TakeEntry(uint32_t registryIndex, const char* name) {
   auto found = named_.find(KeyOf(registryIndex, name));
   if (found == named_.end() || found->second.taken == found->second.starts.size()) {
     return std::nullopt;
@@ -121,7 +120,7 @@ std::optional<uint32_t> EarlierArchive::TakeEntry(uint32_t registryIndex, const 
   return found->second.starts[found->second.taken++];
 }
 
-std::optional<uint32_t> EarlierArchive::EntryFromEnd(uint32_t registryIndex,
+std::optional<uint64_t> EarlierArchive::EntryFromEnd(uint32_t registryIndex,
                                                      uint32_t fromEnd) const {
   if (fromEnd >= entries_.size()) return std::nullopt;
   const Entry& entry = entries_[entries_.size() - 1 - fromEnd];

@@ -36,16 +36,16 @@ class EarlierArchive {
   // Its chunks in stream order, each with its first plain byte's position;
   // chunks of no plain bytes are left out.
   struct Chunk {
-    uint32_t position = 0;
+    uint64_t position = 0;
     uint64_t fileOffset = 0;  // of its header
     ChunkInfo info;
-    uint32_t end() const { return position + info.plainSize; }
+    uint64_t end() const { return position + info.plainSize; }
   };
   size_t chunkCount() const { return chunks_.size(); }
   const Chunk& chunk(size_t index) const { return chunks_[index]; }
   // The index of the chunk that holds data-stream position `position`;
   // chunkCount() past the last.
-  size_t ChunkHolding(uint32_t position) const;
+  size_t ChunkHolding(uint64_t position) const;
 
   // Reads chunk `index` as stored into `raw`, and its plain bytes into
   // `plain` (of at least a block); `asWritten` tells whether it may be
@@ -56,10 +56,10 @@ class EarlierArchive {
   // Where the first entry of type `registryIndex` named `name` that was
   // not taken before starts in its data stream; nothing when there is
   // none.
-  std::optional<uint32_t> TakeEntry(uint32_t registryIndex, const char* name);
+  std::optional<uint64_t> TakeEntry(uint32_t registryIndex, const char* name);
   // Where the entry `fromEnd` places before its last starts, when it is of
   // type `registryIndex`.
-  std::optional<uint32_t> EntryFromEnd(uint32_t registryIndex, uint32_t fromEnd) const;
+  std::optional<uint64_t> EntryFromEnd(uint32_t registryIndex, uint32_t fromEnd) const;
 
  private:
   EarlierArchive() = default;
@@ -67,7 +67,7 @@ class EarlierArchive {
   Status FindChunks(uint64_t blockTableOffset);
 
   struct Entry {
-    uint32_t start = 0;
+    uint64_t start = 0;
     uint32_t registryIndex = 0;
   };
   File file_;
@@ -77,7 +77,7 @@ class EarlierArchive {
   // Type and name → the entries of that key in archive order, and how many
   // of them are taken.
   struct Named {
-    std::vector<uint32_t> starts;
+    std::vector<uint64_t> starts;
     size_t taken = 0;
   };
   std::unordered_map<std::string, Named> named_;

@@ -14,7 +14,7 @@ namespace morvane {
 
 struct RawChunk {
   ChunkInfo info;              // deflated or stored, data size, plain size
-  uint32_t position = 0;       // data-stream position of its first plain byte
+  uint64_t position = 0;       // data-stream position of its first plain byte
   uint64_t fileOffset = 0;     // where its header lies in the archive file
   std::vector<uint8_t> bytes;  // header, record (when deflated), data
 

@@ -4,7 +4,7 @@
 
 namespace morvane {
 
-Status StreamSplicer::Reach(uint32_t position) {
+Status StreamSplicer::Reach(uint64_t position) {
   while (!loaded_ || chunk_.position + chunk_.info.plainSize <= position) {
     if (!source_->ReadRawChunk(&chunk_).ok()) {
       return Status::Corruption("Unable to read sds data stream!\n");
@@ -30,13 +30,13 @@ Status StreamSplicer::Inflated() {
   return Status::Ok();
 }
 
-Status StreamSplicer::Copy(uint32_t begin, uint32_t end) {
-  uint32_t position = begin;
+Status StreamSplicer::Copy(uint64_t begin, uint64_t end) {
+  uint64_t position = begin;
   while (position < end) {
     Status reached = Reach(position);
     if (!reached.ok()) return reached;
-    uint32_t chunkBegin = chunk_.position;
-    uint32_t chunkEnd = chunkBegin + chunk_.info.plainSize;
+    uint64_t chunkBegin = chunk_.position;
+    uint64_t chunkEnd = chunkBegin + chunk_.info.plainSize;
     // Walking the entries passed over this chunk unread: it is inflated
     // here, also when it is copied whole, so that a damaged one stops the
     // copy instead of being carried into the new archive, and one laid out
@@ -49,8 +49,10 @@ Status StreamSplicer::Copy(uint32_t begin, uint32_t end) {
       ++copiedChunks_;
       copiedBytes_ += chunk_.info.plainSize;
     } else {
-      uint32_t stop = std::min(chunkEnd, end);
-      Status written = target_->Write(plain_.data() + (position - chunkBegin), stop - position);
+      uint64_t stop = std::min(chunkEnd, end);
+      // Both differences lie within the chunk, so below a block.
+      Status written = target_->Write(plain_.data() + static_cast<uint32_t>(position - chunkBegin),
+                                      static_cast<uint32_t>(stop - position));
       if (!written.ok()) return written;
       plainBytes_ += stop - position;
     }

@@ -40,7 +40,7 @@ class StreamSplicer {
   // others go to the writer as plain bytes. Corruption, with the
   // line that tells it, when the source cannot be read up to `end` or a
   // chunk does not inflate; else what the target returned.
-  [[nodiscard]] Status Copy(uint32_t begin, uint32_t end);
+  [[nodiscard]] Status Copy(uint64_t begin, uint64_t end);
 
   // Called after every chunk copied and every piece handed to the writer
   // from now on (a progress line's tick); none by default.
@@ -54,7 +54,7 @@ class StreamSplicer {
 
  private:
   // Makes chunk_ the chunk that holds `position`.
-  Status Reach(uint32_t position);
+  Status Reach(uint64_t position);
   Status Inflated();
 
   ChunkReader* source_;

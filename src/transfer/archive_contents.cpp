@@ -9,7 +9,7 @@ namespace morvane {
 bool ReadEntries(ArchiveReader* archive, std::vector<OldEntry>* entries, Reporter& reporter) {
   EntryStep step;
   for (;;) {
-    uint32_t start = archive->stream()->Position();
+    uint64_t start = archive->stream()->Position();
     OldEntry entry;
     uint32_t payloadSize = 0;
     step = archive->NextEntry(&entry.registryIndex, &payloadSize);

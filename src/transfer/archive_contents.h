@@ -17,16 +17,16 @@
 namespace morvane {
 
 struct OldEntry {
-  uint32_t start = 0;  // data-stream position of its header
+  uint64_t start = 0;  // data-stream position of its header, past 4 GiB in a large stream
   uint32_t registryIndex = 0;
   EntryHeader header;
   std::string name;  // descriptor name
   size_t descriptorStart = 0, descriptorEnd = 0;
   PayloadLayout layout;
 
-  uint32_t payloadStart() const { return start + kEntryOverhead; }
+  uint64_t payloadStart() const { return start + kEntryOverhead; }
   uint32_t payloadSize() const { return header.size - kEntryOverhead; }
-  uint32_t end() const { return start + header.size; }
+  uint64_t end() const { return start + header.size; }
 };
 
 // Walks every entry of the open archive, reading the layout of each

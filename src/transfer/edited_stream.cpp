@@ -16,7 +16,7 @@ namespace morvane {
 namespace {
 
 // Copies the range of the old stream from `begin` to `end`.
-EditedStreamEnd CopyOld(StreamSplicer* splicer, uint32_t begin, uint32_t end, Reporter& reporter) {
+EditedStreamEnd CopyOld(StreamSplicer* splicer, uint64_t begin, uint64_t end, Reporter& reporter) {
   Status copied = splicer->Copy(begin, end);
   if (copied.ok()) return EditedStreamEnd::kWritten;
   if (copied.code() != Status::Code::kCorruption) return EditedStreamEnd::kFailed;
@@ -76,7 +76,7 @@ EditedStreamEnd WriteEditedStream(const Settings& settings, FileSystem& files,
   // Entries that stay as they are, one after the other, are copied as one
   // range, so that a stored chunk across the boundary between two of them
   // is copied too.
-  uint32_t keptFrom = 0, keptTo = 0;
+  uint64_t keptFrom = 0, keptTo = 0;
   auto copyKept = [&] {
     EditedStreamEnd copied = keptFrom == keptTo ? EditedStreamEnd::kWritten
                                                 : CopyOld(splicer, keptFrom, keptTo, reporter);

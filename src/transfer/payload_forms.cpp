@@ -86,7 +86,7 @@ bool SameContents(const OldEntry& entry, const ScriptRecord& record, const char*
 
 bool PlanScript(const OldEntry& entry, const ResourceChange& change, FileSystem& files,
                 const OldStreamCrc& oldCrc, PayloadPlan* plan, Reporter& reporter) {
-  const uint32_t base = entry.payloadStart();
+  const uint64_t base = entry.payloadStart();
   const PayloadLayout& layout = entry.layout;
   ScriptDirectoryHead directory = layout.directory;
   for (const FileChange& file : change.files) directory.fileCount -= file.removed ? 1 : 0;

@@ -43,7 +43,7 @@ class OldStream {
   OldStream(const File& input, uint32_t blockTableOffset, FaultListener* faults)
       : input_(input), blockTableOffset_(blockTableOffset), faults_(faults) {}
 
-  bool Crc(uint32_t begin, uint32_t size, uint32_t* crc) {
+  bool Crc(uint64_t begin, uint32_t size, uint32_t* crc) {
     if (reader_ == nullptr || reader_->Position() > begin) {
       Result<std::unique_ptr<ChunkReader>> opened =
           ChunkReader::Open(input_.readable(), blockTableOffset_, faults_);
@@ -67,7 +67,7 @@ bool PlanPayloads(const Settings& settings, FileSystem& files, const std::vector
                   const std::vector<ResourceChange>& changes, OldStream* old,
                   std::vector<PayloadPlan>* plans, Reporter& reporter) {
   plans->resize(entries.size());
-  OldStreamCrc oldCrc = [old](uint32_t begin, uint32_t size, uint32_t* crc) {
+  OldStreamCrc oldCrc = [old](uint64_t begin, uint32_t size, uint32_t* crc) {
     return old->Crc(begin, size, crc);
   };
   for (size_t i = 0; i < entries.size(); ++i) {
