@@ -77,6 +77,7 @@ package: setup
 bench:
 	@scripts/setup.sh time
 	scripts/bench.sh
+	scripts/bench_sizes.sh
 
 # Windows: morvane.exe cross-built with mingw-w64 for 64-bit (win64) and
 # 32-bit (win32) Windows, in build-win64/ and build-win32/. test-windows
