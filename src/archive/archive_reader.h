@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "archive/chunk_reader.h"
@@ -82,6 +83,9 @@ class ArchiveReader {
   // name is then "not available", and the walk stops with "Out of memory!".
   [[nodiscard]] Status TakeName();
   const DescriptorReader& descriptor() const { return descriptor_; }
+  // Hands over the descriptor's text (DescriptorReader::TakeText), so that
+  // a caller that keeps it past the walk holds it once, not twice.
+  std::string TakeDescriptorText() { return descriptor_.TakeText(); }
 
  private:
   FaultListener* faults_;

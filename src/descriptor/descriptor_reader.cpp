@@ -156,6 +156,13 @@ bool DescriptorReader::Damaged() const {
   return namesMissing_ || !EndsWithRoot(descriptorText());
 }
 
+std::string DescriptorReader::TakeText() {
+  entries_.reset();  // refers to the text
+  std::string text = std::move(text_);
+  Clear();
+  return text;
+}
+
 void DescriptorReader::Clear() {
   entries_.reset();
   text_.clear();

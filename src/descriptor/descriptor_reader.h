@@ -65,6 +65,9 @@ class DescriptorReader {
   std::string_view descriptorText() const { return text_; }
   uint32_t descriptorLength() const { return static_cast<uint32_t>(text_.size()); }
 
+  // Hands over the raw bytes read by Read; the reader is then as new.
+  std::string TakeText();
+
   // Releases everything; the reader is then as new.
   void Clear();
 

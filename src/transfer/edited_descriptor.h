@@ -15,9 +15,14 @@ namespace morvane {
 
 // `text` with the entries of the removed resources (by `changes`, one per
 // entry) cut out, each with the blanks in front of it and its line end,
-// and the `added` entries in front of the root's end.
-std::string EditedDescriptor(std::string_view text, const std::vector<OldEntry>& entries,
-                             const std::vector<ResourceChange>& changes, const std::string& added);
+// and the `added` entries in front of the root's end. The cut is made in
+// `text` itself and the result given as the pieces to be written in turn
+// (parts of `text`, of `added` and of fixed markup), so that a descriptor
+// of any size is held once: the pieces live as long as `text` and `added`.
+std::vector<std::string_view> EditedDescriptor(std::string* text,
+                                               const std::vector<OldEntry>& entries,
+                                               const std::vector<ResourceChange>& changes,
+                                               const std::string& added);
 
 }  // namespace morvane
 

@@ -152,6 +152,14 @@ void XmlChildReader::ParseNextPart() {
 
 bool XmlChildReader::ParsePart(size_t length) {
   bool final = resume_ + length == text_.size();
+  // The part's buffer is as long as the part: one that must grow lets go
+  // of the old one first, so that a child of any size is held once here.
+  size_t needed = (resume_ > 0 ? strlen(rootName_) + 2 : 0) + length + 1;
+  if (part_.capacity() < needed) {
+    document_.reset();  // its nodes refer to the old buffer
+    std::string().swap(part_);
+    part_.reserve(needed);
+  }
   part_.clear();
   headLength_ = 0;
   if (resume_ > 0) {
@@ -201,7 +209,7 @@ bool XmlChildReader::ParsePart(size_t length) {
   // A part cut in the middle of a node stops the parser there, so that an
   // error of a part is one of the text only when the part runs to the
   // text's end, or when the root ends before it.
-  bool rootClosed = stopped && root && RootClosedBefore(errorAt);
+  bool rootClosed = stopped && root && RootClosedBefore(root, errorAt);
   if (rootClosed) final = true;
   bool realError = stopped && final && !rootClosed;
   if (!root) {
@@ -391,7 +399,16 @@ size_t XmlChildReader::StopOffset(pugi::xml_node last, size_t errorAt) const {
 
 // Whether the part cut at `partOffset` still holds the whole root: the
 // parser then stopped on what follows it.
-bool XmlChildReader::RootClosedBefore(size_t partOffset) const {
+bool XmlChildReader::RootClosedBefore(pugi::xml_node root, size_t partOffset) const {
+  // The root closes only at its end tag, or at its start tag in the first
+  // part when it holds no child: without either the part is not parsed
+  // again, so that a long child costs no copy of its text.
+  if (partOffset <= headLength_) return false;
+  std::string_view parsed = text_.substr(partStart_, partOffset - headLength_);
+  bool emptyRoot = headLength_ == 0 && root && !root.first_child();
+  if (!emptyRoot && parsed.find(std::string("</") + rootName_) == std::string_view::npos) {
+    return false;
+  }
   // Cut before the markup the parser stopped in; what is left may stop it
   // again further up, a few times at most.
   for (int tries = 0; tries < 4; ++tries) {
@@ -473,7 +490,11 @@ bool XmlChildReader::ElementText(pugi::xml_node element, XmlSpace space, std::st
     first = first.next_sibling();
   }
   if (first.type() == pugi::node_pcdata) {
-    DecodeXmlText(first.value(), space, encoding_, out);  // a stop is told by Next()
+    std::string_view raw = first.value();
+    // Decoding never lengthens a text but for Latin-1 bytes made UTF-8:
+    // room for the raw bytes keeps a long text from growing to twice that.
+    out->reserve(raw.size());
+    DecodeXmlText(raw, space, encoding_, out);  // a stop is told by Next()
     // A text that means nothing (references to nothing) is none.
     return !out->empty();
   }

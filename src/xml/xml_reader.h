@@ -118,7 +118,7 @@ class XmlChildReader {
   void CheckBounds();
   bool RefusedWhileCut(pugi::xml_node child, size_t end);
   bool Counted(pugi::xml_node child) const;
-  bool RootClosedBefore(size_t partOffset) const;
+  bool RootClosedBefore(pugi::xml_node root, size_t partOffset) const;
   size_t StopOffset(pugi::xml_node last, size_t errorAt) const;
   size_t TextOffset(const char* inPart, size_t fallback) const;
   size_t NodeStart(pugi::xml_node node, size_t fallback) const;
