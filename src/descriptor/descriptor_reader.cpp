@@ -108,7 +108,10 @@ void DescriptorReader::TakeName() {
       // The walk starts on the first ResourceInfo entry.
       while ((onEntry_ = entries_->Next()) && !IsElement(entries_->child(), "ResourceInfo")) {
       }
+    } else if (moveOn_) {
+      onEntry_ = entries_->Next();
     }
+    moveOn_ = false;
     if (!onEntry_) {
       // Memory that ran out is no damage of the text: it is told apart.
       outOfMemory_ = outOfMemory_ || (entries_ != nullptr && entries_->outOfMemory());
@@ -118,12 +121,17 @@ void DescriptorReader::TakeName() {
     entryStart_ = entries_->childStart();
     entryEnd_ = entries_->childEnd();
     pugi::xml_node source = entries_->child().child("SourceDataDescription");
-    // A name that holds a zero byte cannot be used whole: it is none.
-    if (source && entries_->ElementText(source, XmlSpace::kExact, &name_) &&
-        name_.find('\0') == std::string::npos) {
+    std::string_view inPlace;
+    if (source && entries_->ExactTextInPlace(source, &inPlace)) {
+      // The name is read where it stands: the walk moves on only when the
+      // next name is taken, so that it stays.
+      currentName_ = inPlace.data();
+    } else if (source && entries_->ElementText(source, XmlSpace::kExact, &name_) &&
+               name_.find('\0') == std::string::npos) {
+      // A name that holds a zero byte cannot be used whole: it is none.
       currentName_ = name_.c_str();
     }
-    onEntry_ = entries_->Next();
+    moveOn_ = true;
   } catch (const std::bad_alloc&) {
     // The names that memory could not hold are none, and the walk is told.
     onEntry_ = false;
@@ -170,6 +178,7 @@ void DescriptorReader::Clear() {
   read_ = false;
   parsable_ = false;
   onEntry_ = false;
+  moveOn_ = false;
   namesPending_ = 0;
   namesMissing_ = false;
   outOfMemory_ = false;

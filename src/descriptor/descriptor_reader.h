@@ -79,6 +79,7 @@ class DescriptorReader {
   bool parsable_ = false;                    // not refused for its nodes
   std::unique_ptr<XmlChildReader> entries_;  // made when a name is first taken
   bool onEntry_ = false;                     // entries_ stands on the next entry
+  bool moveOn_ = false;                      // entries_ still stands on the entry taken last
   uint32_t namesPending_ = 0;
   bool namesMissing_ = false;  // a name was taken where no entry stood
   bool outOfMemory_ = false;

@@ -482,13 +482,37 @@ size_t XmlChildReader::RootEnd(size_t from) const {
   return end != std::string_view::npos && end >= from ? end : text_.size();
 }
 
-bool XmlChildReader::ElementText(pugi::xml_node element, XmlSpace space, std::string* out) const {
-  out->clear();
+namespace {
+
+// The child of `element` that holds its text, as ElementText reads it.
+pugi::xml_node TextChild(pugi::xml_node element, XmlSpace space) {
   pugi::xml_node first = element.first_child();
   while (first && first.type() == pugi::node_pcdata && IsBlankXmlText(first.value()) &&
          (space == XmlSpace::kCondensed || first.next_sibling())) {
     first = first.next_sibling();
   }
+  return first;
+}
+
+}  // namespace
+
+bool XmlChildReader::ExactTextInPlace(pugi::xml_node element, std::string_view* text) const {
+  pugi::xml_node first = TextChild(element, XmlSpace::kExact);
+  if (first.type() != pugi::node_pcdata) return false;
+  std::string_view raw = first.value();
+  if (raw.empty() || raw.find('&') != std::string_view::npos) return false;
+  if (encoding_ == XmlEncoding::kLatin1) {
+    for (char c : raw) {
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+  }
+  *text = raw;
+  return true;
+}
+
+bool XmlChildReader::ElementText(pugi::xml_node element, XmlSpace space, std::string* out) const {
+  out->clear();
+  pugi::xml_node first = TextChild(element, space);
   if (first.type() == pugi::node_pcdata) {
     std::string_view raw = first.value();
     // Decoding never lengthens a text but for Latin-1 bytes made UTF-8:
