@@ -122,7 +122,7 @@ void DescriptorReader::TakeName() {
     entryEnd_ = entries_->childEnd();
     pugi::xml_node source = entries_->child().child("SourceDataDescription");
     std::string_view inPlace;
-    if (source && entries_->ExactTextInPlace(source, &inPlace)) {
+    if (source && entries_->TextInPlace(source, XmlSpace::kExact, &inPlace)) {
       // The name is read where it stands: the walk moves on only when the
       // next name is taken, so that it stays.
       currentName_ = inPlace.data();

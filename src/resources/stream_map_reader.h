@@ -30,7 +30,7 @@ extern const char* const kMemoryFigureElements[4];
 struct ScriptEntry {
   const char* name = nullptr;
   const char* path = nullptr;
-  std::string nameText, pathText;  // behind the two
+  std::string nameText, pathText;  // behind the two, unless read in place
   // The four hash words of `Hash`, in payload order, and the CRC-32 of the
   // file they were made for (`Crc`); without a Crc they are kept whatever
   // the file holds.
@@ -40,8 +40,10 @@ struct ScriptEntry {
   uint32_t crc = 0;
 };
 
-// What creation reads from one `Resource` element. The texts are the
-// definition's own; nullptr stands for a child that is not there.
+// What creation reads from one `Resource` element. The texts live until
+// the walk that filled it moves on (a long one is read where it stands in
+// the walk's text, not copied); nullptr stands for a child that is not
+// there.
 struct ResourceDefinition {
   ResourceDefinition() = default;
   ResourceDefinition(const ResourceDefinition&) = delete;
@@ -61,7 +63,8 @@ struct ResourceDefinition {
 
   bool raw() const { return (flags & kRawFlag) != 0; }
 
-  std::string pathText, nameText, headerText, sourceNameText;  // behind the pointers
+  // Behind the pointers, unless read in place.
+  std::string pathText, nameText, headerText, sourceNameText;
 };
 
 class StreamMapReader {

@@ -496,15 +496,21 @@ pugi::xml_node TextChild(pugi::xml_node element, XmlSpace space) {
 
 }  // namespace
 
-bool XmlChildReader::ExactTextInPlace(pugi::xml_node element, std::string_view* text) const {
-  pugi::xml_node first = TextChild(element, XmlSpace::kExact);
+bool XmlChildReader::TextInPlace(pugi::xml_node element, XmlSpace space,
+                                 std::string_view* text) const {
+  pugi::xml_node first = TextChild(element, space);
   if (first.type() != pugi::node_pcdata) return false;
   std::string_view raw = first.value();
   if (raw.empty() || raw.find('&') != std::string_view::npos) return false;
-  if (encoding_ == XmlEncoding::kLatin1) {
-    for (char c : raw) {
-      if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
+  bool latin1 = encoding_ == XmlEncoding::kLatin1;
+  bool condensed = space == XmlSpace::kCondensed;
+  // Condensing leaves alone only lone blanks between other characters.
+  if (condensed && (raw.front() == ' ' || raw.back() == ' ')) return false;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    char c = raw[i];
+    if (latin1 && static_cast<unsigned char>(c) >= 0x80) return false;
+    if (condensed && c != ' ' && IsBlankXmlText(std::string_view(&c, 1))) return false;
+    if (condensed && c == ' ' && raw[i + 1] == ' ') return false;
   }
   *text = raw;
   return true;

@@ -104,12 +104,12 @@ class XmlChildReader {
   // none. False when there is none.
   bool ElementText(pugi::xml_node element, XmlSpace space, std::string* out) const;
 
-  // When ElementText would read the element's text with XmlSpace::kExact
-  // as its raw bytes (a text, no reference, nothing to convert), true with
-  // `text` on those bytes where the parser left them, followed by a zero
-  // byte: they live until the next call of Next(). A long text then costs
-  // no copy.
-  bool ExactTextInPlace(pugi::xml_node element, std::string_view* text) const;
+  // When ElementText would read the element's text as its raw bytes (a
+  // text, no reference, nothing to convert or condense), true with `text`
+  // on those bytes where the parser left them, followed by a zero byte:
+  // they live until the next call of Next(). A long text then costs no
+  // copy.
+  bool TextInPlace(pugi::xml_node element, XmlSpace space, std::string_view* text) const;
 
  private:
   struct Stop {
