@@ -120,13 +120,29 @@ bool XmlChildReader::Next() {
                        : static_cast<unsigned>(
                              std::count(text_.begin(), text_.begin() + stop_.offset, '\n') + 1);
       stop_ = Stop();
+      ReleasePart();
       return false;
     }
-    if (done_ || failed_) return false;
+    if (done_ || failed_) {
+      ReleasePart();
+      return false;
+    }
     ParseNextPart();
   }
   ++next_;
   return true;
+}
+
+// At the walk's end no child is handed out any more: the part, which may
+// have grown to hold a long one, is let go at once rather than with the
+// reader.
+void XmlChildReader::ReleasePart() {
+  children_.clear();
+  starts_.clear();
+  ends_.clear();
+  next_ = 0;
+  document_.reset();
+  std::string().swap(part_);
 }
 
 void XmlChildReader::ParseNextPart() {

@@ -82,7 +82,8 @@ class XmlChildReader {
   // Moves to the next child. False at the end of the root, when there is
   // no root, and when the text stops the walk: a parse error (error()), a
   // bound passed (error() again), or memory that ran out (outOfMemory()).
-  // The children before the stop were handed out.
+  // The children before the stop were handed out; the memory that held
+  // them is let go.
   bool Next();
 
   // The child at hand and its nodes, valid until the next call of Next().
@@ -118,6 +119,7 @@ class XmlChildReader {
   };
   // Parses parts until one hands out a child or the text is done.
   void ParseNextPart();
+  void ReleasePart();
   // Parses the part of `length` bytes from resume_; false when it must
   // grow to hand out a child.
   bool ParsePart(size_t length);
