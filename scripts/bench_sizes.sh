@@ -110,11 +110,14 @@ echo
 echo "== sizes: a name of $long_mib MiB ($(mib "$long_input") MiB of stream map)," \
   "$many small resources, u with $names names"
 printf '%-30s %8s %10s %10s %6s\n' "operation" "wall s" "peak MiB" "limit MiB" "status"
-twice=$(awk -v b="$long_input" 'BEGIN { printf "%.0f", 2 * b / 1048576 }')
-row long-c "c, long name" "$twice"
-row long-c-u "c -u, long name" "$twice"
-row long-e "e, long name" "$twice"
-row long-u-d "u -d, long name" "$twice"
+# The bound of a long name: twice what the input holds (the map, the
+# archive, or both for c -u).
+twice() { awk -v b="$1" 'BEGIN { printf "%.0f", 2 * b / 1048576 }'; }
+long_archive=$(size_of "$out/long.sds")
+row long-c "c, long name" "$(twice "$long_input")"
+row long-c-u "c -u, long name" "$(twice $((long_input + long_archive)))"
+row long-e "e, long name" "$(twice "$long_archive")"
+row long-u-d "u -d, long name" "$(twice "$long_archive")"
 row many-c "c, $many resources" "-"
 row many-e "e, $many resources" 150
 row many-u-d "u -d, $many resources" 150

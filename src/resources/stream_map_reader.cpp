@@ -50,14 +50,17 @@ bool TextOf(const XmlChildReader& reader, pugi::xml_node element, std::string* t
   return true;
 }
 
-// TextOf for a text that may be long: one that reads as its raw bytes is
-// taken where the parser left them (`*inPlace`; they live until the walk
-// moves on), any other is read into `text` (`*inPlace` nullptr).
+// A text this long that reads as its raw bytes is not copied.
+constexpr size_t kLongText = 64 * 1024;
+
+// TextOf for a text that may be long: a long one that reads as its raw
+// bytes is taken where the parser left them (`*inPlace`; they live until
+// the walk moves on), any other is read into `text` (`*inPlace` nullptr).
 bool TextOrInPlace(const XmlChildReader& reader, pugi::xml_node element, std::string* text,
                    const char** inPlace, bool* incorrect) {
   std::string_view raw;
   *inPlace = nullptr;
-  if (reader.TextInPlace(element, XmlSpace::kCondensed, &raw)) {
+  if (reader.TextInPlace(element, XmlSpace::kCondensed, &raw) && raw.size() >= kLongText) {
     text->clear();
     *inPlace = raw.data();
     return true;

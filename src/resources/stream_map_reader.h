@@ -40,10 +40,10 @@ struct ScriptEntry {
   uint32_t crc = 0;
 };
 
-// What creation reads from one `Resource` element. The texts live until
-// the walk that filled it moves on (a long one is read where it stands in
-// the walk's text, not copied); nullptr stands for a child that is not
-// there.
+// What creation reads from one `Resource` element. The texts are the
+// definition's own, but for a text of 64 KiB or more, which is read where
+// it stands in the walk's text, not copied, and lives until the walk moves
+// on; nullptr stands for a child that is not there.
 struct ResourceDefinition {
   ResourceDefinition() = default;
   ResourceDefinition(const ResourceDefinition&) = delete;
