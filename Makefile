@@ -71,8 +71,10 @@ package: setup
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 # Times c, e, l -l, e -s and c -s on a generated workload next to the zlib
-# reference in bench/ (BENCH_MEGABYTES, default 256; BENCH_RUNS, default 3).
-# Release build and data in build-bench/; not part of `make test`.
+# reference in bench/ (BENCH_MEGABYTES, default 256; BENCH_RUNS, default 3),
+# then the memory and time of a long name, many resources and many u names
+# (scripts/bench_sizes.sh). Release build and data in build-bench/; not part
+# of `make test`.
 .PHONY: bench
 bench:
 	@scripts/setup.sh time
