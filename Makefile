@@ -71,12 +71,15 @@ package: setup
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 # Times c, e, l -l, e -s and c -s on a generated workload next to the zlib
-# reference in bench/ (BENCH_MEGABYTES, default 256; BENCH_RUNS, default 3).
-# Release build and data in build-bench/; not part of `make test`.
+# reference in bench/ (BENCH_MEGABYTES, default 256; BENCH_RUNS, default 3),
+# then the memory and time of a long name, many resources and many u names
+# (scripts/bench_sizes.sh). Release build and data in build-bench/; not part
+# of `make test`.
 .PHONY: bench
 bench:
 	@scripts/setup.sh time
 	scripts/bench.sh
+	scripts/bench_sizes.sh
 
 # Windows: morvane.exe cross-built with mingw-w64 for 64-bit (win64) and
 # 32-bit (win32) Windows, in build-win64/ and build-win32/. test-windows

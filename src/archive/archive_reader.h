@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "archive/chunk_reader.h"
@@ -90,6 +91,9 @@ class ArchiveReader {
   // it, it did not end there): what the walk took for damage or for the
   // end may be bytes it could not read.
   bool ReadFailed() const { return file_.ReadFailed(); }
+  // Hands over the descriptor's text (DescriptorReader::TakeText), so that
+  // a caller that keeps it past the walk holds it once, not twice.
+  std::string TakeDescriptorText() { return descriptor_.TakeText(); }
 
  private:
   FaultListener* faults_;

@@ -37,8 +37,13 @@ class DescriptorBuilder {
     const char* typeName;
     uint32_t memory[4];
   };
+  // Calls `visit(entry, name)` for each entry in order.
+  template <typename Visit>
+  void ForEachEntry(Visit visit) const;
+
   std::vector<Entry> entries_;
-  std::string names_;  // each entry's name and a zero byte, in order
+  // Each entry's name and a zero byte, in order, in blocks.
+  std::vector<std::string> names_;
 };
 
 }  // namespace morvane

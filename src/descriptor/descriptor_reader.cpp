@@ -93,21 +93,26 @@ const char* DescriptorReader::currentName() {
   return currentName_;
 }
 
-void DescriptorReader::StartWalk() {
-  if (entries_ != nullptr || !parsable_) return;
-  XmlNodeAllowance allowance;
-  allowance.base = kNodeAllowance;
-  allowance.perChild = kNodesPerEntry;
-  entries_.reset(new XmlChildReader(text_, "xml", allowance));
-  // The walk starts on the first ResourceInfo entry.
-  while ((onEntry_ = entries_->Next()) && !IsElement(entries_->child(), "ResourceInfo")) {
+void DescriptorReader::ReachNextEntry() {
+  if (entries_ == nullptr) {
+    if (!parsable_) return;
+    XmlNodeAllowance allowance;
+    allowance.base = kNodeAllowance;
+    allowance.perChild = kNodesPerEntry;
+    entries_.reset(new XmlChildReader(text_, "xml", allowance));
+    // The walk starts on the first ResourceInfo entry.
+    while ((onEntry_ = entries_->Next()) && !IsElement(entries_->child(), "ResourceInfo")) {
+    }
+  } else if (moveOn_) {
+    onEntry_ = entries_->Next();
   }
+  moveOn_ = false;
 }
 
 std::optional<size_t> DescriptorReader::NextEntryStart() {
   currentName();
   try {
-    StartWalk();
+    ReachNextEntry();
   } catch (const std::bad_alloc&) {
     onEntry_ = false;
     outOfMemory_ = true;
@@ -123,7 +128,7 @@ void DescriptorReader::TakeName() {
   currentName_ = kNotAvailable;
   entryStart_ = entryEnd_ = 0;
   try {
-    StartWalk();
+    ReachNextEntry();
     if (!onEntry_) {
       // Memory that ran out is no damage of the text: it is told apart.
       outOfMemory_ = outOfMemory_ || (entries_ != nullptr && entries_->outOfMemory());
@@ -133,12 +138,17 @@ void DescriptorReader::TakeName() {
     entryStart_ = entries_->childStart();
     entryEnd_ = entries_->childEnd();
     pugi::xml_node source = entries_->child().child("SourceDataDescription");
-    // A name that holds a zero byte cannot be used whole: it is none.
-    if (source && entries_->ElementText(source, XmlSpace::kExact, &name_) &&
-        name_.find('\0') == std::string::npos) {
+    std::string_view inPlace;
+    if (source && entries_->TextInPlace(source, XmlSpace::kExact, &inPlace)) {
+      // The name is read where it stands: the walk moves on only when the
+      // next name is taken, so that it stays.
+      currentName_ = inPlace.data();
+    } else if (source && entries_->ElementText(source, XmlSpace::kExact, &name_) &&
+               name_.find('\0') == std::string::npos) {
+      // A name that holds a zero byte cannot be used whole: it is none.
       currentName_ = name_.c_str();
     }
-    onEntry_ = entries_->Next();
+    moveOn_ = true;
   } catch (const std::bad_alloc&) {
     // The names that memory could not hold are none, and the walk is told.
     onEntry_ = false;
@@ -171,6 +181,13 @@ bool DescriptorReader::Damaged() const {
   return namesMissing_ || !EndsWithRoot(descriptorText());
 }
 
+std::string DescriptorReader::TakeText() {
+  entries_.reset();  // refers to the text
+  std::string text = std::move(text_);
+  Clear();
+  return text;
+}
+
 void DescriptorReader::Clear() {
   entries_.reset();
   text_.clear();
@@ -178,6 +195,7 @@ void DescriptorReader::Clear() {
   read_ = false;
   parsable_ = false;
   onEntry_ = false;
+  moveOn_ = false;
   namesPending_ = 0;
   namesMissing_ = false;
   outOfMemory_ = false;

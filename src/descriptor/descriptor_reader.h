@@ -55,7 +55,8 @@ class DescriptorReader {
   // Where the child of the root that the name after those taken (and
   // passed) so far would come from starts in the text; nothing when no
   // child stands there. An entry written in front of it names the next
-  // resource, whatever children follow.
+  // resource, whatever children follow. The walk moves on to it, so the
+  // name taken last, which may be read where it stands, is gone.
   std::optional<size_t> NextEntryStart();
 
   // True when the descriptor read ends early or cannot be read: its text
@@ -72,20 +73,25 @@ class DescriptorReader {
   std::string_view descriptorText() const { return text_; }
   uint32_t descriptorLength() const { return static_cast<uint32_t>(text_.size()); }
 
+  // Hands over the raw bytes read by Read; the reader is then as new.
+  std::string TakeText();
+
   // Releases everything; the reader is then as new.
   void Clear();
 
  private:
   void TakeName();
-  // Starts the walk over the root's children on the first ResourceInfo
-  // entry, once; may throw std::bad_alloc.
-  void StartWalk();
+  // Brings the walk over the root's children to the entry the next name
+  // comes from: the first ResourceInfo entry at the start, else the child
+  // after the entry taken last; may throw std::bad_alloc.
+  void ReachNextEntry();
 
   std::string text_;
   bool read_ = false;
   bool parsable_ = false;                    // not refused for its nodes
   std::unique_ptr<XmlChildReader> entries_;  // made when a name is first taken
   bool onEntry_ = false;                     // entries_ stands on the next entry
+  bool moveOn_ = false;                      // entries_ still stands on the entry taken last
   uint32_t namesPending_ = 0;
   bool namesMissing_ = false;  // a name was taken where no entry stood
   bool outOfMemory_ = false;

@@ -56,6 +56,17 @@ std::string Root(const std::string& entries) {
   return std::string(kDeclaration) + "<xml>" + entries + "</xml>\n";
 }
 
+// Names longer than a part of the text, read where they stand or decoded,
+// each whole while the next is not yet taken.
+TEST(DescriptorReaderTest, LongNamesAreReadWhole) {
+  TempDir dir;
+  const std::string a(300 * 1024, 'a');
+  const std::string b(200 * 1024, 'b');
+  EXPECT_EQ(
+      NamesRead(dir, Root(Name(a) + "\n" + Name(b + "&amp;") + Name(a + " " + b) + Name("x")), 5),
+      (std::vector<std::string>{a, b + "&", a + " " + b, "x", kNotAvailable}));
+}
+
 TEST(DescriptorReaderTest, NamesInEntryOrder) {
   const std::string na = kNotAvailable;
   struct Case {

@@ -30,7 +30,7 @@ extern const char* const kMemoryFigureElements[4];
 struct ScriptEntry {
   const char* name = nullptr;
   const char* path = nullptr;
-  std::string nameText, pathText;  // behind the two
+  std::string nameText, pathText;  // behind the two, unless read in place
   // The four hash words of `Hash`, in payload order, and the CRC-32 of the
   // file they were made for (`Crc`); without a Crc they are kept whatever
   // the file holds.
@@ -41,7 +41,9 @@ struct ScriptEntry {
 };
 
 // What creation reads from one `Resource` element. The texts are the
-// definition's own; nullptr stands for a child that is not there.
+// definition's own, but for a text of 64 KiB or more, which is read where
+// it stands in the walk's text, not copied, and lives until the walk moves
+// on; nullptr stands for a child that is not there.
 struct ResourceDefinition {
   ResourceDefinition() = default;
   ResourceDefinition(const ResourceDefinition&) = delete;
@@ -61,7 +63,8 @@ struct ResourceDefinition {
 
   bool raw() const { return (flags & kRawFlag) != 0; }
 
-  std::string pathText, nameText, headerText, sourceNameText;  // behind the pointers
+  // Behind the pointers, unless read in place.
+  std::string pathText, nameText, headerText, sourceNameText;
 };
 
 class StreamMapReader {

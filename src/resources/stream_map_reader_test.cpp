@@ -170,6 +170,30 @@ TEST(StreamMapReaderTest, KeepsFiguresNamesAndHashesAndRefusesBadOnes) {
   }
 }
 
+// Values longer than a part of the text, read where they stand or
+// condensed, each whole until the walk moves on.
+TEST(StreamMapReaderTest, LongValuesAreReadWhole) {
+  const std::string a(300 * 1024, 'a');
+  const std::string b(100 * 1024, 'b');
+  StreamMapReader reader;
+  reader.LoadText("<StreamMap><Resource><Type>Sound</Type><Name>" + a + "</Name><Path>" + b +
+                  "</Path><SourceDataDescription>" + a + "  " + b +
+                  "</SourceDataDescription></Resource><Resource><Type>Script</Type><Name>" + b +
+                  "&amp;</Name><Script><Name>" + a + "</Name><Path>" + b +
+                  "</Path></Script></Resource></StreamMap>");
+  ResourceDefinition definition;
+  ASSERT_EQ(reader.Next(&definition), StreamMapReader::Step::kRecord);
+  EXPECT_EQ(definition.name, a);
+  EXPECT_EQ(definition.path, b);
+  EXPECT_EQ(definition.sourceName, a + " " + b);
+  ASSERT_EQ(reader.Next(&definition), StreamMapReader::Step::kRecord);
+  EXPECT_EQ(definition.name, b + "&");
+  ASSERT_EQ(definition.scripts.size(), 1u);
+  EXPECT_EQ(definition.scripts[0].name, a);
+  EXPECT_EQ(definition.scripts[0].path, b);
+  EXPECT_EQ(reader.Next(&definition), StreamMapReader::Step::kEnd);
+}
+
 TEST(CollectMapTypesTest, ListsTheTypesOfTheTypesElementThenThoseOfWrittenRecords) {
   morvane_test::TempDir dir;
   FileSystem& files = SystemFileSystem();

@@ -1,12 +1,25 @@
 #include "transfer/archive_contents.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "resources/payload_reader.h"
 
 namespace morvane {
 
+namespace {
+
+// No descriptor entry our writer makes is shorter.
+constexpr uint32_t kSmallestDescriptorEntry = 64;
+
+}  // namespace
+
 bool ReadEntries(ArchiveReader* archive, std::vector<OldEntry>* entries, Reporter& reporter) {
+  // Room for the entries the header counts, as far as the descriptor can
+  // name them, so that the table does not grow to twice what it needs; a
+  // count the descriptor cannot back is no reason to hold memory.
+  entries->reserve(std::min(archive->header().resourceCount,
+                            archive->descriptor().descriptorLength() / kSmallestDescriptorEntry));
   EntryStep step;
   for (;;) {
     uint64_t start = archive->stream()->Position();

@@ -89,13 +89,14 @@ bool PlanEdits(const Settings& settings, FileSystem& files, const char* outputPa
                const std::vector<OldEntry>& entries, std::vector<ResourceChange>* changes,
                std::vector<uint32_t>* types, Reporter& reporter) {
   changes->assign(entries.size(), ResourceChange());
+  ResourceNames names(entries);
   for (const ResourceEdit& edit : settings.edits) {
     if (edit.kind == ResourceEdit::Kind::kAdd) {
       if (!PlanAdd(settings, files, outputPath, edit, types, reporter)) return false;
       continue;
     }
     EditTarget target;
-    if (!FindTarget(entries, edit.name, &target, reporter)) return false;
+    if (!names.Find(edit.name, &target, reporter)) return false;
     ResourceChange& change = (*changes)[target.entry];
     if (ChangedBefore(change, target)) {
       reporter.Stopped("Resource \"%s\" is changed by an earlier edit!\n", edit.name);

@@ -22,10 +22,15 @@ namespace morvane {
 // entries the archive holds beyond its resources then stay behind the
 // added ones), or, with nothing there, in front of the root's end. A root
 // left with nothing but blanks after removals is written as `c` writes
-// the root of no resource.
-std::string EditedDescriptor(std::string_view text, const std::vector<OldEntry>& entries,
-                             const std::vector<ResourceChange>& changes, const std::string& added,
-                             std::optional<size_t> addedAt);
+// the root of no resource. The cut is made in `text` itself and the
+// result given as the pieces to be written in turn (parts of `text`, of
+// `added` and of fixed markup), so that a descriptor of any size is held
+// once: the pieces live as long as `text` and `added`.
+std::vector<std::string_view> EditedDescriptor(std::string* text,
+                                               const std::vector<OldEntry>& entries,
+                                               const std::vector<ResourceChange>& changes,
+                                               const std::string& added,
+                                               std::optional<size_t> addedAt);
 
 }  // namespace morvane
 

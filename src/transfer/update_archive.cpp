@@ -125,8 +125,8 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   std::vector<uint32_t> types = archive->typeMap();
   std::vector<ResourceChange> changes;
   if (!PlanEdits(settings, files, outputPath, entries, &changes, &types, reporter)) return;
-  std::string descriptor(archive->descriptor().descriptorText());
   std::optional<size_t> addedAt = archive->NextDescriptorEntryStart();
+  std::string descriptor = archive->TakeDescriptorText();
   uint32_t blockTableOffset = archive->header().blockTableOffset;
   archive.reset();
 
@@ -185,10 +185,11 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
     reporter.Stopped("Out of memory!\n");
     return;
   }
-  std::string edited = EditedDescriptor(descriptor, entries, changes, added, addedAt);
-  bool written = writer.FinishForDescriptor().ok() &&
-                 writer.AppendDescriptorBytes(edited.data(), edited.size()).ok() &&
-                 writer.Flush().ok();
+  bool written = writer.FinishForDescriptor().ok();
+  for (std::string_view piece : EditedDescriptor(&descriptor, entries, changes, added, addedAt)) {
+    written = written && writer.AppendDescriptorBytes(piece.data(), piece.size()).ok();
+  }
+  written = written && writer.Flush().ok();
   // The input is closed before the result takes its place.
   source.reset();
   input.Close();

@@ -120,13 +120,29 @@ bool XmlChildReader::Next() {
                        : static_cast<unsigned>(
                              std::count(text_.begin(), text_.begin() + stop_.offset, '\n') + 1);
       stop_ = Stop();
+      ReleasePart();
       return false;
     }
-    if (done_ || failed_) return false;
+    if (done_ || failed_) {
+      ReleasePart();
+      return false;
+    }
     ParseNextPart();
   }
   ++next_;
   return true;
+}
+
+// At the walk's end no child is handed out any more: the part, which may
+// have grown to hold a long one, is let go at once rather than with the
+// reader.
+void XmlChildReader::ReleasePart() {
+  children_.clear();
+  starts_.clear();
+  ends_.clear();
+  next_ = 0;
+  document_.reset();
+  std::string().swap(part_);
 }
 
 void XmlChildReader::ParseNextPart() {
@@ -152,6 +168,14 @@ void XmlChildReader::ParseNextPart() {
 
 bool XmlChildReader::ParsePart(size_t length) {
   bool final = resume_ + length == text_.size();
+  // The part's buffer is as long as the part: one that must grow lets go
+  // of the old one first, so that a child of any size is held once here.
+  size_t needed = (resume_ > 0 ? strlen(rootName_) + 2 : 0) + length + 1;
+  if (part_.capacity() < needed) {
+    document_.reset();  // its nodes refer to the old buffer
+    std::string().swap(part_);
+    part_.reserve(needed);
+  }
   part_.clear();
   headLength_ = 0;
   if (resume_ > 0) {
@@ -201,7 +225,7 @@ bool XmlChildReader::ParsePart(size_t length) {
   // A part cut in the middle of a node stops the parser there, so that an
   // error of a part is one of the text only when the part runs to the
   // text's end, or when the root ends before it.
-  bool rootClosed = stopped && root && RootClosedBefore(errorAt);
+  bool rootClosed = stopped && root && RootClosedBefore(root, errorAt);
   if (rootClosed) final = true;
   bool realError = stopped && final && !rootClosed;
   if (!root) {
@@ -391,7 +415,16 @@ size_t XmlChildReader::StopOffset(pugi::xml_node last, size_t errorAt) const {
 
 // Whether the part cut at `partOffset` still holds the whole root: the
 // parser then stopped on what follows it.
-bool XmlChildReader::RootClosedBefore(size_t partOffset) const {
+bool XmlChildReader::RootClosedBefore(pugi::xml_node root, size_t partOffset) const {
+  // The root closes only at its end tag, or at its start tag in the first
+  // part when it holds no child: without either the part is not parsed
+  // again, so that a long child costs no copy of its text.
+  if (partOffset <= headLength_) return false;
+  std::string_view parsed = text_.substr(partStart_, partOffset - headLength_);
+  bool emptyRoot = headLength_ == 0 && root && !root.first_child();
+  if (!emptyRoot && parsed.find(std::string("</") + rootName_) == std::string_view::npos) {
+    return false;
+  }
   // Cut before the markup the parser stopped in; what is left may stop it
   // again further up, a few times at most.
   for (int tries = 0; tries < 4; ++tries) {
@@ -465,15 +498,49 @@ size_t XmlChildReader::RootEnd(size_t from) const {
   return end != std::string_view::npos && end >= from ? end : text_.size();
 }
 
-bool XmlChildReader::ElementText(pugi::xml_node element, XmlSpace space, std::string* out) const {
-  out->clear();
+namespace {
+
+// The child of `element` that holds its text, as ElementText reads it.
+pugi::xml_node TextChild(pugi::xml_node element, XmlSpace space) {
   pugi::xml_node first = element.first_child();
   while (first && first.type() == pugi::node_pcdata && IsBlankXmlText(first.value()) &&
          (space == XmlSpace::kCondensed || first.next_sibling())) {
     first = first.next_sibling();
   }
+  return first;
+}
+
+}  // namespace
+
+bool XmlChildReader::TextInPlace(pugi::xml_node element, XmlSpace space,
+                                 std::string_view* text) const {
+  pugi::xml_node first = TextChild(element, space);
+  if (first.type() != pugi::node_pcdata) return false;
+  std::string_view raw = first.value();
+  if (raw.empty() || raw.find('&') != std::string_view::npos) return false;
+  bool latin1 = encoding_ == XmlEncoding::kLatin1;
+  bool condensed = space == XmlSpace::kCondensed;
+  // Condensing leaves alone only lone blanks between other characters.
+  if (condensed && (raw.front() == ' ' || raw.back() == ' ')) return false;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    char c = raw[i];
+    if (latin1 && static_cast<unsigned char>(c) >= 0x80) return false;
+    if (condensed && c != ' ' && IsBlankXmlText(std::string_view(&c, 1))) return false;
+    if (condensed && c == ' ' && raw[i + 1] == ' ') return false;
+  }
+  *text = raw;
+  return true;
+}
+
+bool XmlChildReader::ElementText(pugi::xml_node element, XmlSpace space, std::string* out) const {
+  out->clear();
+  pugi::xml_node first = TextChild(element, space);
   if (first.type() == pugi::node_pcdata) {
-    DecodeXmlText(first.value(), space, encoding_, out);  // a stop is told by Next()
+    std::string_view raw = first.value();
+    // Decoding never lengthens a text but for Latin-1 bytes made UTF-8:
+    // room for the raw bytes keeps a long text from growing to twice that.
+    out->reserve(raw.size());
+    DecodeXmlText(raw, space, encoding_, out);  // a stop is told by Next()
     // A text that means nothing (references to nothing) is none.
     return !out->empty();
   }
