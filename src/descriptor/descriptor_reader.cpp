@@ -126,6 +126,7 @@ std::optional<size_t> DescriptorReader::NextEntryStart() {
 // takes the place of a name.
 void DescriptorReader::TakeName() {
   currentName_ = kNotAvailable;
+  nameInText_.reset();
   entryStart_ = entryEnd_ = 0;
   try {
     ReachNextEntry();
@@ -143,6 +144,7 @@ void DescriptorReader::TakeName() {
       // The name is read where it stands: the walk moves on only when the
       // next name is taken, so that it stays.
       currentName_ = inPlace.data();
+      nameInText_ = TextSpan{entries_->InPlaceOffset(inPlace), inPlace.size()};
     } else if (source && entries_->ElementText(source, XmlSpace::kExact, &name_) &&
                name_.find('\0') == std::string::npos) {
       // A name that holds a zero byte cannot be used whole: it is none.
@@ -154,6 +156,7 @@ void DescriptorReader::TakeName() {
     onEntry_ = false;
     outOfMemory_ = true;
     currentName_ = kNotAvailable;
+    nameInText_.reset();
   }
 }
 
@@ -201,6 +204,7 @@ void DescriptorReader::Clear() {
   outOfMemory_ = false;
   name_.clear();
   currentName_ = nullptr;
+  nameInText_.reset();
   entryStart_ = entryEnd_ = 0;
 }
 

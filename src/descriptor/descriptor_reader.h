@@ -47,6 +47,15 @@ class DescriptorReader {
   // until the next name is taken.
   const char* currentName();
 
+  // Where the name taken last stands in the text, when it is the text's
+  // own bytes there (no entity, nothing decoded), as nearly every name is:
+  // a caller that keeps the text can keep the name as its place in it.
+  struct TextSpan {
+    size_t start = 0;
+    size_t size = 0;
+  };
+  std::optional<TextSpan> currentNameInText() const { return nameInText_; }
+
   // Where the entry of the name taken last starts and ends in the text;
   // both 0 when no entry stood there.
   size_t entryStart() const { return entryStart_; }
@@ -97,6 +106,7 @@ class DescriptorReader {
   bool outOfMemory_ = false;
   std::string name_;
   const char* currentName_ = nullptr;
+  std::optional<TextSpan> nameInText_;
   size_t entryStart_ = 0;
   size_t entryEnd_ = 0;
 };

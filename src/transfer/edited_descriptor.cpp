@@ -16,7 +16,7 @@ struct Cut {
 // Cuts the entries of the removed resources out of `text`, moving what
 // stays towards its start: a cut only ever shortens the text.
 Cut CutRemovedEntries(std::string* text, const std::vector<OldEntry>& entries,
-                      const std::vector<ResourceChange>& changes) {
+                      const ByEntry<ResourceChange>& changes) {
   std::string& old = *text;
   size_t kept = 0;  // bytes of the edited text, at the start of `old`
   size_t from = 0;  // of the old text, the first byte not yet kept or cut
@@ -64,7 +64,7 @@ void CollapseEmptyRoot(std::string* edited) {
 
 std::vector<std::string_view> EditedDescriptor(std::string* text,
                                                const std::vector<OldEntry>& entries,
-                                               const std::vector<ResourceChange>& changes,
+                                               const ByEntry<ResourceChange>& changes,
                                                const std::string& added,
                                                std::optional<size_t> addedAt) {
   const size_t oldSize = text->size();

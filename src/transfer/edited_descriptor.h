@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "transfer/archive_contents.h"
+#include "transfer/by_entry.h"
 #include "transfer/payload_forms.h"
 
 namespace morvane {
 
-// `text` with the entries of the removed resources (by `changes`, one per
-// entry) cut out, each with the blanks in front of it and its line end,
+// `text` with the entries of the removed resources (by `changes`, of the entries the
+// run changes) cut out, each with the blanks in front of it and its line end,
 // and the `added` entries in front of `addedAt` (where the child of the
 // root stands that the name after the last entry's would come from:
 // entries the archive holds beyond its resources then stay behind the
@@ -28,7 +29,7 @@ namespace morvane {
 // once: the pieces live as long as `text` and `added`.
 std::vector<std::string_view> EditedDescriptor(std::string* text,
                                                const std::vector<OldEntry>& entries,
-                                               const std::vector<ResourceChange>& changes,
+                                               const ByEntry<ResourceChange>& changes,
                                                const std::string& added,
                                                std::optional<size_t> addedAt);
 

@@ -70,8 +70,8 @@ EditedStreamEnd WriteRewritten(const OldEntry& entry, const PayloadPlan& plan, F
 
 EditedStreamEnd WriteEditedStream(const Settings& settings, FileSystem& files,
                                   StreamSplicer* splicer, const std::vector<OldEntry>& entries,
-                                  const std::vector<ResourceChange>& changes,
-                                  const std::vector<PayloadPlan>& plans, ArchiveWriter* archive,
+                                  const ByEntry<ResourceChange>& changes,
+                                  const ByEntry<PayloadPlan>& plans, ArchiveWriter* archive,
                                   CopyBuffer* buffer, Reporter& reporter) {
   // Entries that stay as they are, one after the other, are copied as one
   // range, so that a stored chunk across the boundary between two of them
@@ -115,8 +115,8 @@ EditedStreamEnd WriteEditedStream(const Settings& settings, FileSystem& files,
 
 uint64_t EditedStreamBytes(const Settings& settings, FileSystem& files,
                            const std::vector<OldEntry>& entries,
-                           const std::vector<ResourceChange>& changes,
-                           const std::vector<PayloadPlan>& plans) {
+                           const ByEntry<ResourceChange>& changes,
+                           const ByEntry<PayloadPlan>& plans) {
   uint64_t total = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (changes[i].removed) continue;

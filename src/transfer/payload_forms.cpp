@@ -88,15 +88,16 @@ bool PlanScript(const OldEntry& entry, const ResourceChange& change, FileSystem&
                 const OldStreamCrc& oldCrc, PayloadPlan* plan, Reporter& reporter) {
   const uint64_t base = entry.payloadStart();
   const PayloadLayout& layout = entry.layout;
-  ScriptDirectoryHead directory = layout.directory;
+  const std::vector<ScriptRecord>& records = layout.records();
+  ScriptDirectoryHead directory = layout.script->directory;
   for (const FileChange& file : change.files) directory.fileCount -= file.removed ? 1 : 0;
-  if (directory.fileCount == layout.directory.fileCount) {
+  if (directory.fileCount == layout.script->directory.fileCount) {
     plan->Archive(base, base + layout.headEnd);
   } else {
     plan->Bytes(EncodeHead(ScriptDirectoryHeadFields, directory).bytes());
   }
-  for (size_t i = 0; i < layout.records.size(); ++i) {
-    const ScriptRecord& record = layout.records[i];
+  for (size_t i = 0; i < records.size(); ++i) {
+    const ScriptRecord& record = records[i];
     const FileChange& file = change.files[i];
     if (file.removed) continue;
     if (file.replacement == nullptr) {
@@ -115,7 +116,7 @@ bool PlanScript(const OldEntry& entry, const ResourceChange& change, FileSystem&
     plan->File(file.replacement, size);
   }
   // Whatever follows the last record stays behind it.
-  uint32_t recordsEnd = layout.records.empty() ? layout.headEnd : layout.records.back().contentEnd;
+  uint32_t recordsEnd = records.empty() ? layout.headEnd : records.back().contentEnd;
   plan->Archive(base + recordsEnd, entry.end());
   return true;
 }

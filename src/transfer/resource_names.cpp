@@ -27,7 +27,7 @@ bool HasOtherStoredName(const OldEntry& entry) {
 void ResourceNames::Sort() {
   size_t count = 0;
   for (const OldEntry& entry : entries_) {
-    count += 1 + (HasOtherStoredName(entry) ? 1 : 0) + entry.layout.records.size();
+    count += 1 + (HasOtherStoredName(entry) ? 1 : 0) + entry.layout.records().size();
   }
   rows_.reserve(count);
   for (size_t i = 0; i < entries_.size(); ++i) {
@@ -37,7 +37,7 @@ void ResourceNames::Sort() {
     if (HasOtherStoredName(entry)) {
       rows_.push_back(Row{entry.layout.storedName, index, kWhole});
     }
-    const std::vector<ScriptRecord>& records = entry.layout.records;
+    const std::vector<ScriptRecord>& records = entry.layout.records();
     for (size_t file = 0; file < records.size(); ++file) {
       rows_.push_back(Row{records[file].head.name, index, static_cast<uint32_t>(file)});
     }

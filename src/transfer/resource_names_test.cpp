@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvane {
 namespace {
 
+// An entry refers to its name; the names live as long as the test.
 OldEntry Entry(const std::string& name, const char* storedName = nullptr,
                std::vector<std::string> files = {}) {
+  static std::deque<std::string> names;
   OldEntry entry;
-  entry.name = name;
+  entry.name = names.emplace_back(name);
   if (storedName != nullptr) {
     entry.layout.hasStoredName = true;
     entry.layout.storedName = storedName;
@@ -19,9 +24,18 @@ OldEntry Entry(const std::string& name, const char* storedName = nullptr,
   for (const std::string& file : files) {
     ScriptRecord record;
     record.head.name = file;
-    entry.layout.records.push_back(record);
+    if (entry.layout.script == nullptr) entry.layout.script = std::make_unique<ScriptLayout>();
+    entry.layout.script->records.push_back(record);
   }
   return entry;
+}
+
+// Entries are moved, not copied, into the table.
+template <typename... Made>
+std::vector<OldEntry> Entries(Made&&... made) {
+  std::vector<OldEntry> entries;
+  (entries.push_back(std::move(made)), ...);
+  return entries;
 }
 
 // Many resources and a name looked up for each: every one is found where
@@ -41,16 +55,15 @@ TEST(ResourceNamesTest, FindsEachOfManyNames) {
 }
 
 TEST(ResourceNamesTest, MatchesAsTheArchiveNamesThem) {
-  std::vector<OldEntry> entries = {
-      Entry("a"),                                 // #0
-      Entry("sound", "sound"),                    // #1: both names match, once
-      Entry("bank", "bank.fsb"),                  // #2
-      Entry("dir", nullptr, {"dir/x.lua", "y"}),  // #3
-      Entry("twice"),                             // #4
-      Entry("other", "twice"),                    // #5
-      Entry("y"),                                 // #6: also a file of #3
-      Entry("#9"),                                // #7: not a number in range
-  };
+  std::vector<OldEntry> entries = Entries(Entry("a"),                 // #0
+                                          Entry("sound", "sound"),    // #1: both names match, once
+                                          Entry("bank", "bank.fsb"),  // #2
+                                          Entry("dir", nullptr, {"dir/x.lua", "y"}),  // #3
+                                          Entry("twice"),                             // #4
+                                          Entry("other", "twice"),                    // #5
+                                          Entry("y"),  // #6: also a file of #3
+                                          Entry("#9")  // #7: not a number in range
+  );
   struct Case {
     const char* name;
     bool found;

@@ -64,15 +64,14 @@ class OldStream {
 // The new payload of every rewritten entry, planned before anything is
 // written; false after the message that refuses the run.
 bool PlanPayloads(const Settings& settings, FileSystem& files, const std::vector<OldEntry>& entries,
-                  const std::vector<ResourceChange>& changes, OldStream* old,
-                  std::vector<PayloadPlan>* plans, Reporter& reporter) {
-  plans->resize(entries.size());
+                  const ByEntry<ResourceChange>& changes, OldStream* old,
+                  ByEntry<PayloadPlan>* plans, Reporter& reporter) {
   OldStreamCrc oldCrc = [old](uint64_t begin, uint32_t size, uint32_t* crc) {
     return old->Crc(begin, size, crc);
   };
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!changes[i].rewritten()) continue;
-    PayloadPlan& plan = (*plans)[i];
+    PayloadPlan& plan = plans->Make(i);
     if (!PlanPayload(entries[i], changes[i], settings.rawProcessing, files, oldCrc, &plan,
                      reporter)) {
       return false;
@@ -120,19 +119,18 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   StoppingFaults damage(reporter);
   auto archive = std::make_unique<ArchiveReader>(&damage);
   if (!archive->Open(files, settings.inputPath).ok()) return ReportUnopened(settings, reporter);
-  std::vector<OldEntry> entries;
-  if (!ReadEntries(archive.get(), &entries, reporter)) return;
+  ArchiveContents contents;
+  if (!ReadEntries(archive.get(), &contents, reporter)) return;
+  const std::vector<OldEntry>& entries = contents.entries;
   std::vector<uint32_t> types = archive->typeMap();
-  std::vector<ResourceChange> changes;
+  ByEntry<ResourceChange> changes;
   if (!PlanEdits(settings, files, outputPath, entries, &changes, &types, reporter)) return;
-  std::optional<size_t> addedAt = archive->NextDescriptorEntryStart();
-  std::string descriptor = archive->TakeDescriptorText();
   uint32_t blockTableOffset = archive->header().blockTableOffset;
   archive.reset();
 
   File input;
   if (!input.Open(files, settings.inputPath, "rb")) return ReportUnopened(settings, reporter);
-  std::vector<PayloadPlan> plans;
+  ByEntry<PayloadPlan> plans;
   {
     IgnoredFaults oldFaults;
     OldStream old(input, blockTableOffset, &oldFaults);
@@ -186,7 +184,8 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
     return;
   }
   bool written = writer.FinishForDescriptor().ok();
-  for (std::string_view piece : EditedDescriptor(&descriptor, entries, changes, added, addedAt)) {
+  for (std::string_view piece :
+       EditedDescriptor(&contents.descriptor, entries, changes, added, contents.addedAt)) {
     written = written && writer.AppendDescriptorBytes(piece.data(), piece.size()).ok();
   }
   written = written && writer.Flush().ok();

@@ -111,6 +111,10 @@ class XmlChildReader {
   // they live until the next call of Next(). A long text then costs no
   // copy.
   bool TextInPlace(pugi::xml_node element, XmlSpace space, std::string_view* text) const;
+  // Where a text that TextInPlace gave stands in the whole text, whose
+  // bytes there are the same: a caller that keeps the whole text can keep
+  // the place instead of a copy.
+  size_t InPlaceOffset(std::string_view text) const { return TextOffset(text.data(), 0); }
 
  private:
   struct Stop {
