@@ -65,7 +65,8 @@ Status ArchiveWriter::BeginEntry(std::optional<uint64_t> earlierStart) {
 }
 
 Status ArchiveWriter::AppendEntry(uint32_t registryIndex, const uint32_t memory[4],
-                                  uint32_t payloadSize, const char* name) {
+                                  uint32_t payloadSize, const char* name,
+                                  std::shared_ptr<const std::string> nameKeeper) {
   // Nothing is written for a type that Create was not given, or for a
   // payload whose entry size would not fit the 32-bit size field.
   if (!chunks_) return Status::Invalid("no archive is being written");
@@ -82,7 +83,8 @@ Status ArchiveWriter::AppendEntry(uint32_t registryIndex, const uint32_t memory[
   if (!begun.ok()) return begun;
   Status written = WriteEntry(entry);
   if (!written.ok()) return written;
-  if (!descriptor_.AddResourceInfo(ResourceTypeRegistry[registryIndex].name, name, memory)) {
+  if (!descriptor_.AddResourceInfo(ResourceTypeRegistry[registryIndex].name, name, memory,
+                                   std::move(nameKeeper))) {
     return Status::OutOfMemory();
   }
   return Status::Ok();

@@ -68,12 +68,14 @@ class ArchiveWriter {
   bool HasType(uint32_t registryIndex) const;
 
   // Writes an entry header and its checksum and adds the descriptor entry;
-  // the caller then writes exactly `payloadSize` bytes into stream().
+  // the caller then writes exactly `payloadSize` bytes into stream(). A
+  // `nameKeeper` that holds `name` is kept in place of a copy of it.
   // Invalid, with nothing written, for a type not in the table or a
   // payload too large for the entry's size field; else what the data
   // stream or the descriptor returned.
   [[nodiscard]] Status AppendEntry(uint32_t registryIndex, const uint32_t memory[4],
-                                   uint32_t payloadSize, const char* name);
+                                   uint32_t payloadSize, const char* name,
+                                   std::shared_ptr<const std::string> nameKeeper = nullptr);
 
   // Writes an entry copied from elsewhere (a dump record) as it stands,
   // with the type id of its registry index `entry.typeId` and a new

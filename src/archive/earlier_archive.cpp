@@ -1,6 +1,7 @@
 #include "archive/earlier_archive.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -11,16 +12,10 @@
 
 namespace morvane {
 
-namespace {
-
-std::string KeyOf(uint32_t registryIndex, const char* name) {
-  std::string key = std::to_string(registryIndex);
-  key += '\n';
-  key += name != nullptr ? name : "";
-  return key;
+EarlierArchive::NameKey EarlierArchive::KeyOf(uint32_t registryIndex, const char* name) {
+  std::string_view text = name != nullptr ? name : "";
+  return NameKey{registryIndex, text.size(), std::hash<std::string_view>()(text)};
 }
-
-}  // namespace
 
 Result<std::unique_ptr<EarlierArchive>> EarlierArchive::Open(FileSystem& files, const char* path) {
   std::unique_ptr<EarlierArchive> earlier(new (std::nothrow) EarlierArchive());

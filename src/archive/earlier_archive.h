@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -75,12 +76,28 @@ class EarlierArchive {
   std::vector<Chunk> chunks_;
   std::vector<Entry> entries_;
   // Type and name → the entries of that key in archive order, and how many
-  // of them are taken.
+  // of them are taken. A name is known by its length and hash, not held,
+  // so that a long name costs nothing here: two names alike in both (as
+  // names never are but by design) only line the new bytes up with the
+  // other's earlier entry, whose chunks are then copied only where they
+  // run equal.
+  struct NameKey {
+    uint32_t registryIndex;
+    size_t length;
+    size_t hash;
+    bool operator==(const NameKey& other) const {
+      return registryIndex == other.registryIndex && length == other.length && hash == other.hash;
+    }
+  };
+  struct NameKeyHash {
+    size_t operator()(const NameKey& key) const { return key.hash ^ key.registryIndex; }
+  };
+  static NameKey KeyOf(uint32_t registryIndex, const char* name);
   struct Named {
     std::vector<uint64_t> starts;
     size_t taken = 0;
   };
-  std::unordered_map<std::string, Named> named_;
+  std::unordered_map<NameKey, Named, NameKeyHash> named_;
   ChunkInflater inflater_;
 };
 

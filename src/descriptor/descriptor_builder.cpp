@@ -45,7 +45,18 @@ void PrintEntry(const char* typeName, const char* name, const uint32_t memory[4]
 }  // namespace
 
 bool DescriptorBuilder::AddResourceInfo(const char* typeName, const char* name,
-                                        const uint32_t memory[4]) {
+                                        const uint32_t memory[4],
+                                        std::shared_ptr<const std::string> nameKeeper) {
+  if (nameKeeper != nullptr) {
+    try {
+      keptNames_.push_back({entries_.size(), name, std::move(nameKeeper)});
+      entries_.push_back({typeName, {memory[0], memory[1], memory[2], memory[3]}});
+    } catch (const std::bad_alloc&) {
+      if (!keptNames_.empty() && keptNames_.back().entry == entries_.size()) keptNames_.pop_back();
+      return false;
+    }
+    return true;
+  }
   size_t length = strlen(name) + 1;  // with its zero byte
   size_t blocksBefore = names_.size();
   size_t namesBefore = names_.empty() ? 0 : names_.back().size();
@@ -71,13 +82,18 @@ template <typename Visit>
 void DescriptorBuilder::ForEachEntry(Visit visit) const {
   size_t block = 0;
   size_t at = 0;
-  for (const Entry& entry : entries_) {
+  size_t kept = 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (kept < keptNames_.size() && keptNames_[kept].entry == i) {
+      visit(entries_[i], keptNames_[kept++].name);
+      continue;
+    }
     if (at >= names_[block].size()) {
       ++block;
       at = 0;
     }
     const char* name = names_[block].data() + at;
-    visit(entry, name);
+    visit(entries_[i], name);
     at += strlen(name) + 1;
   }
 }
@@ -120,6 +136,8 @@ void DescriptorBuilder::Clear() {
   entries_.shrink_to_fit();
   names_.clear();
   names_.shrink_to_fit();
+  keptNames_.clear();
+  keptNames_.shrink_to_fit();
 }
 
 }  // namespace morvane

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,27 @@ TEST(DescriptorReaderTest, LongNamesAreReadWhole) {
   EXPECT_EQ(
       NamesRead(dir, Root(Name(a) + "\n" + Name(b + "&amp;") + Name(a + " " + b) + Name("x")), 5),
       (std::vector<std::string>{a, b + "&", a + " " + b, "x", kNotAvailable}));
+}
+
+// A name that is its text's own bytes is told where it stands in the
+// text, in any part of it; a decoded one is not.
+TEST(DescriptorReaderTest, ANameAsItStandsIsFoundInTheText) {
+  const std::string a(200 * 1024, 'a');
+  const std::string text = Root(Name("first") + Name(a) + Name("x&amp;y") + Name("last"));
+  DescriptorReader descriptor;
+  descriptor.ReadText(text, 4);
+  for (const char* expected : {"first", a.c_str(), "x&y", "last"}) {
+    SCOPED_TRACE(std::string(expected).substr(0, 8));
+    std::string name = descriptor.NextResourceName();
+    EXPECT_EQ(name, expected);
+    std::optional<DescriptorReader::TextSpan> span = descriptor.currentNameInText();
+    if (name == "x&y") {
+      EXPECT_FALSE(span);
+    } else {
+      ASSERT_TRUE(span);
+      EXPECT_EQ(descriptor.descriptorText().substr(span->start, span->size), name);
+    }
+  }
 }
 
 TEST(DescriptorReaderTest, NamesInEntryOrder) {

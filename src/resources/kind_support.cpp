@@ -48,7 +48,9 @@ bool AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
   const char* name = definition.sourceName != nullptr ? definition.sourceName
                      : definition.name != nullptr     ? definition.name
                                                       : unnamed;
-  if (!context.archive.AppendEntry(definition.type, definition.memory, head.size() + size, name)
+  if (!context.archive
+           .AppendEntry(definition.type, definition.memory, head.size() + size, name,
+                        definition.KeeperOf(name))
            .ok()) {
     return false;
   }

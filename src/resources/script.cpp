@@ -194,7 +194,8 @@ bool BuildScript(BuildContext& context, const ResourceDefinition& definition) {
   if (payloadSize > kMaxPayloadSize) ReportTooLarge(context.reporter, definition.path);
   if (payloadSize > kMaxPayloadSize ||
       !context.archive
-           .AppendEntry(kScriptType, definition.memory, static_cast<uint32_t>(payloadSize), name)
+           .AppendEntry(kScriptType, definition.memory, static_cast<uint32_t>(payloadSize), name,
+                        definition.KeeperOf(name))
            .ok()) {
     context.reporter.LeftOut("Unable to create script resource!\n");
     return true;

@@ -1,6 +1,7 @@
 #include "resources/stream_map_reader.h"
 
 #include <cstring>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -187,10 +188,14 @@ bool ParseDefinition(const XmlChildReader& reader, pugi::xml_node resource,
   if (hasSourceName) {
     definition->sourceName = TextPointer(sourceNameInPlace, definition->sourceNameText);
   }
+  bool inPlace = pathInPlace != nullptr || nameInPlace != nullptr || sourceNameInPlace != nullptr;
   for (ScriptEntry& entry : definition->scripts) {
+    inPlace = inPlace || entry.name != nullptr || entry.path != nullptr;
     entry.name = TextPointer(entry.name, entry.nameText);
     entry.path = TextPointer(entry.path, entry.pathText);
   }
+  // The texts read in place outlive the walk's next step with the part.
+  if (inPlace) definition->keptPart = reader.KeepPart();
   return !incorrect && definition->type != kNoType &&
          (definition->type == kScriptType || definition->path != nullptr);
 }
@@ -205,6 +210,7 @@ void Reset(ResourceDefinition* definition) {
   definition->nameText.clear();
   definition->headerText.clear();
   definition->sourceNameText.clear();
+  definition->keptPart.reset();
 }
 
 // Whether creation will write a resource for the definition: a Script
@@ -223,6 +229,14 @@ void AddOnce(uint32_t index, bool (&seen)[kResourceTypeCount], std::vector<uint3
 }
 
 }  // namespace
+
+std::shared_ptr<const std::string> ResourceDefinition::KeeperOf(const char* text) const {
+  if (keptPart == nullptr || text == nullptr) return nullptr;
+  std::less<const char*> before;
+  const char* begin = keptPart->data();
+  bool inPart = !before(text, begin) && before(text, begin + keptPart->size());
+  return inPart ? keptPart : nullptr;
+}
 
 const char* const kMemoryFigureElements[4] = {"SlotRamRequired", "SlotVramRequired",
                                               "OtherRamRequired", "OtherVramRequired"};

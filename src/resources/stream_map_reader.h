@@ -42,8 +42,8 @@ struct ScriptEntry {
 
 // What creation reads from one `Resource` element. The texts are the
 // definition's own, but for a text of 64 KiB or more, which is read where
-// it stands in the walk's text, not copied, and lives until the walk moves
-// on; nullptr stands for a child that is not there.
+// it stands in the part of the walk's text that the definition keeps, not
+// copied; nullptr stands for a child that is not there.
 struct ResourceDefinition {
   ResourceDefinition() = default;
   ResourceDefinition(const ResourceDefinition&) = delete;
@@ -63,8 +63,15 @@ struct ResourceDefinition {
 
   bool raw() const { return (flags & kRawFlag) != 0; }
 
+  // What holds `text`, one of the definition's texts, when it was read in
+  // place, so that a long name can be kept past the definition without a
+  // copy; nullptr for any other text.
+  std::shared_ptr<const std::string> KeeperOf(const char* text) const;
+
   // Behind the pointers, unless read in place.
   std::string pathText, nameText, headerText, sourceNameText;
+  // The part of the walk's text that holds the texts read in place.
+  std::shared_ptr<const std::string> keptPart;
 };
 
 class StreamMapReader {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -192,6 +193,31 @@ TEST(StreamMapReaderTest, LongValuesAreReadWhole) {
   EXPECT_EQ(definition.scripts[0].name, a);
   EXPECT_EQ(definition.scripts[0].path, b);
   EXPECT_EQ(reader.Next(&definition), StreamMapReader::Step::kEnd);
+}
+
+// A long value read in place lives in the part its definition keeps, so
+// that it outlives the walk's next steps; a value of its own has no
+// keeper.
+TEST(StreamMapReaderTest, LongValuesLiveWithTheirDefinition) {
+  const std::string a(300 * 1024, 'a');
+  StreamMapReader reader;
+  reader.LoadText("<StreamMap><Resource><Type>Table</Type><Name>" + a +
+                  "</Name><Path>p</Path></Resource><Resource><Type>Table</Type><Name>" +
+                  std::string(200 * 1024, 'b') + "</Name><Path>q</Path></Resource></StreamMap>");
+  auto first = std::make_unique<ResourceDefinition>();
+  ASSERT_EQ(reader.Next(first.get()), StreamMapReader::Step::kRecord);
+  const char* name = first->name;
+  std::shared_ptr<const std::string> keeper = first->KeeperOf(name);
+  EXPECT_NE(keeper, nullptr);
+  EXPECT_EQ(first->KeeperOf(first->path), nullptr);
+  EXPECT_EQ(first->KeeperOf("unnamed"), nullptr);
+  ResourceDefinition second;
+  ASSERT_EQ(reader.Next(&second), StreamMapReader::Step::kRecord);
+  EXPECT_EQ(second.name, std::string(200 * 1024, 'b'));
+  EXPECT_EQ(reader.Next(&second), StreamMapReader::Step::kEnd);
+  EXPECT_EQ(name, a);
+  first.reset();  // the keeper alone holds the name now
+  EXPECT_EQ(name, a);
 }
 
 TEST(CollectMapTypesTest, ListsTheTypesOfTheTypesElementThenThoseOfWrittenRecords) {

@@ -142,7 +142,7 @@ void XmlChildReader::ReleasePart() {
   ends_.clear();
   next_ = 0;
   document_.reset();
-  std::string().swap(part_);
+  part_.reset();
 }
 
 void XmlChildReader::ParseNextPart() {
@@ -170,28 +170,30 @@ bool XmlChildReader::ParsePart(size_t length) {
   bool final = resume_ + length == text_.size();
   // The part's buffer is as long as the part: one that must grow lets go
   // of the old one first, so that a child of any size is held once here.
+  // A buffer that someone keeps (KeepPart) is left to them.
   size_t needed = (resume_ > 0 ? strlen(rootName_) + 2 : 0) + length + 1;
-  if (part_.capacity() < needed) {
+  if (part_ == nullptr || part_.use_count() > 1 || part_->capacity() < needed) {
     document_.reset();  // its nodes refer to the old buffer
-    std::string().swap(part_);
-    part_.reserve(needed);
+    part_ = std::make_shared<std::string>();
+    part_->reserve(needed);
   }
-  part_.clear();
+  std::string& part = *part_;
+  part.clear();
   headLength_ = 0;
   if (resume_ > 0) {
-    part_.append("<").append(rootName_).append(">");
-    headLength_ = part_.size();
+    part.append("<").append(rootName_).append(">");
+    headLength_ = part.size();
   }
-  part_.append(text_.substr(resume_, length));
+  part.append(text_.substr(resume_, length));
   // The parser ends an in-place text at its last byte: a zero there keeps
   // the text's own last byte.
-  part_.push_back('\0');
+  part.push_back('\0');
   partStart_ = resume_;
   // The first part is read as a fragment, so that texts outside any
   // element are nodes too.
   unsigned options = kParseOptions | (headLength_ == 0 ? pugi::parse_fragment : 0);
   pugi::xml_parse_result result =
-      document_.load_buffer_inplace(&part_[0], part_.size(), options, pugi::encoding_utf8);
+      document_.load_buffer_inplace(&part[0], part.size(), options, pugi::encoding_utf8);
   if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
   bool stopped = result.status != pugi::status_ok;
   size_t errorAt = static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0));
@@ -235,12 +237,12 @@ bool XmlChildReader::ParsePart(size_t length) {
     // with it.
     if (realError &&
         (result.status == pugi::status_bad_comment || result.status == pugi::status_bad_cdata) &&
-        errorAt + 2 >= part_.size()) {
+        errorAt + 2 >= part.size()) {
       realError = false;
       nodeBefore = true;
     }
     if (realError) {
-      stop_ = {ParseErrorDescription(result.status), TextOffset(part_.data() + errorAt, 0)};
+      stop_ = {ParseErrorDescription(result.status), TextOffset(part.data() + errorAt, 0)};
     } else if (!nodeBefore) {
       // A text of nothing but comments and the like has no root, and no
       // error either; an empty one has nothing at all.
@@ -267,7 +269,7 @@ bool XmlChildReader::ParsePart(size_t length) {
     if (realError && !raw.empty()) end = StopOffset(raw.back(), errorAt);
     HandOut(raw, raw.size(), end);
     if (realError && stop_.description == nullptr) {
-      stop_ = {ParseErrorDescription(result.status), TextOffset(part_.data() + errorAt, 0)};
+      stop_ = {ParseErrorDescription(result.status), TextOffset(part.data() + errorAt, 0)};
     }
     return true;
   }
@@ -407,7 +409,7 @@ bool XmlChildReader::RefusedWhileCut(pugi::xml_node child, size_t end) {
 // nodes of `last`, the last child it made: at the start of the last node
 // it made, which it could not finish; what lies behind makes none.
 size_t XmlChildReader::StopOffset(pugi::xml_node last, size_t errorAt) const {
-  size_t stop = TextOffset(part_.data() + errorAt, partStart_);
+  size_t stop = TextOffset(part_->data() + errorAt, partStart_);
   pugi::xml_node node = last;
   while (node.last_child()) node = node.last_child();
   return std::min(stop, NodeStart(node, partStart_));
@@ -453,8 +455,9 @@ bool XmlChildReader::RootClosedBefore(pugi::xml_node root, size_t partOffset) co
 }
 
 size_t XmlChildReader::TextOffset(const char* inPart, size_t fallback) const {
-  const char* begin = part_.data() + headLength_;
-  if (inPart < begin || inPart > part_.data() + part_.size()) return fallback;
+  if (part_ == nullptr) return fallback;
+  const char* begin = part_->data() + headLength_;
+  if (inPart < begin || inPart > part_->data() + part_->size()) return fallback;
   return partStart_ + static_cast<size_t>(inPart - begin);
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -115,6 +116,10 @@ class XmlChildReader {
   // bytes there are the same: a caller that keeps the whole text can keep
   // the place instead of a copy.
   size_t InPlaceOffset(std::string_view text) const { return TextOffset(text.data(), 0); }
+  // The part that holds the texts TextInPlace gives for the child at hand:
+  // whoever keeps it keeps those texts past Next(), not copied, and the
+  // reader parses its next part in a buffer of its own.
+  std::shared_ptr<const std::string> KeepPart() const { return part_; }
 
  private:
   struct Stop {
@@ -152,7 +157,7 @@ class XmlChildReader {
   Stop stop_;  // to be told once the children before it are handed out
 
   // The part: the root's start tag (after the first part) and its text.
-  std::string part_;
+  std::shared_ptr<std::string> part_;
   size_t headLength_ = 0;  // of the start tag in front
   size_t partStart_ = 0;   // in the text
   pugi::xml_document document_;
