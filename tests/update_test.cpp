@@ -100,6 +100,33 @@ TEST_F(UpdateTest, EditsGiveTheArchiveWithExactlyThoseRecordsChanged) {
   }
 }
 
+// Names are matched as the descriptor means them, whether they are read
+// where they stand in its text or decoded from references, in the first
+// part of the text and in later ones (behind 300 others), each among the
+// others. The long name stays within what a Windows command line takes.
+TEST_F(UpdateTest, NamesAreMatchedAsTheDescriptorMeansThem) {
+  const std::string longName = "long/" + std::string(20 * 1024, 'n');
+  SdsFixture archive;
+  archive.Type("Table");
+  const std::vector<std::string> named = {"a&b <c>", "plain"};
+  for (int i = 0; i < 300; ++i) {
+    archive.Entry(0, RegistryVersion("Table"), {},
+                  i == 0 ? named[0] : "filler" + std::to_string(i));
+  }
+  for (const std::string& name : {named[0] + " later", longName, named[1]}) {
+    archive.Entry(0, RegistryVersion("Table"), MixedBytes(100, 4), name);
+  }
+  WriteFile(dir_ / "names.sds", archive.Build());
+  for (size_t removed : {size_t{0}, size_t{300}, size_t{301}, size_t{302}}) {
+    SdsFixture expected = archive;
+    expected.entries.erase(expected.entries.begin() + removed);
+    expected.names.erase(expected.names.begin() + removed);
+    ToolResult result = Run({"u", "-d", archive.names[removed], "-o", "out.sds", "names.sds"});
+    EXPECT_EQ(result.exitCode, 0) << removed;
+    EXPECT_EQ(DumpOf("out.sds"), DumpOfFixture(expected)) << removed;
+  }
+}
+
 TEST_F(UpdateTest, WithoutOutputTheArchiveItselfIsReplaced) {
   // -o naming the archive is the same as none.
   for (const std::string& output : {std::string(), std::string("in.sds")}) {
