@@ -234,8 +234,10 @@ std::shared_ptr<const std::string> ResourceDefinition::KeeperOf(const char* text
   if (keptPart == nullptr || text == nullptr) return nullptr;
   std::less<const char*> before;
   const char* begin = keptPart->data();
-  bool inPart = !before(text, begin) && before(text, begin + keptPart->size());
-  return inPart ? keptPart : nullptr;
+  if (before(text, begin) || !before(text, begin + keptPart->size())) return nullptr;
+  // A part that holds much besides the text would cost more kept than a
+  // copy of the text: it is kept only for a text that fills it nearly.
+  return keptPart->size() <= strlen(text) + kLongText ? keptPart : nullptr;
 }
 
 const char* const kMemoryFigureElements[4] = {"SlotRamRequired", "SlotVramRequired",

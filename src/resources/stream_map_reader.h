@@ -64,8 +64,9 @@ struct ResourceDefinition {
   bool raw() const { return (flags & kRawFlag) != 0; }
 
   // What holds `text`, one of the definition's texts, when it was read in
-  // place, so that a long name can be kept past the definition without a
-  // copy; nullptr for any other text.
+  // place into a part of the walk's text that holds little else, so that
+  // a long name can be kept past the definition without a copy; nullptr
+  // for any other text.
   std::shared_ptr<const std::string> KeeperOf(const char* text) const;
 
   // Behind the pointers, unless read in place.

@@ -196,27 +196,31 @@ TEST(StreamMapReaderTest, LongValuesAreReadWhole) {
 }
 
 // A long value read in place lives in the part its definition keeps, so
-// that it outlives the walk's next steps; a value of its own has no
-// keeper.
+// that it outlives the walk's next steps, and a part that holds little
+// else keeps it for whoever asks; a value of its own, or one in a part
+// that holds much else, has no keeper.
 TEST(StreamMapReaderTest, LongValuesLiveWithTheirDefinition) {
   const std::string a(300 * 1024, 'a');
+  const std::string b(130 * 1024, 'b');
   StreamMapReader reader;
-  reader.LoadText("<StreamMap><Resource><Type>Table</Type><Name>" + a +
-                  "</Name><Path>p</Path></Resource><Resource><Type>Table</Type><Name>" +
-                  std::string(200 * 1024, 'b') + "</Name><Path>q</Path></Resource></StreamMap>");
-  auto first = std::make_unique<ResourceDefinition>();
-  ASSERT_EQ(reader.Next(first.get()), StreamMapReader::Step::kRecord);
-  const char* name = first->name;
-  std::shared_ptr<const std::string> keeper = first->KeeperOf(name);
+  reader.LoadText("<StreamMap><Resource><Type>Table</Type><Name>" + b +
+                  "</Name><Path>p</Path></Resource><Resource><Type>Table</Type><Name>" + a +
+                  "</Name><Path>q</Path></Resource></StreamMap>");
+  ResourceDefinition first;
+  ASSERT_EQ(reader.Next(&first), StreamMapReader::Step::kRecord);
+  EXPECT_EQ(first.name, b);
+  EXPECT_EQ(first.KeeperOf(first.name), nullptr);  // its part holds much of `a`
+  auto second = std::make_unique<ResourceDefinition>();
+  ASSERT_EQ(reader.Next(second.get()), StreamMapReader::Step::kRecord);
+  const char* name = second->name;
+  std::shared_ptr<const std::string> keeper = second->KeeperOf(name);
   EXPECT_NE(keeper, nullptr);
-  EXPECT_EQ(first->KeeperOf(first->path), nullptr);
-  EXPECT_EQ(first->KeeperOf("unnamed"), nullptr);
-  ResourceDefinition second;
-  ASSERT_EQ(reader.Next(&second), StreamMapReader::Step::kRecord);
-  EXPECT_EQ(second.name, std::string(200 * 1024, 'b'));
-  EXPECT_EQ(reader.Next(&second), StreamMapReader::Step::kEnd);
-  EXPECT_EQ(name, a);
-  first.reset();  // the keeper alone holds the name now
+  EXPECT_EQ(second->KeeperOf(second->path), nullptr);
+  EXPECT_EQ(second->KeeperOf("unnamed"), nullptr);
+  EXPECT_EQ(first.name, b);  // still there, with its part
+  ResourceDefinition end;
+  EXPECT_EQ(reader.Next(&end), StreamMapReader::Step::kEnd);
+  second.reset();  // the keeper alone holds the name now
   EXPECT_EQ(name, a);
 }
 
