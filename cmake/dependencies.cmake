@@ -1,11 +1,27 @@
 # The libraries Morvane builds on, as the targets ZLIB::ZLIB,
-# morvane_deflate (libdeflate), morvane_pugixml (the XML parser) and, with
+# morvane_deflate (libdeflate), morvane_pugixml (the XML parser),
+# morvane_squish and morvane_png (the images) and, with
 # the tests, GTest::gtest and GTest::gtest_main; on Linux, with the tests or the fuzz targets, also
 # morvane_tinyxml, the classic XML library they compare the tool's reading
 # and printing with (the program does not link it).
 # Included before the project's own warning flags, so that code that is not
 # ours is compiled with its own.
 find_package(Threads REQUIRED)
+
+# The image module's libraries on Linux, as the targets morvane_squish (DXT
+# and BC4/BC5 blocks) and morvane_png (libpng): Debian's libsquish-dev,
+# found by its header and library, and libpng-dev.
+if(NOT WIN32)
+  find_path(MORVANE_SQUISH_INCLUDE_DIR squish.h REQUIRED)
+  find_library(MORVANE_SQUISH_LIBRARY squish REQUIRED)
+  add_library(morvane_squish INTERFACE)
+  target_include_directories(morvane_squish SYSTEM INTERFACE ${MORVANE_SQUISH_INCLUDE_DIR})
+  target_link_libraries(morvane_squish INTERFACE ${MORVANE_SQUISH_LIBRARY})
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+  add_library(morvane_png INTERFACE)
+  target_link_libraries(morvane_png INTERFACE PkgConfig::LIBPNG)
+endif()
 
 if(NOT WIN32)
   # Debian's packages: zlib1g-dev, libdeflate-dev, libpugixml-dev, libtinyxml-dev, libgtest-dev.
