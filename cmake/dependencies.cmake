@@ -123,7 +123,7 @@ set(squish_sources alpha.cpp clusterfit.cpp colourblock.cpp colourfit.cpp colour
     maths.cpp rangefit.cpp singlecolourfit.cpp squish.cpp)
 list(TRANSFORM squish_sources PREPEND ${MORVANE_SQUISH_SOURCE}/)
 add_library(morvane_squish STATIC ${squish_sources})
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^i.86$")
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   target_compile_options(morvane_squish PRIVATE -msse2 -mfpmath=sse)
 endif()
 target_include_directories(morvane_squish SYSTEM PUBLIC ${MORVANE_SQUISH_SOURCE})
