@@ -2,7 +2,8 @@
 // image bytes come in: no input may crash either or read past its bytes.
 // What decodes must come back through the encoders: a PNG written and read
 // again gives the same pixels, an uncompressed level packed and unpacked
-// again too, and a block format's encoding has the level's size.
+// again too, and a small level's encoding in a block format has the
+// level's size.
 //
 // The first byte chooses: even, the rest is a PNG; odd, the next three
 // bytes give the format and the sides (1 to 32 each) and the rest is the
@@ -36,6 +37,9 @@ void Level(const uint8_t* data, size_t size) {
   morvane::Result<morvane::RgbaImage> image =
       morvane::DecodeLevel(format, width, height, data + 3, size - 3, morvane::AlphaChoice::kKeep);
   if (!image.ok()) return;
+  // squish's iterative fit takes long: blocks are encoded for small levels
+  // alone, so that the fuzzer's time goes to the decoders.
+  if (morvane::IsBlockFormat(format) && width * height > 64) return;
   morvane::Result<std::vector<uint8_t>> level = morvane::EncodeLevel(format, image.value());
   if (!level.ok() || level.value().size() != morvane::LevelBytes(format, width, height)) abort();
   if (morvane::IsBlockFormat(format)) return;
