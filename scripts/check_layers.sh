@@ -22,7 +22,7 @@ cd "$(dirname "$0")/.."
 # not include each other.
 layers=(
   "platform"
-  "report format"
+  "report format image"
   "settings"
   "xml"
   "descriptor"
