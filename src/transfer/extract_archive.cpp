@@ -125,9 +125,8 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   }
   // Creation lists types in the order the records first use them; a table
   // in an order of its own, or with a type no resource uses, is kept apart.
-  // A selection by name keeps only the types its resources use: the table
-  // that creation makes of them.
-  if (!settings.namePatterns.Empty()) return;
+  // A selection by name keeps the table too, so that its entries keep
+  // their type ids, and with them their checksums.
   std::vector<uint32_t> table = AcceptedTableTypes(settings, *archive);
   std::vector<const char*> names;
   for (uint32_t index : table) names.push_back(ResourceTypeRegistry[index].name);
