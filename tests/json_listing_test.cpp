@@ -125,10 +125,13 @@ std::string KindText(const std::string& line) {
 }
 
 // Every field of each line against the fixture it was listed from.
-void ExpectLines(const SdsFixture& fixture, const std::vector<Expected>& expected) {
+// `messages`: what the listing tells on standard error behind the banner,
+// as the plain listing does (status 1 then).
+void ExpectLines(const SdsFixture& fixture, const std::vector<Expected>& expected,
+                 const std::string& messages = "") {
   Listed listed = ListJson(fixture.Build());
-  EXPECT_EQ(listed.exitCode, 0) << listed.err;
-  EXPECT_EQ(listed.err, kBanner);
+  EXPECT_EQ(listed.exitCode, messages.empty() ? 0 : 1) << listed.err;
+  EXPECT_EQ(listed.err, kBanner + messages);
   ASSERT_EQ(listed.lines.size(), expected.size()) << listed.out;
   std::vector<std::string> texts = Lines(listed.out);
   uint64_t offset = 0;
@@ -229,7 +232,8 @@ TEST(JsonListingTest, TexturesTellTheirDdsHeaders) {
   }
   archive.Entry(1, RegistryVersion("Mipmap"), Bytes(5, 0), "short.dds");
   expected.push_back({"Mipmap", "short.dds", false, "", "", R"("dds":false)"});
-  ExpectLines(archive, expected);
+  ExpectLines(archive, expected,
+              "Warning: Fields of resource \"short.dds\" do not match its payload size!\n");
 }
 
 // -q gives one line per type of the table that the filter accepts; -r

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/archive_reader.h"
+#include "descriptor/descriptor.h"
 #include "format/resource_types.h"
 #include "report/json_text.h"
 #include "resources/fault_reports.h"
@@ -64,6 +65,32 @@ void AppendKindFacts(const ResourceFacts& facts, JsonObjectWriter& line) {
   }
 }
 
+// The name the plain listing shows a resource under, in its messages.
+const char* ShownName(const ResourceFacts& facts) {
+  switch (facts.kind) {
+    case KindFacts::kScript:
+      return facts.directory.c_str();
+    case KindFacts::kSound:
+    case KindFacts::kMemFile:
+      return facts.stored ? facts.stored->c_str() : "";
+    case KindFacts::kImage:
+    case KindFacts::kNone:
+      break;
+  }
+  return facts.name ? facts.name->c_str() : kNotAvailable;
+}
+
+// The lines the plain listing prints of a head that disagrees with its
+// payload, told on the message channel: the object still comes, with the
+// facts the head holds.
+void ReportFieldMismatch(const ResourceFacts& facts, Reporter& reporter) {
+  if (facts.otherFileCount) {
+    reporter.LeftOut("# Files != 1!\n");
+  } else if (!facts.fieldsMatchSize) {
+    ReportPayloadMismatch(reporter, ShownName(facts));
+  }
+}
+
 // What the walk counted for one archive type id.
 struct TypeTally {
   uint64_t count = 0;
@@ -99,7 +126,9 @@ bool WalkResources(const Settings& settings, ArchiveReader* archive,
       return false;
     }
     ResourceFacts facts = ReadResourceFacts(archive, resource, registryIndex, payloadSize, options);
-    if (!facts.complete || !SelectedByName(facts, settings.namePatterns)) continue;
+    if (!SelectedByName(facts, settings.namePatterns)) continue;
+    if (!settings.quietMode) ReportFieldMismatch(facts, reporter);
+    if (!facts.complete) continue;
     TypeTally& tally = (*tallies)[archive->entryHeader().typeId];
     tally.count += 1;
     tally.size += payloadSize;

@@ -55,7 +55,10 @@ class CrcStream final : public StreamReader {
 template <uint32_t kHeaderSize>
 void ReadImageFacts(PayloadReader* payload, ResourceFacts* facts) {
   facts->kind = KindFacts::kImage;
-  if (payload->remaining() < kHeaderSize) return;  // no image behind the head
+  if (payload->remaining() < kHeaderSize) {  // no image behind the head
+    facts->fieldsMatchSize = false;
+    return;
+  }
   ImageHead<kHeaderSize> head;
   DecodeHead(ImageHeadFields, payload, kWholeName, &head);
   uint64_t imageSize = payload->remaining();
@@ -64,6 +67,7 @@ void ReadImageFacts(PayloadReader* payload, ResourceFacts* facts) {
       payload->Read(bytes, static_cast<uint32_t>(std::min<uint64_t>(imageSize, sizeof(bytes))));
   Result<DdsFacts> dds = ReadDdsFacts(bytes, got, imageSize);
   if (dds.ok()) facts->dds = std::move(dds.value());
+  payload->SkipRest();
 }
 
 void ReadScriptFacts(PayloadReader* payload, ResourceFacts* facts) {
@@ -91,6 +95,7 @@ void ReadSoundFacts(PayloadReader* payload, ResourceFacts* facts) {
   DecodeHead(SoundHeadFields, payload, kWholeName, &head);
   facts->stored = std::move(head.name);
   facts->dataSize = head.bankSize;
+  payload->Skip(head.bankSize);
 }
 
 void ReadAudioSectorFacts(PayloadReader* payload, ResourceFacts* facts) {
@@ -100,13 +105,20 @@ void ReadAudioSectorFacts(PayloadReader* payload, ResourceFacts* facts) {
   facts->stored = std::move(head.name);
   // The data is whatever follows the name.
   facts->dataSize = payload->remaining();
+  payload->Skip(facts->dataSize);
 }
 
 void ReadMemFileFacts(PayloadReader* payload, ResourceFacts* facts) {
   facts->kind = KindFacts::kMemFile;
   MemFileHead head;
-  DecodeHead(MemFileHeadFields, payload, kWholeName, &head);
+  bool known = DecodeHead(MemFileHeadFields, payload, kWholeName, &head);
   facts->stored = std::move(head.name);
+  if (!known) {
+    facts->otherFileCount = true;
+    payload->SkipRest();
+    return;
+  }
+  payload->Skip(head.fileSize);
 }
 
 using KindFactsReader = void (*)(PayloadReader* payload, ResourceFacts* facts);
@@ -151,7 +163,10 @@ ResourceFacts ReadResourceFacts(ArchiveReader* archive, uint32_t index, uint32_t
             facts.memory);
   PayloadReader payload(&stream, payloadSize);
   KindFactsReader read = options.interpretKinds ? KindFactsOf(registryIndex) : nullptr;
-  if (read != nullptr) read(&payload, &facts);
+  if (read != nullptr) {
+    read(&payload, &facts);
+    if (payload.shortfall() || payload.remaining() != 0) facts.fieldsMatchSize = false;
+  }
   payload.SkipRest();
   facts.crc32 = stream.crc();
   facts.complete = stream.Position() - start == payloadSize;

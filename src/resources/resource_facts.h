@@ -60,6 +60,13 @@ struct ResourceFacts {
   // bytes that arrived.
   bool complete = true;
 
+  // Whether the kind's fields agree with the payload size: no field asked
+  // for more than the payload held, and nothing is left behind them (the
+  // plain listing's "Fields of resource ... do not match"). A memory file
+  // whose count is not 1 has no known layout behind it: `otherFileCount`.
+  bool fieldsMatchSize = true;
+  bool otherFileCount = false;
+
   KindFacts kind = KindFacts::kNone;
   std::optional<DdsFacts> dds;
   std::vector<ScriptFileFacts> files;
