@@ -13,5 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane::ListArchive(settings, files, reporter);
   settings.rawProcessing = true;
   morvane::ListArchive(settings, files, reporter);
+  // The JSON lines read every payload byte and every kind's head, and -p
+  // walks the archive once more to find the names it selects.
+  settings.rawProcessing = false;
+  settings.jsonLines = true;
+  morvane::ListArchive(settings, files, reporter);
+  settings.jsonLines = false;
+  settings.namePatterns.Add("**a*");
+  morvane::ListArchive(settings, files, reporter);
   return 0;
 }

@@ -104,7 +104,9 @@ class DamageCheck {
       : folder_(folder),
         input_(folder + kSeparator + "in.sds"),
         out_(folder + kSeparator + "out"),
-        dump_(folder + kSeparator + "out.dump") {}
+        dump_(folder + kSeparator + "out.dump") {
+    reporters_[kJsonRun].SeparateOutput();
+  }
 
   void Run(const Damaged& damaged, bool withBinary) {
     label_ = damaged.label;
@@ -129,7 +131,8 @@ class DamageCheck {
   }
 
   // The operations as the binary runs them, each with its own reporter:
-  // `l`, `l -q`, `e -o out`, `e -s -o out.dump`.
+  // `l`, `l -q`, `e -o out`, `e -s -o out.dump`, `l -j` (its messages
+  // apart from its lines).
   void RunInProcess() {
     for (morvane::RecordingReporter& reporter : reporters_) reporter.Clear();
     morvane::Settings settings;
@@ -146,13 +149,18 @@ class DamageCheck {
     settings.splitStreams = false;
     ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
     morvane::ExtractArchive(settings, morvane::SystemFileSystem(), reporters_[3]);
+    settings.quietMode = false;
+    settings.jsonLines = true;
+    ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
+    morvane::ListArchive(settings, morvane::SystemFileSystem(), reporters_[kJsonRun]);
     DisarmDeadline();
   }
 
   void CheckTold() {
     for (size_t i = 0; i < kRuns.size(); ++i) {
       if (reporters_[i].outcome() == morvane::Outcome::kDone) {
-        Problem(kRuns[i][0] + " " + kRuns[i][1] + " told nothing:\n" + reporters_[i].text());
+        Problem(kRuns[i][0] + " " + kRuns[i][1] + " told nothing:\n" + reporters_[i].text() +
+                reporters_[i].messages());
       }
     }
   }
@@ -245,7 +253,12 @@ class DamageCheck {
         Problem(run + " ended with " + std::to_string(result.exitCode) + ", not " +
                 std::to_string(expected));
       }
-      if (result.out != kBanner + Relative(reporters_[i].text())) {
+      if (i == kJsonRun) {
+        if (result.out != reporters_[i].text() ||
+            result.err != kBanner + Relative(reporters_[i].messages())) {
+          Problem(run + " printed otherwise:\n" + result.out + result.err);
+        }
+      } else if (result.out != kBanner + Relative(reporters_[i].text())) {
         Problem(run + " printed otherwise:\n" + result.out);
       }
     }
@@ -263,6 +276,7 @@ class DamageCheck {
   }
 
   static const std::vector<std::vector<std::string>> kRuns;
+  static constexpr size_t kJsonRun = 4;
 
   std::string folder_;
   std::string input_;
@@ -270,14 +284,15 @@ class DamageCheck {
   std::string dump_;
   std::string label_;
   std::vector<std::string> problems_;
-  morvane::RecordingReporter reporters_[4];
+  morvane::RecordingReporter reporters_[5];
 };
 
 const std::vector<std::vector<std::string>> DamageCheck::kRuns = {
     {"l", "in.sds"},
     {"l", "-q", "in.sds"},
     {"e", "-o", "out", "in.sds"},
-    {"e", "-s", "-o", "out.dump", "in.sds"}};
+    {"e", "-s", "-o", "out.dump", "in.sds"},
+    {"l", "-j", "in.sds"}};
 
 void ExpectUndamaging(const std::vector<Damaged>& cases) {
   TempDir dir;

@@ -133,6 +133,16 @@ bool ReadDelete(const char*, char** values, Settings* settings, Reporter&) {
   return true;
 }
 
+bool ReadJsonLines(const char*, char**, Settings* settings, Reporter&) {
+  settings->jsonLines = true;
+  return true;
+}
+
+bool ReadPattern(const char*, char** values, Settings* settings, Reporter&) {
+  settings->namePatterns.Add(values[0]);
+  return true;
+}
+
 // Every option, in the order of the usage text. The options every
 // operation has always taken accept every operation, those that do nothing
 // in it included (`l -o x`); each later one names the operations it acts in.
@@ -140,8 +150,12 @@ const OptionRow kOptions[] = {
     {'r', 0, nullptr, "General", "-r - Enable raw processing for all resource types\n", ReadRaw},
     {'f', 1, nullptr, "Filter",
      "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n", ReadFilter},
+    {'p', 1, "le", "Filter",
+     "-p <pattern> - Only resources whose name matches the pattern (*, **, ?)\n", ReadPattern},
     {'q', 0, nullptr, "Listing", "-q - Set quiet mode\n", ReadQuiet},
     {'l', 0, nullptr, "Listing", nullptr, ReadQuiet},
+    {'j', 0, "l", "Listing", "-j - List one JSON object per resource per line (JSON Lines)\n",
+     ReadJsonLines},
     {'s', 0, nullptr, "Extraction", "-s - Disable type based stream splitting\n", ReadNoSplit},
     {'c', 1, nullptr, "Creation",
      "-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger chunk "

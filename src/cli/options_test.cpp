@@ -29,8 +29,11 @@ const char kUsage[] =
     "c - Create sds file\n"
     "u - Update sds file: replace, add and remove resources\n"
     "\nOptions:\n\nGeneral:\n-r - Enable raw processing for all resource types\n\nFilter:\n"
-    "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n\nListing:\n"
-    "-q - Set quiet mode\n\nExtraction:\n-s - Disable type based stream splitting\n\n"
+    "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n"
+    "-p <pattern> - Only resources whose name matches the pattern (*, **, ?)\n\nListing:\n"
+    "-q - Set quiet mode\n"
+    "-j - List one JSON object per resource per line (JSON Lines)\n\nExtraction:\n-s - Disable "
+    "type based stream splitting\n\n"
     "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
     "chunk compression\n"
     "-z <level> - Compress chunks with libdeflate at level 1 to 12 (faster, not byte-identical)\n"
@@ -263,6 +266,41 @@ TEST(OptionsTest, EarlierArchiveBelongsToCreation) {
     EXPECT_EQ(ParseOptions(c.operation, args.data(), &settings, reporter), c.ok);
     EXPECT_EQ(reporter.text(), c.output);
     EXPECT_EQ(Text(settings.earlierArchive), Text(c.earlier));
+  }
+}
+
+// -j belongs to the listing, -p to the listing and extraction; to every
+// other operation they are unknown. Several -p add up.
+TEST(OptionsTest, JsonLinesAndPatternsBelongToTheirOperations) {
+  const struct {
+    char operation;
+    std::vector<const char*> args;
+    bool ok;
+    std::string output;
+    bool jsonLines;
+    const char* matched;  // a name the patterns select, or nullptr for none
+  } cases[] = {
+      {'l', {"-j", "a.sds"}, true, "", true, nullptr},
+      {'l', {"-p", "*.dds", "-j", "-p", "x/**", "a.sds"}, true, "", true, "x/y/z"},
+      {'e', {"-p", "*.dds", "-o", "out", "a.sds"}, true, "", false, "A.DDS"},
+      {'e', {"-j", "-o", "out", "a.sds"}, false, "Unknown option j!", false, nullptr},
+      {'c', {"-j", "-o", "a.sds", "Stream.xml"}, false, "Unknown option j!", false, nullptr},
+      {'c', {"-p", "*", "Stream.xml"}, false, "Unknown option p!", false, nullptr},
+      {'u', {"-p", "*", "a.sds"}, false, "Unknown option p!", false, nullptr},
+      {'l', {"-p"}, false, "Option -p needs a value!\n", false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+    std::vector<char*> args = ArgumentList(c.args);
+    Settings settings;
+    RecordingReporter reporter;
+    EXPECT_EQ(ParseOptions(c.operation, args.data(), &settings, reporter), c.ok);
+    EXPECT_EQ(reporter.text(), c.output);
+    EXPECT_EQ(settings.jsonLines, c.jsonLines);
+    if (c.matched != nullptr) {
+      EXPECT_TRUE(settings.namePatterns.MatchesAny(c.matched));
+      EXPECT_FALSE(settings.namePatterns.MatchesAny("b.tbl"));
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "format/name_pattern.h"
 #include "format/type_filter.h"
 
 namespace morvane {
@@ -41,6 +42,11 @@ struct Settings {
   // `c -u`: an earlier archive whose stored chunks the new one copies
   // wherever its data stream runs equal.
   const char* earlierArchive = nullptr;
+  // -j: the listing as JSON Lines on standard output, every message on
+  // standard error.
+  bool jsonLines = false;
+  // -p: only the resources whose names a pattern matches; all while empty.
+  NamePatterns namePatterns;
 };
 
 }  // namespace morvane
