@@ -120,6 +120,17 @@ std::string HoldableName(const std::string& name) {
   return holdable;
 }
 
+std::string KeptPath(const std::string& storedName) {
+  bool leadingSeparator = !storedName.empty() && (storedName[0] == '/' || storedName[0] == '\\');
+  return leadingSeparator ? storedName.substr(1) : storedName;
+}
+
+bool TakenUnchanged(const std::string& path) {
+  if (IsUnsafeFileName(path) || HoldableName(path) != path) return false;
+  const std::string last = Components(path).back();
+  return !last.empty() && last != ".";
+}
+
 std::string PathBackFromFolderOf(const std::string& name) {
   std::vector<std::string> components = Components(name);
   components.pop_back();  // the file itself
