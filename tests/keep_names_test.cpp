@@ -4,12 +4,14 @@
 // map packs exactly the archive that a creation after `e` packs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/expected_archive.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/system.h"
 #include "support/tool_folder_test.h"
 #include "support/typed_payloads.h"
 
@@ -134,6 +136,30 @@ TEST_F(KeepNamesTest, NamesThatCannotBeKeptAsTheyAreLoseNothing) {
                 name.rfind("kept/", 0) == 0 || name.rfind("plain/", 0) == 0)
         << name;
   }
+}
+
+// A link where a kept name leads is never followed: the file is refused as
+// every extraction refuses it, and nothing outside the output folder is
+// written.
+TEST_F(KeepNamesTest, NoKeptNameIsWrittenThroughALink) {
+  std::filesystem::create_directories(dir_ / "elsewhere");
+  std::filesystem::create_directories(dir_ / "kept");
+  if (!MakeSymbolicLink("../elsewhere", dir_ / "kept/scripts", true) ||
+      !MakeSymbolicLink("../elsewhere", dir_ / "kept/tables", true)) {
+    GTEST_SKIP() << "this system makes no symbolic links for the test (Wine makes none)";
+  }
+  SdsFixture archive;
+  archive.Type("Script").Type("Table");
+  archive.Entry(0, RegistryVersion("Script"),
+                ScriptPayload("scripts", {{"scripts/city/main.lua", {1, 2, 3, 4}, ToBytes("m")}}),
+                "city scripts");
+  archive.Entry(1, RegistryVersion("Table"), ToBytes("table"), "/tables/t.tbl");
+  WriteFile(dir_ / "in.sds", archive.Build());
+  ExpectRun({"e", "-k", "-o", "kept", "in.sds"},
+            "Refusing to write through link \"scripts/city/main.lua\"!\n"
+            "Refusing to write through link \"tables/t.tbl\"!\n",
+            1);
+  EXPECT_EQ(ListEntries(dir_ / "elsewhere"), std::vector<std::string>{});
 }
 
 }  // namespace
