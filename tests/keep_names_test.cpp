@@ -77,6 +77,10 @@ TEST_F(KeepNamesTest, NamesThatCannotBeKeptAsTheyAreLoseNothing) {
       "NUL.img",
       "tables\\t_08.tbl",
       "plain",
+      // What the stream map keeps only through references.
+      "  two  blanks ",
+      "ctl\x01\x1f",
+      "\xff\xfe.bin",
   };
   SdsFixture archive;
   archive.blockSize = 64;
@@ -94,12 +98,17 @@ TEST_F(KeepNamesTest, NamesThatCannotBeKeptAsTheyAreLoseNothing) {
       "city scripts");
   WriteFile(dir_ / "in.sds", archive.Build());
 
-  // Windows would save "NUL.img" under another name: -k leaves it the one
-  // it has without -k.
+  // Windows would save "NUL.img", a name that ends in a blank and control
+  // characters under other names: -k leaves them the ones they have
+  // without -k. A name that is not UTF-8 keeps it on every system.
 #ifdef _WIN32
   const std::string nulFile = "XML_11.bin";
+  const std::string blanksFile = "XML_14.bin";
+  const std::string controlFile = "XML_15.bin";
 #else
   const std::string nulFile = "NUL.img";
+  const std::string blanksFile = "  two  blanks ";
+  const std::string controlFile = "ctl\x01\x1f";
 #endif
   FileMap expected = {
       {"tables/t_08.tbl", "of /tables/t_08.tbl"},
@@ -116,6 +125,9 @@ TEST_F(KeepNamesTest, NamesThatCannotBeKeptAsTheyAreLoseNothing) {
       {nulFile, "of NUL.img"},
       {"tables/t_08_1.tbl", "of tables\\t_08.tbl"},
       {"plain", "of plain"},
+      {blanksFile, "of   two  blanks "},
+      {controlFile, "of ctl\x01\x1f"},
+      {"XML_16.bin", "of \xff\xfe.bin"},
       {"scripts/city/main.lua", "city main"},
       {"scripts/city/ai/s_00.lua", "ai"},
       {"scripts/town/main.lua", "town main"},

@@ -272,6 +272,9 @@ TEST_F(OutputFileTest, KeptNamesArePathsWhereExtractionTakesThemUnchanged) {
       {"sub/COM1.txt", "sub/COM1.txt", "other"},
       {"what?.bin", "what?.bin", "other"},
       {"trail.", "trail.", "other"},
+      {"bad\xff.bin", "other", "other"},
+      {"caf\xc3\xa9/\xe2\x82\xac.bin", "caf\xc3\xa9/\xe2\x82\xac.bin",
+       "caf\xc3\xa9/\xe2\x82\xac.bin"},
       {tooLongPath, "other", "other"},
   };
   for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "report/json_text.h"
 
 namespace morvane {
 
@@ -126,7 +127,7 @@ std::string KeptPath(const std::string& storedName) {
 }
 
 bool TakenUnchanged(const std::string& path) {
-  if (IsUnsafeFileName(path) || HoldableName(path) != path) return false;
+  if (!IsValidUtf8(path) || IsUnsafeFileName(path) || HoldableName(path) != path) return false;
   const std::string last = Components(path).back();
   return !last.empty() && last != ".";
 }
