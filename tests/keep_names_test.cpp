@@ -52,6 +52,10 @@ TEST_F(KeepNamesTest, EveryKindComesBackAsTheSameArchive) {
                                         "startup.bin", "tables/one", "tex.dds", "wind.fsb"}));
     EXPECT_EQ(files["scripts/city/main.lua"], "print('main')");
     EXPECT_EQ(files["tables/one"], "first table");
+    // A map in a subfolder climbs back to the kept paths.
+    ExpectRun({"e", "-k", "-m", "maps/Map.xml", "-o", "mapped", "in.sds"}, "", 0);
+    ExpectRun({"c", "-o", "mapped.sds", "mapped/maps/Map.xml"}, "", 0);
+    EXPECT_TRUE(SameBytes(ReadFile(dir_ / "mapped.sds"), ReadFile(dir_ / "plain.sds")));
     // The archive the -k map packs is the one the fixture holds.
     EXPECT_EQ(DumpOf("kept.sds"), DumpOfFixture(EveryTypeArchive(deflate ? 256 : 64, deflate)));
   }
