@@ -1,9 +1,9 @@
 // Damaged archives: a small archive holding every kind of resource, cut at
 // every offset and with single bits flipped throughout its header, type
 // table, chunk headers and entry headers and at a sample of its data. On
-// each, `l`, `l -q`, `e` and `e -s` must end normally, write nothing outside
-// their outputs, and write no byte that the data stream did not deliver; a
-// cut archive must never pass for a whole one.
+// each, `l`, `l -q`, `e`, `e -s` and `e -k` must end normally, write nothing
+// outside their outputs, and write no byte that the data stream did not
+// deliver; a cut archive must never pass for a whole one.
 //
 // The thousands of cases run in process, through the same drivers the
 // binary calls; a sample of them also runs the real binary.
@@ -104,6 +104,7 @@ class DamageCheck {
       : folder_(folder),
         input_(folder + kSeparator + "in.sds"),
         out_(folder + kSeparator + "out"),
+        kept_(folder + kSeparator + "kept"),
         dump_(folder + kSeparator + "out.dump") {
     reporters_[kJsonRun].SeparateOutput();
   }
@@ -127,12 +128,13 @@ class DamageCheck {
   void Clean() {
     std::error_code ignored;
     fs::remove_all(out_, ignored);
+    fs::remove_all(kept_, ignored);
     fs::remove(dump_, ignored);
   }
 
   // The operations as the binary runs them, each with its own reporter:
   // `l`, `l -q`, `e -o out`, `e -s -o out.dump`, `l -j` (its messages
-  // apart from its lines).
+  // apart from its lines), `e -k -o kept`.
   void RunInProcess() {
     for (morvane::RecordingReporter& reporter : reporters_) reporter.Clear();
     morvane::Settings settings;
@@ -153,6 +155,13 @@ class DamageCheck {
     settings.jsonLines = true;
     ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
     morvane::ListArchive(settings, morvane::SystemFileSystem(), reporters_[kJsonRun]);
+    // Names kept as paths: a damaged name must lead nowhere else either.
+    settings.jsonLines = false;
+    settings.outputPath = kept_.c_str();
+    settings.splitStreams = true;
+    settings.keepNames = true;
+    ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
+    morvane::ExtractArchive(settings, morvane::SystemFileSystem(), reporters_[kKeptRun]);
     DisarmDeadline();
   }
 
@@ -169,7 +178,9 @@ class DamageCheck {
   void CheckFolder(const Bytes& input) {
     for (const auto& entry : fs::directory_iterator(folder_)) {
       std::string name = entry.path().filename().string();
-      if (name != "in.sds" && name != "out" && name != "out.dump") Problem("wrote " + name);
+      if (name != "in.sds" && name != "out" && name != "out.dump" && name != "kept") {
+        Problem("wrote " + name);
+      }
     }
     if (ReadFile(input_) != std::string(input.begin(), input.end())) Problem("input changed");
   }
@@ -185,7 +196,9 @@ class DamageCheck {
     if (!delivered.opened) {
       // An archive that does not open gives no output at all.
       if (!error) Problem("a dump of an archive that did not open");
-      if (fs::exists(out_)) Problem("an output folder for an archive that did not open");
+      if (fs::exists(out_) || fs::exists(kept_)) {
+        Problem("an output folder for an archive that did not open");
+      }
       return;
     }
     if (error) {
@@ -194,6 +207,13 @@ class DamageCheck {
       Problem("dump of " + std::to_string(written) + " bytes, not " + std::to_string(dumpSize));
     }
 
+    CheckFiles(out_, delivered);
+    CheckFiles(kept_, delivered);
+  }
+
+  // Every file extracted into `folder` holds bytes of its own resource's
+  // payload as the stream delivered it.
+  void CheckFiles(const std::string& folder, const Delivered& delivered) {
     // A file is matched to its resource through the stream map. A stored
     // name the map cannot give back whole (its spaces condensed, bytes that
     // are no UTF-8) leaves its file unmatched; it must then hold bytes of
@@ -202,7 +222,7 @@ class DamageCheck {
     morvane::StreamMapReader map;
     morvane::XmlLoadError mapError;
     bool mapOutOfMemory = false;
-    if (map.Load(morvane::SystemFileSystem(), (out_ + "/Stream.xml").c_str(), &mapError,
+    if (map.Load(morvane::SystemFileSystem(), (folder + "/Stream.xml").c_str(), &mapError,
                  &mapOutOfMemory)) {
       morvane::ResourceDefinition record;
       for (size_t index = 0;; ++index) {
@@ -218,9 +238,9 @@ class DamageCheck {
         for (const std::string& name : RecordFiles(record)) owners.emplace_back(name, index);
       }
     }
-    for (const std::string& file : ListFiles(out_)) {
+    for (const std::string& file : ListFiles(folder)) {
       if (file == "Stream.xml") continue;
-      std::string content = ReadFile(out_ + "/" + file);
+      std::string content = ReadFile(folder + "/" + file);
       auto owner = std::find_if(owners.begin(), owners.end(),
                                 [&file](const auto& entry) { return entry.first == file; });
       bool delivered_bytes = false;
@@ -277,14 +297,16 @@ class DamageCheck {
 
   static const std::vector<std::vector<std::string>> kRuns;
   static constexpr size_t kJsonRun = 4;
+  static constexpr size_t kKeptRun = 5;
 
   std::string folder_;
   std::string input_;
   std::string out_;
+  std::string kept_;
   std::string dump_;
   std::string label_;
   std::vector<std::string> problems_;
-  morvane::RecordingReporter reporters_[5];
+  morvane::RecordingReporter reporters_[6];
 };
 
 const std::vector<std::vector<std::string>> DamageCheck::kRuns = {
@@ -292,7 +314,8 @@ const std::vector<std::vector<std::string>> DamageCheck::kRuns = {
     {"l", "-q", "in.sds"},
     {"e", "-o", "out", "in.sds"},
     {"e", "-s", "-o", "out.dump", "in.sds"},
-    {"l", "-j", "in.sds"}};
+    {"l", "-j", "in.sds"},
+    {"e", "-k", "-o", "kept", "in.sds"}};
 
 void ExpectUndamaging(const std::vector<Damaged>& cases) {
   TempDir dir;

@@ -86,6 +86,11 @@ bool ReadNoSplit(const char*, char**, Settings* settings, Reporter&) {
   return true;
 }
 
+bool ReadKeepNames(const char*, char**, Settings* settings, Reporter&) {
+  settings->keepNames = true;
+  return true;
+}
+
 bool ReadNoMap(const char*, char**, Settings* settings, Reporter&) {
   settings->writeStreamMap = false;
   return true;
@@ -157,6 +162,9 @@ const OptionRow kOptions[] = {
     {'j', 0, "l", "Listing", "-j - List one JSON object per resource per line (JSON Lines)\n",
      ReadJsonLines},
     {'s', 0, nullptr, "Extraction", "-s - Disable type based stream splitting\n", ReadNoSplit},
+    {'k', 0, "e", "Extraction",
+     "-k - Keep names: script files and named resources as paths in the output folder\n",
+     ReadKeepNames},
     {'c', 1, nullptr, "Creation",
      "-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger chunk "
      "compression\n",
@@ -174,6 +182,32 @@ const OptionRow kOptions[] = {
     {'n', 0, nullptr, "Output", "-n - Disable creation of stream map file\n", ReadNoMap},
     {'m', 1, nullptr, "Output", "-m <file> - Specifiy name of stream map file\n", ReadMapName},
 };
+
+// Options that contradict each other, whatever their order: -k names the
+// files of a typed extraction, which -s (one dump) and -r (every resource
+// as raw data) do not write.
+struct Contradiction {
+  bool (*given)(const Settings& settings);
+  const char* message;
+};
+
+const Contradiction kContradictions[] = {
+    {[](const Settings& s) { return s.keepNames && s.rawProcessing; },
+     "Option -k cannot be combined with -r!\n"},
+    {[](const Settings& s) { return s.keepNames && !s.splitStreams; },
+     "Option -k cannot be combined with -s!\n"},
+};
+
+// False after the message of the first contradiction the settings hold.
+bool Consistent(const Settings& settings, Reporter& reporter) {
+  for (const Contradiction& contradiction : kContradictions) {
+    if (contradiction.given(settings)) {
+      reporter.Stopped("%s", contradiction.message);
+      return false;
+    }
+  }
+  return true;
+}
 
 bool AcceptedBy(const OptionRow& row, char operation) {
   return row.operations == nullptr || strchr(row.operations, operation) != nullptr;
@@ -215,6 +249,33 @@ bool AcceptsWhatFollows(char operation, char** following, Reporter& reporter) {
   return false;
 }
 
+// Reads the options up to the input; false after a message that stops the
+// run.
+bool ReadArguments(char operation, char** arguments, Settings* settings, Reporter& reporter) {
+  for (char** argument = arguments; *argument != nullptr; ++argument) {
+    const char* text = *argument;
+    if (text[0] != '-') {
+      settings->inputPath = text;
+      return AcceptsWhatFollows(operation, argument + 1, reporter);
+    }
+    const OptionRow* row = FindOption(text[1], operation);
+    if (row == nullptr) {
+      reporter.Stopped("Unknown option %c!", text[1]);
+      return false;
+    }
+    // A value is the next argument, whatever it looks like.
+    for (int i = 1; i <= row->values; ++i) {
+      if (argument[i] == nullptr) {
+        reporter.Stopped("Option -%c needs a value!\n", row->letter);
+        return false;
+      }
+    }
+    if (!row->read(text, argument + 1, settings, reporter)) return false;
+    argument += row->values;
+  }
+  return true;
+}
+
 }  // namespace
 
 void PrintBanner(Reporter& reporter) { reporter.Say("%s\n", kBannerLine); }
@@ -240,28 +301,7 @@ bool AnswerQuestion(int argc, char** argv, Reporter& reporter) {
 }
 
 bool ParseOptions(char operation, char** arguments, Settings* settings, Reporter& reporter) {
-  for (char** argument = arguments; *argument != nullptr; ++argument) {
-    const char* text = *argument;
-    if (text[0] != '-') {
-      settings->inputPath = text;
-      return AcceptsWhatFollows(operation, argument + 1, reporter);
-    }
-    const OptionRow* row = FindOption(text[1], operation);
-    if (row == nullptr) {
-      reporter.Stopped("Unknown option %c!", text[1]);
-      return false;
-    }
-    // A value is the next argument, whatever it looks like.
-    for (int i = 1; i <= row->values; ++i) {
-      if (argument[i] == nullptr) {
-        reporter.Stopped("Option -%c needs a value!\n", row->letter);
-        return false;
-      }
-    }
-    if (!row->read(text, argument + 1, settings, reporter)) return false;
-    argument += row->values;
-  }
-  return true;
+  return ReadArguments(operation, arguments, settings, reporter) && Consistent(*settings, reporter);
 }
 
 }  // namespace morvane

@@ -33,7 +33,8 @@ const char kUsage[] =
     "-p <pattern> - Only resources whose name matches the pattern (*, **, ?)\n\nListing:\n"
     "-q - Set quiet mode\n"
     "-j - List one JSON object per resource per line (JSON Lines)\n\nExtraction:\n-s - Disable "
-    "type based stream splitting\n\n"
+    "type based stream splitting\n"
+    "-k - Keep names: script files and named resources as paths in the output folder\n\n"
     "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
     "chunk compression\n"
     "-z <level> - Compress chunks with libdeflate at level 1 to 12 (faster, not byte-identical)\n"
@@ -72,6 +73,7 @@ void ExpectSameSettings(const Settings& actual, const Settings& expected) {
   EXPECT_EQ(actual.splitStreams, expected.splitStreams);
   EXPECT_EQ(actual.rawProcessing, expected.rawProcessing);
   EXPECT_EQ(actual.quietMode, expected.quietMode);
+  EXPECT_EQ(actual.keepNames, expected.keepNames);
   EXPECT_EQ(FloatBits(actual.maxCompressionRatio), FloatBits(expected.maxCompressionRatio));
   EXPECT_EQ(actual.deflateLevel, expected.deflateLevel);
   EXPECT_EQ(Text(actual.earlierArchive), Text(expected.earlierArchive));
@@ -90,6 +92,7 @@ TEST(OptionsTest, SettingsDefaults) {
   EXPECT_TRUE(settings.splitStreams);
   EXPECT_FALSE(settings.rawProcessing);
   EXPECT_FALSE(settings.quietMode);
+  EXPECT_FALSE(settings.keepNames);
   EXPECT_EQ(FloatBits(settings.maxCompressionRatio), 0x3F6624DDu);
   EXPECT_EQ(settings.deflateLevel, 0);
   for (uint32_t index = 0; index < kResourceTypeCount; ++index) {
@@ -304,6 +307,39 @@ TEST(OptionsTest, JsonLinesAndPatternsBelongToTheirOperations) {
   }
 }
 
+// -k belongs to `e` alone, and is refused beside the options whose output
+// has no file names to keep, in either order; what follows the input is
+// not looked at.
+TEST(OptionsTest, KeepNamesBelongsToExtractionWithoutRawOrDump) {
+  const struct {
+    char operation;
+    std::vector<const char*> args;
+    bool ok;
+    std::string output;
+  } cases[] = {
+      {'e', {"-k", "-o", "out", "a.sds"}, true, ""},
+      {'e', {"-kq", "a.sds", "-r", "-s"}, true, ""},
+      {'e', {"-k", "-r", "a.sds"}, false, "Option -k cannot be combined with -r!\n"},
+      {'e', {"-r", "-k", "a.sds"}, false, "Option -k cannot be combined with -r!\n"},
+      {'e', {"-s", "-o", "d", "-k", "a.sds"}, false, "Option -k cannot be combined with -s!\n"},
+      {'e', {"-k", "-s"}, false, "Option -k cannot be combined with -s!\n"},
+      {'l', {"-k", "a.sds"}, false, "Unknown option k!"},
+      {'c', {"-k", "Stream.xml"}, false, "Unknown option k!"},
+      {'u', {"-k", "a.sds"}, false, "Unknown option k!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.operation) + " " +
+                 ::testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+    std::vector<char*> args = ArgumentList(c.args);
+    Settings settings;
+    RecordingReporter reporter;
+    EXPECT_EQ(ParseOptions(c.operation, args.data(), &settings, reporter), c.ok);
+    EXPECT_EQ(reporter.text(), c.output);
+    EXPECT_EQ(reporter.outcome(), c.ok ? kDone : kStopped);
+    EXPECT_EQ(settings.keepNames, c.operation == 'e');
+  }
+}
+
 TEST(OptionsTest, OptionWithoutItsValueStopsAtTheEndOfTheList) {
   // An argument beyond the terminator shows any read past the list.
   for (const char* option : {"-c", "-f", "-fi", "-m", "-o", "-z"}) {
@@ -364,6 +400,9 @@ TEST(OptionsTest, RunOperationOutputAndOutcome) {
        banner + "Unknown resource type Nothing!\n",
        kStopped},
       {{"morvane", "create", "-o"}, banner + "Option -o needs a value!\n", kStopped},
+      {{"morvane", "e", "-k", "-s", "missing.sds"},
+       banner + "Option -k cannot be combined with -s!\n",
+       kStopped},
       // The filter that does nothing is left out; the run then has no input.
       {{"morvane", "l", "-fx", "Sound", "-l"},
        banner + "Unexpected option argument x!\nNo sds file specified!",

@@ -32,6 +32,9 @@ struct Settings {
   bool splitStreams = true;
   bool rawProcessing = false;
   bool quietMode = false;
+  // `e -k`: script files and named generic resources are written under
+  // their stored names, as paths inside the output folder.
+  bool keepNames = false;
   float maxCompressionRatio = 0.899f;
   // -z: chunks deflated by libdeflate at this level (1 to 12); 0, without
   // -z, by zlib at level 9.
