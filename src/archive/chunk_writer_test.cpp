@@ -16,6 +16,7 @@
 #include "archive/chunk_reader.h"
 #include "archive/chunk_sink.h"
 #include "platform/system_file_system.h"
+#include "platform/threads.h"
 #include "support/chunk_codings.h"
 #include "support/memory_file.h"
 #include "support/recording_faults.h"
@@ -168,6 +169,26 @@ TEST(ChunkWriterTest, ThreadCountChangesNoByte) {
       for (unsigned count : threads) {
         EXPECT_EQ(WrittenArchive(data, ratio, count, dir), single)
             << size << " bytes, ratio " << ratio << ", " << count << " threads";
+      }
+    }
+  }
+}
+
+// Where the system refuses threads, the threads that started deflate, or
+// the writer's own thread alone: the archive stays the same to the byte.
+TEST(ChunkWriterTest, RefusedThreadsChangeNoByte) {
+  const size_t sizes[] = {1, 16384, 5 * 16384, 97 * 16384 + 7};
+  for (size_t size : sizes) {
+    Bytes data = MixedData(size);
+    TempDir dir;
+    Bytes single = WrittenArchive(data, kDefaultRatio, 1, dir);
+    ASSERT_FALSE(single.empty());
+    for (unsigned starting : {0u, 1u, 2u}) {
+      ThreadRefusal refusal(starting);
+      EXPECT_EQ(WrittenArchive(data, kDefaultRatio, 16, dir), single)
+          << size << " bytes, " << starting << " threads starting";
+      if (starting == 0) {
+        EXPECT_GT(refusal.refused(), 0u);
       }
     }
   }
