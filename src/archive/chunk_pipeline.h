@@ -55,9 +55,6 @@ class ChunkPipeline : private RingJob {
   // Waits for every queued chunk and writes it; the first failure.
   [[nodiscard]] Status Drain(ChunkSink* sink);
 
-  // How many threads started so far.
-  unsigned threads() { return ring_.threads(); }
-
  private:
   struct Slot {
     std::vector<uint8_t> bytes;  // the plain bytes, then the chunk

@@ -62,9 +62,6 @@ class ChunkPrefetcher : private RingJob {
   // needed.
   void Pass();
 
-  // How many threads started so far.
-  unsigned threads() { return ring_.threads(); }
-
  private:
   struct Slot {
     Chunk chunk;
