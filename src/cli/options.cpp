@@ -61,12 +61,15 @@ bool ReadFilter(const char* option, char** values, Settings* settings, Reporter&
 }
 
 bool ReadRatio(const char*, char** values, Settings* settings, Reporter&) {
-  settings->maxCompressionRatio = static_cast<float>(atof(values[0]));
+  settings->coding.largestKeptRatio = static_cast<float>(atof(values[0]));
   return true;
 }
 
 bool ReadLevel(const char*, char** values, Settings* settings, Reporter& reporter) {
-  if (ParseDeflateLevel(values[0], &settings->deflateLevel)) return true;
+  if (ParseDeflateLevel(values[0], &settings->coding.level)) {
+    settings->coding.codec = ChunkCodec::kLibdeflate;
+    return true;
+  }
   reporter.Stopped("Invalid compression level %s! Give a level from 1 to 12.\n", values[0]);
   return false;
 }

@@ -65,6 +65,14 @@ std::vector<char*> ArgumentList(const std::vector<const char*>& args) {
 
 std::string Text(const char* text) { return text == nullptr ? "(unset)" : text; }
 
+// The coding of -z `level`, the ratio left as it is by default.
+ChunkCoding Libdeflate(int level) {
+  ChunkCoding coding;
+  coding.codec = ChunkCodec::kLibdeflate;
+  coding.level = level;
+  return coding;
+}
+
 void ExpectSameSettings(const Settings& actual, const Settings& expected) {
   EXPECT_EQ(Text(actual.inputPath), Text(expected.inputPath));
   EXPECT_EQ(Text(actual.outputPath), Text(expected.outputPath));
@@ -74,8 +82,9 @@ void ExpectSameSettings(const Settings& actual, const Settings& expected) {
   EXPECT_EQ(actual.rawProcessing, expected.rawProcessing);
   EXPECT_EQ(actual.quietMode, expected.quietMode);
   EXPECT_EQ(actual.keepNames, expected.keepNames);
-  EXPECT_EQ(FloatBits(actual.maxCompressionRatio), FloatBits(expected.maxCompressionRatio));
-  EXPECT_EQ(actual.deflateLevel, expected.deflateLevel);
+  EXPECT_EQ(FloatBits(actual.coding.largestKeptRatio), FloatBits(expected.coding.largestKeptRatio));
+  EXPECT_EQ(actual.coding.codec, expected.coding.codec);
+  EXPECT_EQ(actual.coding.level, expected.coding.level);
   EXPECT_EQ(Text(actual.earlierArchive), Text(expected.earlierArchive));
   for (uint32_t index = 0; index < kResourceTypeCount; ++index) {
     EXPECT_EQ(actual.activeFilter.TypeAccepted(index), expected.activeFilter.TypeAccepted(index))
@@ -93,8 +102,9 @@ TEST(OptionsTest, SettingsDefaults) {
   EXPECT_FALSE(settings.rawProcessing);
   EXPECT_FALSE(settings.quietMode);
   EXPECT_FALSE(settings.keepNames);
-  EXPECT_EQ(FloatBits(settings.maxCompressionRatio), 0x3F6624DDu);
-  EXPECT_EQ(settings.deflateLevel, 0);
+  EXPECT_EQ(FloatBits(settings.coding.largestKeptRatio), 0x3F6624DDu);
+  EXPECT_EQ(settings.coding.codec, ChunkCodec::kZlib);
+  EXPECT_EQ(settings.coding.level, 9);
   for (uint32_t index = 0; index < kResourceTypeCount; ++index) {
     EXPECT_TRUE(settings.activeFilter.TypeAccepted(index)) << ResourceTypeRegistry[index].name;
   }
@@ -144,21 +154,24 @@ TEST(OptionsTest, ParseOptionsTable) {
          s->streamMapName = "a.sds";
        }},
       {{"-o", "first", "-o", "second"}, true, "", [](Settings* s) { s->outputPath = "second"; }},
-      {{"-c", "abc"}, true, "", [](Settings* s) { s->maxCompressionRatio = 0.0f; }},
-      {{"-c", "1.5"}, true, "", [](Settings* s) { s->maxCompressionRatio = 1.5f; }},
-      {{"-c", " \t0.25x"}, true, "", [](Settings* s) { s->maxCompressionRatio = 0.25f; }},
-      {{"-c", "0.5", "-c", "1e-1"}, true, "", [](Settings* s) { s->maxCompressionRatio = 0.1f; }},
-      {{"-cq", "1"}, true, "", [](Settings* s) { s->maxCompressionRatio = 1.0f; }},
+      {{"-c", "abc"}, true, "", [](Settings* s) { s->coding.largestKeptRatio = 0.0f; }},
+      {{"-c", "1.5"}, true, "", [](Settings* s) { s->coding.largestKeptRatio = 1.5f; }},
+      {{"-c", " \t0.25x"}, true, "", [](Settings* s) { s->coding.largestKeptRatio = 0.25f; }},
+      {{"-c", "0.5", "-c", "1e-1"},
+       true,
+       "",
+       [](Settings* s) { s->coding.largestKeptRatio = 0.1f; }},
+      {{"-cq", "1"}, true, "", [](Settings* s) { s->coding.largestKeptRatio = 1.0f; }},
       // -z takes a whole number from 1 to 12, and nothing else.
-      {{"-z", "1"}, true, "", [](Settings* s) { s->deflateLevel = 1; }},
+      {{"-z", "1"}, true, "", [](Settings* s) { s->coding = Libdeflate(1); }},
       {{"-z", "12", "a.sds"},
        true,
        "",
        [](Settings* s) {
-         s->deflateLevel = 12;
+         s->coding = Libdeflate(12);
          s->inputPath = "a.sds";
        }},
-      {{"-zq", "09", "-z", "6"}, true, "", [](Settings* s) { s->deflateLevel = 6; }},
+      {{"-zq", "09", "-z", "6"}, true, "", [](Settings* s) { s->coding = Libdeflate(6); }},
       {{"-z", "0"},
        false,
        "Invalid compression level 0! Give a level from 1 to 12.\n",

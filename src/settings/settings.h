@@ -4,14 +4,11 @@
 
 #include <vector>
 
+#include "format/chunk_coding.h"
 #include "format/name_pattern.h"
 #include "format/type_filter.h"
 
 namespace morvane {
-
-// The levels -z takes.
-constexpr int kMinDeflateLevel = 1;
-constexpr int kMaxDeflateLevel = 12;
 
 // One change that `u` makes to an archive.
 struct ResourceEdit {
@@ -35,10 +32,9 @@ struct Settings {
   // `e -k`: script files and named generic resources are written under
   // their stored names, as paths inside the output folder.
   bool keepNames = false;
-  float maxCompressionRatio = 0.899f;
-  // -z: chunks deflated by libdeflate at this level (1 to 12); 0, without
-  // -z, by zlib at level 9.
-  int deflateLevel = 0;
+  // -c sets the ratio, -z libdeflate and its level; without -z, zlib at
+  // level 9.
+  ChunkCoding coding;
   TypeFilter activeFilter;
   // `u`: the edits of -w, -a and -d, in the order they run.
   std::vector<ResourceEdit> edits;
