@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "inspect/test_archive.h"
 #include "list/list_archive.h"
 #include "transfer/build_archive.h"
 #include "transfer/extract_archive.h"
@@ -16,6 +17,7 @@ const Operation kOperations[] = {
     {'e', "e - Extract content of given sds file\n", ExtractArchive, false},
     {'c', "c - Create sds file\n", BuildArchive, false},
     {'u', "u - Update sds file: replace, add and remove resources\n", UpdateArchive, true},
+    {'t', "t - Test sds file: read and check every part of it\n", TestArchive, true},
 };
 
 }  // namespace

@@ -28,6 +28,7 @@ const char kUsage[] =
     "Operations:\nl - List content of given sds file\ne - Extract content of given sds file\n"
     "c - Create sds file\n"
     "u - Update sds file: replace, add and remove resources\n"
+    "t - Test sds file: read and check every part of it\n"
     "\nOptions:\n\nGeneral:\n-r - Enable raw processing for all resource types\n\nFilter:\n"
     "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n\nListing:\n"
     "-q - Set quiet mode\n\nExtraction:\n-s - Disable type based stream splitting\n\n"
@@ -322,6 +323,13 @@ TEST(OptionsTest, RunOperationOutputAndOutcome) {
       {{"morvane", "l", "-x", "missing.sds"}, banner + "Unknown option x!", kStopped},
       {{"morvane", "list", "-x", "missing.sds"}, banner + "Unknown option x!", kStopped},
       {{"morvane", "l", "-q", "missing.sds"}, banner + unopened, kStopped},
+      // t opens its one input as l does, refuses what follows it and takes
+      // none of the options of other operations.
+      {{"morvane", "t", "-q", "missing.sds"}, banner + unopened, kStopped},
+      {{"morvane", "test", "missing.sds", "more"},
+       banner + "Unexpected argument \"more\" after the input!\n",
+       kStopped},
+      {{"morvane", "t", "-u", "a.sds", "b.sds"}, banner + "Unknown option u!", kStopped},
       {{"morvane", "extract", "-fx", "Nothing"},
        banner + "Unknown resource type Nothing!\n",
        kStopped},

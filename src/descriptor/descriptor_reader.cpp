@@ -121,6 +121,7 @@ std::optional<size_t> DescriptorReader::NextEntryStart() {
 // takes the place of a name.
 void DescriptorReader::TakeName() {
   currentName_ = kNotAvailable;
+  currentTypeName_ = nullptr;
   entryStart_ = entryEnd_ = 0;
   try {
     StartWalk();
@@ -137,6 +138,10 @@ void DescriptorReader::TakeName() {
     if (source && entries_->ElementText(source, XmlSpace::kExact, &name_) &&
         name_.find('\0') == std::string::npos) {
       currentName_ = name_.c_str();
+    }
+    pugi::xml_node type = entries_->child().child("TypeName");
+    if (type && entries_->ElementText(type, XmlSpace::kExact, &typeName_)) {
+      currentTypeName_ = typeName_.c_str();
     }
     onEntry_ = entries_->Next();
   } catch (const std::bad_alloc&) {
@@ -183,6 +188,8 @@ void DescriptorReader::Clear() {
   outOfMemory_ = false;
   name_.clear();
   currentName_ = nullptr;
+  typeName_.clear();
+  currentTypeName_ = nullptr;
   entryStart_ = entryEnd_ = 0;
 }
 
