@@ -76,6 +76,11 @@ bool ReadQuiet(const char*, char**, Settings* settings, Reporter&) {
   return true;
 }
 
+bool ReadJson(const char*, char**, Settings* settings, Reporter&) {
+  settings->jsonLines = true;
+  return true;
+}
+
 bool ReadRaw(const char*, char**, Settings* settings, Reporter&) {
   settings->rawProcessing = true;
   return true;
@@ -142,6 +147,7 @@ const OptionRow kOptions[] = {
      "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n", ReadFilter},
     {'q', 0, nullptr, "Listing", "-q - Set quiet mode\n", ReadQuiet},
     {'l', 0, nullptr, "Listing", nullptr, ReadQuiet},
+    {'j', 0, "d", "Listing", "-j - Print one JSON object per line\n", ReadJson},
     {'s', 0, nullptr, "Extraction", "-s - Disable type based stream splitting\n", ReadNoSplit},
     {'c', 1, nullptr, "Creation",
      "-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger chunk "
@@ -230,6 +236,12 @@ bool ParseOptions(char operation, char** arguments, Settings* settings, Reporter
     const char* text = *argument;
     if (text[0] != '-') {
       settings->inputPath = text;
+      // The second input of a comparison is the next argument, whatever
+      // it looks like, as an option's value is.
+      const Operation* row = FindOperation(operation);
+      if (row != nullptr && row->inputs == 2 && argument[1] != nullptr) {
+        settings->secondInputPath = *++argument;
+      }
       return AcceptsWhatFollows(operation, argument + 1, reporter);
     }
     const OptionRow* row = FindOption(text[1], operation);

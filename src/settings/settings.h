@@ -25,12 +25,16 @@ struct ResourceEdit {
 // means the option was not given.
 struct Settings {
   const char* inputPath = nullptr;
+  // `d`: the archive compared with the one at inputPath.
+  const char* secondInputPath = nullptr;
   const char* outputPath = nullptr;
   const char* streamMapName = "Stream.xml";
   bool writeStreamMap = true;
   bool splitStreams = true;
   bool rawProcessing = false;
   bool quietMode = false;
+  // -j: one JSON object per line and nothing else on standard output.
+  bool jsonLines = false;
   float maxCompressionRatio = 0.899f;
   // -z: chunks deflated by libdeflate at this level (1 to 12); 0, without
   // -z, by zlib at level 9.
