@@ -595,6 +595,26 @@ TEST(DamageTest, TestNamesEveryDamagedChunk) {
   }
 }
 
+// Behind two damaged entry headers the entries between them cannot be
+// numbered (how many the damage hid is unknown); those behind the second
+// are numbered from the end, which the header's count gives.
+TEST(DamageTest, TestNumbersEntriesFromTheEndBehindASecondDamage) {
+  const Sample& sample = Stored();
+  std::vector<size_t> offsets;
+  ForEachEntry(sample,
+               [&offsets](size_t position, const FixtureEntry&) { offsets.push_back(position); });
+  Bytes bytes = sample.bytes;
+  bytes[sample.layout.dataOffsets[offsets[1] + 26]] ^= 1;
+  bytes[sample.layout.dataOffsets[offsets[5] + 26]] ^= 1;
+  TestRun run = RunTest(bytes);
+  std::vector<std::string> expected = {
+      "Fault: #1 \"tex.dds\" at " + Hex8(offsets[1]) + ": entry header checksum mismatch",
+      "Fault: #? at " + Hex8(offsets[5]) + ": entry header checksum mismatch",
+      LastLine(6, ChunkCount(sample), 2)};
+  EXPECT_EQ(run.lines, expected);
+  EXPECT_EQ(run.exitCode, 1);
+}
+
 TEST(DamageTest, TestNamesTheDescriptorFaults) {
   const Sample& sample = Stored();
   size_t count = sample.fixture.entries.size();

@@ -1,7 +1,6 @@
 #include "inspect/diff_archives.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,7 +19,7 @@ const char* const kFigureNames[4] = {"SlotRamRequired", "SlotVramRequired", "Oth
 
 std::string Crc32Text(uint32_t crc) {
   char text[9];
-  snprintf(text, sizeof(text), "%08" PRIx32, crc);
+  snprintf(text, sizeof(text), "%08lx", static_cast<unsigned long>(crc));
   return text;
 }
 

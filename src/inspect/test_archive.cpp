@@ -1,7 +1,7 @@
 #include "inspect/test_archive.h"
 
 #include <algorithm>
-#include <cinttypes>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,7 +55,7 @@ struct FaultLine {
 
 std::string OffsetText(uint64_t offset) {
   char text[24];
-  snprintf(text, sizeof(text), "0x%08" PRIX64, offset);
+  snprintf(text, sizeof(text), "0x%08llX", static_cast<unsigned long long>(offset));
   return text;
 }
 
@@ -212,8 +212,9 @@ void TestArchive(const Settings& settings, FileSystem& files, Reporter& reporter
       reporter.LeftOut("Fault: %s\n", line.text.c_str());
     }
   }
-  reporter.Say("%" PRIu64 " resources, %" PRIu64 " chunks, %zu faults\n", FoundCount(walk),
-               walk.chunks, lines.size());
+  reporter.Say("%llu resources, %llu chunks, %zu faults\n",
+               static_cast<unsigned long long>(FoundCount(walk)),
+               static_cast<unsigned long long>(walk.chunks), lines.size());
   if (archive.ReadFailed())
     reporter.Stopped("Unable to read sds file \"%s\"!\n", settings.inputPath);
 }
