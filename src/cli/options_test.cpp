@@ -32,7 +32,8 @@ const char kUsage[] =
     "d - Difference of two sds files: d [options] <a.sds> <b.sds>\n"
     "\nOptions:\n\nGeneral:\n-r - Enable raw processing for all resource types\n\nFilter:\n"
     "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n\nListing:\n"
-    "-q - Set quiet mode\n-j - Print one JSON object per line\n\nExtraction:\n-s - Disable type based stream splitting\n\n"
+    "-q - Set quiet mode\n-j - Print one JSON object per line\n\nExtraction:\n-s - Disable type "
+    "based stream splitting\n\n"
     "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
     "chunk compression\n"
     "-z <level> - Compress chunks with libdeflate at level 1 to 12 (faster, not byte-identical)\n"
@@ -322,6 +323,12 @@ TEST(OptionsTest, RunOperationOutputAndOutcome) {
       {{"morvane", "", "a.sds"}, banner + std::string("Unknown operation \0", 19), kStopped},
       // Only the first letter selects the operation; a parse failure runs nothing.
       {{"morvane", "l", "-x", "missing.sds"}, banner + "Unknown option x!", kStopped},
+      // What the option reading told keeps its zero bytes behind the banner.
+      {{"morvane", "l", "-", "missing.sds"},
+       banner + std::string("Unknown option \0!", 17),
+       kStopped},
+      // JSON lines go without the banner.
+      {{"morvane", "d", "-j", "missing.sds", "b.sds"}, unopened, kStopped},
       {{"morvane", "list", "-x", "missing.sds"}, banner + "Unknown option x!", kStopped},
       {{"morvane", "l", "-q", "missing.sds"}, banner + unopened, kStopped},
       // t opens its one input as l does, refuses what follows it and takes

@@ -1,12 +1,29 @@
 #include "cli/run.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "cli/operations.h"
 #include "cli/options.h"
 #include "settings/settings.h"
 
 namespace morvane {
+
+namespace {
+
+// Prints the messages of the option reading again, zero bytes included
+// (the option "-" is told as "Unknown option \0!").
+void Replay(const std::string& text, Reporter& reporter) {
+  for (size_t at = 0; at < text.size();) {
+    size_t end = std::min(text.find('\0', at), text.size());
+    reporter.Say("%s", text.substr(at, end - at).c_str());
+    if (end < text.size()) reporter.Say("%c", '\0');
+    at = end + 1;
+  }
+}
+
+}  // namespace
 
 Outcome RunOperation(int argc, char** argv, FileSystem& files, Reporter& reporter) {
   if (AnswerQuestion(argc, argv, reporter)) return reporter.outcome();
@@ -27,7 +44,7 @@ Outcome RunOperation(int argc, char** argv, FileSystem& files, Reporter& reporte
   RecordingReporter parsing;
   bool parsed = ParseOptions(operation->letter, argv + 2, &settings, parsing);
   if (!settings.jsonLines) PrintBanner(reporter);
-  reporter.Say("%s", parsing.text().c_str());
+  Replay(parsing.text(), reporter);
   reporter.Note(parsing.outcome());
   if (parsed) operation->run(settings, files, reporter);
   return reporter.outcome();
