@@ -615,6 +615,36 @@ TEST(DamageTest, TestNumbersEntriesFromTheEndBehindASecondDamage) {
   EXPECT_EQ(run.exitCode, 1);
 }
 
+// The header's count and the data stream disagree.
+TEST(DamageTest, TestTellsACountTheStreamDoesNotHold) {
+  const Sample& sample = Stored();
+  size_t end = 0;
+  ForEachEntry(sample, [&end](size_t position, const FixtureEntry& entry) {
+    end = position + 30 + entry.payload.size();
+  });
+  const size_t last = end - 30 - sample.fixture.entries.back().payload.size();
+  const struct {
+    int64_t count;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {7,
+       {"Fault: the data stream at " + Hex8(last) + ": bytes behind the last of 7 resources",
+        "Fault: the descriptor holds more entries than the 7 resources",
+        LastLine(7, ChunkCount(sample), 2)}},
+      {9,
+       {"Fault: #8 (no name) at " + Hex8(end) + ": data stream ends after 8 of 9 resources",
+        "Fault: the descriptor has entries for 8 of 9 resources",
+        LastLine(8, ChunkCount(sample), 2)}},
+  };
+  for (const auto& c : cases) {
+    SdsFixture fixture = sample.fixture;
+    fixture.resourceCount = c.count;
+    TestRun run = RunTest(fixture.Build());
+    EXPECT_EQ(run.lines, c.lines) << c.count;
+    EXPECT_EQ(run.exitCode, 1);
+  }
+}
+
 TEST(DamageTest, TestNamesTheDescriptorFaults) {
   const Sample& sample = Stored();
   size_t count = sample.fixture.entries.size();

@@ -57,10 +57,10 @@ class Walker {
     // Whatever follows is still read, so that every chunk is checked.
     while (!scan_->ended()) {
       scan_->Skip(UINT64_MAX);
-      TakeChunkFaults(-1, kNoType);
+      TakeChunkFaults(kUnknownResource, kNoType);
       if (!scan_->Resume()) break;
     }
-    TakeChunkFaults(-1, kNoType);
+    TakeChunkFaults(kUnknownResource, kNoType);
     result_.chunks = scan_->chunkCount();
     return std::move(result_);
   }
@@ -74,8 +74,7 @@ class Walker {
         {result_.segments.size() - 1, ordinal, registryIndex, offset, std::move(what)});
   }
 
-  // Chunk faults met while the bytes of `ordinal` were read (-1: no entry
-  // the walk knows).
+  // Chunk faults met while the bytes of `ordinal` were read.
   void TakeChunkFaults(int64_t ordinal, uint32_t registryIndex) {
     for (StreamScan::ChunkFault& fault : scan_->TakeFaults()) {
       Fault(ordinal, registryIndex, fault.position,
@@ -110,9 +109,8 @@ class Walker {
       return false;
     }
     if (inFirst && segment().size() == settings_.resourceCount) {
-      Fault(-1, kNoType, offset,
-            "data stream goes on behind the last of " + std::to_string(settings_.resourceCount) +
-                " resources");
+      Fault(kOfTheStream, kNoType, offset,
+            "bytes behind the last of " + std::to_string(settings_.resourceCount) + " resources");
       return false;
     }
     EntryHeader header;
@@ -170,7 +168,7 @@ class Walker {
       }
       uint32_t got = scan_->Read(window + count, sizeof(window) - count);
       count += got;
-      TakeChunkFaults(-1, kNoType);
+      TakeChunkFaults(kUnknownResource, kNoType);
       if (scan_->interrupted()) continue;
       if (count < sizeof(window)) break;  // the stream has ended
       if (PlausibleHeader(window, settings_)) {

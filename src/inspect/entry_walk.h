@@ -26,7 +26,10 @@ struct FoundEntry {
 };
 
 // Which resource a fault belongs to: the `ordinal`-th entry of segment
-// `segment`, or none the walk could tell (ordinal < 0).
+// `segment`, none the walk could tell (kUnknownResource), or the data
+// stream as a whole (kOfTheStream).
+constexpr int64_t kUnknownResource = -1;
+constexpr int64_t kOfTheStream = -2;
 struct WalkFault {
   size_t segment = 0;
   int64_t ordinal = -1;

@@ -96,6 +96,7 @@ class FaultReport {
  private:
   // "#12 Texture "walls/a.dds"", as far as the walk can tell.
   std::string Who(size_t segment, int64_t ordinal, uint32_t registryIndex) const {
+    if (ordinal == kOfTheStream) return "the data stream";
     if (ordinal < 0) return "an unknown resource";
     if (bases_[segment] < 0) {
       return registryIndex == kNoType ? "#?" : "#? " + std::string(TypeName(registryIndex));
