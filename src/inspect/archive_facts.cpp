@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "archive/archive_reader.h"
-#include "archive/fault_listener.h"
 #include "format/resource_types.h"
 
 namespace morvane {
@@ -26,18 +24,21 @@ std::vector<std::string> ExtraEntries(DescriptorReader& descriptor) {
 
 }  // namespace
 
-Status ReadArchiveFacts(FileSystem& files, const char* path, bool interpretKinds,
-                        ArchiveFacts* facts) {
-  IgnoredFaults ignored;
-  ArchiveReader archive(&ignored);
-  if (!archive.Open(files, path).ok()) {
-    return Status::NotFound(std::string("Unable open sds \"") + path +
+Status ArchiveFactsReader::Open(FileSystem& files, const char* path) {
+  path_ = path;
+  if (!archive_.Open(files, path).ok()) {
+    return Status::NotFound("Unable open sds \"" + path_ +
                             "\"!\nCheck that file exists and that it is a valid sds!\n");
   }
+  return Status::Ok();
+}
+
+Status ArchiveFactsReader::Walk(bool interpretKinds, ArchiveFacts* facts) {
   // Every chunk will be read: inflating ahead on every processor pays.
-  (void)archive.StartReadAhead();
-  for (uint32_t typeId = 0; typeId < archive.typeCount(); ++typeId) {
-    facts->types.push_back(ResourceTypeRegistry[archive.typeMap()[typeId]].name);
+  // Without the threads the walk reads on its own, as fast as it can.
+  (void)archive_.StartReadAhead();
+  for (uint32_t typeId = 0; typeId < archive_.typeCount(); ++typeId) {
+    facts->types.push_back(ResourceTypeRegistry[archive_.typeMap()[typeId]].name);
   }
   FactsOptions options;
   options.interpretKinds = interpretKinds;
@@ -47,21 +48,21 @@ Status ReadArchiveFacts(FileSystem& files, const char* path, bool interpretKinds
   EntryStep step = EntryStep::kEnd;
   bool complete = true;
   while (complete &&
-         (step = archive.NextEntry(&registryIndex, &payloadSize)) == EntryStep::kFound) {
+         (step = archive_.NextEntry(&registryIndex, &payloadSize)) == EntryStep::kFound) {
     facts->resources.push_back(
-        ReadResourceFacts(&archive, index++, registryIndex, payloadSize, options));
+        ReadResourceFacts(&archive_, index++, registryIndex, payloadSize, options));
     complete = facts->resources.back().complete;
-    if (archive.descriptor().outOfMemory()) return Status::OutOfMemory("Out of memory!\n");
+    if (archive_.descriptor().outOfMemory()) return Status::OutOfMemory("Out of memory!\n");
   }
   if (!complete) step = EntryStep::kDamaged;
   std::string damage;
-  for (const Status& fault : archive.WalkFaults(step)) damage += fault.message();
-  if (archive.ReadFailed()) damage += std::string("Unable to read sds file \"") + path + "\"!\n";
+  for (const Status& fault : archive_.WalkFaults(step)) damage += fault.message();
+  if (archive_.ReadFailed()) damage += "Unable to read sds file \"" + path_ + "\"!\n";
   if (!damage.empty()) {
-    return Status::Corruption(damage + "The sds file \"" + path +
+    return Status::Corruption(damage + "The sds file \"" + path_ +
                               "\" is damaged: test it with t!\n");
   }
-  facts->extraEntries = ExtraEntries(archive.descriptorEntries());
+  facts->extraEntries = ExtraEntries(archive_.descriptorEntries());
   return Status::Ok();
 }
 

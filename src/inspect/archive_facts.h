@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_reader.h"
+#include "archive/fault_listener.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 #include "resources/resource_facts.h"
@@ -19,12 +21,28 @@ struct ArchiveFacts {
   std::vector<std::string> extraEntries;  // descriptor entries of no resource, as their text
 };
 
-// NotFound when the archive does not open (no file, not an archive),
-// Corruption when it is damaged: a walk that ends early, a payload the
-// data stream cuts short, a descriptor that ends early or cannot be read.
-// The message is the line that tells it; the facts are then incomplete.
-[[nodiscard]] Status ReadArchiveFacts(FileSystem& files, const char* path, bool interpretKinds,
-                                      ArchiveFacts* facts);
+// Opens an archive on one thread and walks it on another if need be: the
+// walk reads the file only through positioned reads, which several threads
+// may make at once, so that two archives can be walked side by side.
+class ArchiveFactsReader {
+ public:
+  ArchiveFactsReader() : archive_(&ignored_) {}
+
+  // NotFound, with the line `l` prints, when the archive does not open (no
+  // file, not an archive).
+  [[nodiscard]] Status Open(FileSystem& files, const char* path);
+
+  // After Open: Corruption, with the lines that tell it, when the archive
+  // is damaged: a walk that ends early, a payload the data stream cuts
+  // short, a descriptor that ends early or cannot be read; the facts are
+  // then incomplete. Prints nothing.
+  [[nodiscard]] Status Walk(bool interpretKinds, ArchiveFacts* facts);
+
+ private:
+  IgnoredFaults ignored_;  // damage is judged by how the walk ends
+  ArchiveReader archive_;
+  std::string path_;
+};
 
 }  // namespace morvane
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "format/resource_types.h"
@@ -224,6 +226,27 @@ void CompareTypes(const ArchiveFacts& a, const ArchiveFacts& b, DifferenceReport
   if (sortedA == sortedB && a.types != b.types) report->TypeOrder(a.types, b.types);
 }
 
+// Opens both archives, then walks them side by side: each walk inflates on
+// every processor, but takes its CRC-32s and heads on its own thread.
+Status ReadBoth(const Settings& settings, FileSystem& files, ArchiveFacts* a, ArchiveFacts* b) {
+  ArchiveFactsReader readerA, readerB;
+  Status opened = readerA.Open(files, settings.inputPath);
+  if (opened.ok()) opened = readerB.Open(files, settings.secondInputPath);
+  if (!opened.ok()) return opened;
+  const bool interpret = !settings.rawProcessing;
+  Status walkedB;
+  std::thread other;
+  try {
+    other = std::thread([&] { walkedB = readerB.Walk(interpret, b); });
+  } catch (const std::system_error&) {
+    // No thread to spare: one after the other.
+    walkedB = readerB.Walk(interpret, b);
+  }
+  Status walkedA = readerA.Walk(interpret, a);
+  if (other.joinable()) other.join();
+  return walkedA.ok() ? walkedB : walkedA;
+}
+
 }  // namespace
 
 void DiffArchives(const Settings& settings, FileSystem& files, Reporter& reporter) {
@@ -232,13 +255,10 @@ void DiffArchives(const Settings& settings, FileSystem& files, Reporter& reporte
     return;
   }
   ArchiveFacts a, b;
-  for (const auto& side :
-       {std::make_pair(settings.inputPath, &a), std::make_pair(settings.secondInputPath, &b)}) {
-    Status read = ReadArchiveFacts(files, side.first, !settings.rawProcessing, side.second);
-    if (!read.ok()) {
-      reporter.Stopped("%s", read.message().c_str());
-      return;
-    }
+  Status read = ReadBoth(settings, files, &a, &b);
+  if (!read.ok()) {
+    reporter.Stopped("%s", read.message().c_str());
+    return;
   }
   DifferenceReport report(settings.jsonLines, reporter);
   CompareTypes(a, b, &report);
