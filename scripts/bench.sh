@@ -187,6 +187,9 @@ for run in $(seq 1 "$runs"); do
   measure u-a "$run" "$morvane" u -a XML /bench/added.xml "$out/u-same.bin" -o "$out/u-a.sds" \
     "$archive"
   measure u-d "$run" "$morvane" u -d "#$u_index" -o "$out/u-d.sds" "$archive"
+  measure t "$run" "$morvane" t -q "$archive"
+  # Two archives that differ in one resource of the same size.
+  measure d "$run" "$morvane" d "$archive" "$out/u-w-same.sds"
   [ -d "$out/cu" ] || prepare_c_u
   rm -f "$out/c-u.sds"
   measure c-u "$run" "$morvane" c -u "$archive" -o "$out/c-u.sds" "$out/cu/Stream.xml"
@@ -227,6 +230,8 @@ row u-w-larger "u -w 100 KiB larger" "$(limit "$descriptor_size")"
 row u-a "u -a" "$(limit "$descriptor_size")"
 row u-d "u -d" "$(limit "$descriptor_size")"
 row c-u "c -u one file changed" "$(limit "$map_size")"
+row t "t -q" "$(limit "$descriptor_size")"
+row d "d (one resource changed)" "$(limit $((2 * descriptor_size)))"
 row ref-deflate-one "ref deflate 1 thread" "-"
 row ref-deflate-cores "ref deflate all cores" "-"
 row ref-libdeflate9-one "ref libdeflate 9 1 thread" "-"
@@ -260,6 +265,8 @@ printf '  %-44s %s\n' "e / ref inflate" "$(ratio e ref-inflate 0.5)"
 printf '  %-44s %s\n' "e 1 core / ref libdeflate inflate" \
   "$(ratio e-one-core ref-libdeflate-inflate 1.15)"
 printf '  %-44s %s\n' "l -l / ref walk" "$(ratio l-quiet ref-walk 0.7)"
+printf '  %-44s %s\n' "t / ref inflate" "$(ratio t ref-inflate 0.5)"
+printf '  %-44s %s\n' "d / t, two archives against one" "$(ratio d t 2.0)"
 printf '  %-44s %s\n' "l -l / ref libdeflate walk" "$(ratio l-quiet ref-libdeflate-walk 1.2)"
 for name in u-w-same u-w-larger u-a u-d; do
   printf '  %-44s %s\n' "$name / c 1 core" "$(ratio "$name" c-one-core 0.1)"

@@ -28,7 +28,7 @@ layers=(
   "descriptor"
   "archive"
   "resources"
-  "list transfer"
+  "list transfer inspect"
   "cli"
 )
 

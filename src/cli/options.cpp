@@ -158,12 +158,12 @@ const OptionRow kOptions[] = {
     {'r', 0, nullptr, "General", "-r - Enable raw processing for all resource types\n", ReadRaw},
     {'f', 1, nullptr, "Filter",
      "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n", ReadFilter},
-    {'p', 1, "le", "Filter",
+    {'p', 1, "led", "Filter",
      "-p <pattern> - Only resources whose name matches the pattern (*, **, ?)\n", ReadPattern},
     {'q', 0, nullptr, "Listing", "-q - Set quiet mode\n", ReadQuiet},
     {'l', 0, nullptr, "Listing", nullptr, ReadQuiet},
-    {'j', 0, "l", "Listing", "-j - List one JSON object per resource per line (JSON Lines)\n",
-     ReadJsonLines},
+    {'j', 0, "ld", "Listing",
+     "-j - One JSON object per line: per resource (l), per difference (d)\n", ReadJsonLines},
     {'s', 0, nullptr, "Extraction", "-s - Disable type based stream splitting\n", ReadNoSplit},
     {'k', 0, "e", "Extraction",
      "-k - Keep names: script files and named resources as paths in the output folder\n",
@@ -259,6 +259,12 @@ bool ReadArguments(char operation, char** arguments, Settings* settings, Reporte
     const char* text = *argument;
     if (text[0] != '-') {
       settings->inputPath = text;
+      // The second input of a comparison is the next argument, whatever
+      // it looks like, as an option's value is.
+      const Operation* row = FindOperation(operation);
+      if (row != nullptr && row->inputs == 2 && argument[1] != nullptr) {
+        settings->secondInputPath = *++argument;
+      }
       return AcceptsWhatFollows(operation, argument + 1, reporter);
     }
     const OptionRow* row = FindOption(text[1], operation);

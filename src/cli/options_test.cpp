@@ -28,11 +28,13 @@ const char kUsage[] =
     "Operations:\nl - List content of given sds file\ne - Extract content of given sds file\n"
     "c - Create sds file\n"
     "u - Update sds file: replace, add and remove resources\n"
+    "t - Test sds file: read and check every part of it\n"
+    "d - Difference of two sds files: d [options] <a.sds> <b.sds>\n"
     "\nOptions:\n\nGeneral:\n-r - Enable raw processing for all resource types\n\nFilter:\n"
     "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n"
     "-p <pattern> - Only resources whose name matches the pattern (*, **, ?)\n\nListing:\n"
     "-q - Set quiet mode\n"
-    "-j - List one JSON object per resource per line (JSON Lines)\n\nExtraction:\n-s - Disable "
+    "-j - One JSON object per line: per resource (l), per difference (d)\n\nExtraction:\n-s - Disable "
     "type based stream splitting\n"
     "-k - Keep names: script files and named resources as paths in the output folder\n\n"
     "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
@@ -407,8 +409,21 @@ TEST(OptionsTest, RunOperationOutputAndOutcome) {
       {{"morvane", "", "a.sds"}, banner + std::string("Unknown operation \0", 19), kStopped},
       // Only the first letter selects the operation; a parse failure runs nothing.
       {{"morvane", "l", "-x", "missing.sds"}, banner + "Unknown option x!", kStopped},
+      // What the option reading told keeps its zero bytes behind the banner.
+      {{"morvane", "l", "-", "missing.sds"},
+       banner + std::string("Unknown option \0!", 17),
+       kStopped},
+      // JSON lines keep standard output for their data: the messages go apart.
+      {{"morvane", "d", "-j", "missing.sds", "b.sds"}, "", kStopped},
       {{"morvane", "list", "-x", "missing.sds"}, banner + "Unknown option x!", kStopped},
       {{"morvane", "l", "-q", "missing.sds"}, banner + unopened, kStopped},
+      // t opens its one input as l does, refuses what follows it and takes
+      // none of the options of other operations.
+      {{"morvane", "t", "-q", "missing.sds"}, banner + unopened, kStopped},
+      {{"morvane", "test", "missing.sds", "more"},
+       banner + "Unexpected argument \"more\" after the input!\n",
+       kStopped},
+      {{"morvane", "t", "-u", "a.sds", "b.sds"}, banner + "Unknown option u!", kStopped},
       {{"morvane", "extract", "-fx", "Nothing"},
        banner + "Unknown resource type Nothing!\n",
        kStopped},

@@ -126,6 +126,7 @@ std::optional<size_t> DescriptorReader::NextEntryStart() {
 // takes the place of a name.
 void DescriptorReader::TakeName() {
   currentName_ = kNotAvailable;
+  currentTypeName_ = nullptr;
   entryStart_ = entryEnd_ = 0;
   try {
     ReachNextEntry();
@@ -147,6 +148,10 @@ void DescriptorReader::TakeName() {
                name_.find('\0') == std::string::npos) {
       // A name that holds a zero byte cannot be used whole: it is none.
       currentName_ = name_.c_str();
+    }
+    pugi::xml_node type = entries_->child().child("TypeName");
+    if (type && entries_->ElementText(type, XmlSpace::kExact, &typeName_)) {
+      currentTypeName_ = typeName_.c_str();
     }
     moveOn_ = true;
   } catch (const std::bad_alloc&) {
@@ -201,6 +206,8 @@ void DescriptorReader::Clear() {
   outOfMemory_ = false;
   name_.clear();
   currentName_ = nullptr;
+  typeName_.clear();
+  currentTypeName_ = nullptr;
   entryStart_ = entryEnd_ = 0;
 }
 

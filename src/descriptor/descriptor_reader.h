@@ -47,6 +47,11 @@ class DescriptorReader {
   // until the next name is taken.
   const char* currentName();
 
+  // The TypeName of the entry whose name was taken last, exactly as it
+  // stands between its tags; nullptr when no entry stood there or it has
+  // none. Valid as long as currentName().
+  const char* currentTypeName() const { return currentTypeName_; }
+
   // Where the entry of the name taken last starts and ends in the text;
   // both 0 when no entry stood there.
   size_t entryStart() const { return entryStart_; }
@@ -97,6 +102,8 @@ class DescriptorReader {
   bool outOfMemory_ = false;
   std::string name_;
   const char* currentName_ = nullptr;
+  std::string typeName_;
+  const char* currentTypeName_ = nullptr;
   size_t entryStart_ = 0;
   size_t entryEnd_ = 0;
 };

@@ -23,6 +23,8 @@ struct ResourceEdit {
 // means the option was not given.
 struct Settings {
   const char* inputPath = nullptr;
+  // `d`: the archive compared with the one at inputPath.
+  const char* secondInputPath = nullptr;
   const char* outputPath = nullptr;
   const char* streamMapName = "Stream.xml";
   bool writeStreamMap = true;
