@@ -203,6 +203,28 @@ TEST(DiffTest, JsonGivesOneObjectPerDifferenceAndNothingElse) {
   EXPECT_EQ(run.exitCode, 1);
 }
 
+// -p limits both sides: what no pattern selects is neither paired nor
+// told, the type table aside.
+TEST(DiffTest, PatternsLimitBothSides) {
+  std::vector<Res> b = Base();
+  b[0].payload = ToBytes("two");                                        // a.xml changed
+  b[1].payload = ToBytes("other rows");                                 // t.tbl changed
+  b.push_back(Res{"MemFile", "m", MemFilePayload("m", ToBytes("x"))});  // added, other type
+  std::vector<std::string> types = kTypes;
+  types.push_back("MemFile");
+  const Bytes a = Archive(kTypes, Base());
+  const Bytes other = Archive(types, b);
+  DiffRun xml = RunDiff(a, other, {"-p", "*.xml"});
+  EXPECT_EQ(xml.out, "Changed: #0 XML \"a.xml\": bytes (CRC-32 " + Crc(ToBytes("one")) + " -> " +
+                         Crc(ToBytes("two")) +
+                         ")\n0 added, 0 removed, 1 changed, 0 other differences\n");
+  EXPECT_EQ(xml.exitCode, 1);
+  // A stored name selects a sound, which did not change.
+  DiffRun wind = RunDiff(a, other, {"-p", "sfx/*"});
+  EXPECT_EQ(wind.out, "0 added, 0 removed, 0 changed, 0 other differences\n");
+  EXPECT_EQ(wind.exitCode, 0);
+}
+
 TEST(DiffTest, StatusesAndRefusals) {
   const std::string archive = Text(Archive(kTypes, Base()));
   morvane::MemoryFileSystem files;

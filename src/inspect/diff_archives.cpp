@@ -252,6 +252,20 @@ Status ReadBoth(const Settings& settings, FileSystem& files, ArchiveFacts* a, Ar
   return walkedA.ok() ? walkedB : walkedA;
 }
 
+// Keeps, under -p, the resources the patterns select; the type table and
+// the descriptor entries of no resource are then left out of the
+// comparison, since no name selects them.
+void KeepSelected(const NamePatterns& patterns, ArchiveFacts* facts) {
+  std::vector<ResourceFacts>& resources = facts->resources;
+  resources.erase(std::remove_if(resources.begin(), resources.end(),
+                                 [&patterns](const ResourceFacts& resource) {
+                                   return !SelectedByName(resource, patterns);
+                                 }),
+                  resources.end());
+  facts->types.clear();
+  facts->extraEntries.clear();
+}
+
 }  // namespace
 
 void DiffArchives(const Settings& settings, FileSystem& files, Reporter& reporter) {
@@ -264,6 +278,10 @@ void DiffArchives(const Settings& settings, FileSystem& files, Reporter& reporte
   if (!read.ok()) {
     reporter.Stopped("%s", read.message().c_str());
     return;
+  }
+  if (!settings.namePatterns.Empty()) {
+    KeepSelected(settings.namePatterns, &a);
+    KeepSelected(settings.namePatterns, &b);
   }
   DifferenceReport report(settings.jsonLines, reporter);
   CompareTypes(a, b, &report);
