@@ -6,9 +6,10 @@ set -euo pipefail
 
 # clang and its runtime give the fuzz targets (libFuzzer) and the sanitizers.
 # libtinyxml-dev only for the tests and fuzz targets: the classic XML library they
-# compare the tool's XML with; the program links pugixml alone.
+# compare the tool's XML with; the program links pugixml alone. libsquish-dev and
+# libpng-dev decode and encode textures and PNGs.
 packages=(g++ cmake ninja-build pkg-config zlib1g-dev libdeflate-dev libpugixml-dev libtinyxml-dev libgtest-dev clang
-          libclang-rt-14-dev "$@")
+          libclang-rt-14-dev libsquish-dev libpng-dev "$@")
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"

@@ -326,16 +326,19 @@ TEST_F(EverythingKeptTest, NamesTooLongForTheFileSystemComeBackWhole) {
                 saved(textures[5], d255 + "/x.dds") + saved(textures[6], d255 + "/x_1.dds") +
                 saved(std::string(253, 'w') + ".fsb", w251),
             0);
-  FileMap files = FilesIn(dir_ / "out");
-  files.erase("Stream.xml");
-  EXPECT_EQ(files, (FileMap{{a251, textures[0]},
+  // Each file is read by its name: a walk of the folder would take the
+  // classic Windows calls, which stop at 260 characters.
+  const FileMap expected = {{a251, textures[0]},
                             {a249 + "_1.dds", textures[1]},
                             {a249 + "_2.dds", textures[2]},
                             {n254, n254},
                             {std::string(253, 'n') + "_1", n254},
                             {d255 + "/x.dds", textures[5]},
                             {d255 + "/x_1.dds", textures[6]},
-                            {w251, "bank"}}));
+                            {w251, "bank"}};
+  for (const auto& [name, contents] : expected) {
+    EXPECT_EQ(ReadFile(dir_ / Native("out/" + name)), contents) << name;
+  }
   ExpectRun({"c", "-c", "0", "-o", "new.sds", "out/Stream.xml"}, "", 0);
   EXPECT_EQ(DumpOf("new.sds"), DumpOf("in.sds"));
   EXPECT_TRUE(SameBytes(ReadFile(dir_ / "new.sds"), Text(archive.Build())));

@@ -243,6 +243,8 @@ std::vector<ReadInput> ReadInputs() {
   return {
       {{"l", "a.sds"}, "a.sds", ""},
       {{"l", "-q", "a.sds"}, "a.sds", ""},
+      {{"t", "a.sds"}, "a.sds", ""},
+      {{"d", "a.sds", "a.sds"}, "a.sds", ""},
       {{"e", "-o", "old", "a.sds"}, "a.sds", Native("old/Stream.xml")},
       {{"e", "-s", "-o", "old.dump", "a.sds"}, "a.sds", "old.dump"},
       {{"c", "-o", "old.sds", "files/Stream.xml"}, "Stream.xml", "old.sds"},

@@ -19,7 +19,7 @@ Status Refused() { return Status::IoError("the archive refused bytes"); }
 }  // namespace
 
 Status ArchiveWriter::Create(FileSystem& files, const char* path, uint32_t typeCount,
-                             const uint32_t* types, float maxCompressionRatio) {
+                             const uint32_t* types, const ChunkCoding& coding) {
   Abandon();
   if (!output_.Open(files, path, "wb")) return Status::IoError("the archive cannot be created");
   File* file = output_.file();
@@ -38,7 +38,7 @@ Status ArchiveWriter::Create(FileSystem& files, const char* path, uint32_t typeC
   header_.blockTableOffset = static_cast<uint32_t>(file->Tell());
   unsigned threads = threads_ > 0 ? threads_ : AvailableProcessors();
   Result<std::unique_ptr<ChunkWriter>> chunks =
-      ChunkWriter::Start(file->writable(), maxCompressionRatio, deflateLevel_, threads, faults_);
+      ChunkWriter::Start(file->writable(), coding, threads, faults_);
   if (!chunks.ok()) return chunks.status();
   chunks_ = std::move(chunks).value();
   entriesCopied_ = 0;

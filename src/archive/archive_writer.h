@@ -13,13 +13,13 @@
 
 #include "archive/chunk_reuser.h"
 #include "archive/chunk_writer.h"
-#include "archive/deflater.h"
 #include "archive/earlier_archive.h"
 #include "archive/entry.h"
 #include "archive/fault_listener.h"
 #include "archive/header.h"
 #include "archive/stream_writer.h"
 #include "descriptor/descriptor_builder.h"
+#include "format/chunk_coding.h"
 #include "platform/file_system.h"
 #include "platform/replacement_file.h"
 #include "platform/status.h"
@@ -41,10 +41,6 @@ class ArchiveWriter {
   // 0 (the default) uses every processor the process may run on.
   void SetThreads(unsigned threads) { threads_ = threads; }
 
-  // How the chunks of archives created from now on are deflated: by zlib at
-  // level 9 (kZlibDeflate, the default) or by libdeflate at `level`.
-  void SetDeflateLevel(int level) { deflateLevel_ = level; }
-
   // Archives created from now on copy the stored chunks of `earlier`
   // wherever their data stream runs equal to its own (see ChunkReuser),
   // when it has the writer's block size; their data stream stays what it
@@ -60,9 +56,10 @@ class ArchiveWriter {
 
   // Starts a new archive for `path` of `files` holding the `typeCount` registry
   // indices of `types` (each once), abandoning any archive started before.
-  // Chunks stay deflated when deflated ÷ plain ≤ `maxCompressionRatio`.
+  // Its chunks are coded as `coding` says: deflated by its library and
+  // level, and kept deflated when deflated ÷ plain ≤ its largest kept ratio.
   [[nodiscard]] Status Create(FileSystem& files, const char* path, uint32_t typeCount,
-                              const uint32_t* types, float maxCompressionRatio);
+                              const uint32_t* types, const ChunkCoding& coding);
 
   // Whether the type table that Create wrote holds `registryIndex`.
   bool HasType(uint32_t registryIndex) const;
@@ -139,7 +136,6 @@ class ArchiveWriter {
 
   FaultListener* faults_;
   unsigned threads_ = 0;
-  int deflateLevel_ = kZlibDeflate;
   ReplacementFile output_;
   SdsHeader header_;
   std::vector<uint32_t> typeMap_;  // registry index → archive type id, or kNoType

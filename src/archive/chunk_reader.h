@@ -51,9 +51,10 @@ class ChunkReader final : public StreamReader {
   // reads many chunks at a time itself (see ReadWindow). Worth it when
   // nearly every chunk will be read (whole extractions): the chunks a skip
   // passes over are still read, and inflated when the threads reach them
-  // first. The bytes delivered and every failure told stay the same. Only
-  // before the first chunk is loaded; not ok when the threads cannot be
-  // started, and the reader then goes on reading as before.
+  // first. The bytes delivered and every failure told stay the same, also
+  // where the system refuses threads (the threads that started read, or
+  // the reader itself). Only before the first chunk is loaded; not ok when
+  // memory is lacking, and the reader then goes on reading as before.
   [[nodiscard]] Status StartReadAhead(unsigned threads);
 
   // Hands out the chunk the stream stands at the start of, as the archive

@@ -10,6 +10,7 @@
 #include "archive/earlier_archive.h"
 #include "archive/fault_listener.h"
 #include "platform/memory_file_system.h"
+#include "support/chunk_codings.h"
 #include "support/memory_file.h"
 #include "support/sds_builder.h"
 
@@ -17,6 +18,7 @@ namespace morvane {
 namespace {
 
 using morvane_test::Bytes;
+using morvane_test::Coding;
 using morvane_test::RandomBytes;
 using morvane_test::SdsFixture;
 
@@ -43,7 +45,7 @@ TEST(ChunkReuserTest, AFailureOfTheWriterIsWhatEveryLaterCallReturns) {
   morvane_test::MemoryWritableFile file(0, 4 + 5 + kBlock + 5 + 100);
   IgnoredFaults faults;
   Result<std::unique_ptr<ChunkWriter>> started =
-      ChunkWriter::Start(&file, 0.0f, kZlibDeflate, 1, &faults);
+      ChunkWriter::Start(&file, Coding(0.0f), 1, &faults);
   ASSERT_TRUE(started.ok());
   ChunkReuser reuser(earlier, started.value().get());
   // The first two chunks changed, so that they go to the writer.

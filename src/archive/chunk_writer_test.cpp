@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "archive/chunk_reader.h"
 #include "archive/chunk_sink.h"
 #include "platform/system_file_system.h"
+#include "platform/threads.h"
+#include "support/chunk_codings.h"
 #include "support/memory_file.h"
 #include "support/recording_faults.h"
 #include "support/run_tool.h"
@@ -25,6 +28,7 @@ namespace {
 
 using morvane_test::Bytes;
 using morvane_test::ByteWriter;
+using morvane_test::Coding;
 using morvane_test::Concat;
 using morvane_test::DeflatedChunk;
 using morvane_test::DeflatedChunkClaiming;
@@ -46,14 +50,16 @@ Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
 
 // Writes `data` as the whole data stream of an archive without types and
 // returns the block table as it stands in the file.
-Bytes WrittenBlockTable(const Bytes& data, float ratio, int level = kZlibDeflate) {
+Bytes WrittenBlockTable(const Bytes& data, float ratio,
+                        std::optional<int> libdeflateLevel = std::nullopt) {
   TempDir dir;
   std::string path = dir / "written.sds";
   {
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
-    archive.SetDeflateLevel(level);
-    EXPECT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 0, nullptr, ratio).ok());
+    EXPECT_TRUE(
+        archive.Create(SystemFileSystem(), path.c_str(), 0, nullptr, Coding(ratio, libdeflateLevel))
+            .ok());
     StreamWriter* stream = archive.stream();
     if (stream == nullptr) return Bytes();
     // Odd pieces, so that chunking does not follow the caller's writes.
@@ -114,14 +120,15 @@ TEST(ChunkWriterTest, ChunkLayoutOnDisk) {
 
 // The whole archive file written with `threads` deflating threads.
 Bytes WrittenArchive(const Bytes& data, float ratio, unsigned threads, const TempDir& dir,
-                     int level = kZlibDeflate) {
+                     std::optional<int> libdeflateLevel = std::nullopt) {
   std::string path = dir / ("threads" + std::to_string(threads) + ".sds");
   {
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
     archive.SetThreads(threads);
-    archive.SetDeflateLevel(level);
-    EXPECT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 0, nullptr, ratio).ok());
+    EXPECT_TRUE(
+        archive.Create(SystemFileSystem(), path.c_str(), 0, nullptr, Coding(ratio, libdeflateLevel))
+            .ok());
     StreamWriter* stream = archive.stream();
     if (stream == nullptr) return Bytes();
     // Uneven pieces, so that chunks fill across several writes.
@@ -162,6 +169,26 @@ TEST(ChunkWriterTest, ThreadCountChangesNoByte) {
       for (unsigned count : threads) {
         EXPECT_EQ(WrittenArchive(data, ratio, count, dir), single)
             << size << " bytes, ratio " << ratio << ", " << count << " threads";
+      }
+    }
+  }
+}
+
+// Where the system refuses threads, the threads that started deflate, or
+// the writer's own thread alone: the archive stays the same to the byte.
+TEST(ChunkWriterTest, RefusedThreadsChangeNoByte) {
+  const size_t sizes[] = {1, 16384, 5 * 16384, 97 * 16384 + 7};
+  for (size_t size : sizes) {
+    Bytes data = MixedData(size);
+    TempDir dir;
+    Bytes single = WrittenArchive(data, kDefaultRatio, 1, dir);
+    ASSERT_FALSE(single.empty());
+    for (unsigned starting : {0u, 1u, 2u}) {
+      ThreadRefusal refusal(starting);
+      EXPECT_EQ(WrittenArchive(data, kDefaultRatio, 16, dir), single)
+          << size << " bytes, " << starting << " threads starting";
+      if (starting == 0) {
+        EXPECT_GT(refusal.refused(), 0u);
       }
     }
   }
@@ -254,7 +281,7 @@ TEST(ChunkWriterTest, NoChunkTakesTheFilePast4GiB) {
     morvane_test::MemoryWritableFile file(start);
     RecordingFaults faults;
     Result<std::unique_ptr<ChunkWriter>> writer =
-        ChunkWriter::Start(&file, 0.0f, kZlibDeflate, threads, &faults);
+        ChunkWriter::Start(&file, Coding(0.0f), threads, &faults);
     ASSERT_TRUE(writer.ok());
     Status written = writer.value()->Write(noise.data(), static_cast<uint32_t>(noise.size()));
     Status finished = writer.value()->Finish();
@@ -298,7 +325,7 @@ TEST(ChunkWriterTest, TakesRawChunksUnchangedBetweenItsOwn) {
     morvane_test::MemoryWritableFile file(0);
     RecordingFaults faults;
     Result<std::unique_ptr<ChunkWriter>> started =
-        ChunkWriter::Start(&file, 0.0f, kZlibDeflate, threads, &faults);
+        ChunkWriter::Start(&file, Coding(0.0f), threads, &faults);
     ASSERT_TRUE(started.ok());
     ChunkWriter* writer = started.value().get();
     ASSERT_TRUE(writer->Write(head.data(), static_cast<uint32_t>(head.size())).ok());
@@ -326,7 +353,7 @@ TEST(ChunkWriterTest, EndChunkCutsAShortChunkAndNeverAnEmptyOne) {
     morvane_test::MemoryWritableFile file(0);
     RecordingFaults faults;
     Result<std::unique_ptr<ChunkWriter>> started =
-        ChunkWriter::Start(&file, 0.0f, kZlibDeflate, threads, &faults);
+        ChunkWriter::Start(&file, Coding(0.0f), threads, &faults);
     ASSERT_TRUE(started.ok());
     ChunkWriter* writer = started.value().get();
     ASSERT_TRUE(writer->EndChunk().ok());
@@ -368,7 +395,7 @@ TEST(ChunkWriterTest, FinishEndsTheStreamAsItsLengthWants) {
       morvane_test::MemoryWritableFile file(0);
       RecordingFaults faults;
       Result<std::unique_ptr<ChunkWriter>> started =
-          ChunkWriter::Start(&file, 0.0f, kZlibDeflate, threads, &faults);
+          ChunkWriter::Start(&file, Coding(0.0f), threads, &faults);
       ASSERT_TRUE(started.ok());
       ChunkWriter* writer = started.value().get();
       ASSERT_TRUE(writer->Write(a.data(), static_cast<uint32_t>(a.size())).ok());
@@ -408,7 +435,7 @@ TEST(ChunkWriterTest, RawChunksRoundTheRingChangeNoByte) {
     morvane_test::MemoryWritableFile file(0);
     RecordingFaults faults;
     Result<std::unique_ptr<ChunkWriter>> started =
-        ChunkWriter::Start(&file, kDefaultRatio, kZlibDeflate, threads, &faults);
+        ChunkWriter::Start(&file, Coding(kDefaultRatio), threads, &faults);
     ASSERT_TRUE(started.ok());
     ChunkWriter* writer = started.value().get();
     for (int i = 0; i < 40; ++i) {
@@ -447,7 +474,7 @@ TEST(ChunkWriterTest, RefusesWhatIsNoWholeChunkOfAtMostABlock) {
     morvane_test::MemoryWritableFile file(0);
     RecordingFaults faults;
     Result<std::unique_ptr<ChunkWriter>> started =
-        ChunkWriter::Start(&file, 0.0f, kZlibDeflate, 1, &faults);
+        ChunkWriter::Start(&file, Coding(0.0f), 1, &faults);
     ASSERT_TRUE(started.ok());
     ChunkWriter* writer = started.value().get();
     ASSERT_TRUE(writer->Write(taken.data(), static_cast<uint32_t>(taken.size())).ok());
@@ -485,7 +512,7 @@ TEST(ChunkWriterTest, RawChunksCopiedFromOneTableReadBackInAnother) {
     SCOPED_TRACE(threads);
     morvane_test::MemoryWritableFile table(0);
     Result<std::unique_ptr<ChunkWriter>> writer =
-        ChunkWriter::Start(&table, kDefaultRatio, kZlibDeflate, threads, &faults);
+        ChunkWriter::Start(&table, Coding(kDefaultRatio), threads, &faults);
     ASSERT_TRUE(writer.ok());
     ASSERT_TRUE(writer.value()->Write(x.data(), static_cast<uint32_t>(x.size())).ok());
     ASSERT_TRUE(writer.value()->AppendRawChunk(first).ok());

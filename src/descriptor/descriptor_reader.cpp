@@ -127,6 +127,7 @@ std::optional<size_t> DescriptorReader::NextEntryStart() {
 void DescriptorReader::TakeName() {
   currentName_ = kNotAvailable;
   nameInText_.reset();
+  currentTypeName_ = nullptr;
   entryStart_ = entryEnd_ = 0;
   try {
     ReachNextEntry();
@@ -149,6 +150,10 @@ void DescriptorReader::TakeName() {
                name_.find('\0') == std::string::npos) {
       // A name that holds a zero byte cannot be used whole: it is none.
       currentName_ = name_.c_str();
+    }
+    pugi::xml_node type = entries_->child().child("TypeName");
+    if (type && entries_->ElementText(type, XmlSpace::kExact, &typeName_)) {
+      currentTypeName_ = typeName_.c_str();
     }
     moveOn_ = true;
   } catch (const std::bad_alloc&) {
@@ -205,6 +210,8 @@ void DescriptorReader::Clear() {
   name_.clear();
   currentName_ = nullptr;
   nameInText_.reset();
+  typeName_.clear();
+  currentTypeName_ = nullptr;
   entryStart_ = entryEnd_ = 0;
 }
 

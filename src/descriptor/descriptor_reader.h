@@ -56,6 +56,11 @@ class DescriptorReader {
   };
   std::optional<TextSpan> currentNameInText() const { return nameInText_; }
 
+  // The TypeName of the entry whose name was taken last, exactly as it
+  // stands between its tags; nullptr when no entry stood there or it has
+  // none. Valid as long as currentName().
+  const char* currentTypeName() const { return currentTypeName_; }
+
   // Where the entry of the name taken last starts and ends in the text;
   // both 0 when no entry stood there.
   size_t entryStart() const { return entryStart_; }
@@ -107,6 +112,8 @@ class DescriptorReader {
   std::string name_;
   const char* currentName_ = nullptr;
   std::optional<TextSpan> nameInText_;
+  std::string typeName_;
+  const char* currentTypeName_ = nullptr;
   size_t entryStart_ = 0;
   size_t entryEnd_ = 0;
 };

@@ -9,7 +9,6 @@ namespace {
 constexpr size_t kMagicSize = 4;
 constexpr uint32_t kHeaderSize = 124;
 constexpr uint32_t kPixelFormatSize = 32;
-constexpr size_t kDx10Size = 20;
 
 // Offsets in the header, which begins behind the magic.
 constexpr size_t kHeaderSizeAt = 0;

@@ -11,8 +11,10 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "platform/buffered_writable_file.h"
+#include "platform/threads.h"
 
 namespace morvane {
 
@@ -55,8 +57,14 @@ class PosixRandomAccessFile : public RandomAccessFile {
 // the file grows, so that the fsync finds little left to do.
 class Writeback {
  public:
-  explicit Writeback(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+  explicit Writeback(int fd) : fd_(fd) {}
+  // Starts the thread; false when the system refuses it, and the fsync then
+  // writes the whole file.
+  bool Start() {
+    return StartThread([this] { Run(); }, &thread_);
+  }
   ~Writeback() {
+    if (!thread_.joinable()) return;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
@@ -120,7 +128,9 @@ class PosixUnbufferedFile : public UnbufferedFile {
   }
 
   void StartWriteback() override {
-    if (writeback_ == nullptr) writeback_.reset(new (std::nothrow) Writeback(fd_));
+    if (writeback_ != nullptr) return;
+    std::unique_ptr<Writeback> writeback(new (std::nothrow) Writeback(fd_));
+    if (writeback && writeback->Start()) writeback_ = std::move(writeback);
   }
 
  private:

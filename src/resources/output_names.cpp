@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "report/json_text.h"
 
 namespace morvane {
 
@@ -118,6 +119,17 @@ std::string HoldableName(const std::string& name) {
     start = end + 1;
   }
   return holdable;
+}
+
+std::string KeptPath(const std::string& storedName) {
+  bool leadingSeparator = !storedName.empty() && (storedName[0] == '/' || storedName[0] == '\\');
+  return leadingSeparator ? storedName.substr(1) : storedName;
+}
+
+bool TakenUnchanged(const std::string& path) {
+  if (!IsValidUtf8(path) || IsUnsafeFileName(path) || HoldableName(path) != path) return false;
+  const std::string last = Components(path).back();
+  return !last.empty() && last != ".";
 }
 
 std::string PathBackFromFolderOf(const std::string& name) {

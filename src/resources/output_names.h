@@ -33,6 +33,19 @@ bool CannotNameAFile(const std::string& name);
 // the name has them. Only Windows changes any name.
 std::string HoldableName(const std::string& name);
 
+// The path that `e -k` wants for a stored name: the name with one leading
+// separator ('/' or '\\') dropped, so that "/tables/t.tbl" lies inside the
+// output folder as "tables/t.tbl".
+std::string KeptPath(const std::string& storedName);
+
+// True when extraction takes `path` as it stands: it is UTF-8 (a file
+// name Windows can hold at all, and a path every reader of the stream map
+// reads alike), it cannot leave the output folder (IsUnsafeFileName), the
+// file system holds it unchanged (HoldableName) and it names a file (its
+// last component is neither empty nor "."). A component longer than the file system takes does not
+// count against it: OutputNames cuts it as it cuts any name.
+bool TakenUnchanged(const std::string& path);
+
 // The relative path from the folder that `name` (a safe name inside the
 // output folder) lies in back to the output folder: ".." and a separator
 // once per folder the name leads into; empty for a bare file name.

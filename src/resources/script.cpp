@@ -146,7 +146,8 @@ bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource
   for (uint32_t i = 0; i < directory.fileCount; ++i) {
     ScriptFileHead file;
     if (!DecodeHead(ScriptFileHeadFields, &payload, kWholeName, &file)) break;
-    OutputFile output = PrepareOutputFile(context, LastPathComponent(file.name));
+    OutputFile output =
+        PrepareOutputFile(context, WantedName(context, file.name, LastPathComponent(file.name)));
     Crc32 crc;
     WriteOutputFile(context, output, &payload, file.size, &crc);
     // The element follows the file, so that the hash words go with the

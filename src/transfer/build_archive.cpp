@@ -56,9 +56,8 @@ void ReportFailedResource(const ArchiveWriter& archive, Reporter& reporter) {
 // settings; false, told, when it cannot be created.
 bool CreateOutput(const Settings& settings, FileSystem& files, const std::vector<uint32_t>& types,
                   ArchiveWriter* archive, Reporter& reporter) {
-  archive->SetDeflateLevel(settings.deflateLevel);
   Status created = archive->Create(files, settings.outputPath, static_cast<uint32_t>(types.size()),
-                                   types.data(), settings.maxCompressionRatio);
+                                   types.data(), settings.coding);
   if (!created.ok()) reporter.Stopped("Unable to create sds file \"%s\"!\n", settings.outputPath);
   return created.ok();
 }

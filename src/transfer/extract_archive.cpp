@@ -16,7 +16,9 @@
 #include "resources/copy.h"
 #include "resources/extraction_context.h"
 #include "resources/fault_reports.h"
+#include "resources/name_selection.h"
 #include "resources/output_names.h"
+#include "resources/payload_reader.h"
 #include "resources/stream_map_writer.h"
 #include "settings/paths.h"
 #include "transfer/extract_resource.h"
@@ -65,6 +67,18 @@ std::vector<uint32_t> AcceptedTableTypes(const Settings& settings, const Archive
 void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* archive,
                  StreamMapWriter* map, File* dump, OutputNames* outputNames, Reporter& reporter,
                  bool freshFolder = false, const std::string& recordPrefix = std::string()) {
+  // An extractor writes as it reads, and a stored name lies inside the
+  // payload: -p finds the names it selects in a walk of their own first.
+  NameSelection selection;
+  if (!selection
+           .Find(files, settings.inputPath, settings.namePatterns, settings.activeFilter,
+                 !settings.rawProcessing)
+           .ok()) {
+    reporter.Stopped(
+        "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
+        settings.inputPath);
+    return;
+  }
   // Without a filter every chunk is read, so inflating the next chunks
   // while files are written costs nothing; a filter may pass over most of
   // them by seeking.
@@ -91,7 +105,10 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   EntryStep step;
   std::vector<uint32_t> firstUses;  // of the types, by the accepted resources
   while ((step = archive->NextEntry(&registryIndex, &payloadSize)) == EntryStep::kFound) {
-    ++walked;
+    if (!selection.Selects(static_cast<uint32_t>(walked++))) {
+      PayloadReader(archive->stream(), payloadSize).SkipRest();
+      continue;
+    }
     if (settings.activeFilter.TypeAccepted(registryIndex)) {
       AddOnce(registryIndex, &firstUses);
       // A resource is not written under a name that memory could not hold;
@@ -108,6 +125,8 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   }
   // Creation lists types in the order the records first use them; a table
   // in an order of its own, or with a type no resource uses, is kept apart.
+  // A selection by name keeps the table too, so that its entries keep
+  // their type ids, and with them their checksums.
   std::vector<uint32_t> table = AcceptedTableTypes(settings, *archive);
   std::vector<const char*> names;
   for (uint32_t index : table) names.push_back(ResourceTypeRegistry[index].name);

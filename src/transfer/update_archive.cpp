@@ -148,10 +148,9 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   std::unique_ptr<ChunkReader> source = std::move(opened).value();
   StoppingFaults failures(reporter);
   ArchiveWriter writer(&failures);
-  writer.SetDeflateLevel(settings.deflateLevel);
   if (!writer
            .Create(files, outputPath, static_cast<uint32_t>(types.size()), types.data(),
-                   settings.maxCompressionRatio)
+                   settings.coding)
            .ok()) {
     reporter.Stopped("Unable to create sds file \"%s\"!\n", outputPath);
     return;
