@@ -22,7 +22,7 @@
 
 namespace morvane {
 
-class ChunkPipeline : private RingJob {
+class ChunkPipeline final : private RingJob {
  public:
   // Encodes as `coding` says, on `threads` threads at most.
   ChunkPipeline(unsigned threads, uint32_t blockSize, const ChunkCoding& coding);

@@ -22,7 +22,7 @@
 
 namespace morvane {
 
-class ChunkPrefetcher : private RingJob {
+class ChunkPrefetcher final : private RingJob {
  public:
   // One chunk as the sequential reader would have met it.
   struct Chunk {
