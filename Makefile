@@ -47,7 +47,7 @@ fuzz: setup
 # for differences in how odd markup is read: that search belongs to `make
 # fuzz`, where what they find is looked at; the test suite replays their
 # corpora and regressions.
-FUZZ_SMOKE_TARGETS ?= list extract create_map create_dump xml_read view
+FUZZ_SMOKE_TARGETS ?= list extract create_map create_dump xml_read image_decode view
 
 fuzz-smoke:
 	FUZZ_TARGETS="$(FUZZ_SMOKE_TARGETS)" scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
@@ -71,12 +71,15 @@ package: setup
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 # Times c, e, l -l, e -s and c -s on a generated workload next to the zlib
-# reference in bench/ (BENCH_MEGABYTES, default 256; BENCH_RUNS, default 3).
-# Release build and data in build-bench/; not part of `make test`.
+# reference in bench/ (BENCH_MEGABYTES, default 256; BENCH_RUNS, default 3),
+# then the memory and time of a long name, many resources and many u names
+# (scripts/bench_sizes.sh). Release build and data in build-bench/; not part
+# of `make test`.
 .PHONY: bench
 bench:
 	@scripts/setup.sh time
 	scripts/bench.sh
+	scripts/bench_sizes.sh
 
 # Windows: morvane.exe cross-built with mingw-w64 for 64-bit (win64) and
 # 32-bit (win32) Windows, in build-win64/ and build-win32/. test-windows

@@ -3,6 +3,7 @@
 //
 //   make_workload [--megabytes N] [--seed S] <folder>
 //   make_workload --small N [--seed S] <folder>
+//   make_workload --long-name N [--seed S] <folder>
 //
 // The same arguments always give the same bytes: every byte comes from a
 // fixed-seed generator of our own. The files add up to at least N MiB
@@ -515,10 +516,22 @@ bool GenerateSmall(Workload& workload, uint64_t count) {
   return true;
 }
 
+// Three small resources, the middle one named by a name of `megabytes` MiB:
+// what a name costs should be about its own size, not a multiple of it.
+bool GenerateLongName(Workload& workload, uint64_t megabytes) {
+  std::string name = "/sds/long/" + std::string(megabytes * kMiB, 'n');
+  bool ok = workload.Generic("Table", "/sds/long/first", 64, RecordBytes) &&
+            workload.Generic("Table", name, 64, RecordBytes) &&
+            workload.Generic("Table", "/sds/long/last", 64, RecordBytes);
+  printf("  3 resources, one named by %llu MiB\n", static_cast<unsigned long long>(megabytes));
+  return ok;
+}
+
 int Usage() {
   fprintf(stderr,
           "usage: make_workload [--megabytes N] [--seed S] <folder>\n"
-          "       make_workload --small N [--seed S] <folder>\n");
+          "       make_workload --small N [--seed S] <folder>\n"
+          "       make_workload --long-name N [--seed S] <folder>\n");
   return 2;
 }
 
@@ -527,11 +540,12 @@ int Usage() {
 int main(int argc, char** argv) {
   uint64_t megabytes = 256;
   uint64_t small = 0;
+  uint64_t longName = 0;
   uint64_t seed = 0x5D5B3EC4ull;
   const char* folder = nullptr;
   for (int i = 1; i < argc; ++i) {
     if ((strcmp(argv[i], "--megabytes") == 0 || strcmp(argv[i], "--seed") == 0 ||
-         strcmp(argv[i], "--small") == 0) &&
+         strcmp(argv[i], "--small") == 0 || strcmp(argv[i], "--long-name") == 0) &&
         i + 1 < argc) {
       char* end = nullptr;
       uint64_t value = strtoull(argv[i + 1], &end, 0);
@@ -540,6 +554,8 @@ int main(int argc, char** argv) {
         megabytes = value;
       } else if (strcmp(argv[i], "--small") == 0) {
         small = value;
+      } else if (strcmp(argv[i], "--long-name") == 0) {
+        longName = value;
       } else {
         seed = value;
       }
@@ -563,6 +579,11 @@ int main(int argc, char** argv) {
     printf("workload in %s (%llu small resources, seed %llu):\n", folder,
            static_cast<unsigned long long>(small), static_cast<unsigned long long>(seed));
     return workload.Open() && GenerateSmall(workload, small) && workload.Close() ? 0 : 1;
+  }
+  if (longName > 0) {
+    printf("workload in %s (a name of %llu MiB):\n", folder,
+           static_cast<unsigned long long>(longName));
+    return workload.Open() && GenerateLongName(workload, longName) && workload.Close() ? 0 : 1;
   }
   uint64_t written = 0;
   uint64_t resources = 0;

@@ -16,7 +16,7 @@ add_custom_command(OUTPUT ${manual}
   COMMENT "Formatting the manual page as text"
   VERBATIM)
 
-# morvane.exe carries zlib, libdeflate, pugixml, the C++ runtime and the mingw-w64
+# morvane.exe carries zlib, libdeflate, pugixml, libsquish, libpng, the C++ runtime and the mingw-w64
 # runtime (winpthreads among it) linked in: their licences go with it, from
 # the copyright files of the Debian packages they were built from.
 set(licences ${MORVANE_PACKAGE_TEXT}/LICENCES.txt)
@@ -24,6 +24,8 @@ set(licence_sources
     /usr/share/doc/libz-mingw-w64-dev/copyright
     ${MORVANE_LIBDEFLATE_SOURCE}/debian/copyright
     ${MORVANE_PUGIXML_SOURCE}/../debian/copyright
+    ${MORVANE_SQUISH_SOURCE}/debian/copyright
+    ${MORVANE_LIBPNG_SOURCE}/debian/copyright
     /usr/share/doc/gcc-mingw-w64-base/copyright
     /usr/share/doc/mingw-w64-common/copyright)
 add_custom_command(OUTPUT ${licences}

@@ -172,6 +172,8 @@ for run in $(seq 1 "$runs"); do
   measure ref-libdeflate-inflate "$run" "$reference" inflate --libdeflate "$archive" \
     "$out/ref-libdeflate-inflated.bin"
   measure l-quiet "$run" "$morvane" l -l "$archive"
+  measure l "$run" "$morvane" l "$archive"
+  measure l-json "$run" "$morvane" l -j "$archive"
   measure ref-walk "$run" "$reference" walk "$archive"
   measure ref-libdeflate-walk "$run" "$reference" walk --libdeflate "$archive"
   rm -f "$out/archive.dump"
@@ -185,6 +187,9 @@ for run in $(seq 1 "$runs"); do
   measure u-a "$run" "$morvane" u -a XML /bench/added.xml "$out/u-same.bin" -o "$out/u-a.sds" \
     "$archive"
   measure u-d "$run" "$morvane" u -d "#$u_index" -o "$out/u-d.sds" "$archive"
+  measure t "$run" "$morvane" t -q "$archive"
+  # Two archives that differ in one resource of the same size.
+  measure d "$run" "$morvane" d "$archive" "$out/u-w-same.sds"
   [ -d "$out/cu" ] || prepare_c_u
   rm -f "$out/c-u.sds"
   measure c-u "$run" "$morvane" c -u "$archive" -o "$out/c-u.sds" "$out/cu/Stream.xml"
@@ -216,6 +221,8 @@ row c-z9-one-core "c -z 9 (taskset -c $cpu)" "$(limit "$map_size")"
 row e-one-core "e (taskset -c $cpu)" "$(limit "$extracted_map_size")"
 row e "e" "$(limit "$extracted_map_size")"
 row l-quiet "l -l" "$(limit "$descriptor_size")"
+row l "l" "$(limit "$descriptor_size")"
+row l-json "l -j" "$(limit "$descriptor_size")"
 row e-dump "e -s" "$(limit "$descriptor_size")"
 row c-dump "c -s" "$(limit "$descriptor_size")"
 row u-w-same "u -w same size" "$(limit "$descriptor_size")"
@@ -223,6 +230,8 @@ row u-w-larger "u -w 100 KiB larger" "$(limit "$descriptor_size")"
 row u-a "u -a" "$(limit "$descriptor_size")"
 row u-d "u -d" "$(limit "$descriptor_size")"
 row c-u "c -u one file changed" "$(limit "$map_size")"
+row t "t -q" "$(limit "$descriptor_size")"
+row d "d (one resource changed)" "$(limit $((2 * descriptor_size)))"
 row ref-deflate-one "ref deflate 1 thread" "-"
 row ref-deflate-cores "ref deflate all cores" "-"
 row ref-libdeflate9-one "ref libdeflate 9 1 thread" "-"
@@ -256,6 +265,8 @@ printf '  %-44s %s\n' "e / ref inflate" "$(ratio e ref-inflate 0.5)"
 printf '  %-44s %s\n' "e 1 core / ref libdeflate inflate" \
   "$(ratio e-one-core ref-libdeflate-inflate 1.15)"
 printf '  %-44s %s\n' "l -l / ref walk" "$(ratio l-quiet ref-walk 0.7)"
+printf '  %-44s %s\n' "t / ref inflate" "$(ratio t ref-inflate 0.5)"
+printf '  %-44s %s\n' "d / t, two archives against one" "$(ratio d t 2.0)"
 printf '  %-44s %s\n' "l -l / ref libdeflate walk" "$(ratio l-quiet ref-libdeflate-walk 1.2)"
 for name in u-w-same u-w-larger u-a u-d; do
   printf '  %-44s %s\n' "$name / c 1 core" "$(ratio "$name" c-one-core 0.1)"
@@ -314,6 +325,7 @@ for run in $(seq 1 "$runs"); do
   measure small-c "$run" "$morvane" c -o "$small_archive" "$small/Stream.xml"
   measure small-l "$run" "$morvane" l "$small_archive"
   measure small-l-quiet "$run" "$morvane" l -q "$small_archive"
+  measure small-l-json "$run" "$morvane" l -j "$small_archive"
   rm -rf "$out/small-extract"
   measure small-e "$run" "$morvane" e -o "$out/small-extract" "$small_archive"
 done
@@ -324,6 +336,7 @@ printf '%-22s %8s %8s  %-9s %s\n' "operation" "wall s" "cpu s" "limit MiB" "peak
 row small-c "c" "100"
 row small-l "l" "100"
 row small-l-quiet "l -q" "-"
+row small-l-json "l -j" "100"
 row small-e "e" "100"
 
 # The page of v on the same archive, in the browser the tests drive.

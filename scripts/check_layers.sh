@@ -23,13 +23,13 @@ cd "$(dirname "$0")/.."
 # not include each other.
 layers=(
   "platform"
-  "report format"
+  "report format image"
   "settings"
   "xml"
   "descriptor"
   "archive"
   "resources"
-  "list transfer"
+  "list transfer inspect"
   "view"
   "cli"
 )

@@ -3,8 +3,8 @@
 # needs, and nothing else: the mingw-w64 compilers with POSIX threads, zlib
 # built for both targets, Wine for 64-bit and (from Debian's i386
 # architecture) 32-bit programs, the tools that fetch and unpack Debian's
-# libdeflate, pugixml and cpp-httplib sources (the build compiles them), and zip for the
-# packages.
+# libdeflate, pugixml, libsquish, libpng1.6 and cpp-httplib sources (the
+# build compiles them), and zip for the packages.
 # Usage: scripts/setup-windows.sh   (as root; a second run does nothing)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 # clang and its runtime give the fuzz targets (libFuzzer) and the sanitizers.
 # libtinyxml-dev only for the tests and fuzz targets: the classic XML library they
-# compare the tool's XML with; the program links pugixml alone.
+# compare the tool's XML with; the program links pugixml alone. libsquish-dev and
+# libpng-dev decode and encode textures and PNGs.
 # dpkg-dev fetches and unpacks Debian's cpp-httplib source, which the build compiles in.
 # chromium and nodejs (with npm) run the browser tests of the page `v` serves.
 packages=(g++ cmake ninja-build pkg-config zlib1g-dev libdeflate-dev libpugixml-dev libtinyxml-dev libgtest-dev clang

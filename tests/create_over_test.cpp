@@ -286,6 +286,35 @@ TEST_F(CreateOverTest, OverTheOutputItself) {
   }
 }
 
+// With nothing changed, c -u and c -s -u write exactly the archive c
+// wrote: every chunk copied and the stream ended as c ends it, also when
+// the stream fills its last chunk exactly (one more empty chunk).
+TEST_F(CreateOverTest, NothingChangedGivesTheEarlierArchiveToTheByte) {
+  WriteFile(dir_ / "x/full.bin", MixedBytes(2 * kBlock - 30, 60));
+  WriteFile(dir_ / "x/Full.xml",
+            "<?xml version=\"1.0\"?>\n<StreamMap>\n<Resource><Type>Table</Type><Name>full</Name>"
+            "<Path>full.bin</Path></Resource>\n</StreamMap>\n");
+  for (const char* map : {"x/Stream.xml", "x/Full.xml"}) {
+    ASSERT_EQ(Run({"c", "-o", "c.sds", map}).exitCode, 0) << map;
+    ASSERT_EQ(Run({"e", "-s", "-o", "c.dump", "c.sds"}).exitCode, 0) << map;
+    const std::string made = ReadFile(dir_ / "c.sds");
+    const std::vector<std::string> runs[] = {
+        {"c", "-u", "c.sds", "-o", "o.sds", map},
+        {"c", "-s", "-u", "c.sds", "-o", "o.sds", "c.dump"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+      fs::remove(dir_ / "o.sds");
+      ToolResult result = Run(args);
+      EXPECT_EQ(result.out, kBanner) << ::testing::PrintToString(args);
+      EXPECT_EQ(result.exitCode, 0) << ::testing::PrintToString(args);
+      // Compared as a truth: the archive's bytes would fill the screen.
+      std::string over = ReadFile(dir_ / "o.sds");
+      EXPECT_EQ(over.size(), made.size()) << ::testing::PrintToString(args);
+      EXPECT_TRUE(over == made) << ::testing::PrintToString(args);
+    }
+  }
+}
+
 TEST_F(CreateOverTest, AnEarlierArchiveThatCannotServeStopsBeforeAnythingIsWritten) {
   std::string original = ReadFile(dir_ / "in.sds");
   WriteFile(dir_ / "cut.sds", original.substr(0, original.size() / 2));

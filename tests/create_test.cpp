@@ -237,6 +237,60 @@ TEST_F(CreateTest, ASourceThatDeliversLessThanItsSizeFailsItsResource) {
   EXPECT_EQ(result.exitCode, 2);
 }
 
+// As the files the system makes up as they are read (/proc/version)
+// report a size of 0 and deliver their bytes all the same: every way a
+// file becomes a resource reads it to its end. A file that holds more
+// than the size it reports (it grew) stops the run rather than being
+// stored cut. Staged in memory, so that it runs on every system.
+TEST_F(CreateTest, SourcesAreReadToTheirEndWhateverSizeTheyReport) {
+  const std::string version = "Linux version 6.1.0 (builder@host) #1 SMP PREEMPT_DYNAMIC\n";
+  const std::string table = "table bytes";
+  const struct {
+    std::vector<std::string> args;
+    uint64_t reported;  // by version.bin
+    std::string out;    // after the banner; empty: the run succeeds
+  } cases[] = {
+      {{"c", "-o", "new.sds", "Stream.xml"}, 0, ""},
+      {{"u", "-w", "t", "version.bin", "-o", "new.sds", "a.sds"}, 0, ""},
+      {{"u", "-a", "Table", "v", "version.bin", "-o", "new.sds", "a.sds"}, 0, ""},
+      {{"c", "-o", "new.sds", "Stream.xml"},
+       5,
+       "File \"version.bin\" grew while it was read!\nUnable to create resource from file "
+       "\"version.bin\"!\n" +
+           std::string(kFailed)},
+      {{"u", "-w", "t", "version.bin", "-o", "new.sds", "a.sds"},
+       5,
+       "File \"version.bin\" grew while it was read!\nUnable to write sds file \"new.sds\"!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args) + " reporting " + std::to_string(c.reported));
+    morvane::MemoryFileSystem memory;
+    memory.WriteFile("t.bin", table);
+    memory.WriteFile("version.bin", version);
+    memory.WriteFile("a.sds.xml",
+                     Map(Resource("<Type>Table</Type><Name>t</Name><Path>t.bin</Path>")));
+    ASSERT_EQ(RunInProcess({"c", "-o", "a.sds", "a.sds.xml"}, memory).exitCode, 0);
+    memory.WriteFile("Stream.xml", Map(Resource("<Type>Table</Type><Path>t.bin</Path>") +
+                                       Resource("<Type>Table</Type><Path>version.bin</Path>")));
+    morvane::FaultInjectingFileSystem files(memory);
+    files.MisreportSize("version.bin", c.reported);
+    InProcessResult result = RunInProcess(c.args, files);
+    EXPECT_TRUE(files.fired());
+    std::string bytes;
+    if (!c.out.empty()) {
+      EXPECT_EQ(result.out, kBanner + c.out);
+      EXPECT_EQ(result.exitCode, 2);
+      EXPECT_FALSE(memory.ReadFile("new.sds", &bytes));
+      continue;
+    }
+    EXPECT_EQ(result.out, kBanner);
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_EQ(RunInProcess({"e", "-s", "-o", "new.dump", "new.sds"}, memory).exitCode, 0);
+    ASSERT_TRUE(memory.ReadFile("new.dump", &bytes));
+    EXPECT_NE(bytes.find(version), std::string::npos);
+  }
+}
+
 TEST_F(CreateTest, ASourceTooLargeForAnEntryFailsItsResource) {
   // An entry's size (payload + 30) is a 32-bit number; this sparse file's
   // 4 GiB cannot be one, and is never read.

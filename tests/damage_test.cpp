@@ -1,9 +1,11 @@
 // Damaged archives: a small archive holding every kind of resource, cut at
 // every offset and with single bits flipped throughout its header, type
 // table, chunk headers and entry headers and at a sample of its data. On
-// each, `l`, `l -q`, `e` and `e -s` must end normally, write nothing outside
-// their outputs, and write no byte that the data stream did not deliver; a
-// cut archive must never pass for a whole one.
+// each, `l`, `l -q`, `e`, `e -s`, `l -j`, `e -k` and `t` must end normally,
+// write nothing outside their outputs, and write no byte that the data
+// stream did not deliver; a cut archive must never pass for a whole one.
+// `t` must also name each damaged chunk, entry header and descriptor entry
+// by its resource and data-stream offset.
 //
 // The thousands of cases run in process, through the same drivers the
 // binary calls; a sample of them also runs the real binary.
@@ -17,12 +19,15 @@
 
 #include "archive/archive_reader.h"
 #include "archive/byte_order.h"
+#include "inspect/test_archive.h"
 #include "list/list_archive.h"
+#include "platform/memory_file_system.h"
 #include "platform/system_file_system.h"
 #include "resources/stream_map_reader.h"
 #include "settings/settings.h"
 #include "support/inflate_check.h"
 #include "support/recording_faults.h"
+#include "support/run_in_process.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
 #include "support/system.h"
@@ -104,7 +109,10 @@ class DamageCheck {
       : folder_(folder),
         input_(folder + kSeparator + "in.sds"),
         out_(folder + kSeparator + "out"),
-        dump_(folder + kSeparator + "out.dump") {}
+        kept_(folder + kSeparator + "kept"),
+        dump_(folder + kSeparator + "out.dump") {
+    reporters_[kJsonRun].SeparateOutput();
+  }
 
   void Run(const Damaged& damaged, bool withBinary) {
     label_ = damaged.label;
@@ -125,11 +133,13 @@ class DamageCheck {
   void Clean() {
     std::error_code ignored;
     fs::remove_all(out_, ignored);
+    fs::remove_all(kept_, ignored);
     fs::remove(dump_, ignored);
   }
 
   // The operations as the binary runs them, each with its own reporter:
-  // `l`, `l -q`, `e -o out`, `e -s -o out.dump`.
+  // `l`, `l -q`, `e -o out`, `e -s -o out.dump`, `l -j` (its messages
+  // apart from its lines), `e -k -o kept`.
   void RunInProcess() {
     for (morvane::RecordingReporter& reporter : reporters_) reporter.Clear();
     morvane::Settings settings;
@@ -146,13 +156,29 @@ class DamageCheck {
     settings.splitStreams = false;
     ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
     morvane::ExtractArchive(settings, morvane::SystemFileSystem(), reporters_[3]);
+    settings.quietMode = false;
+    settings.jsonLines = true;
+    ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
+    morvane::ListArchive(settings, morvane::SystemFileSystem(), reporters_[kJsonRun]);
+    // Names kept as paths: a damaged name must lead nowhere else either.
+    settings.jsonLines = false;
+    settings.outputPath = kept_.c_str();
+    settings.splitStreams = true;
+    settings.keepNames = true;
+    ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
+    morvane::ExtractArchive(settings, morvane::SystemFileSystem(), reporters_[kKeptRun]);
+    morvane::Settings test;
+    test.inputPath = input_.c_str();
+    ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
+    morvane::TestArchive(test, morvane::SystemFileSystem(), reporters_[kTestRun]);
     DisarmDeadline();
   }
 
   void CheckTold() {
     for (size_t i = 0; i < kRuns.size(); ++i) {
       if (reporters_[i].outcome() == morvane::Outcome::kDone) {
-        Problem(kRuns[i][0] + " " + kRuns[i][1] + " told nothing:\n" + reporters_[i].text());
+        Problem(kRuns[i][0] + " " + kRuns[i][1] + " told nothing:\n" + reporters_[i].text() +
+                reporters_[i].messages());
       }
     }
   }
@@ -161,7 +187,9 @@ class DamageCheck {
   void CheckFolder(const Bytes& input) {
     for (const auto& entry : fs::directory_iterator(folder_)) {
       std::string name = entry.path().filename().string();
-      if (name != "in.sds" && name != "out" && name != "out.dump") Problem("wrote " + name);
+      if (name != "in.sds" && name != "out" && name != "out.dump" && name != "kept") {
+        Problem("wrote " + name);
+      }
     }
     if (ReadFile(input_) != std::string(input.begin(), input.end())) Problem("input changed");
   }
@@ -177,7 +205,9 @@ class DamageCheck {
     if (!delivered.opened) {
       // An archive that does not open gives no output at all.
       if (!error) Problem("a dump of an archive that did not open");
-      if (fs::exists(out_)) Problem("an output folder for an archive that did not open");
+      if (fs::exists(out_) || fs::exists(kept_)) {
+        Problem("an output folder for an archive that did not open");
+      }
       return;
     }
     if (error) {
@@ -186,6 +216,13 @@ class DamageCheck {
       Problem("dump of " + std::to_string(written) + " bytes, not " + std::to_string(dumpSize));
     }
 
+    CheckFiles(out_, delivered);
+    CheckFiles(kept_, delivered);
+  }
+
+  // Every file extracted into `folder` holds bytes of its own resource's
+  // payload as the stream delivered it.
+  void CheckFiles(const std::string& folder, const Delivered& delivered) {
     // A file is matched to its resource through the stream map. A stored
     // name the map cannot give back whole (its spaces condensed, bytes that
     // are no UTF-8) leaves its file unmatched; it must then hold bytes of
@@ -194,7 +231,7 @@ class DamageCheck {
     morvane::StreamMapReader map;
     morvane::XmlLoadError mapError;
     bool mapOutOfMemory = false;
-    if (map.Load(morvane::SystemFileSystem(), (out_ + "/Stream.xml").c_str(), &mapError,
+    if (map.Load(morvane::SystemFileSystem(), (folder + "/Stream.xml").c_str(), &mapError,
                  &mapOutOfMemory)) {
       morvane::ResourceDefinition record;
       for (size_t index = 0;; ++index) {
@@ -210,9 +247,9 @@ class DamageCheck {
         for (const std::string& name : RecordFiles(record)) owners.emplace_back(name, index);
       }
     }
-    for (const std::string& file : ListFiles(out_)) {
+    for (const std::string& file : ListFiles(folder)) {
       if (file == "Stream.xml") continue;
-      std::string content = ReadFile(out_ + "/" + file);
+      std::string content = ReadFile(folder + "/" + file);
       auto owner = std::find_if(owners.begin(), owners.end(),
                                 [&file](const auto& entry) { return entry.first == file; });
       bool delivered_bytes = false;
@@ -245,7 +282,12 @@ class DamageCheck {
         Problem(run + " ended with " + std::to_string(result.exitCode) + ", not " +
                 std::to_string(expected));
       }
-      if (result.out != kBanner + Relative(reporters_[i].text())) {
+      if (i == kJsonRun) {
+        if (result.out != reporters_[i].text() ||
+            result.err != kBanner + Relative(reporters_[i].messages())) {
+          Problem(run + " printed otherwise:\n" + result.out + result.err);
+        }
+      } else if (result.out != kBanner + Relative(reporters_[i].text())) {
         Problem(run + " printed otherwise:\n" + result.out);
       }
     }
@@ -263,21 +305,28 @@ class DamageCheck {
   }
 
   static const std::vector<std::vector<std::string>> kRuns;
+  static constexpr size_t kJsonRun = 4;
+  static constexpr size_t kKeptRun = 5;
+  static constexpr size_t kTestRun = 6;
 
   std::string folder_;
   std::string input_;
   std::string out_;
+  std::string kept_;
   std::string dump_;
   std::string label_;
   std::vector<std::string> problems_;
-  morvane::RecordingReporter reporters_[4];
+  morvane::RecordingReporter reporters_[7];
 };
 
 const std::vector<std::vector<std::string>> DamageCheck::kRuns = {
     {"l", "in.sds"},
     {"l", "-q", "in.sds"},
     {"e", "-o", "out", "in.sds"},
-    {"e", "-s", "-o", "out.dump", "in.sds"}};
+    {"e", "-s", "-o", "out.dump", "in.sds"},
+    {"l", "-j", "in.sds"},
+    {"e", "-k", "-o", "kept", "in.sds"},
+    {"t", "in.sds"}};
 
 void ExpectUndamaging(const std::vector<Damaged>& cases) {
   TempDir dir;
@@ -469,6 +518,234 @@ TEST(DamageTest, InflaterAgreesWithZlibOnEveryCutAndChunkHeaderBit) {
   for (size_t i = 0; i < comparison.differences.size() && i < 20; ++i) {
     ADD_FAILURE() << comparison.differences[i];
   }
+}
+
+// What `t` prints and ends with for the bytes of an archive.
+struct TestRun {
+  std::vector<std::string> lines;  // behind the banner
+  int exitCode = -1;
+};
+
+TestRun RunTest(const Bytes& archive, const std::vector<std::string>& options = {}) {
+  morvane::MemoryFileSystem files;
+  files.WriteFile("in.sds", Text(archive));
+  std::vector<std::string> args = {"t"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back("in.sds");
+  InProcessResult result = RunInProcess(args, files);
+  TestRun run;
+  run.exitCode = result.exitCode;
+  std::string out = result.out.substr(std::min(result.out.size(), std::string(kBanner).size()));
+  for (size_t at = 0; at < out.size();) {
+    size_t end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    run.lines.push_back(out.substr(at, end - at));
+    at = end + 1;
+  }
+  return run;
+}
+
+std::string Hex8(uint64_t offset) {
+  char text[24];
+  snprintf(text, sizeof(text), "0x%08llX", static_cast<unsigned long long>(offset));
+  return text;
+}
+
+// "#N Type "name"" of entry `k` of a sample; without its type where the
+// walk could not read its entry header (the compact descriptor names no
+// types).
+std::string Who(const Sample& sample, size_t k, bool typed) {
+  const FixtureEntry& entry = sample.fixture.entries[k];
+  std::string who = "#" + std::to_string(k) + " ";
+  if (typed) who += sample.fixture.types[entry.typeId].name + " ";
+  return who + "\"" + sample.fixture.names[k] + "\"";
+}
+
+size_t ChunkCount(const Sample& sample) { return sample.layout.chunkHeads.size() - 1; }
+
+std::string LastLine(size_t resources, size_t chunks, size_t faults) {
+  return std::to_string(resources) + " resources, " + std::to_string(chunks) + " chunks, " +
+         std::to_string(faults) + " faults";
+}
+
+TEST(DamageTest, TestPassesBothWholeSamples) {
+  for (const Sample* sample : {&Stored(), &Deflated()}) {
+    std::string last = LastLine(sample->fixture.entries.size(), ChunkCount(*sample), 0);
+    TestRun run = RunTest(sample->bytes);
+    EXPECT_EQ(run.exitCode, 0) << sample->name;
+    EXPECT_EQ(run.lines, std::vector<std::string>{last}) << sample->name;
+    EXPECT_EQ(RunTest(sample->bytes, {"-q"}).lines, std::vector<std::string>{last});
+  }
+}
+
+// Every bit of every entry header breaks its checksum: the fault names the
+// entry at its offset, and the walk finds every entry behind it.
+TEST(DamageTest, TestNamesEveryDamagedEntryHeader) {
+  const Sample& sample = Stored();
+  size_t count = sample.fixture.entries.size();
+  size_t k = 0;
+  ForEachEntry(sample, [&](size_t position, const FixtureEntry&) {
+    std::string fault = "Fault: " + Who(sample, k, false) + " at " + Hex8(position) +
+                        ": entry header checksum mismatch";
+    std::vector<std::string> expected = {fault, LastLine(count - 1, ChunkCount(sample), 1)};
+    for (size_t i = position; i < position + 30; ++i) {
+      for (int bit = 0; bit < 8; ++bit) {
+        Damaged damaged = Flip(sample, sample.layout.dataOffsets[i], bit);
+        TestRun run = RunTest(damaged.bytes);
+        ASSERT_EQ(run.lines, expected) << damaged.label;
+        ASSERT_EQ(run.exitCode, 1) << damaged.label;
+      }
+    }
+    ++k;
+  });
+}
+
+// A chunk whose zlib check fails (its last byte, of the Adler-32): named by
+// the resource its first byte belongs to and its data-stream offset, and
+// the walk goes on at the next entry header behind it.
+TEST(DamageTest, TestNamesEveryDamagedChunk) {
+  const Sample& sample = Deflated();
+  const uint32_t block = sample.fixture.blockSize;
+  std::vector<std::pair<size_t, size_t>> spans;  // each entry's [start, end)
+  ForEachEntry(sample, [&spans](size_t position, const FixtureEntry& entry) {
+    spans.emplace_back(position, position + 30 + entry.payload.size());
+  });
+  for (size_t chunk = 0; chunk < ChunkCount(sample); ++chunk) {
+    size_t start = chunk * block;
+    size_t end = std::min(spans.back().second, start + block);
+    size_t k = 0;
+    while (spans[k].second <= start) ++k;
+    // The entry header was read before the chunk, or the chunk holds it.
+    bool typed = spans[k].first + 30 <= start;
+    size_t found = 0;
+    for (const auto& span : spans) {
+      if (span.first + 30 <= start || span.first >= end) ++found;
+    }
+    size_t head = sample.layout.chunkHeads[chunk];
+    size_t last = head + 37 + LoadU32At(sample.bytes, head + 5 + 16) - 1;
+    Damaged damaged = Flip(sample, last, 0);
+    TestRun run = RunTest(damaged.bytes);
+    std::vector<std::string> expected = {"Fault: " + Who(sample, k, typed) + " at " + Hex8(start) +
+                                             ": chunk " + std::to_string(chunk) +
+                                             ": chunk data does not inflate",
+                                         LastLine(found, ChunkCount(sample), 1)};
+    EXPECT_EQ(run.lines, expected) << damaged.label;
+    EXPECT_EQ(run.exitCode, 1) << damaged.label;
+  }
+}
+
+// Behind two damaged entry headers the entries between them cannot be
+// numbered (how many the damage hid is unknown); those behind the second
+// are numbered from the end, which the header's count gives.
+TEST(DamageTest, TestNumbersEntriesFromTheEndBehindASecondDamage) {
+  const Sample& sample = Stored();
+  std::vector<size_t> offsets;
+  ForEachEntry(sample,
+               [&offsets](size_t position, const FixtureEntry&) { offsets.push_back(position); });
+  Bytes bytes = sample.bytes;
+  bytes[sample.layout.dataOffsets[offsets[1] + 26]] ^= 1;
+  bytes[sample.layout.dataOffsets[offsets[5] + 26]] ^= 1;
+  TestRun run = RunTest(bytes);
+  std::vector<std::string> expected = {
+      "Fault: #1 \"tex.dds\" at " + Hex8(offsets[1]) + ": entry header checksum mismatch",
+      "Fault: #? at " + Hex8(offsets[5]) + ": entry header checksum mismatch",
+      LastLine(6, ChunkCount(sample), 2)};
+  EXPECT_EQ(run.lines, expected);
+  EXPECT_EQ(run.exitCode, 1);
+}
+
+// The header's count and the data stream disagree.
+TEST(DamageTest, TestTellsACountTheStreamDoesNotHold) {
+  const Sample& sample = Stored();
+  size_t end = 0;
+  ForEachEntry(sample, [&end](size_t position, const FixtureEntry& entry) {
+    end = position + 30 + entry.payload.size();
+  });
+  const size_t last = end - 30 - sample.fixture.entries.back().payload.size();
+  const struct {
+    int64_t count;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {7,
+       {"Fault: the data stream at " + Hex8(last) + ": bytes behind the last of 7 resources",
+        "Fault: the descriptor holds more entries than the 7 resources",
+        LastLine(7, ChunkCount(sample), 2)}},
+      {9,
+       {"Fault: #8 (no name) at " + Hex8(end) + ": data stream ends after 8 of 9 resources",
+        "Fault: the descriptor has entries for 8 of 9 resources",
+        LastLine(8, ChunkCount(sample), 2)}},
+  };
+  for (const auto& c : cases) {
+    SdsFixture fixture = sample.fixture;
+    fixture.resourceCount = c.count;
+    TestRun run = RunTest(fixture.Build());
+    EXPECT_EQ(run.lines, c.lines) << c.count;
+    EXPECT_EQ(run.exitCode, 1);
+  }
+}
+
+TEST(DamageTest, TestNamesTheDescriptorFaults) {
+  const Sample& sample = Stored();
+  size_t count = sample.fixture.entries.size();
+  std::vector<size_t> offsets;
+  ForEachEntry(sample,
+               [&offsets](size_t position, const FixtureEntry&) { offsets.push_back(position); });
+  std::string last = LastLine(count, ChunkCount(sample), 1);
+  struct Case {
+    std::string descriptor;
+    std::string fault;
+  };
+  std::string entries;
+  for (size_t i = 0; i + 1 < count; ++i) {
+    entries += "<ResourceInfo><SourceDataDescription>" + sample.fixture.names[i] +
+               "</SourceDataDescription></ResourceInfo>";
+  }
+  const Case cases[] = {
+      {"<xml>" + entries + "</xml>",
+       "Fault: #7 XML (no name) at " + Hex8(offsets[7]) + ": no descriptor entry"},
+      {"<xml>" + entries +
+           "<ResourceInfo><TypeName>Table</TypeName><SourceDataDescription>x"
+           "</SourceDataDescription></ResourceInfo></xml>",
+       "Fault: #7 XML \"x\" at " + Hex8(offsets[7]) + ": descriptor entry gives type \"Table\""},
+      {CompactDescriptor(sample.fixture).substr(0, 200),
+       "Fault: #3 AudioSectors (no name) at " + Hex8(offsets[3]) + ": no descriptor entry"},
+      {CompactDescriptor(sample.fixture) + "<",
+       "Fault: the descriptor ends early or cannot be read"},
+      {"<xml>" + entries + "<ResourceInfo/><ResourceInfo/></xml>",
+       "Fault: the descriptor holds more entries than the 8 resources"},
+  };
+  for (const Case& test : cases) {
+    SdsFixture fixture = sample.fixture;
+    fixture.descriptor = test.descriptor;
+    TestRun run = RunTest(fixture.Build());
+    EXPECT_EQ(run.lines, (std::vector<std::string>{test.fault, last})) << test.descriptor;
+    EXPECT_EQ(run.exitCode, 1);
+  }
+}
+
+TEST(DamageTest, TestNamesAPayloadHeadThatDisagreesWithItsSize) {
+  SdsFixture fixture = Stored().fixture;
+  // The sound bank claims one byte more than the payload holds.
+  Bytes& payload = fixture.entries[2].payload;
+  size_t sizeField = 1 + payload[0];
+  payload[sizeField] += 1;
+  size_t offset = 0;
+  for (size_t i = 0; i < 2; ++i) offset += 30 + fixture.entries[i].payload.size();
+  TestRun run = RunTest(fixture.Build());
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines[0], "Fault: #2 Sound \"wind\" at " + Hex8(offset) +
+                              ": payload head does not match the payload size");
+  EXPECT_EQ(run.exitCode, 1);
+}
+
+TEST(DamageTest, TestOfNoArchiveStopsTheRun) {
+  TestRun missing = RunTest({});
+  EXPECT_EQ(missing.exitCode, 2);
+  Bytes header = Stored().bytes;
+  header[20] ^= 1;  // the header's checksum no longer holds
+  TestRun damaged = RunTest(header);
+  EXPECT_EQ(damaged.lines[0], "Unable open sds \"in.sds\"!");
+  EXPECT_EQ(damaged.exitCode, 2);
 }
 
 }  // namespace

@@ -285,6 +285,65 @@ TEST_F(EverythingKeptTest, EveryResourceComesBackWhateverItsName) {
   EXPECT_TRUE(SameBytes(ReadFile(dir_ / "new.sds"), Text(archive.Build())));
 }
 
+// Parts longer than the file system takes, or pushed past it by a number:
+// each is saved cut to fit before its extension, numbered where the cut
+// form is taken, the map keeps the stored names, and creation gives every
+// resource back.
+TEST_F(EverythingKeptTest, NamesTooLongForTheFileSystemComeBackWhole) {
+  SdsFixture archive;
+  archive.writerEnding = true;
+  archive.Type("Texture").Type("Sound");
+  const Bytes head = Filler(10, 0x10);
+  const std::string a300 = std::string(300, 'a');
+  const std::string n254 = std::string(254, 'n');
+  const std::string d300 = std::string(300, 'd');
+  const std::string textures[] = {
+      "long/" + a300 + ".dds",
+      "long/" + a300 + "b.dds",  // alike up to the cut
+      "long/" + a300 + "c.dds",
+      n254,
+      n254,
+      d300 + "/x.dds",
+      d300 + "e/x.dds",
+  };
+  for (const std::string& name : textures) {
+    archive.Entry(0, RegistryVersion("Texture"), TexturePayload(head, ToBytes(name)), name);
+  }
+  // The longest sound name there is: its file name is two bytes longer.
+  const std::string sound = "s/" + std::string(253, 'w');
+  archive.Entry(1, RegistryVersion("Sound"), SoundPayload(sound, ToBytes("bank")), sound);
+  WriteFile(dir_ / "in.sds", archive.Build());
+  const std::string a251 = "long/" + std::string(251, 'a') + ".dds";
+  const std::string a249 = "long/" + std::string(249, 'a');
+  const std::string d255 = std::string(255, 'd');
+  const std::string w251 = std::string(251, 'w') + ".fsb";
+  auto saved = [](const std::string& name, const std::string& as) {
+    return "Duplicate file name \"" + name + "\", saved as \"" + as + "\"!\n";
+  };
+  ExpectRun({"e", "-o", "out", "in.sds"},
+            saved(textures[0], a251) + saved(textures[1], a249 + "_1.dds") +
+                saved(textures[2], a249 + "_2.dds") + saved(n254, std::string(253, 'n') + "_1") +
+                saved(textures[5], d255 + "/x.dds") + saved(textures[6], d255 + "/x_1.dds") +
+                saved(std::string(253, 'w') + ".fsb", w251),
+            0);
+  // Each file is read by its name: a walk of the folder would take the
+  // classic Windows calls, which stop at 260 characters.
+  const FileMap expected = {{a251, textures[0]},
+                            {a249 + "_1.dds", textures[1]},
+                            {a249 + "_2.dds", textures[2]},
+                            {n254, n254},
+                            {std::string(253, 'n') + "_1", n254},
+                            {d255 + "/x.dds", textures[5]},
+                            {d255 + "/x_1.dds", textures[6]},
+                            {w251, "bank"}};
+  for (const auto& [name, contents] : expected) {
+    EXPECT_EQ(ReadFile(dir_ / Native("out/" + name)), contents) << name;
+  }
+  ExpectRun({"c", "-c", "0", "-o", "new.sds", "out/Stream.xml"}, "", 0);
+  EXPECT_EQ(DumpOf("new.sds"), DumpOf("in.sds"));
+  EXPECT_TRUE(SameBytes(ReadFile(dir_ / "new.sds"), Text(archive.Build())));
+}
+
 // Values that are not what the map's elements hold make their record an
 // incorrect definition: creation stops with the two messages, status 2,
 // and the earlier archive stays as it was.

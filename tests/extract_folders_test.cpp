@@ -261,6 +261,18 @@ TEST_F(ExtractFoldersTest, TheStreamMapMayLieInASubfolderAndMustStayInside) {
        "Refusing stream map name \"maps/../../outside.xml" + refusal},
       {"..\\outside.xml", "", "", "Refusing stream map name \"..\\outside.xml" + refusal},
       {absolute, "", "", "Refusing stream map name \"" + absolute + refusal},
+      // Names no file can have: refused as well before anything is written,
+      // rather than after every resource.
+      {"", "", "", "Refusing stream map name \"" + refusal},
+      {".", "", "", "Refusing stream map name \"." + refusal},
+      {"sub/", "", "", "Refusing stream map name \"sub/" + refusal},
+      {"Map.xml/", "", "", "Refusing stream map name \"Map.xml/" + refusal},
+      {"maps\\", "", "", "Refusing stream map name \"maps\\" + refusal},
+      {"maps/.", "", "", "Refusing stream map name \"maps/." + refusal},
+      {std::string(256, 'm'), "", "",
+       "Refusing stream map name \"" + std::string(256, 'm') + refusal},
+      {std::string(256, 'd') + "/m.xml", "", "",
+       "Refusing stream map name \"" + std::string(256, 'd') + "/m.xml" + refusal},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mapName);
@@ -294,6 +306,13 @@ TEST_F(ExtractFoldersTest, TheStreamMapMayLieInASubfolderAndMustStayInside) {
     }
     ExpectCreated("out/" + c.mapFile, "", 0, rebuilt);
   }
+  // A folder where the map would go: refused before any resource is.
+  std::filesystem::remove_all(dir_ / "out");
+  std::filesystem::create_directories(dir_ / "out/maps/old");
+  ExpectRun({"e", "-m", "maps/old", "-o", "out", "in.sds"},
+            "Refusing stream map name \"maps/old" + refusal, 2);
+  EXPECT_TRUE(FilesIn(dir_ / "out").empty());
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "out/maps/old"));
   // Without a map the name plays no part.
   std::filesystem::remove_all(dir_ / "out");
   ExpectRun({"e", "-n", "-m", "../outside.xml", "-o", "out", "in.sds"}, renamed, 0);

@@ -4,8 +4,11 @@
 // in turn, the first, the second, ... until a run no longer reaches the
 // call: then it must succeed. Every failed run ends with the output's own
 // message and status, leaves the earlier file as it was and no temporary
-// file. The runs go in process on a file system in memory, so that the
-// faults are the same on every system.
+// file. Every input of every operation likewise against each of its reads
+// failing, and against a device that cannot read past a byte: a run ends
+// with what it would write without the fault, or stops with a message and
+// leaves the earlier output as it was. The runs go in process on a file
+// system in memory, so that the faults are the same on every system.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -225,6 +228,164 @@ TEST(FaultInjectionTest, AFullDeviceAtAnyPointOfEveryOutput) {
         files->FillAfter(room);
       };
       if (!RunFailing(output, expected, stage, output.args[0] != "e")) break;
+    }
+  }
+}
+
+// An operation and one input it reads.
+struct ReadInput {
+  std::vector<std::string> args;
+  std::string read;    // a part of the input's path
+  std::string target;  // the output that replaces an earlier file; empty for none
+};
+
+std::vector<ReadInput> ReadInputs() {
+  return {
+      {{"l", "a.sds"}, "a.sds", ""},
+      {{"l", "-q", "a.sds"}, "a.sds", ""},
+      {{"t", "a.sds"}, "a.sds", ""},
+      {{"d", "a.sds", "a.sds"}, "a.sds", ""},
+      {{"e", "-o", "old", "a.sds"}, "a.sds", Native("old/Stream.xml")},
+      {{"e", "-s", "-o", "old.dump", "a.sds"}, "a.sds", "old.dump"},
+      {{"c", "-o", "old.sds", "files/Stream.xml"}, "Stream.xml", "old.sds"},
+      {{"c", "-o", "old.sds", "files/Stream.xml"}, "Table_0", "old.sds"},
+      {{"c", "-s", "-o", "old.sds", "a.dump"}, "a.dump", "old.sds"},
+      {{"u", "-d", "small", "-o", "old.sds", "a.sds"}, "a.sds", "old.sds"},
+      {{"u", "-w", "big", "a.dump", "-o", "old.sds", "a.sds"}, "a.dump", "old.sds"},
+      {{"c", "-u", "a.sds", "-o", "old.sds", "files/Stream.xml"}, "a.sds", "old.sds"},
+      {{"c", "-s", "-u", "a.sds", "-o", "old.sds", "a.dump"}, "a.sds", "old.sds"},
+  };
+}
+
+struct ReadOutcome {
+  InProcessResult result;
+  std::string target;  // its bytes afterwards
+  std::vector<std::string> names;
+  bool fired = false;
+};
+
+ReadOutcome RunReading(const ReadInput& input,
+                       const std::function<void(FaultInjectingFileSystem*)>& stage) {
+  MemoryFileSystem memory;
+  Seed(&memory);
+  if (!input.target.empty()) memory.WriteFile(input.target, kEarlier);
+  FaultInjectingFileSystem files(memory);
+  stage(&files);
+  ReadOutcome outcome;
+  outcome.result = RunInProcess(input.args, files);
+  outcome.fired = files.fired();
+  if (!input.target.empty()) {
+    EXPECT_TRUE(memory.ReadFile(input.target, &outcome.target));
+  }
+  outcome.names = memory.Names("");
+  return outcome;
+}
+
+// A run whose read failed does all its work as though nothing had failed
+// (a read it could do without), or stops (status 2; 1 for an extraction
+// that leaves a resource out) with a message, the earlier output kept
+// unless it was written, and no temporary file.
+void ExpectReadFaultTold(const ReadInput& input, const ReadOutcome& clean,
+                         const ReadOutcome& faulty) {
+  for (const std::string& name : faulty.names) {
+    EXPECT_EQ(name.find(".morvane-"), std::string::npos);
+  }
+  if (faulty.result.exitCode == 0) {
+    EXPECT_EQ(faulty.result.out, clean.result.out);
+    EXPECT_TRUE(faulty.target == clean.target) << "a result with status 0 that differs";
+    return;
+  }
+  EXPECT_NE(faulty.result.out, clean.result.out);
+  bool extraction = input.args[0] == "e" && input.args[1] != "-s";
+  if (extraction && faulty.result.exitCode == 1) return;
+  EXPECT_EQ(faulty.result.exitCode, 2) << faulty.result.out;
+  if (!input.target.empty()) {
+    EXPECT_EQ(faulty.target, kEarlier) << faulty.result.out;
+  }
+}
+
+TEST(FaultInjectionTest, EveryFailingReadOfEveryInput) {
+  for (const ReadInput& input : ReadInputs()) {
+    SCOPED_TRACE(::testing::PrintToString(input.args) + " reading " + input.read);
+    const ReadOutcome clean = RunReading(input, [](FaultInjectingFileSystem*) {});
+    ASSERT_EQ(clean.result.exitCode, 0) << clean.result.out;
+    int n = 1;
+    for (;; ++n) {
+      ASSERT_LT(n, 2000) << "the run never ends";
+      ReadOutcome faulty = RunReading(input, [&](FaultInjectingFileSystem* files) {
+        files->Fail(FaultyCall::kRead, n, input.read);
+      });
+      if (!faulty.fired) {
+        EXPECT_EQ(faulty.result.out, clean.result.out);
+        break;
+      }
+      SCOPED_TRACE("read " + std::to_string(n));
+      ExpectReadFaultTold(input, clean, faulty);
+    }
+    EXPECT_GT(n, 1) << "no run read the input";
+  }
+}
+
+TEST(FaultInjectionTest, AReadThatFailsPastAnyByteOfEveryInput) {
+  for (const ReadInput& input : ReadInputs()) {
+    SCOPED_TRACE(::testing::PrintToString(input.args) + " reading " + input.read);
+    const ReadOutcome clean = RunReading(input, [](FaultInjectingFileSystem*) {});
+    for (uint64_t readable = 0;; readable += 1499) {
+      ReadOutcome faulty = RunReading(input, [&](FaultInjectingFileSystem* files) {
+        files->FailReadsAfter(input.read, readable);
+      });
+      if (!faulty.fired) break;
+      SCOPED_TRACE("readable " + std::to_string(readable));
+      ExpectReadFaultTold(input, clean, faulty);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The file blamed for a failing write. A write of a new archive that fails,
+// however far the run has come (in the entry header, the head, the copy of
+// a source file, the chunk of -u, the descriptor), is told by the archive's
+// own message alone: nothing about the source file being copied then,
+// which is fine.
+// ---------------------------------------------------------------------------
+
+// The output of one run of `output` with the faults of `stage`; empty when
+// none fired.
+std::string OutputOfFailingRun(const Output& output, const Stage& stage) {
+  MemoryFileSystem memory;
+  Seed(&memory);
+  memory.WriteFile(output.target, kEarlier);
+  FaultInjectingFileSystem files(memory);
+  stage(&files, output.target);
+  InProcessResult result = RunInProcess(output.args, files);
+  if (!files.fired()) return std::string();
+  EXPECT_EQ(result.exitCode, output.status) << result.out;
+  return result.out;
+}
+
+TEST(FaultInjectionTest, AFailingWriteOfAnArchiveBlamesTheArchiveAlone) {
+  for (const Output& output : Outputs()) {
+    if (output.args[0] == "e") continue;  // extractions name each file they write
+    SCOPED_TRACE(::testing::PrintToString(output.args));
+    const std::string told[] = {kBanner + output.created, kBanner + output.written};
+    auto blamesTheArchive = [&told](const std::string& out) {
+      return out == told[0] || out == told[1];
+    };
+    for (int n = 1;; ++n) {
+      ASSERT_LT(n, 2000) << "the run never ends";
+      std::string out =
+          OutputOfFailingRun(output, [n](FaultInjectingFileSystem* files, const std::string& name) {
+            files->Fail(FaultyCall::kWrite, n, name);
+          });
+      if (out.empty()) break;
+      EXPECT_TRUE(blamesTheArchive(out)) << "write " << n << ":\n" << out;
+    }
+    for (uint64_t room = 0;; room += 997) {
+      std::string out = OutputOfFailingRun(
+          output,
+          [room](FaultInjectingFileSystem* files, const std::string&) { files->FillAfter(room); });
+      if (out.empty()) break;
+      EXPECT_TRUE(blamesTheArchive(out)) << "full after " << room << ":\n" << out;
     }
   }
 }

@@ -5,6 +5,7 @@
 // edit must leave every file as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -99,6 +100,33 @@ TEST_F(UpdateTest, EditsGiveTheArchiveWithExactlyThoseRecordsChanged) {
   }
 }
 
+// Names are matched as the descriptor means them, whether they are read
+// where they stand in its text or decoded from references, in the first
+// part of the text and in later ones (behind 300 others), each among the
+// others. The long name stays within what a Windows command line takes.
+TEST_F(UpdateTest, NamesAreMatchedAsTheDescriptorMeansThem) {
+  const std::string longName = "long/" + std::string(20 * 1024, 'n');
+  SdsFixture archive;
+  archive.Type("Table");
+  const std::vector<std::string> named = {"a&b <c>", "plain"};
+  for (int i = 0; i < 300; ++i) {
+    archive.Entry(0, RegistryVersion("Table"), {},
+                  i == 0 ? named[0] : "filler" + std::to_string(i));
+  }
+  for (const std::string& name : {named[0] + " later", longName, named[1]}) {
+    archive.Entry(0, RegistryVersion("Table"), MixedBytes(100, 4), name);
+  }
+  WriteFile(dir_ / "names.sds", archive.Build());
+  for (size_t removed : {size_t{0}, size_t{300}, size_t{301}, size_t{302}}) {
+    SdsFixture expected = archive;
+    expected.entries.erase(expected.entries.begin() + removed);
+    expected.names.erase(expected.names.begin() + removed);
+    ToolResult result = Run({"u", "-d", archive.names[removed], "-o", "out.sds", "names.sds"});
+    EXPECT_EQ(result.exitCode, 0) << removed;
+    EXPECT_EQ(DumpOf("out.sds"), DumpOfFixture(expected)) << removed;
+  }
+}
+
 TEST_F(UpdateTest, WithoutOutputTheArchiveItselfIsReplaced) {
   // -o naming the archive is the same as none.
   for (const std::string& output : {std::string(), std::string("in.sds")}) {
@@ -143,6 +171,136 @@ TEST_F(UpdateTest, TheStoredChunksAroundAChangeComeThroughAsTheyWere) {
     for (size_t i = 0; i < 3; ++i)
       EXPECT_EQ(after[at + i], before[4 + i]) << file << " chunk " << i;
     EXPECT_EQ(at, 3 + c.newChunks) << file;
+  }
+}
+
+// `chunk` with the u32 at `at` set to `value`.
+Bytes WithU32(Bytes chunk, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) chunk[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  return chunk;
+}
+
+uint32_t U32At(const Bytes& bytes, size_t at) {
+  return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// Original() in chunks that readers take but the tool's writer never lays
+// out so, but for the last two; the middle entry lies in chunk 3.
+SdsFixture OddlyLaidOut() {
+  SdsFixture archive = Original();
+  Bytes stream = archive.DataStreamBytes();
+  auto piece = [&stream](size_t i) {
+    return Bytes(stream.begin() + i * 16384,
+                 stream.begin() + std::min(stream.size(), (i + 1) * 16384));
+  };
+  Bytes first = DeflatedChunk(piece(0));
+  Bytes trailing = Concat({DeflatedChunk(piece(2)), Bytes{1, 2, 3, 4}});
+  trailing = WithU32(WithU32(trailing, 0, U32At(trailing, 0) + 4), 21, U32At(trailing, 21) + 4);
+  archive.chunks = {
+      WithU32(first, 0, U32At(first, 0) + 5000),  // a header size the record disagrees with
+      DeflatedChunk(piece(1), 7),                 // a compressed flag of 7
+      trailing,                                   // bytes after the zlib stream
+      DeflatedChunk(piece(3)),
+      WithU32(DeflatedChunk(piece(4)), 9, 33),  // another fixed word in the record
+      DeflatedChunk(piece(5)),
+      StoredChunk(piece(6)),
+  };
+  return archive;
+}
+
+// Every chunk of `archive` (a file's bytes) is laid out as the writer lays
+// one out, and `copied` come through as they were.
+void ExpectWriterLaidOut(const std::string& archive, const std::vector<Bytes>& copied,
+                         const std::string& label) {
+  std::vector<std::string> chunks = StoredChunks(archive);
+  EXPECT_GE(chunks.size(), 7u) << label;
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    EXPECT_TRUE(IsWriterLaidOut(chunks[i])) << label << " chunk " << i;
+  }
+  for (const Bytes& chunk : copied) {
+    EXPECT_NE(std::find(chunks.begin(), chunks.end(), Text(chunk)), chunks.end()) << label;
+  }
+}
+
+// A chunk laid out otherwise than our writer lays one out is inflated and
+// written anew by u and c -u, never carried into the result as it stands;
+// the data stream stays that of the archive.
+TEST_F(UpdateTest, OnlyChunksLaidOutAsTheWriterLaysThemOutAreCopied) {
+  SdsFixture odd = OddlyLaidOut();
+  WriteFile(dir_ / "odd.sds", odd.Build());
+  const std::vector<Bytes> canonical = {odd.chunks[5], odd.chunks[6]};
+
+  ToolResult updated = Run({"u", "-w", "middle", "same.bin", "-o", "out.sds", "odd.sds"});
+  EXPECT_EQ(updated.out, kBanner);
+  EXPECT_EQ(updated.exitCode, 0);
+  SdsFixture expected = Original();
+  expected.entries[1].payload = MixedBytes(100, 9);
+  EXPECT_EQ(DumpOf("out.sds"), DumpOfFixture(expected));
+  ExpectWriterLaidOut(ReadFile(dir_ / "out.sds"), canonical, "u");
+
+  ASSERT_EQ(Run({"e", "-o", "x", "odd.sds"}).exitCode, 0);
+  ASSERT_EQ(Run({"c", "-o", "plain.sds", "x/Stream.xml"}).exitCode, 0);
+  ToolResult over = Run({"c", "-u", "odd.sds", "-o", "over.sds", "x/Stream.xml"});
+  EXPECT_EQ(over.out, kBanner);
+  EXPECT_EQ(over.exitCode, 0);
+  EXPECT_EQ(DumpOf("over.sds"), DumpOf("plain.sds"));
+  EXPECT_EQ(DumpOf("over.sds"), DumpOfFixture(Original()));
+  ExpectWriterLaidOut(ReadFile(dir_ / "over.sds"), canonical, "c -u");
+}
+
+// Removing every resource leaves the descriptor `c` writes for no
+// resource, not an empty root element of two lines.
+TEST_F(UpdateTest, RemovingEveryResourceLeavesTheDescriptorOfNone) {
+  Write("empty.xml", "<?xml version=\"1.0\"?>\n<StreamMap>\n</StreamMap>\n");
+  ASSERT_EQ(Run({"c", "-o", "none.sds", "empty.xml"}).exitCode, 0);
+  ToolResult result =
+      Run({"u", "-d", "first", "-d", "middle", "-d", "last", "-o", "out.sds", "in.sds"});
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.exitCode, 0);
+  const std::string none = DescriptorFor({});
+  for (const char* archive : {"none.sds", "out.sds"}) {
+    std::string bytes = ReadFile(dir_ / archive);
+    ASSERT_GE(bytes.size(), none.size()) << archive;
+    EXPECT_EQ(bytes.substr(bytes.size() - none.size()), none) << archive;
+  }
+  EXPECT_EQ(Run({"l", "-q", "out.sds"}).exitCode, 0);
+}
+
+// A ResourceInfo beyond the archive's resources (which `l` and `e` take
+// without a word) stays as it is, behind the entries of added resources:
+// an added resource is listed, extracted and matched under its own name.
+TEST_F(UpdateTest, AnAddedResourceKeepsItsNameBesideExtraDescriptorEntries) {
+  SdsFixture withGhost = Original();
+  withGhost.names.push_back("ghost");
+  SdsFixture onlyGhost;
+  onlyGhost.Type("XML");
+  onlyGhost.names.push_back("ghost");
+  for (const SdsFixture& fixture : {withGhost, onlyGhost}) {
+    const std::string label = std::to_string(fixture.entries.size()) + " entries";
+    WriteFile(dir_ / "ghost.sds", fixture.Build());
+    ToolResult added =
+        Run({"u", "-a", "XML", "added.xml", "same.bin", "-o", "out.sds", "ghost.sds"});
+    EXPECT_EQ(added.out, kBanner) << label;
+    EXPECT_EQ(added.exitCode, 0) << label;
+    ToolResult listed = Run({"l", "out.sds"});
+    EXPECT_EQ(listed.exitCode, 0) << label;
+    EXPECT_NE(listed.out.find("File added.xml, Size 100\n"), std::string::npos) << label;
+    EXPECT_EQ(listed.out.find("File ghost"), std::string::npos) << label;
+    std::string descriptor = ReadFile(dir_ / "out.sds");
+    size_t addedAt = descriptor.find("<SourceDataDescription>added.xml<");
+    size_t ghostAt = descriptor.find("<SourceDataDescription>ghost<");
+    EXPECT_NE(addedAt, std::string::npos) << label;
+    EXPECT_NE(ghostAt, std::string::npos) << label;
+    EXPECT_LT(addedAt, ghostAt) << label;
+    std::filesystem::remove_all(dir_ / "x");
+    EXPECT_EQ(Run({"e", "-o", "x", "out.sds"}).exitCode, 0) << label;
+    EXPECT_NE(ReadFile(dir_ / "x/Stream.xml").find("<Name>added.xml</Name>"), std::string::npos)
+        << label;
+    ToolResult removed = Run({"u", "-d", "added.xml", "-o", "back.sds", "out.sds"});
+    EXPECT_EQ(removed.out, kBanner) << label;
+    EXPECT_EQ(removed.exitCode, 0) << label;
+    EXPECT_EQ(DumpOf("back.sds"), DumpOf("ghost.sds")) << label;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "support/run_in_process.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/typed_payloads.h"
 
 namespace morvane_test {
 namespace {
@@ -108,6 +109,54 @@ TEST(WriteFailureTest, TheFullDeviceTakesNoOutput) {
     ToolResult result = RunTool(c.args, dir.path());
     EXPECT_EQ(result.out, kBanner + c.out);
     EXPECT_EQ(result.exitCode, 2);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A full device names the archive alone: whether a creation or an update
+// learns of it while copying a source file in (past the file's buffer of
+// 256 KiB the bytes reach it as they are taken), while copying an earlier
+// archive's chunks or only when it finishes, the source files are fine and
+// not blamed.
+// ---------------------------------------------------------------------------
+
+// Sources larger than the buffer of a writable file: a table, a script
+// file, and a small resource after them.
+Bytes LargeResources() {
+  SdsFixture archive;
+  archive.Type("Table").Type("Script").Type("XML");
+  archive.Entry(0, RegistryVersion("Table"), RandomBytes(700000, 5), "big");
+  archive.Entry(1, RegistryVersion("Script"),
+                ScriptPayload("lua", {{"lua/main.lua", {0, 0, 0, 0}, RandomBytes(400000, 6)}}));
+  archive.Entry(2, RegistryVersion("XML"), ToBytes("<small/>"), "small");
+  return archive.Build();
+}
+
+TEST(WriteFailureTest, AFullDeviceBlamesNoSourceFile) {
+  const std::vector<std::string> runs[] = {
+      {"c", "-c", "0", "-o", "new.sds", "files/Stream.xml"},
+      {"c", "-o", "new.sds", "files/Stream.xml"},
+      {"c", "-c", "0", "-u", "a.sds", "-o", "new.sds", "files/Stream.xml"},
+      {"c", "-u", "a.sds", "-o", "new.sds", "files/Stream.xml"},
+      {"c", "-s", "-c", "0", "-o", "new.sds", "a.dump"},
+      {"c", "-s", "-u", "a.sds", "-o", "new.sds", "a.dump"},
+      {"u", "-c", "0", "-w", "big", "files/Table_0.bin", "-o", "new.sds", "a.sds"},
+      {"u", "-c", "0", "-a", "Table", "more", "files/Table_0.bin", "-o", "new.sds", "a.sds"},
+  };
+  const std::string told = std::string(kBanner) + "Unable to write sds file \"new.sds\"!\n";
+  for (const auto& args : runs) {
+    for (uint64_t limit : {20000u, 300000u, 650000u, 900000u, 1050000u}) {
+      SCOPED_TRACE(::testing::PrintToString(args) + " limit " + std::to_string(limit));
+      morvane::MemoryFileSystem memory;
+      memory.WriteFile("a.sds", Text(LargeResources()));
+      ASSERT_EQ(RunInProcess({"e", "-o", "files", "a.sds"}, memory).out, kBanner);
+      ASSERT_EQ(RunInProcess({"e", "-s", "-o", "a.dump", "a.sds"}, memory).out, kBanner);
+      morvane::FaultInjectingFileSystem files(memory);
+      files.LimitFileSize(limit);
+      InProcessResult result = RunInProcess(args, files);
+      EXPECT_EQ(result.out, told);
+      EXPECT_EQ(result.exitCode, 2);
+    }
   }
 }
 

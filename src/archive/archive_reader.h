@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "archive/chunk_reader.h"
@@ -85,6 +87,21 @@ class ArchiveReader {
   // name is then "not available", and the walk stops with "Out of memory!".
   [[nodiscard]] Status TakeName();
   const DescriptorReader& descriptor() const { return descriptor_; }
+  // For a walk of its own over every entry of the descriptor (a test of
+  // the whole archive), in place of the names NextEntry passes.
+  DescriptorReader& descriptorEntries() { return descriptor_; }
+  // The archive's file, for a reader of its data stream of its own.
+  const RandomAccessFile* file() const { return file_.readable(); }
+  // Where, after the walk, the descriptor's entry for a resource added
+  // behind the last would go (DescriptorReader::NextEntryStart).
+  std::optional<size_t> NextDescriptorEntryStart() { return descriptor_.NextEntryStart(); }
+  // Whether a read of the archive's file failed (the system could not read
+  // it, it did not end there): what the walk took for damage or for the
+  // end may be bytes it could not read.
+  bool ReadFailed() const { return file_.ReadFailed(); }
+  // Hands over the descriptor's text (DescriptorReader::TakeText), so that
+  // a caller that keeps it past the walk holds it once, not twice.
+  std::string TakeDescriptorText() { return descriptor_.TakeText(); }
 
  private:
   FaultListener* faults_;
@@ -98,8 +115,8 @@ class ArchiveReader {
   uint32_t entriesRead_ = 0;
   // Where the payload handed out last ends in the data stream, and how many
   // of its bytes the stream did not deliver.
-  uint32_t payloadEnd_ = 0;
-  uint32_t payloadMissing_ = 0;
+  uint64_t payloadEnd_ = 0;
+  uint64_t payloadMissing_ = 0;
 };
 
 }  // namespace morvane

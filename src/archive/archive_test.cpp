@@ -9,6 +9,7 @@
 #include "archive/byte_order.h"
 #include "format/resource_types.h"
 #include "platform/system_file_system.h"
+#include "support/chunk_codings.h"
 #include "support/recording_faults.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
@@ -19,6 +20,7 @@ namespace {
 
 using morvane_test::Bytes;
 using morvane_test::ByteWriter;
+using morvane_test::Coding;
 using morvane_test::EndMarker;
 using morvane_test::RecordingFaults;
 using morvane_test::SdsFixture;
@@ -219,7 +221,8 @@ TEST(ArchiveWriterTest, CreateWithoutResourcesWritesTheWholeLayout) {
   {
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
-    ASSERT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 2, types, kDefaultRatio).ok());
+    ASSERT_TRUE(
+        archive.Create(SystemFileSystem(), path.c_str(), 2, types, Coding(kDefaultRatio)).ok());
     EXPECT_TRUE(archive.HasType(kTextureType));
     EXPECT_TRUE(archive.HasType(12));
     EXPECT_FALSE(archive.HasType(kSoundType));
@@ -227,7 +230,8 @@ TEST(ArchiveWriterTest, CreateWithoutResourcesWritesTheWholeLayout) {
     // Only a finished archive takes the place of the file.
     EXPECT_FALSE(archive.Commit().ok());
     EXPECT_FALSE(std::filesystem::exists(path));
-    ASSERT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 2, types, kDefaultRatio).ok());
+    ASSERT_TRUE(
+        archive.Create(SystemFileSystem(), path.c_str(), 2, types, Coding(kDefaultRatio)).ok());
     EXPECT_TRUE(archive.Finish().ok());
     EXPECT_TRUE(archive.Commit().ok());
   }
@@ -266,7 +270,7 @@ TEST(ArchiveWriterTest, AppendEntryWritesHeaderChecksumAndTotals) {
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
     // -c 0: every chunk stored, so the entry bytes stand plainly in the file.
-    ASSERT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 2, types, 0.0f).ok());
+    ASSERT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 2, types, Coding(0.0f)).ok());
     StreamWriter* stream = archive.stream();
     // Refused before anything is written: a type that Create was not given,
     // a payload whose entry size would wrap around.
@@ -327,7 +331,7 @@ TEST(ArchiveWriterTest, CopiedEntriesKeepTheirFieldsAndTheDescriptorIsTheCallers
   {
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
-    ASSERT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 2, types, 0.0f).ok());
+    ASSERT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 2, types, Coding(0.0f)).ok());
     ASSERT_TRUE(archive.AppendCopiedEntry(copied).ok());
     ASSERT_TRUE(archive.stream()->Write("abc", 3).ok());
     EntryHeader foreign = copied;
@@ -374,7 +378,8 @@ TEST(ArchiveWriterTest, WrittenArchivesReadBack) {
   {
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
-    ASSERT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 3, types, kDefaultRatio).ok());
+    ASSERT_TRUE(
+        archive.Create(SystemFileSystem(), path.c_str(), 3, types, Coding(kDefaultRatio)).ok());
     StreamWriter* stream = archive.stream();
     for (const Resource& r : resources) {
       uint32_t size = static_cast<uint32_t>(r.payload.size());

@@ -19,7 +19,7 @@ Status Refused() { return Status::IoError("the archive refused bytes"); }
 }  // namespace
 
 Status ArchiveWriter::Create(FileSystem& files, const char* path, uint32_t typeCount,
-                             const uint32_t* types, float maxCompressionRatio) {
+                             const uint32_t* types, const ChunkCoding& coding) {
   Abandon();
   if (!output_.Open(files, path, "wb")) return Status::IoError("the archive cannot be created");
   File* file = output_.file();
@@ -38,7 +38,7 @@ Status ArchiveWriter::Create(FileSystem& files, const char* path, uint32_t typeC
   header_.blockTableOffset = static_cast<uint32_t>(file->Tell());
   unsigned threads = threads_ > 0 ? threads_ : AvailableProcessors();
   Result<std::unique_ptr<ChunkWriter>> chunks =
-      ChunkWriter::Start(file->writable(), maxCompressionRatio, deflateLevel_, threads, faults_);
+      ChunkWriter::Start(file->writable(), coding, threads, faults_);
   if (!chunks.ok()) return chunks.status();
   chunks_ = std::move(chunks).value();
   entriesCopied_ = 0;
@@ -60,12 +60,13 @@ Status ArchiveWriter::WriteEntry(const EntryHeader& entry) {
   return stream()->Write(bytes, sizeof(bytes));
 }
 
-Status ArchiveWriter::BeginEntry(std::optional<uint32_t> earlierStart) {
+Status ArchiveWriter::BeginEntry(std::optional<uint64_t> earlierStart) {
   return reuser_ ? reuser_->BeginEntry(earlierStart) : Status::Ok();
 }
 
 Status ArchiveWriter::AppendEntry(uint32_t registryIndex, const uint32_t memory[4],
-                                  uint32_t payloadSize, const char* name) {
+                                  uint32_t payloadSize, const char* name,
+                                  std::shared_ptr<const std::string> nameKeeper) {
   // Nothing is written for a type that Create was not given, or for a
   // payload whose entry size would not fit the 32-bit size field.
   if (!chunks_) return Status::Invalid("no archive is being written");
@@ -82,7 +83,8 @@ Status ArchiveWriter::AppendEntry(uint32_t registryIndex, const uint32_t memory[
   if (!begun.ok()) return begun;
   Status written = WriteEntry(entry);
   if (!written.ok()) return written;
-  if (!descriptor_.AddResourceInfo(ResourceTypeRegistry[registryIndex].name, name, memory)) {
+  if (!descriptor_.AddResourceInfo(ResourceTypeRegistry[registryIndex].name, name, memory,
+                                   std::move(nameKeeper))) {
     return Status::OutOfMemory();
   }
   return Status::Ok();
@@ -95,7 +97,7 @@ Status ArchiveWriter::AppendCopiedEntry(const EntryHeader& entry) {
   header_.resourceCount += 1;
   EntryHeader copied = entry;
   copied.typeId = typeMap_[entry.typeId];
-  std::optional<uint32_t> earlierStart;
+  std::optional<uint64_t> earlierStart;
   if (reuser_ && entriesCopied_ < copiedEntries_) {
     earlierStart = earlier_->EntryFromEnd(entry.typeId, copiedEntries_ - 1 - entriesCopied_);
   }

@@ -13,13 +13,13 @@
 
 #include "archive/chunk_reuser.h"
 #include "archive/chunk_writer.h"
-#include "archive/deflater.h"
 #include "archive/earlier_archive.h"
 #include "archive/entry.h"
 #include "archive/fault_listener.h"
 #include "archive/header.h"
 #include "archive/stream_writer.h"
 #include "descriptor/descriptor_builder.h"
+#include "format/chunk_coding.h"
 #include "platform/file_system.h"
 #include "platform/replacement_file.h"
 #include "platform/status.h"
@@ -41,10 +41,6 @@ class ArchiveWriter {
   // 0 (the default) uses every processor the process may run on.
   void SetThreads(unsigned threads) { threads_ = threads; }
 
-  // How the chunks of archives created from now on are deflated: by zlib at
-  // level 9 (kZlibDeflate, the default) or by libdeflate at `level`.
-  void SetDeflateLevel(int level) { deflateLevel_ = level; }
-
   // Archives created from now on copy the stored chunks of `earlier`
   // wherever their data stream runs equal to its own (see ChunkReuser),
   // when it has the writer's block size; their data stream stays what it
@@ -60,20 +56,23 @@ class ArchiveWriter {
 
   // Starts a new archive for `path` of `files` holding the `typeCount` registry
   // indices of `types` (each once), abandoning any archive started before.
-  // Chunks stay deflated when deflated ÷ plain ≤ `maxCompressionRatio`.
+  // Its chunks are coded as `coding` says: deflated by its library and
+  // level, and kept deflated when deflated ÷ plain ≤ its largest kept ratio.
   [[nodiscard]] Status Create(FileSystem& files, const char* path, uint32_t typeCount,
-                              const uint32_t* types, float maxCompressionRatio);
+                              const uint32_t* types, const ChunkCoding& coding);
 
   // Whether the type table that Create wrote holds `registryIndex`.
   bool HasType(uint32_t registryIndex) const;
 
   // Writes an entry header and its checksum and adds the descriptor entry;
-  // the caller then writes exactly `payloadSize` bytes into stream().
+  // the caller then writes exactly `payloadSize` bytes into stream(). A
+  // `nameKeeper` that holds `name` is kept in place of a copy of it.
   // Invalid, with nothing written, for a type not in the table or a
   // payload too large for the entry's size field; else what the data
   // stream or the descriptor returned.
   [[nodiscard]] Status AppendEntry(uint32_t registryIndex, const uint32_t memory[4],
-                                   uint32_t payloadSize, const char* name);
+                                   uint32_t payloadSize, const char* name,
+                                   std::shared_ptr<const std::string> nameKeeper = nullptr);
 
   // Writes an entry copied from elsewhere (a dump record) as it stands,
   // with the type id of its registry index `entry.typeId` and a new
@@ -110,6 +109,12 @@ class ArchiveWriter {
   [[nodiscard]] Status FinishForDescriptor();
   [[nodiscard]] Status AppendDescriptorBytes(const void* bytes, size_t size);
 
+  // True once the archive's file has refused bytes of the data stream (a
+  // full device, a failing write), whatever layer in front of the chunks
+  // has yet to pass that on: the operation then names the archive, and
+  // what it was copying in is not to blame.
+  bool OutputRefused() const { return chunks_ && chunks_->FileRefused(); }
+
   // Hands every byte written so far to the system; IoError when a write
   // failed at any time.
   [[nodiscard]] Status Flush();
@@ -127,11 +132,10 @@ class ArchiveWriter {
  private:
   Status EndStream(bool writeDescriptor);
   Status WriteEntry(const EntryHeader& entry);
-  Status BeginEntry(std::optional<uint32_t> earlierStart);
+  Status BeginEntry(std::optional<uint64_t> earlierStart);
 
   FaultListener* faults_;
   unsigned threads_ = 0;
-  int deflateLevel_ = kZlibDeflate;
   ReplacementFile output_;
   SdsHeader header_;
   std::vector<uint32_t> typeMap_;  // registry index → archive type id, or kNoType

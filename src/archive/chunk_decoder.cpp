@@ -83,25 +83,29 @@ Status ChunkInflater::Init() {
 }
 
 Status ChunkInflater::Inflate(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
-                              uint32_t plainSize) {
+                              uint32_t plainSize, size_t* streamLength) {
   // Asking for the stream's length lets bytes after its end pass, as zlib
   // lets them; no output length asks for exactly `plainSize` bytes.
-  size_t streamLength = 0;
-  if (libdeflate_zlib_decompress_ex(decompressor_, deflated, storedSize, plain, plainSize,
-                                    &streamLength, nullptr) == LIBDEFLATE_SUCCESS) {
+  size_t length = 0;
+  if (libdeflate_zlib_decompress_ex(decompressor_, deflated, storedSize, plain, plainSize, &length,
+                                    nullptr) == LIBDEFLATE_SUCCESS) {
+    if (streamLength != nullptr) *streamLength = length;
     return Status::Ok();
   }
-  return InflateWithZlib(deflated, storedSize, plain, plainSize) ? Status::Ok() : InflateFailure();
+  return InflateWithZlib(deflated, storedSize, plain, plainSize, streamLength) ? Status::Ok()
+                                                                               : InflateFailure();
 }
 
 bool ChunkInflater::InflateWithZlib(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
-                                    uint32_t plainSize) {
+                                    uint32_t plainSize, size_t* streamLength) {
   inflateReset(&zlib_);
   zlib_.next_in = const_cast<uint8_t*>(deflated);
   zlib_.avail_in = storedSize;
   zlib_.next_out = plain;
   zlib_.avail_out = plainSize;
-  return inflate(&zlib_, Z_NO_FLUSH) == Z_STREAM_END && zlib_.avail_out == 0;
+  if (inflate(&zlib_, Z_NO_FLUSH) != Z_STREAM_END || zlib_.avail_out != 0) return false;
+  if (streamLength != nullptr) *streamLength = storedSize - zlib_.avail_in;
+  return true;
 }
 
 }  // namespace morvane

@@ -70,13 +70,14 @@ class ChunkInflater {
   // Inflates one chunk: its `storedSize` bytes must begin with a whole zlib
   // stream (bytes after the stream's end are ignored) yielding exactly
   // `plainSize` bytes, or stale buffer bytes would be handed out: else
-  // InflateFailure().
+  // InflateFailure(). When inflated, `streamLength` (if given) is set to
+  // the bytes the zlib stream takes.
   [[nodiscard]] Status Inflate(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
-                               uint32_t plainSize);
+                               uint32_t plainSize, size_t* streamLength = nullptr);
 
  private:
   bool InflateWithZlib(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
-                       uint32_t plainSize);
+                       uint32_t plainSize, size_t* streamLength);
 
   libdeflate_decompressor* decompressor_ = nullptr;
   z_stream zlib_ = {};

@@ -8,21 +8,17 @@
 
 namespace morvane {
 
-ChunkEncoder::ChunkEncoder(uint32_t blockSize, int level, float threshold)
-    : blockSize_(blockSize), level_(level), threshold_(threshold) {}
+ChunkEncoder::ChunkEncoder(uint32_t blockSize, const ChunkCoding& coding)
+    : blockSize_(blockSize), coding_(coding) {}
 
 Status ChunkEncoder::Init() {
-  deflater_ = MakeDeflater(level_);
+  deflater_ = MakeDeflater(coding_.codec, coding_.level);
   if (!deflater_) return Status::OutOfMemory();
   bound_ = deflater_->Bound(blockSize_);
   deflated_.resize(bound_);
   return Status::Ok();
 }
 
-namespace {
-
-// The chunk header and compressed record of `size` plain bytes deflated to
-// `deflatedLength`, at `out`.
 void StoreDeflatedHead(uint8_t* out, uint32_t size, uint32_t deflatedLength) {
   memset(out, 0, kChunkHeaderSize + kCompressedRecordSize);
   StoreU32(out, deflatedLength + kCompressedRecordSize);
@@ -34,6 +30,8 @@ void StoreDeflatedHead(uint8_t* out, uint32_t size, uint32_t deflatedLength) {
   StoreU32(record + 12, kRecordFixed3);
   StoreU32(record + 16, deflatedLength);
 }
+
+namespace {
 
 void StoreStoredHead(uint8_t* out, uint32_t size) {
   StoreU32(out, size);
@@ -49,7 +47,7 @@ bool ChunkEncoder::Deflate(const uint8_t* data, uint32_t size, uint32_t* deflate
   double ratio = size == 0 ? HUGE_VAL : static_cast<double>(*deflatedLength) / size;
   // Deflated bytes must also fit one block: readers size their buffers by
   // the block size.
-  return ratio <= static_cast<double>(threshold_) && *deflatedLength <= blockSize_;
+  return ratio <= static_cast<double>(coding_.largestKeptRatio) && *deflatedLength <= blockSize_;
 }
 
 Status ChunkEncoder::Encode(const uint8_t* data, uint32_t size, bool store,

@@ -11,16 +11,17 @@
 
 #include "archive/chunk_format.h"
 #include "archive/deflater.h"
+#include "format/chunk_coding.h"
 #include "platform/status.h"
 
 namespace morvane {
 
 class ChunkEncoder {
  public:
-  // `threshold`: a chunk stays deflated when deflated ÷ plain ≤ threshold
-  // and the deflated bytes fit one block of `blockSize`. `level`: the
-  // deflater (see MakeDeflater).
-  ChunkEncoder(uint32_t blockSize, int level, float threshold);
+  // Deflates with the library and level of `coding`; a chunk stays
+  // deflated when deflated ÷ plain ≤ its largest kept ratio and the
+  // deflated bytes fit one block of `blockSize`.
+  ChunkEncoder(uint32_t blockSize, const ChunkCoding& coding);
 
   ChunkEncoder(const ChunkEncoder&) = delete;
   ChunkEncoder& operator=(const ChunkEncoder&) = delete;
@@ -51,8 +52,7 @@ class ChunkEncoder {
 
  private:
   uint32_t blockSize_;
-  int level_;
-  float threshold_;
+  ChunkCoding coding_;
   std::unique_ptr<Deflater> deflater_;
   uint32_t bound_ = 0;
   // Deflates `size` bytes into deflated_; true, with its length, when the
@@ -62,6 +62,11 @@ class ChunkEncoder {
 
   std::vector<uint8_t> deflated_;
 };
+
+// The chunk header and compressed record of `size` plain bytes deflated to
+// `deflatedLength`, at `out` (ChunkEncoder::kRoomInFront bytes): the head
+// of every deflated chunk the writer makes.
+void StoreDeflatedHead(uint8_t* out, uint32_t size, uint32_t deflatedLength);
 
 // The Status of a chunk that deflate did not finish.
 Status DeflateFailure();

@@ -1,36 +1,38 @@
 // Encodes chunks on worker threads while the caller goes on collecting the
 // next ones, and writes the encoded chunks strictly in the order they were
-// submitted. Memory stays constant: a fixed ring of slots, each one block
-// (and room for a chunk's head), which holds a chunk from its plain bytes,
-// that the caller puts in place, until it is written. The ring is deep
-// enough that the workers go on while the caller is held up for a while
-// (reading a file, writing chunks, or waiting for a processor).
+// submitted: an ordered worker ring (worker_ring.h) whose items the caller
+// puts. Memory stays constant: a fixed ring of slots, each one block (and
+// room for a chunk's head), which holds a chunk from its plain bytes, that
+// the caller puts in place, until it is written. The ring is deep enough
+// that the workers go on while the caller is held up for a while (reading
+// a file, writing chunks, or waiting for a processor). Where the system
+// refuses threads, the threads that started encode, or the caller does.
 #ifndef MORVANE_ARCHIVE_CHUNK_PIPELINE_H_
 #define MORVANE_ARCHIVE_CHUNK_PIPELINE_H_
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "archive/chunk_encoder.h"
 #include "archive/chunk_sink.h"
+#include "archive/worker_ring.h"
+#include "format/chunk_coding.h"
 #include "platform/status.h"
 
 namespace morvane {
 
-class ChunkPipeline {
+class ChunkPipeline final : private RingJob {
  public:
-  ChunkPipeline(unsigned threads, uint32_t blockSize, int level, float threshold);
+  // Encodes as `coding` says, on `threads` threads at most.
+  ChunkPipeline(unsigned threads, uint32_t blockSize, const ChunkCoding& coding);
   ~ChunkPipeline();
 
   ChunkPipeline(const ChunkPipeline&) = delete;
   ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
-  // Prepares one encoder per worker and starts the workers.
+  // Prepares the slots and the first encoder; the threads start as chunks
+  // come.
   [[nodiscard]] Status Start();
 
   // Where the plain bytes of the next chunk go, blockSize of them at most;
@@ -54,7 +56,6 @@ class ChunkPipeline {
   [[nodiscard]] Status Drain(ChunkSink* sink);
 
  private:
-  enum SlotState { kFree, kQueued, kDone };
   struct Slot {
     std::vector<uint8_t> bytes;  // the plain bytes, then the chunk
     size_t chunkStart = 0;
@@ -62,34 +63,26 @@ class ChunkPipeline {
     uint32_t size = 0;
     bool store = false;
     bool encoded = false;
-    SlotState state = kFree;
   };
 
-  void Work(ChunkEncoder* encoder);
+  Status PrepareWorker(unsigned worker) override;
+  bool Take(uint64_t, size_t) override { return true; }  // the caller puts every chunk
+  void Work(uint64_t item, size_t slot, unsigned worker) override;
+
   // Writes the oldest chunk once it is encoded; `wait` blocks until it is.
   // Sets *wrote when a chunk was written.
   Status WriteOldest(ChunkSink* sink, bool wait, bool* wrote);
   // Makes room for one more chunk: writes what is finished, and waits for
   // the oldest when the ring is full.
   Status FreeSlot(ChunkSink* sink);
-  // Queues the slot of block() for a worker, or as done.
-  void Queue(bool done);
 
-  unsigned threads_;
   uint32_t blockSize_;
-  int level_;
-  float threshold_;
+  ChunkCoding coding_;
   std::vector<Slot> slots_;
-  std::vector<std::unique_ptr<ChunkEncoder>> encoders_;
-  std::vector<std::thread> workers_;
-  std::deque<uint64_t> queue_;  // sequence numbers waiting for a worker
-  uint64_t nextSubmit_ = 0;
+  std::vector<std::unique_ptr<ChunkEncoder>> encoders_;  // one per worker
   uint64_t nextWrite_ = 0;
-  bool stopping_ = false;
-  Status failure_;  // the first chunk that failed to encode or be written
-  std::mutex mutex_;
-  std::condition_variable workReady_;
-  std::condition_variable chunkDone_;
+  Status failure_;   // the first chunk that failed to encode or be written
+  WorkerRing ring_;  // last: its threads stop before the slots go
 };
 
 }  // namespace morvane

@@ -217,14 +217,14 @@ uint32_t ChunkReader::Read(void* destination, uint32_t size) {
 // count them and shows how far the stream really reached.
 void ChunkReader::EndSkip(uint64_t unpassed) {
   available_ = 0;
-  position_ -= static_cast<uint32_t>(unpassed);
+  position_ -= unpassed;
 }
 
-void ChunkReader::Skip(uint32_t size) {
+void ChunkReader::Skip(uint64_t size) {
   if (available_ == 0) return;
   // Whole chunks inside the skipped range are sought over without reading
   // or inflating them; only the chunk the new position falls into is loaded.
-  uint64_t cursor = static_cast<uint64_t>(cursor_) + size;
+  uint64_t cursor = cursor_ + size;
   position_ += size;
   while (cursor >= available_) {
     cursor -= available_;

@@ -43,8 +43,8 @@ class ChunkReader final : public StreamReader {
   // A chunk is loaded (and inflated) as soon as the bytes before it are
   // consumed, so its damage is told by the Read or Skip that reached it.
   uint32_t Read(void* destination, uint32_t size) override;
-  void Skip(uint32_t size) override;
-  uint32_t Position() const override { return position_; }
+  void Skip(uint64_t size) override;
+  uint64_t Position() const override { return position_; }
 
   // Why the stream ended: ok while it goes on and at its end marker; else
   // the Corruption of the damaged or cut chunk it ended at.
@@ -59,9 +59,10 @@ class ChunkReader final : public StreamReader {
   // reads many chunks at a time itself (see ReadWindow). Worth it when
   // nearly every chunk will be read (whole extractions): the chunks a skip
   // passes over are still read, and inflated when the threads reach them
-  // first. The bytes delivered and every failure told stay the same. Only
-  // before the first chunk is loaded; not ok when the threads cannot be
-  // started, and the reader then goes on reading as before.
+  // first. The bytes delivered and every failure told stay the same, also
+  // where the system refuses threads (the threads that started read, or
+  // the reader itself). Only before the first chunk is loaded; not ok when
+  // memory is lacking, and the reader then goes on reading as before.
   [[nodiscard]] Status StartReadAhead(unsigned threads);
 
   // From the next chunk on, appends a ChunkSpan to `spans` for every chunk
@@ -113,7 +114,7 @@ class ChunkReader final : public StreamReader {
   uint32_t blockSize_ = 0;
   uint32_t cursor_ = 0;     // bytes of the current chunk delivered or passed
   uint32_t available_ = 0;  // bytes of the current chunk; 0: the stream has ended
-  uint32_t position_ = 0;
+  uint64_t position_ = 0;
   Status status_;
   std::unique_ptr<ChunkPrefetcher> prefetcher_;
   std::unique_ptr<ReadWindow> window_;         // reading ahead on the reader's thread

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/system_file_system.h"
+#include "platform/threads.h"
 #include "support/recording_faults.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
@@ -34,22 +36,41 @@ Bytes Pattern(size_t size, uint8_t seed) {
   return bytes;
 }
 
-// Every reader test runs three times: reading in place, and reading ahead
+// Every reader test runs several times: reading in place, reading ahead
 // on one thread and on four, which must deliver the same bytes and
-// messages.
-unsigned readAheadThreads = 0;
-
-class ChunkReaderTest : public testing::TestWithParam<unsigned> {
- protected:
-  void SetUp() override { readAheadThreads = GetParam(); }
+// messages, and reading ahead on four where the system refuses every
+// thread (the reader then reads and inflates itself) or every one after
+// the first.
+struct Reading {
+  unsigned threads;
+  int threadsStarting;  // threads the system starts; negative: as many as asked for
 };
 
-// One thread reads ahead through a window of many chunks on the reader's
-// own thread; more read and inflate on threads of their own.
-INSTANTIATE_TEST_SUITE_P(Reading, ChunkReaderTest, testing::Values(0u, 1u, 2u, 4u),
-                         [](const testing::TestParamInfo<unsigned>& info) {
-                           return info.param == 0 ? std::string("InPlace")
-                                                  : "ReadAheadOn" + std::to_string(info.param);
+unsigned readAheadThreads = 0;
+
+class ChunkReaderTest : public testing::TestWithParam<Reading> {
+ protected:
+  void SetUp() override {
+    readAheadThreads = GetParam().threads;
+    if (GetParam().threadsStarting >= 0) {
+      refusal_.emplace(static_cast<unsigned>(GetParam().threadsStarting));
+    }
+  }
+
+ private:
+  std::optional<ThreadRefusal> refusal_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Reading, ChunkReaderTest,
+                         testing::Values(Reading{0, -1}, Reading{1, -1}, Reading{2, -1},
+                                         Reading{4, -1}, Reading{4, 0}, Reading{4, 1}),
+                         [](const testing::TestParamInfo<Reading>& info) {
+                           const Reading& reading = info.param;
+                           if (reading.threads == 0) return std::string("InPlace");
+                           std::string name = "ReadAheadOn" + std::to_string(reading.threads);
+                           if (reading.threadsStarting == 0) return name + "ThreadsRefused";
+                           if (reading.threadsStarting > 0) return name + "OneThreadStarting";
+                           return name;
                          });
 
 // A block table ("UEzl", then `stream`) alone in a file, with a reader on it.
@@ -82,7 +103,7 @@ class BlockTableFile {
   }
 
   // Skips `size` bytes; true unless the stream ended at damage.
-  bool Skip(uint32_t size) {
+  bool Skip(uint64_t size) {
     reader_->Skip(size);
     return reader_->status().ok();
   }
@@ -183,6 +204,13 @@ TEST_P(ChunkReaderTest, SkipToTheEndOfAChunk) {
     // Past the end: only the bytes that were there count as passed.
     BlockTableFile blocks(stream);
     EXPECT_TRUE(blocks.Skip(250));
+    EXPECT_EQ(blocks.reader()->Position(), 200u);
+  }
+  {
+    // Past the end by more than 32 bits hold (a data stream may pass
+    // 4 GiB): the same, nothing wraps.
+    BlockTableFile blocks(stream);
+    EXPECT_TRUE(blocks.Skip((uint64_t{1} << 32) + 50));
     EXPECT_EQ(blocks.reader()->Position(), 200u);
   }
 }
@@ -289,7 +317,7 @@ TEST_P(ChunkReaderTest, AStreamOfManyChunksArrivesInOrder) {
     Bytes read;
     bool ok = true;
     for (;;) {
-      size_t at = blocks.reader()->Position();
+      size_t at = static_cast<size_t>(blocks.reader()->Position());  // within `expected`
       Bytes piece = blocks.Read(skipping ? 77 : 1000, &ok);
       if (piece.empty()) break;
       ASSERT_LE(at + piece.size(), expected.size());

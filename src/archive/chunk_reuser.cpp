@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace morvane {
 
@@ -18,9 +19,11 @@ void ChunkReuser::EnterChunk(size_t index) {
     return;
   }
   mode_ = Mode::kCompare;
-  // A chunk that cannot be read or inflated is compared as unequal: the
-  // new bytes then go to the writer.
-  equal_ = earlier_->Load(index, &raw_, plain_.data()).ok();
+  // A chunk that cannot be read or inflated, or that is laid out otherwise
+  // than our writer lays chunks out, is compared as unequal: the new bytes
+  // then go to the writer.
+  bool asWritten = false;
+  equal_ = earlier_->Load(index, &raw_, plain_.data(), &asWritten).ok() && asWritten;
 }
 
 Status ChunkReuser::ReleaseHeld() {
@@ -42,8 +45,17 @@ Status ChunkReuser::CloseChunk() {
   return Status::Ok();
 }
 
+Status ChunkReuser::Kept(Status status) {
+  if (failure_.ok()) failure_ = std::move(status);
+  return failure_;
+}
+
 Status ChunkReuser::Write(const void* source, uint32_t size) {
-  const uint8_t* in = static_cast<const uint8_t*>(source);
+  if (!failure_.ok()) return failure_;
+  return Kept(WriteBytes(static_cast<const uint8_t*>(source), size));
+}
+
+Status ChunkReuser::WriteBytes(const uint8_t* in, uint32_t size) {
   while (size > 0) {
     if (mode_ == Mode::kThrough) {
       position_ += size;
@@ -83,7 +95,8 @@ Status ChunkReuser::Write(const void* source, uint32_t size) {
   return Status::Ok();
 }
 
-Status ChunkReuser::BeginEntry(std::optional<uint32_t> earlierStart) {
+Status ChunkReuser::BeginEntry(std::optional<uint64_t> earlierStart) {
+  if (!failure_.ok()) return failure_;
   // Still lined up where the entry is expected: nothing changes.
   if (earlierStart.has_value()) {
     if (mode_ == Mode::kCompare && earlier_->chunk(chunk_).position + filled_ == *earlierStart) {
@@ -94,7 +107,7 @@ Status ChunkReuser::BeginEntry(std::optional<uint32_t> earlierStart) {
     }
   }
   Status released = ReleaseHeld();
-  if (!released.ok()) return released;
+  if (!released.ok()) return Kept(released);
   mode_ = Mode::kThrough;
   if (!earlierStart.has_value()) return Status::Ok();
   size_t holding = earlier_->ChunkHolding(*earlierStart);
@@ -102,21 +115,23 @@ Status ChunkReuser::BeginEntry(std::optional<uint32_t> earlierStart) {
   const EarlierArchive::Chunk& chunk = earlier_->chunk(holding);
   if (chunk.position == *earlierStart) {
     Status ended = target_->EndChunk();
-    if (!ended.ok()) return ended;
+    if (!ended.ok()) return Kept(ended);
     EnterChunk(holding);
     return Status::Ok();
   }
   if (holding + 1 >= earlier_->chunkCount()) return Status::Ok();
   mode_ = Mode::kLeadIn;
   chunk_ = holding + 1;
-  leadIn_ = chunk.end() - *earlierStart;
+  // Inside the chunk that holds it: less than a block.
+  leadIn_ = static_cast<uint32_t>(chunk.end() - *earlierStart);
   return Status::Ok();
 }
 
 Status ChunkReuser::Finish() {
+  if (!failure_.ok()) return failure_;
   Status released = ReleaseHeld();
   mode_ = Mode::kThrough;
-  return released;
+  return Kept(released);
 }
 
 }  // namespace morvane

@@ -35,13 +35,16 @@ class ChunkReuser final : public StreamWriter {
   ChunkReuser(const ChunkReuser&) = delete;
   ChunkReuser& operator=(const ChunkReuser&) = delete;
 
+  // The first failure of the writer stays, as a StreamWriter's does: this
+  // and every later call return it, also where the bytes are only
+  // compared.
   Status Write(const void* source, uint32_t size) override;
-  uint32_t Position() const override { return position_; }
+  uint64_t Position() const override { return position_; }
 
   // A new entry starts at Position(); `earlierStart`, where the same entry
   // starts in the earlier stream, lines the streams up from here (nothing:
   // the bytes up to the next entry are written as they come).
-  [[nodiscard]] Status BeginEntry(std::optional<uint32_t> earlierStart);
+  [[nodiscard]] Status BeginEntry(std::optional<uint64_t> earlierStart);
 
   // Hands the bytes still held on to the writer; the reuser then writes
   // through. Before the writer finishes.
@@ -61,11 +64,14 @@ class ChunkReuser final : public StreamWriter {
   // The compared bytes, equal so far, go to the writer after all.
   Status ReleaseHeld();
   Status CloseChunk();
+  Status WriteBytes(const uint8_t* in, uint32_t size);
+  // Keeps the first failure of `status`.
+  Status Kept(Status status);
 
   EarlierArchive* earlier_;
   ChunkWriter* target_;
   Mode mode_ = Mode::kThrough;
-  uint32_t position_ = 0;
+  uint64_t position_ = 0;
   uint32_t leadIn_ = 0;  // kLeadIn: bytes before the next earlier chunk
   size_t chunk_ = 0;     // kLeadIn, kCompare: the earlier chunk lined up with
   uint32_t filled_ = 0;  // kCompare: new bytes of chunk_ taken
@@ -73,6 +79,7 @@ class ChunkReuser final : public StreamWriter {
   RawChunk raw_;
   std::vector<uint8_t> plain_;  // chunk_'s plain bytes
   uint64_t copiedChunks_ = 0;
+  Status failure_;
 };
 
 }  // namespace morvane

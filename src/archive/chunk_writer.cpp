@@ -9,19 +9,15 @@
 
 namespace morvane {
 
-ChunkWriter::ChunkWriter(WritableFile* file, float threshold, int level, unsigned threads,
+ChunkWriter::ChunkWriter(WritableFile* file, const ChunkCoding& coding, unsigned threads,
                          FaultListener* faults)
-    : file_(file),
-      faults_(faults),
-      threshold_(threshold),
-      level_(level),
-      threads_(threads > 0 ? threads : 1) {}
+    : file_(file), faults_(faults), coding_(coding), threads_(threads > 0 ? threads : 1) {}
 
-Result<std::unique_ptr<ChunkWriter>> ChunkWriter::Start(WritableFile* file, float threshold,
-                                                        int level, unsigned threads,
+Result<std::unique_ptr<ChunkWriter>> ChunkWriter::Start(WritableFile* file,
+                                                        const ChunkCoding& coding, unsigned threads,
                                                         FaultListener* faults) {
   std::unique_ptr<ChunkWriter> writer(new (std::nothrow)
-                                          ChunkWriter(file, threshold, level, threads, faults));
+                                          ChunkWriter(file, coding, threads, faults));
   if (!writer) return Status::OutOfMemory();
   uint8_t magic[4];
   StoreU32(magic, kBlockTableMagic);
@@ -36,13 +32,12 @@ Status ChunkWriter::Init() {
   if (!sink_) return Status::OutOfMemory();
   if (!sink_->valid()) return Status::IoError("the archive's position cannot be had");
   if (threads_ > 1) {
-    pipeline_.reset(new (std::nothrow)
-                        ChunkPipeline(threads_, kWriterBlockSize, level_, threshold_));
+    pipeline_.reset(new (std::nothrow) ChunkPipeline(threads_, kWriterBlockSize, coding_));
     if (!pipeline_) return Status::OutOfMemory();
     Status started = pipeline_->Start();
     if (!started.ok()) return started;
   } else {
-    encoder_.reset(new (std::nothrow) ChunkEncoder(kWriterBlockSize, level_, threshold_));
+    encoder_.reset(new (std::nothrow) ChunkEncoder(kWriterBlockSize, coding_));
     if (!encoder_) return Status::OutOfMemory();
     Status ready = encoder_->Init();
     if (!ready.ok()) return ready;
@@ -130,8 +125,18 @@ Status ChunkWriter::EndChunk() {
 
 Status ChunkWriter::Finish() {
   if (!failure_.ok()) return failure_;
-  Status last = EmitChunk(/*store=*/false);
-  if (!last.ok()) return last;
+  // The stream ends as a stream of its length written in one go always
+  // has, however its chunks were cut: with an empty chunk in front of the
+  // end marker exactly when its length is a multiple of the block size, so
+  // that a stream made again of the same chunks is the same to the byte.
+  if (cursor_ > 0) {
+    Status last = EmitChunk(/*store=*/false);
+    if (!last.ok()) return last;
+  }
+  if (position_ % kWriterBlockSize == 0) {
+    Status empty = EmitChunk(/*store=*/true);
+    if (!empty.ok()) return empty;
+  }
   // An empty stored chunk after the last data is the end marker.
   Status end = EmitChunk(/*store=*/true);
   if (!end.ok()) return end;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "archive/chunk_reader.h"
 #include "archive/chunk_sink.h"
 #include "platform/system_file_system.h"
+#include "platform/threads.h"
+#include "support/chunk_codings.h"
 #include "support/memory_file.h"
 #include "support/recording_faults.h"
 #include "support/run_tool.h"
@@ -25,6 +28,7 @@ namespace {
 
 using morvane_test::Bytes;
 using morvane_test::ByteWriter;
+using morvane_test::Coding;
 using morvane_test::Concat;
 using morvane_test::DeflatedChunk;
 using morvane_test::DeflatedChunkClaiming;
@@ -46,14 +50,16 @@ Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
 
 // Writes `data` as the whole data stream of an archive without types and
 // returns the block table as it stands in the file.
-Bytes WrittenBlockTable(const Bytes& data, float ratio, int level = kZlibDeflate) {
+Bytes WrittenBlockTable(const Bytes& data, float ratio,
+                        std::optional<int> libdeflateLevel = std::nullopt) {
   TempDir dir;
   std::string path = dir / "written.sds";
   {
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
-    archive.SetDeflateLevel(level);
-    EXPECT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 0, nullptr, ratio).ok());
+    EXPECT_TRUE(
+        archive.Create(SystemFileSystem(), path.c_str(), 0, nullptr, Coding(ratio, libdeflateLevel))
+            .ok());
     StreamWriter* stream = archive.stream();
     if (stream == nullptr) return Bytes();
     // Odd pieces, so that chunking does not follow the caller's writes.
@@ -114,14 +120,15 @@ TEST(ChunkWriterTest, ChunkLayoutOnDisk) {
 
 // The whole archive file written with `threads` deflating threads.
 Bytes WrittenArchive(const Bytes& data, float ratio, unsigned threads, const TempDir& dir,
-                     int level = kZlibDeflate) {
+                     std::optional<int> libdeflateLevel = std::nullopt) {
   std::string path = dir / ("threads" + std::to_string(threads) + ".sds");
   {
     RecordingFaults faults;
     ArchiveWriter archive(&faults);
     archive.SetThreads(threads);
-    archive.SetDeflateLevel(level);
-    EXPECT_TRUE(archive.Create(SystemFileSystem(), path.c_str(), 0, nullptr, ratio).ok());
+    EXPECT_TRUE(
+        archive.Create(SystemFileSystem(), path.c_str(), 0, nullptr, Coding(ratio, libdeflateLevel))
+            .ok());
     StreamWriter* stream = archive.stream();
     if (stream == nullptr) return Bytes();
     // Uneven pieces, so that chunks fill across several writes.
@@ -162,6 +169,26 @@ TEST(ChunkWriterTest, ThreadCountChangesNoByte) {
       for (unsigned count : threads) {
         EXPECT_EQ(WrittenArchive(data, ratio, count, dir), single)
             << size << " bytes, ratio " << ratio << ", " << count << " threads";
+      }
+    }
+  }
+}
+
+// Where the system refuses threads, the threads that started deflate, or
+// the writer's own thread alone: the archive stays the same to the byte.
+TEST(ChunkWriterTest, RefusedThreadsChangeNoByte) {
+  const size_t sizes[] = {1, 16384, 5 * 16384, 97 * 16384 + 7};
+  for (size_t size : sizes) {
+    Bytes data = MixedData(size);
+    TempDir dir;
+    Bytes single = WrittenArchive(data, kDefaultRatio, 1, dir);
+    ASSERT_FALSE(single.empty());
+    for (unsigned starting : {0u, 1u, 2u}) {
+      ThreadRefusal refusal(starting);
+      EXPECT_EQ(WrittenArchive(data, kDefaultRatio, 16, dir), single)
+          << size << " bytes, " << starting << " threads starting";
+      if (starting == 0) {
+        EXPECT_GT(refusal.refused(), 0u);
       }
     }
   }
@@ -254,7 +281,7 @@ TEST(ChunkWriterTest, NoChunkTakesTheFilePast4GiB) {
     morvane_test::MemoryWritableFile file(start);
     RecordingFaults faults;
     Result<std::unique_ptr<ChunkWriter>> writer =
-        ChunkWriter::Start(&file, 0.0f, kZlibDeflate, threads, &faults);
+        ChunkWriter::Start(&file, Coding(0.0f), threads, &faults);
     ASSERT_TRUE(writer.ok());
     Status written = writer.value()->Write(noise.data(), static_cast<uint32_t>(noise.size()));
     Status finished = writer.value()->Finish();
@@ -292,13 +319,13 @@ TEST(ChunkWriterTest, TakesRawChunksUnchangedBetweenItsOwn) {
   const Bytes copied3 = DeflatedChunk(PatternOf(1, 5), 7);
   const Bytes expected =
       Table({StoredChunk(head), copied1, copied2, StoredChunk(Slice(middle, 0, 16384)),
-             StoredChunk(Slice(middle, 16384, middle.size())), copied3, EndMarker(), EndMarker()});
+             StoredChunk(Slice(middle, 16384, middle.size())), copied3, EndMarker()});
   for (unsigned threads : {1u, 4u}) {
     SCOPED_TRACE(threads);
     morvane_test::MemoryWritableFile file(0);
     RecordingFaults faults;
     Result<std::unique_ptr<ChunkWriter>> started =
-        ChunkWriter::Start(&file, 0.0f, kZlibDeflate, threads, &faults);
+        ChunkWriter::Start(&file, Coding(0.0f), threads, &faults);
     ASSERT_TRUE(started.ok());
     ChunkWriter* writer = started.value().get();
     ASSERT_TRUE(writer->Write(head.data(), static_cast<uint32_t>(head.size())).ok());
@@ -319,15 +346,14 @@ TEST(ChunkWriterTest, TakesRawChunksUnchangedBetweenItsOwn) {
 TEST(ChunkWriterTest, EndChunkCutsAShortChunkAndNeverAnEmptyOne) {
   const Bytes first = PatternOf(700, 1);
   const Bytes second = PatternOf(16384 + 20, 2);
-  const Bytes expected =
-      Table({StoredChunk(first), StoredChunk(Slice(second, 0, 16384)),
-             StoredChunk(Slice(second, 16384, second.size())), EndMarker(), EndMarker()});
+  const Bytes expected = Table({StoredChunk(first), StoredChunk(Slice(second, 0, 16384)),
+                                StoredChunk(Slice(second, 16384, second.size())), EndMarker()});
   for (unsigned threads : {1u, 4u}) {
     SCOPED_TRACE(threads);
     morvane_test::MemoryWritableFile file(0);
     RecordingFaults faults;
     Result<std::unique_ptr<ChunkWriter>> started =
-        ChunkWriter::Start(&file, 0.0f, kZlibDeflate, threads, &faults);
+        ChunkWriter::Start(&file, Coding(0.0f), threads, &faults);
     ASSERT_TRUE(started.ok());
     ChunkWriter* writer = started.value().get();
     ASSERT_TRUE(writer->EndChunk().ok());
@@ -343,6 +369,61 @@ TEST(ChunkWriterTest, EndChunkCutsAShortChunkAndNeverAnEmptyOne) {
   }
 }
 
+// The stream ends as one of its length written in one go ends, however its
+// chunks were cut: an empty chunk in front of the end marker exactly when
+// the length is a multiple of the block size.
+TEST(ChunkWriterTest, FinishEndsTheStreamAsItsLengthWants) {
+  const Bytes a = PatternOf(10000, 1);
+  const Bytes b = PatternOf(6384, 2);
+  const Bytes block = RandomBytes(16384, 3);
+  const struct {
+    const char* label;
+    bool withB;       // b behind a
+    bool early;       // a's chunk ends before b
+    bool rawBlock;    // a block copied as a raw chunk at the end
+    bool twoMarkers;  // the length is a multiple of the block size
+  } cases[] = {
+      {"a, b ended early", true, true, false, true},
+      {"a, b in one chunk", true, false, false, true},
+      {"a, b ended early, a raw block", true, true, true, true},
+      {"a, a raw block", false, false, true, false},
+      {"a ended early", false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    for (unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(std::string(c.label) + ", threads " + std::to_string(threads));
+      morvane_test::MemoryWritableFile file(0);
+      RecordingFaults faults;
+      Result<std::unique_ptr<ChunkWriter>> started =
+          ChunkWriter::Start(&file, Coding(0.0f), threads, &faults);
+      ASSERT_TRUE(started.ok());
+      ChunkWriter* writer = started.value().get();
+      ASSERT_TRUE(writer->Write(a.data(), static_cast<uint32_t>(a.size())).ok());
+      if (c.early) {
+        ASSERT_TRUE(writer->EndChunk().ok());
+      }
+      if (c.withB) {
+        ASSERT_TRUE(writer->Write(b.data(), static_cast<uint32_t>(b.size())).ok());
+      }
+      std::vector<Bytes> chunks;
+      if (c.early || !c.withB) chunks.push_back(StoredChunk(a));
+      if (c.withB) chunks.push_back(StoredChunk(c.early ? b : Concat({a, b})));
+      if (c.rawBlock) {
+        ASSERT_TRUE(writer->AppendRawChunk(Raw(StoredChunk(block))).ok());
+        chunks.push_back(StoredChunk(block));
+      }
+      ASSERT_TRUE(writer->Finish().ok());
+      started.value().reset();
+      chunks.push_back(EndMarker());
+      if (c.twoMarkers) chunks.push_back(EndMarker());
+      ByteWriter expected;
+      expected.Text("UEzl").Raw(StreamHeader(16384, 4));
+      for (const Bytes& chunk : chunks) expected.Raw(chunk);
+      EXPECT_EQ(file.bytes(), expected.bytes());
+    }
+  }
+}
+
 // Raw chunks and the writer's own, many times round the ring of every
 // thread count: the same bytes as on one thread.
 TEST(ChunkWriterTest, RawChunksRoundTheRingChangeNoByte) {
@@ -354,7 +435,7 @@ TEST(ChunkWriterTest, RawChunksRoundTheRingChangeNoByte) {
     morvane_test::MemoryWritableFile file(0);
     RecordingFaults faults;
     Result<std::unique_ptr<ChunkWriter>> started =
-        ChunkWriter::Start(&file, kDefaultRatio, kZlibDeflate, threads, &faults);
+        ChunkWriter::Start(&file, Coding(kDefaultRatio), threads, &faults);
     ASSERT_TRUE(started.ok());
     ChunkWriter* writer = started.value().get();
     for (int i = 0; i < 40; ++i) {
@@ -393,7 +474,7 @@ TEST(ChunkWriterTest, RefusesWhatIsNoWholeChunkOfAtMostABlock) {
     morvane_test::MemoryWritableFile file(0);
     RecordingFaults faults;
     Result<std::unique_ptr<ChunkWriter>> started =
-        ChunkWriter::Start(&file, 0.0f, kZlibDeflate, 1, &faults);
+        ChunkWriter::Start(&file, Coding(0.0f), 1, &faults);
     ASSERT_TRUE(started.ok());
     ChunkWriter* writer = started.value().get();
     ASSERT_TRUE(writer->Write(taken.data(), static_cast<uint32_t>(taken.size())).ok());
@@ -431,7 +512,7 @@ TEST(ChunkWriterTest, RawChunksCopiedFromOneTableReadBackInAnother) {
     SCOPED_TRACE(threads);
     morvane_test::MemoryWritableFile table(0);
     Result<std::unique_ptr<ChunkWriter>> writer =
-        ChunkWriter::Start(&table, kDefaultRatio, kZlibDeflate, threads, &faults);
+        ChunkWriter::Start(&table, Coding(kDefaultRatio), threads, &faults);
     ASSERT_TRUE(writer.ok());
     ASSERT_TRUE(writer.value()->Write(x.data(), static_cast<uint32_t>(x.size())).ok());
     ASSERT_TRUE(writer.value()->AppendRawChunk(first).ok());

@@ -9,16 +9,16 @@ namespace morvane {
 
 namespace {
 
-// Level 9, window bits 15, memory level 8, the default strategy; reset
-// before every chunk.
+// Window bits 15, memory level 8, the default strategy (at level 9, the
+// bytes of every archive); reset before every chunk.
 class ZlibDeflater : public Deflater {
  public:
   ~ZlibDeflater() override {
     if (ready_) deflateEnd(&zlib_);
   }
 
-  bool Init() {
-    ready_ = deflateInit2(&zlib_, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+  bool Init(int level) {
+    ready_ = deflateInit2(&zlib_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     return ready_;
   }
 
@@ -71,10 +71,13 @@ class Libdeflater : public Deflater {
 
 }  // namespace
 
-std::unique_ptr<Deflater> MakeDeflater(int level) {
-  if (level == kZlibDeflate) {
+std::unique_ptr<Deflater> MakeDeflater(ChunkCodec codec, int level) {
+  if (codec == ChunkCodec::kZlib) {
+    // zlib's own level 0 would store, and -1 mean its default: neither is a
+    // level of deflating.
+    if (level < 1 || level > 9) return nullptr;
     std::unique_ptr<ZlibDeflater> zlib(new (std::nothrow) ZlibDeflater);
-    if (!zlib || !zlib->Init()) return nullptr;
+    if (!zlib || !zlib->Init(level)) return nullptr;
     return zlib;
   }
   std::unique_ptr<Libdeflater> libdeflate(new (std::nothrow) Libdeflater);

@@ -1,18 +1,17 @@
-// One chunk's plain bytes into one whole zlib stream, by one of two
-// libraries: zlib at level 9 writes the bytes every archive has been
-// written with; libdeflate, at a level from 1 to 12, is several times as
-// fast and writes other (valid) streams, so it is only ever the user's
-// choice. Deterministic: the same input gives the same stream.
+// One chunk's plain bytes into one whole zlib stream, by one of the two
+// libraries of ChunkCodec: zlib at level 9 writes the bytes every archive
+// has been written with; libdeflate, at a level from 1 to 12, is several
+// times as fast and writes other (valid) streams, so it is only ever the
+// user's choice. Deterministic: the same input gives the same stream.
 #ifndef MORVANE_ARCHIVE_DEFLATER_H_
 #define MORVANE_ARCHIVE_DEFLATER_H_
 
 #include <cstdint>
 #include <memory>
 
-namespace morvane {
+#include "format/chunk_coding.h"
 
-// The level that stands for zlib at level 9; libdeflate's are 1 to 12.
-constexpr int kZlibDeflate = 0;
+namespace morvane {
 
 class Deflater {
  public:
@@ -28,9 +27,10 @@ class Deflater {
                                      uint32_t capacity, uint32_t* length) = 0;
 };
 
-// The deflater of `level`: kZlibDeflate or a libdeflate level. nullptr when
-// the library cannot be prepared (out of memory, a level it refuses).
-std::unique_ptr<Deflater> MakeDeflater(int level);
+// The deflater of `codec`'s library at `level` (zlib's 1 to 9, libdeflate's
+// 1 to 12). nullptr when the library cannot be prepared (out of memory, a
+// level it refuses).
+std::unique_ptr<Deflater> MakeDeflater(ChunkCodec codec, int level);
 
 }  // namespace morvane
 

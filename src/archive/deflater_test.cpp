@@ -47,7 +47,7 @@ const Bytes& Samples() {
 
 // The default writes what zlib at level 9 writes, byte for byte.
 TEST(DeflaterTest, ZlibIsLevelNine) {
-  std::unique_ptr<Deflater> zlib = MakeDeflater(kZlibDeflate);
+  std::unique_ptr<Deflater> zlib = MakeDeflater(ChunkCodec::kZlib, kZlibLevel);
   ASSERT_NE(zlib, nullptr);
   for (size_t size : {size_t{0}, size_t{1}, size_t{16384}, Samples().size()}) {
     Bytes data(Samples().begin(), Samples().begin() + size);
@@ -60,7 +60,7 @@ TEST(DeflaterTest, ZlibIsLevelNine) {
 TEST(DeflaterTest, EveryLibdeflateLevelWritesZlibStreams) {
   for (int level = 1; level <= 12; ++level) {
     SCOPED_TRACE(level);
-    std::unique_ptr<Deflater> deflater = MakeDeflater(level);
+    std::unique_ptr<Deflater> deflater = MakeDeflater(ChunkCodec::kLibdeflate, level);
     ASSERT_NE(deflater, nullptr);
     for (size_t size : {size_t{0}, size_t{1}, size_t{16384}, Samples().size()}) {
       Bytes data(Samples().begin(), Samples().begin() + size);
@@ -72,7 +72,8 @@ TEST(DeflaterTest, EveryLibdeflateLevelWritesZlibStreams) {
 }
 
 TEST(DeflaterTest, LevelsOutsideLibdeflatesAreRefused) {
-  for (int level : {-1, 13, 100}) EXPECT_EQ(MakeDeflater(level), nullptr) << level;
+  for (int level : {-1, 13, 100})
+    EXPECT_EQ(MakeDeflater(ChunkCodec::kLibdeflate, level), nullptr) << level;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "archive/earlier_archive.h"
 
 #include <algorithm>
-#include <cstring>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -12,16 +12,10 @@
 
 namespace morvane {
 
-namespace {
-
-std::string KeyOf(uint32_t registryIndex, const char* name) {
-  std::string key = std::to_string(registryIndex);
-  key += '\n';
-  key += name != nullptr ? name : "";
-  return key;
+EarlierArchive::NameKey EarlierArchive::KeyOf(uint32_t registryIndex, const char* name) {
+  std::string_view text = name != nullptr ? name : "";
+  return NameKey{registryIndex, text.size(), std::hash<std::string_view>()(text)};
 }
-
-}  // namespace
 
 Result<std::unique_ptr<EarlierArchive>> EarlierArchive::Open(FileSystem& files, const char* path) {
   std::unique_ptr<EarlierArchive> earlier(new (std::nothrow) EarlierArchive());
@@ -73,14 +67,13 @@ Status EarlierArchive::FindChunks(uint64_t blockTableOffset) {
   }
   blockSize_ = LoadU32(head + 4);
   uint64_t offset = blockTableOffset + sizeof(head);
-  uint32_t position = 0;
+  uint64_t position = 0;
   for (;;) {
     Chunk chunk;
     chunk.fileOffset = offset;
     ChunkHead read = ReadChunkHead(file, &offset, &chunk.info);
     if (read == ChunkHead::kEnd) return Status::Ok();
-    if (read == ChunkHead::kCutShort || ChunkFaults(chunk.info, blockSize_) != 0 ||
-        position + static_cast<uint64_t>(chunk.info.plainSize) > UINT32_MAX) {
+    if (read == ChunkHead::kCutShort || ChunkFaults(chunk.info, blockSize_) != 0) {
       return Status::Corruption("a damaged chunk");
     }
     chunk.position = position;
@@ -90,16 +83,16 @@ Status EarlierArchive::FindChunks(uint64_t blockTableOffset) {
   }
 }
 
-size_t EarlierArchive::ChunkHolding(uint32_t position) const {
+size_t EarlierArchive::ChunkHolding(uint64_t position) const {
   auto after =
       std::upper_bound(chunks_.begin(), chunks_.end(), position,
-                       [](uint32_t value, const Chunk& chunk) { return value < chunk.position; });
+                       [](uint64_t value, const Chunk& chunk) { return value < chunk.position; });
   if (after == chunks_.begin()) return chunks_.size();
   size_t index = static_cast<size_t>(after - chunks_.begin()) - 1;
   return position < chunks_[index].end() ? index : chunks_.size();
 }
 
-Status EarlierArchive::Load(size_t index, RawChunk* raw, uint8_t* plain) {
+Status EarlierArchive::Load(size_t index, RawChunk* raw, uint8_t* plain, bool* asWritten) {
   const Chunk& chunk = chunks_[index];
   uint64_t length =
       kChunkHeaderSize + (chunk.info.deflated ? kCompressedRecordSize : 0) + chunk.info.storedSize;
@@ -111,14 +104,10 @@ Status EarlierArchive::Load(size_t index, RawChunk* raw, uint8_t* plain) {
   raw->info = chunk.info;
   raw->position = chunk.position;
   raw->fileOffset = chunk.fileOffset;
-  if (!chunk.info.deflated) {
-    memcpy(plain, raw->data(), chunk.info.plainSize);
-    return Status::Ok();
-  }
-  return inflater_.Inflate(raw->data(), chunk.info.storedSize, plain, chunk.info.plainSize);
+  return UnpackRawChunk(*raw, &inflater_, plain, asWritten);
 }
 
-std::optional<uint32_t> EarlierArchive::TakeEntry(uint32_t registryIndex, const char* name) {
+std::optional<uint64_t> EarlierArchive::TakeEntry(uint32_t registryIndex, const char* name) {
   auto found = named_.find(KeyOf(registryIndex, name));
   if (found == named_.end() || found->second.taken == found->second.starts.size()) {
     return std::nullopt;
@@ -126,7 +115,7 @@ std::optional<uint32_t> EarlierArchive::TakeEntry(uint32_t registryIndex, const 
   return found->second.starts[found->second.taken++];
 }
 
-std::optional<uint32_t> EarlierArchive::EntryFromEnd(uint32_t registryIndex,
+std::optional<uint64_t> EarlierArchive::EntryFromEnd(uint32_t registryIndex,
                                                      uint32_t fromEnd) const {
   if (fromEnd >= entries_.size()) return std::nullopt;
   const Entry& entry = entries_[entries_.size() - 1 - fromEnd];

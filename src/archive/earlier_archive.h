@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,29 +37,30 @@ class EarlierArchive {
   // Its chunks in stream order, each with its first plain byte's position;
   // chunks of no plain bytes are left out.
   struct Chunk {
-    uint32_t position = 0;
+    uint64_t position = 0;
     uint64_t fileOffset = 0;  // of its header
     ChunkInfo info;
-    uint32_t end() const { return position + info.plainSize; }
+    uint64_t end() const { return position + info.plainSize; }
   };
   size_t chunkCount() const { return chunks_.size(); }
   const Chunk& chunk(size_t index) const { return chunks_[index]; }
   // The index of the chunk that holds data-stream position `position`;
   // chunkCount() past the last.
-  size_t ChunkHolding(uint32_t position) const;
+  size_t ChunkHolding(uint64_t position) const;
 
   // Reads chunk `index` as stored into `raw`, and its plain bytes into
-  // `plain` (of at least a block). Corruption when it cannot be read or
-  // does not inflate.
-  [[nodiscard]] Status Load(size_t index, RawChunk* raw, uint8_t* plain);
+  // `plain` (of at least a block); `asWritten` tells whether it may be
+  // copied as it stands (see UnpackRawChunk). Corruption when it cannot be
+  // read or does not inflate.
+  [[nodiscard]] Status Load(size_t index, RawChunk* raw, uint8_t* plain, bool* asWritten);
 
   // Where the first entry of type `registryIndex` named `name` that was
   // not taken before starts in its data stream; nothing when there is
   // none.
-  std::optional<uint32_t> TakeEntry(uint32_t registryIndex, const char* name);
+  std::optional<uint64_t> TakeEntry(uint32_t registryIndex, const char* name);
   // Where the entry `fromEnd` places before its last starts, when it is of
   // type `registryIndex`.
-  std::optional<uint32_t> EntryFromEnd(uint32_t registryIndex, uint32_t fromEnd) const;
+  std::optional<uint64_t> EntryFromEnd(uint32_t registryIndex, uint32_t fromEnd) const;
 
  private:
   EarlierArchive() = default;
@@ -66,7 +68,7 @@ class EarlierArchive {
   Status FindChunks(uint64_t blockTableOffset);
 
   struct Entry {
-    uint32_t start = 0;
+    uint64_t start = 0;
     uint32_t registryIndex = 0;
   };
   File file_;
@@ -74,12 +76,28 @@ class EarlierArchive {
   std::vector<Chunk> chunks_;
   std::vector<Entry> entries_;
   // Type and name → the entries of that key in archive order, and how many
-  // of them are taken.
+  // of them are taken. A name is known by its length and hash, not held,
+  // so that a long name costs nothing here: two names alike in both (as
+  // names never are but by design) only line the new bytes up with the
+  // other's earlier entry, whose chunks are then copied only where they
+  // run equal.
+  struct NameKey {
+    uint32_t registryIndex;
+    size_t length;
+    size_t hash;
+    bool operator==(const NameKey& other) const {
+      return registryIndex == other.registryIndex && length == other.length && hash == other.hash;
+    }
+  };
+  struct NameKeyHash {
+    size_t operator()(const NameKey& key) const { return key.hash ^ key.registryIndex; }
+  };
+  static NameKey KeyOf(uint32_t registryIndex, const char* name);
   struct Named {
-    std::vector<uint32_t> starts;
+    std::vector<uint64_t> starts;
     size_t taken = 0;
   };
-  std::unordered_map<std::string, Named> named_;
+  std::unordered_map<NameKey, Named, NameKeyHash> named_;
   ChunkInflater inflater_;
 };
 

@@ -14,7 +14,7 @@ namespace morvane {
 
 struct RawChunk {
   ChunkInfo info;              // deflated or stored, data size, plain size
-  uint32_t position = 0;       // data-stream position of its first plain byte
+  uint64_t position = 0;       // data-stream position of its first plain byte
   uint64_t fileOffset = 0;     // where its header lies in the archive file
   std::vector<uint8_t> bytes;  // header, record (when deflated), data
 
@@ -35,6 +35,18 @@ struct RawChunk {
 // bytes in either of its sizes.
 [[nodiscard]] Status DecodeRawChunk(const uint8_t* bytes, size_t size, uint32_t blockSize,
                                     ChunkInfo* info);
+
+// Gives the plain bytes of `chunk` (a whole chunk with data) in `plain`,
+// of at least its plain size: inflated, or copied when stored.
+// InflateFailure() when it does not inflate to exactly that size. On
+// success `*asWritten` tells whether the chunk is laid out as our writer
+// lays one out, as only such a chunk may be carried into a new archive as
+// it stands: stored (flag 0), or deflated with flag 1, a header size of
+// the record plus its compressed size, the record's fixed words as the
+// writer puts them and nothing after the zlib stream. A reader takes the
+// others alike, but the bytes it passes over are not known to be harmless.
+[[nodiscard]] Status UnpackRawChunk(const RawChunk& chunk, ChunkInflater* inflater, uint8_t* plain,
+                                    bool* asWritten);
 
 }  // namespace morvane
 

@@ -23,6 +23,7 @@ class CountingFile : public RandomAccessFile {
     return n;
   }
   int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
+  bool ReadFailed() const override { return false; }
   mutable int reads = 0;
 
  private:

@@ -20,10 +20,11 @@ class StreamReader {
 
   // Passes over up to `size` bytes; Position() tells how far the stream
   // really reached.
-  virtual void Skip(uint32_t size) = 0;
+  virtual void Skip(uint64_t size) = 0;
 
-  // Bytes delivered or passed so far.
-  virtual uint32_t Position() const = 0;
+  // Bytes delivered or passed so far. A data stream may run past 4 GiB
+  // (only each entry's own size is 32-bit), so positions are 64-bit.
+  virtual uint64_t Position() const = 0;
 };
 
 }  // namespace morvane

@@ -35,10 +35,12 @@ class StreamSplicer {
   // Appends the source's bytes from `begin` to `end` to the target. Ranges
   // come in rising order and never overlap; the bytes between them are
   // passed over. Every chunk of the range is inflated, the copied ones
-  // too, so a damaged source is never carried over. Corruption, with the
+  // too, so a damaged source is never carried over, and only chunks laid
+  // out as the writer lays them out are copied (UnpackRawChunk); the
+  // others go to the writer as plain bytes. Corruption, with the
   // line that tells it, when the source cannot be read up to `end` or a
   // chunk does not inflate; else what the target returned.
-  [[nodiscard]] Status Copy(uint32_t begin, uint32_t end);
+  [[nodiscard]] Status Copy(uint64_t begin, uint64_t end);
 
   // Called after every chunk copied and every piece handed to the writer
   // from now on (a progress line's tick); none by default.
@@ -52,7 +54,7 @@ class StreamSplicer {
 
  private:
   // Makes chunk_ the chunk that holds `position`.
-  Status Reach(uint32_t position);
+  Status Reach(uint64_t position);
   Status Inflated();
 
   ChunkReader* source_;
@@ -64,6 +66,7 @@ class StreamSplicer {
   bool loaded_ = false;  // chunk_ holds a chunk of the source
   std::vector<uint8_t> plain_;
   bool plainReady_ = false;  // plain_ holds chunk_'s bytes
+  bool asWritten_ = false;   // with them: chunk_ may be copied as it stands
   std::function<void()> tick_;
   uint64_t copiedChunks_ = 0;
   uint64_t copiedBytes_ = 0;

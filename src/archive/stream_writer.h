@@ -17,8 +17,8 @@ class StreamWriter {
   // Write return it, and nothing more reaches the file.
   virtual Status Write(const void* source, uint32_t size) = 0;
 
-  // Bytes taken so far.
-  virtual uint32_t Position() const = 0;
+  // Bytes taken so far; past 4 GiB for a stream of large entries.
+  virtual uint64_t Position() const = 0;
 };
 
 }  // namespace morvane

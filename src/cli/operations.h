@@ -21,6 +21,9 @@ struct Operation {
   // follows it, as they always have; the later ones take silence for
   // nothing, since an edit given after the input would be lost unnoticed.
   bool refusesMoreArguments;
+  // Its inputs: 1, or 2 for a comparison (the second in
+  // Settings::secondInputPath). Options come before all of them.
+  int inputs;
 };
 
 // The row of `letter`; nullptr for a letter that names no operation.

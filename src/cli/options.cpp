@@ -61,12 +61,15 @@ bool ReadFilter(const char* option, char** values, Settings* settings, Reporter&
 }
 
 bool ReadRatio(const char*, char** values, Settings* settings, Reporter&) {
-  settings->maxCompressionRatio = static_cast<float>(atof(values[0]));
+  settings->coding.largestKeptRatio = static_cast<float>(atof(values[0]));
   return true;
 }
 
 bool ReadLevel(const char*, char** values, Settings* settings, Reporter& reporter) {
-  if (ParseDeflateLevel(values[0], &settings->deflateLevel)) return true;
+  if (ParseDeflateLevel(values[0], &settings->coding.level)) {
+    settings->coding.codec = ChunkCodec::kLibdeflate;
+    return true;
+  }
   reporter.Stopped("Invalid compression level %s! Give a level from 1 to 12.\n", values[0]);
   return false;
 }
@@ -83,6 +86,11 @@ bool ReadRaw(const char*, char**, Settings* settings, Reporter&) {
 
 bool ReadNoSplit(const char*, char**, Settings* settings, Reporter&) {
   settings->splitStreams = false;
+  return true;
+}
+
+bool ReadKeepNames(const char*, char**, Settings* settings, Reporter&) {
+  settings->keepNames = true;
   return true;
 }
 
@@ -151,6 +159,16 @@ bool ReadDelete(const char*, char** values, Settings* settings, Reporter&) {
   return true;
 }
 
+bool ReadJsonLines(const char*, char**, Settings* settings, Reporter&) {
+  settings->jsonLines = true;
+  return true;
+}
+
+bool ReadPattern(const char*, char** values, Settings* settings, Reporter&) {
+  settings->namePatterns.Add(values[0]);
+  return true;
+}
+
 // Every option, in the order of the usage text. The options every
 // operation has always taken accept every operation, those that do nothing
 // in it included (`l -o x`); each later one names the operations it acts in.
@@ -158,9 +176,16 @@ const OptionRow kOptions[] = {
     {'r', 0, nullptr, "General", "-r - Enable raw processing for all resource types\n", ReadRaw},
     {'f', 1, nullptr, "Filter",
      "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n", ReadFilter},
+    {'p', 1, "led", "Filter",
+     "-p <pattern> - Only resources whose name matches the pattern (*, **, ?)\n", ReadPattern},
     {'q', 0, nullptr, "Listing", "-q - Set quiet mode\n", ReadQuiet},
     {'l', 0, nullptr, "Listing", nullptr, ReadQuiet},
+    {'j', 0, "ld", "Listing",
+     "-j - One JSON object per line: per resource (l), per difference (d)\n", ReadJsonLines},
     {'s', 0, nullptr, "Extraction", "-s - Disable type based stream splitting\n", ReadNoSplit},
+    {'k', 0, "e", "Extraction",
+     "-k - Keep names: script files and named resources as paths in the output folder\n",
+     ReadKeepNames},
     {'c', 1, nullptr, "Creation",
      "-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger chunk "
      "compression\n",
@@ -181,6 +206,32 @@ const OptionRow kOptions[] = {
     {'n', 0, nullptr, "Output", "-n - Disable creation of stream map file\n", ReadNoMap},
     {'m', 1, nullptr, "Output", "-m <file> - Specifiy name of stream map file\n", ReadMapName},
 };
+
+// Options that contradict each other, whatever their order: -k names the
+// files of a typed extraction, which -s (one dump) and -r (every resource
+// as raw data) do not write.
+struct Contradiction {
+  bool (*given)(const Settings& settings);
+  const char* message;
+};
+
+const Contradiction kContradictions[] = {
+    {[](const Settings& s) { return s.keepNames && s.rawProcessing; },
+     "Option -k cannot be combined with -r!\n"},
+    {[](const Settings& s) { return s.keepNames && !s.splitStreams; },
+     "Option -k cannot be combined with -s!\n"},
+};
+
+// False after the message of the first contradiction the settings hold.
+bool Consistent(const Settings& settings, Reporter& reporter) {
+  for (const Contradiction& contradiction : kContradictions) {
+    if (contradiction.given(settings)) {
+      reporter.Stopped("%s", contradiction.message);
+      return false;
+    }
+  }
+  return true;
+}
 
 bool AcceptedBy(const OptionRow& row, char operation) {
   return row.operations == nullptr || strchr(row.operations, operation) != nullptr;
@@ -222,6 +273,39 @@ bool AcceptsWhatFollows(char operation, char** following, Reporter& reporter) {
   return false;
 }
 
+// Reads the options up to the input; false after a message that stops the
+// run.
+bool ReadArguments(char operation, char** arguments, Settings* settings, Reporter& reporter) {
+  for (char** argument = arguments; *argument != nullptr; ++argument) {
+    const char* text = *argument;
+    if (text[0] != '-') {
+      settings->inputPath = text;
+      // The second input of a comparison is the next argument, whatever
+      // it looks like, as an option's value is.
+      const Operation* row = FindOperation(operation);
+      if (row != nullptr && row->inputs == 2 && argument[1] != nullptr) {
+        settings->secondInputPath = *++argument;
+      }
+      return AcceptsWhatFollows(operation, argument + 1, reporter);
+    }
+    const OptionRow* row = FindOption(text[1], operation);
+    if (row == nullptr) {
+      reporter.Stopped("Unknown option %c!", text[1]);
+      return false;
+    }
+    // A value is the next argument, whatever it looks like.
+    for (int i = 1; i <= row->values; ++i) {
+      if (argument[i] == nullptr) {
+        reporter.Stopped("Option -%c needs a value!\n", row->letter);
+        return false;
+      }
+    }
+    if (!row->read(text, argument + 1, settings, reporter)) return false;
+    argument += row->values;
+  }
+  return true;
+}
+
 }  // namespace
 
 void PrintBanner(Reporter& reporter) { reporter.Say("%s\n", kBannerLine); }
@@ -247,28 +331,7 @@ bool AnswerQuestion(int argc, char** argv, Reporter& reporter) {
 }
 
 bool ParseOptions(char operation, char** arguments, Settings* settings, Reporter& reporter) {
-  for (char** argument = arguments; *argument != nullptr; ++argument) {
-    const char* text = *argument;
-    if (text[0] != '-') {
-      settings->inputPath = text;
-      return AcceptsWhatFollows(operation, argument + 1, reporter);
-    }
-    const OptionRow* row = FindOption(text[1], operation);
-    if (row == nullptr) {
-      reporter.Stopped("Unknown option %c!", text[1]);
-      return false;
-    }
-    // A value is the next argument, whatever it looks like.
-    for (int i = 1; i <= row->values; ++i) {
-      if (argument[i] == nullptr) {
-        reporter.Stopped("Option -%c needs a value!\n", row->letter);
-        return false;
-      }
-    }
-    if (!row->read(text, argument + 1, settings, reporter)) return false;
-    argument += row->values;
-  }
-  return true;
+  return ReadArguments(operation, arguments, settings, reporter) && Consistent(*settings, reporter);
 }
 
 }  // namespace morvane

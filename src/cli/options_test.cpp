@@ -28,10 +28,16 @@ const char kUsage[] =
     "Operations:\nl - List content of given sds file\ne - Extract content of given sds file\n"
     "c - Create sds file\n"
     "u - Update sds file: replace, add and remove resources\n"
+    "t - Test sds file: read and check every part of it\n"
+    "d - Difference of two sds files: d [options] <a.sds> <b.sds>\n"
     "v - View content of given sds file in the browser\n"
     "\nOptions:\n\nGeneral:\n-r - Enable raw processing for all resource types\n\nFilter:\n"
-    "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n\nListing:\n"
-    "-q - Set quiet mode\n\nExtraction:\n-s - Disable type based stream splitting\n\n"
+    "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n"
+    "-p <pattern> - Only resources whose name matches the pattern (*, **, ?)\n\nListing:\n"
+    "-q - Set quiet mode\n"
+    "-j - One JSON object per line: per resource (l), per difference (d)\n\nExtraction:\n-s - Disable "
+    "type based stream splitting\n"
+    "-k - Keep names: script files and named resources as paths in the output folder\n\n"
     "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
     "chunk compression\n"
     "-z <level> - Compress chunks with libdeflate at level 1 to 12 (faster, not byte-identical)\n"
@@ -64,6 +70,14 @@ std::vector<char*> ArgumentList(const std::vector<const char*>& args) {
 
 std::string Text(const char* text) { return text == nullptr ? "(unset)" : text; }
 
+// The coding of -z `level`, the ratio left as it is by default.
+ChunkCoding Libdeflate(int level) {
+  ChunkCoding coding;
+  coding.codec = ChunkCodec::kLibdeflate;
+  coding.level = level;
+  return coding;
+}
+
 void ExpectSameSettings(const Settings& actual, const Settings& expected) {
   EXPECT_EQ(Text(actual.inputPath), Text(expected.inputPath));
   EXPECT_EQ(Text(actual.outputPath), Text(expected.outputPath));
@@ -72,8 +86,10 @@ void ExpectSameSettings(const Settings& actual, const Settings& expected) {
   EXPECT_EQ(actual.splitStreams, expected.splitStreams);
   EXPECT_EQ(actual.rawProcessing, expected.rawProcessing);
   EXPECT_EQ(actual.quietMode, expected.quietMode);
-  EXPECT_EQ(FloatBits(actual.maxCompressionRatio), FloatBits(expected.maxCompressionRatio));
-  EXPECT_EQ(actual.deflateLevel, expected.deflateLevel);
+  EXPECT_EQ(actual.keepNames, expected.keepNames);
+  EXPECT_EQ(FloatBits(actual.coding.largestKeptRatio), FloatBits(expected.coding.largestKeptRatio));
+  EXPECT_EQ(actual.coding.codec, expected.coding.codec);
+  EXPECT_EQ(actual.coding.level, expected.coding.level);
   EXPECT_EQ(Text(actual.earlierArchive), Text(expected.earlierArchive));
   for (uint32_t index = 0; index < kResourceTypeCount; ++index) {
     EXPECT_EQ(actual.activeFilter.TypeAccepted(index), expected.activeFilter.TypeAccepted(index))
@@ -90,8 +106,10 @@ TEST(OptionsTest, SettingsDefaults) {
   EXPECT_TRUE(settings.splitStreams);
   EXPECT_FALSE(settings.rawProcessing);
   EXPECT_FALSE(settings.quietMode);
-  EXPECT_EQ(FloatBits(settings.maxCompressionRatio), 0x3F6624DDu);
-  EXPECT_EQ(settings.deflateLevel, 0);
+  EXPECT_FALSE(settings.keepNames);
+  EXPECT_EQ(FloatBits(settings.coding.largestKeptRatio), 0x3F6624DDu);
+  EXPECT_EQ(settings.coding.codec, ChunkCodec::kZlib);
+  EXPECT_EQ(settings.coding.level, 9);
   for (uint32_t index = 0; index < kResourceTypeCount; ++index) {
     EXPECT_TRUE(settings.activeFilter.TypeAccepted(index)) << ResourceTypeRegistry[index].name;
   }
@@ -141,21 +159,24 @@ TEST(OptionsTest, ParseOptionsTable) {
          s->streamMapName = "a.sds";
        }},
       {{"-o", "first", "-o", "second"}, true, "", [](Settings* s) { s->outputPath = "second"; }},
-      {{"-c", "abc"}, true, "", [](Settings* s) { s->maxCompressionRatio = 0.0f; }},
-      {{"-c", "1.5"}, true, "", [](Settings* s) { s->maxCompressionRatio = 1.5f; }},
-      {{"-c", " \t0.25x"}, true, "", [](Settings* s) { s->maxCompressionRatio = 0.25f; }},
-      {{"-c", "0.5", "-c", "1e-1"}, true, "", [](Settings* s) { s->maxCompressionRatio = 0.1f; }},
-      {{"-cq", "1"}, true, "", [](Settings* s) { s->maxCompressionRatio = 1.0f; }},
+      {{"-c", "abc"}, true, "", [](Settings* s) { s->coding.largestKeptRatio = 0.0f; }},
+      {{"-c", "1.5"}, true, "", [](Settings* s) { s->coding.largestKeptRatio = 1.5f; }},
+      {{"-c", " \t0.25x"}, true, "", [](Settings* s) { s->coding.largestKeptRatio = 0.25f; }},
+      {{"-c", "0.5", "-c", "1e-1"},
+       true,
+       "",
+       [](Settings* s) { s->coding.largestKeptRatio = 0.1f; }},
+      {{"-cq", "1"}, true, "", [](Settings* s) { s->coding.largestKeptRatio = 1.0f; }},
       // -z takes a whole number from 1 to 12, and nothing else.
-      {{"-z", "1"}, true, "", [](Settings* s) { s->deflateLevel = 1; }},
+      {{"-z", "1"}, true, "", [](Settings* s) { s->coding = Libdeflate(1); }},
       {{"-z", "12", "a.sds"},
        true,
        "",
        [](Settings* s) {
-         s->deflateLevel = 12;
+         s->coding = Libdeflate(12);
          s->inputPath = "a.sds";
        }},
-      {{"-zq", "09", "-z", "6"}, true, "", [](Settings* s) { s->deflateLevel = 6; }},
+      {{"-zq", "09", "-z", "6"}, true, "", [](Settings* s) { s->coding = Libdeflate(6); }},
       {{"-z", "0"},
        false,
        "Invalid compression level 0! Give a level from 1 to 12.\n",
@@ -269,6 +290,74 @@ TEST(OptionsTest, EarlierArchiveBelongsToCreation) {
   }
 }
 
+// -j belongs to the listing, -p to the listing and extraction; to every
+// other operation they are unknown. Several -p add up.
+TEST(OptionsTest, JsonLinesAndPatternsBelongToTheirOperations) {
+  const struct {
+    char operation;
+    std::vector<const char*> args;
+    bool ok;
+    std::string output;
+    bool jsonLines;
+    const char* matched;  // a name the patterns select, or nullptr for none
+  } cases[] = {
+      {'l', {"-j", "a.sds"}, true, "", true, nullptr},
+      {'l', {"-p", "*.dds", "-j", "-p", "x/**", "a.sds"}, true, "", true, "x/y/z"},
+      {'e', {"-p", "*.dds", "-o", "out", "a.sds"}, true, "", false, "A.DDS"},
+      {'e', {"-j", "-o", "out", "a.sds"}, false, "Unknown option j!", false, nullptr},
+      {'c', {"-j", "-o", "a.sds", "Stream.xml"}, false, "Unknown option j!", false, nullptr},
+      {'c', {"-p", "*", "Stream.xml"}, false, "Unknown option p!", false, nullptr},
+      {'u', {"-p", "*", "a.sds"}, false, "Unknown option p!", false, nullptr},
+      {'l', {"-p"}, false, "Option -p needs a value!\n", false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+    std::vector<char*> args = ArgumentList(c.args);
+    Settings settings;
+    RecordingReporter reporter;
+    EXPECT_EQ(ParseOptions(c.operation, args.data(), &settings, reporter), c.ok);
+    EXPECT_EQ(reporter.text(), c.output);
+    EXPECT_EQ(settings.jsonLines, c.jsonLines);
+    if (c.matched != nullptr) {
+      EXPECT_TRUE(settings.namePatterns.MatchesAny(c.matched));
+      EXPECT_FALSE(settings.namePatterns.MatchesAny("b.tbl"));
+    }
+  }
+}
+
+// -k belongs to `e` alone, and is refused beside the options whose output
+// has no file names to keep, in either order; what follows the input is
+// not looked at.
+TEST(OptionsTest, KeepNamesBelongsToExtractionWithoutRawOrDump) {
+  const struct {
+    char operation;
+    std::vector<const char*> args;
+    bool ok;
+    std::string output;
+  } cases[] = {
+      {'e', {"-k", "-o", "out", "a.sds"}, true, ""},
+      {'e', {"-kq", "a.sds", "-r", "-s"}, true, ""},
+      {'e', {"-k", "-r", "a.sds"}, false, "Option -k cannot be combined with -r!\n"},
+      {'e', {"-r", "-k", "a.sds"}, false, "Option -k cannot be combined with -r!\n"},
+      {'e', {"-s", "-o", "d", "-k", "a.sds"}, false, "Option -k cannot be combined with -s!\n"},
+      {'e', {"-k", "-s"}, false, "Option -k cannot be combined with -s!\n"},
+      {'l', {"-k", "a.sds"}, false, "Unknown option k!"},
+      {'c', {"-k", "Stream.xml"}, false, "Unknown option k!"},
+      {'u', {"-k", "a.sds"}, false, "Unknown option k!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.operation) + " " +
+                 ::testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+    std::vector<char*> args = ArgumentList(c.args);
+    Settings settings;
+    RecordingReporter reporter;
+    EXPECT_EQ(ParseOptions(c.operation, args.data(), &settings, reporter), c.ok);
+    EXPECT_EQ(reporter.text(), c.output);
+    EXPECT_EQ(reporter.outcome(), c.ok ? kDone : kStopped);
+    EXPECT_EQ(settings.keepNames, c.operation == 'e');
+  }
+}
+
 TEST(OptionsTest, OptionWithoutItsValueStopsAtTheEndOfTheList) {
   // An argument beyond the terminator shows any read past the list.
   for (const char* option : {"-c", "-f", "-fi", "-m", "-o", "-z"}) {
@@ -343,12 +432,28 @@ TEST(OptionsTest, RunOperationOutputAndOutcome) {
       {{"morvane", "", "a.sds"}, banner + std::string("Unknown operation \0", 19), kStopped},
       // Only the first letter selects the operation; a parse failure runs nothing.
       {{"morvane", "l", "-x", "missing.sds"}, banner + "Unknown option x!", kStopped},
+      // What the option reading told keeps its zero bytes behind the banner.
+      {{"morvane", "l", "-", "missing.sds"},
+       banner + std::string("Unknown option \0!", 17),
+       kStopped},
+      // JSON lines keep standard output for their data: the messages go apart.
+      {{"morvane", "d", "-j", "missing.sds", "b.sds"}, "", kStopped},
       {{"morvane", "list", "-x", "missing.sds"}, banner + "Unknown option x!", kStopped},
       {{"morvane", "l", "-q", "missing.sds"}, banner + unopened, kStopped},
+      // t opens its one input as l does, refuses what follows it and takes
+      // none of the options of other operations.
+      {{"morvane", "t", "-q", "missing.sds"}, banner + unopened, kStopped},
+      {{"morvane", "test", "missing.sds", "more"},
+       banner + "Unexpected argument \"more\" after the input!\n",
+       kStopped},
+      {{"morvane", "t", "-u", "a.sds", "b.sds"}, banner + "Unknown option u!", kStopped},
       {{"morvane", "extract", "-fx", "Nothing"},
        banner + "Unknown resource type Nothing!\n",
        kStopped},
       {{"morvane", "create", "-o"}, banner + "Option -o needs a value!\n", kStopped},
+      {{"morvane", "e", "-k", "-s", "missing.sds"},
+       banner + "Option -k cannot be combined with -s!\n",
+       kStopped},
       // The filter that does nothing is left out; the run then has no input.
       {{"morvane", "l", "-fx", "Sound", "-l"},
        banner + "Unexpected option argument x!\nNo sds file specified!",

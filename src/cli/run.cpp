@@ -8,8 +8,27 @@
 
 namespace morvane {
 
+namespace {
+
+// Whether the run's standard output is to hold data alone (-j), so that the
+// banner and every message go apart from the first line on. The options
+// are read once more, silently, before the banner: a command line that
+// parsing refuses still names -j when it comes before the fault.
+bool OutputsData(int argc, char** argv) {
+  if (argc < 3) return false;
+  const Operation* operation = FindOperation(argv[1][0]);
+  if (operation == nullptr) return false;
+  Settings settings;
+  RecordingReporter unread;
+  ParseOptions(operation->letter, argv + 2, &settings, unread);
+  return settings.jsonLines;
+}
+
+}  // namespace
+
 Outcome RunOperation(int argc, char** argv, FileSystem& files, Reporter& reporter) {
   if (AnswerQuestion(argc, argv, reporter)) return reporter.outcome();
+  if (OutputsData(argc, argv)) reporter.SeparateOutput();
   PrintBanner(reporter);
   if (argc < 3) {
     PrintUsage(reporter);
@@ -31,7 +50,8 @@ Outcome RunOperation(int argc, char** argv, FileSystem& files, Reporter& reporte
 int RunMorvane(int argc, char** argv, FileSystem& files) {
   ConsoleReporter reporter;
   Outcome outcome = RunOperation(argc, argv, files, reporter);
-  // Standard output that cannot take the messages loses them all.
+  // Standard output that cannot take the messages (or the listing) loses
+  // them all.
   if (fflush(stdout) != 0) outcome = Worse(outcome, Outcome::kLeftOut);
   return ExitStatus(outcome);
 }

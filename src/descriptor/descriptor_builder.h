@@ -5,6 +5,7 @@
 #define MORVANE_DESCRIPTOR_DESCRIPTOR_BUILDER_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,11 @@ namespace morvane {
 class DescriptorBuilder {
  public:
   // Adds one ResourceInfo entry. `typeName` must outlive the builder (it
-  // is a name of the type registry). False when memory runs out.
-  bool AddResourceInfo(const char* typeName, const char* name, const uint32_t memory[4]);
+  // is a name of the type registry). A `nameKeeper` that holds `name` is
+  // kept with it instead of a copy, so that a long name read where its
+  // text stands is not held twice. False when memory runs out.
+  bool AddResourceInfo(const char* typeName, const char* name, const uint32_t memory[4],
+                       std::shared_ptr<const std::string> nameKeeper = nullptr);
 
   // Prints the descriptor at the file's position: the declaration, the
   // root element `xml` and every entry added; false when the file reports
@@ -37,8 +41,20 @@ class DescriptorBuilder {
     const char* typeName;
     uint32_t memory[4];
   };
+  // Calls `visit(entry, name)` for each entry in order.
+  template <typename Visit>
+  void ForEachEntry(Visit visit) const;
+
   std::vector<Entry> entries_;
-  std::string names_;  // each entry's name and a zero byte, in order
+  // Each entry's name and a zero byte, in order, in blocks, but for the
+  // names kept where they stand.
+  std::vector<std::string> names_;
+  struct KeptName {
+    size_t entry;  // index into entries_
+    const char* name;
+    std::shared_ptr<const std::string> keeper;
+  };
+  std::vector<KeptName> keptNames_;  // by entry
 };
 
 }  // namespace morvane

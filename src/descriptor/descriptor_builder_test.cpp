@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,31 @@ TEST(DescriptorBuilderTest, WrittenText) {
                       "        <OtherVramRequired __type=\"int\">4</OtherVramRequired>\n"
                       "    </ResourceInfo>\n"
                       "</xml>\n");
+}
+
+// A name kept in the text that holds it is printed in its place among
+// the names copied, as a copy of it would be.
+TEST(DescriptorBuilderTest, KeptNamesArePrintedInTheirPlace) {
+  const std::string longName(100 * 1024, 'n');
+  const uint32_t memory[4] = {1, 2, 3, 4};
+  std::string kept;
+  {
+    auto holder = std::make_shared<const std::string>("x" + longName);
+    DescriptorBuilder descriptor;
+    EXPECT_TRUE(descriptor.AddResourceInfo("Table", holder->c_str() + 1, memory, holder));
+    EXPECT_TRUE(descriptor.AddResourceInfo("Table", "b", memory));
+    EXPECT_TRUE(descriptor.AddResourceInfo("Table", holder->c_str() + 1, memory, holder));
+    holder.reset();  // the builder keeps it
+    EXPECT_TRUE(descriptor.AddResourceInfo("Table", "c", memory));
+    EXPECT_TRUE(descriptor.PrintEntries(&kept));
+  }
+  DescriptorBuilder copied;
+  for (const char* name : {longName.c_str(), "b", longName.c_str(), "c"}) {
+    EXPECT_TRUE(copied.AddResourceInfo("Table", name, memory));
+  }
+  std::string expected;
+  EXPECT_TRUE(copied.PrintEntries(&expected));
+  EXPECT_EQ(kept, expected);
 }
 
 #ifdef MORVANE_TINYXML_ORACLE

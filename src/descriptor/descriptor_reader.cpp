@@ -93,22 +93,44 @@ const char* DescriptorReader::currentName() {
   return currentName_;
 }
 
+void DescriptorReader::ReachNextEntry() {
+  if (entries_ == nullptr) {
+    if (!parsable_) return;
+    XmlNodeAllowance allowance;
+    allowance.base = kNodeAllowance;
+    allowance.perChild = kNodesPerEntry;
+    entries_.reset(new XmlChildReader(text_, "xml", allowance));
+    // The walk starts on the first ResourceInfo entry.
+    while ((onEntry_ = entries_->Next()) && !IsElement(entries_->child(), "ResourceInfo")) {
+    }
+  } else if (moveOn_) {
+    onEntry_ = entries_->Next();
+  }
+  moveOn_ = false;
+}
+
+std::optional<size_t> DescriptorReader::NextEntryStart() {
+  currentName();
+  try {
+    ReachNextEntry();
+  } catch (const std::bad_alloc&) {
+    onEntry_ = false;
+    outOfMemory_ = true;
+  }
+  if (!onEntry_) return std::nullopt;
+  return entries_->childStart();
+}
+
 // The name of the entry at hand; the walk then moves one child of the root
 // on, whatever its kind, as it always has: a comment between two entries
 // takes the place of a name.
 void DescriptorReader::TakeName() {
   currentName_ = kNotAvailable;
+  nameInText_.reset();
+  currentTypeName_ = nullptr;
   entryStart_ = entryEnd_ = 0;
   try {
-    if (entries_ == nullptr && parsable_) {
-      XmlNodeAllowance allowance;
-      allowance.base = kNodeAllowance;
-      allowance.perChild = kNodesPerEntry;
-      entries_.reset(new XmlChildReader(text_, "xml", allowance));
-      // The walk starts on the first ResourceInfo entry.
-      while ((onEntry_ = entries_->Next()) && !IsElement(entries_->child(), "ResourceInfo")) {
-      }
-    }
+    ReachNextEntry();
     if (!onEntry_) {
       // Memory that ran out is no damage of the text: it is told apart.
       outOfMemory_ = outOfMemory_ || (entries_ != nullptr && entries_->outOfMemory());
@@ -118,17 +140,28 @@ void DescriptorReader::TakeName() {
     entryStart_ = entries_->childStart();
     entryEnd_ = entries_->childEnd();
     pugi::xml_node source = entries_->child().child("SourceDataDescription");
-    // A name that holds a zero byte cannot be used whole: it is none.
-    if (source && entries_->ElementText(source, XmlSpace::kExact, &name_) &&
-        name_.find('\0') == std::string::npos) {
+    std::string_view inPlace;
+    if (source && entries_->TextInPlace(source, XmlSpace::kExact, &inPlace)) {
+      // The name is read where it stands: the walk moves on only when the
+      // next name is taken, so that it stays.
+      currentName_ = inPlace.data();
+      nameInText_ = TextSpan{entries_->InPlaceOffset(inPlace), inPlace.size()};
+    } else if (source && entries_->ElementText(source, XmlSpace::kExact, &name_) &&
+               name_.find('\0') == std::string::npos) {
+      // A name that holds a zero byte cannot be used whole: it is none.
       currentName_ = name_.c_str();
     }
-    onEntry_ = entries_->Next();
+    pugi::xml_node type = entries_->child().child("TypeName");
+    if (type && entries_->ElementText(type, XmlSpace::kExact, &typeName_)) {
+      currentTypeName_ = typeName_.c_str();
+    }
+    moveOn_ = true;
   } catch (const std::bad_alloc&) {
     // The names that memory could not hold are none, and the walk is told.
     onEntry_ = false;
     outOfMemory_ = true;
     currentName_ = kNotAvailable;
+    nameInText_.reset();
   }
 }
 
@@ -156,6 +189,13 @@ bool DescriptorReader::Damaged() const {
   return namesMissing_ || !EndsWithRoot(descriptorText());
 }
 
+std::string DescriptorReader::TakeText() {
+  entries_.reset();  // refers to the text
+  std::string text = std::move(text_);
+  Clear();
+  return text;
+}
+
 void DescriptorReader::Clear() {
   entries_.reset();
   text_.clear();
@@ -163,11 +203,15 @@ void DescriptorReader::Clear() {
   read_ = false;
   parsable_ = false;
   onEntry_ = false;
+  moveOn_ = false;
   namesPending_ = 0;
   namesMissing_ = false;
   outOfMemory_ = false;
   name_.clear();
   currentName_ = nullptr;
+  nameInText_.reset();
+  typeName_.clear();
+  currentTypeName_ = nullptr;
   entryStart_ = entryEnd_ = 0;
 }
 

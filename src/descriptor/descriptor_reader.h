@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,10 +47,31 @@ class DescriptorReader {
   // until the next name is taken.
   const char* currentName();
 
+  // Where the name taken last stands in the text, when it is the text's
+  // own bytes there (no entity, nothing decoded), as nearly every name is:
+  // a caller that keeps the text can keep the name as its place in it.
+  struct TextSpan {
+    size_t start = 0;
+    size_t size = 0;
+  };
+  std::optional<TextSpan> currentNameInText() const { return nameInText_; }
+
+  // The TypeName of the entry whose name was taken last, exactly as it
+  // stands between its tags; nullptr when no entry stood there or it has
+  // none. Valid as long as currentName().
+  const char* currentTypeName() const { return currentTypeName_; }
+
   // Where the entry of the name taken last starts and ends in the text;
   // both 0 when no entry stood there.
   size_t entryStart() const { return entryStart_; }
   size_t entryEnd() const { return entryEnd_; }
+
+  // Where the child of the root that the name after those taken (and
+  // passed) so far would come from starts in the text; nothing when no
+  // child stands there. An entry written in front of it names the next
+  // resource, whatever children follow. The walk moves on to it, so the
+  // name taken last, which may be read where it stands, is gone.
+  std::optional<size_t> NextEntryStart();
 
   // True when the descriptor read ends early or cannot be read: its text
   // does not end with the root element's end, or, once names were taken,
@@ -65,22 +87,33 @@ class DescriptorReader {
   std::string_view descriptorText() const { return text_; }
   uint32_t descriptorLength() const { return static_cast<uint32_t>(text_.size()); }
 
+  // Hands over the raw bytes read by Read; the reader is then as new.
+  std::string TakeText();
+
   // Releases everything; the reader is then as new.
   void Clear();
 
  private:
   void TakeName();
+  // Brings the walk over the root's children to the entry the next name
+  // comes from: the first ResourceInfo entry at the start, else the child
+  // after the entry taken last; may throw std::bad_alloc.
+  void ReachNextEntry();
 
   std::string text_;
   bool read_ = false;
   bool parsable_ = false;                    // not refused for its nodes
   std::unique_ptr<XmlChildReader> entries_;  // made when a name is first taken
   bool onEntry_ = false;                     // entries_ stands on the next entry
+  bool moveOn_ = false;                      // entries_ still stands on the entry taken last
   uint32_t namesPending_ = 0;
   bool namesMissing_ = false;  // a name was taken where no entry stood
   bool outOfMemory_ = false;
   std::string name_;
   const char* currentName_ = nullptr;
+  std::optional<TextSpan> nameInText_;
+  std::string typeName_;
+  const char* currentTypeName_ = nullptr;
   size_t entryStart_ = 0;
   size_t entryEnd_ = 0;
 };

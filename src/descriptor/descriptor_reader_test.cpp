@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,38 @@ std::string Name(const std::string& text) {
 
 std::string Root(const std::string& entries) {
   return std::string(kDeclaration) + "<xml>" + entries + "</xml>\n";
+}
+
+// Names longer than a part of the text, read where they stand or decoded,
+// each whole while the next is not yet taken.
+TEST(DescriptorReaderTest, LongNamesAreReadWhole) {
+  TempDir dir;
+  const std::string a(300 * 1024, 'a');
+  const std::string b(200 * 1024, 'b');
+  EXPECT_EQ(
+      NamesRead(dir, Root(Name(a) + "\n" + Name(b + "&amp;") + Name(a + " " + b) + Name("x")), 5),
+      (std::vector<std::string>{a, b + "&", a + " " + b, "x", kNotAvailable}));
+}
+
+// A name that is its text's own bytes is told where it stands in the
+// text, in any part of it; a decoded one is not.
+TEST(DescriptorReaderTest, ANameAsItStandsIsFoundInTheText) {
+  const std::string a(200 * 1024, 'a');
+  const std::string text = Root(Name("first") + Name(a) + Name("x&amp;y") + Name("last"));
+  DescriptorReader descriptor;
+  descriptor.ReadText(text, 4);
+  for (const char* expected : {"first", a.c_str(), "x&y", "last"}) {
+    SCOPED_TRACE(std::string(expected).substr(0, 8));
+    std::string name = descriptor.NextResourceName();
+    EXPECT_EQ(name, expected);
+    std::optional<DescriptorReader::TextSpan> span = descriptor.currentNameInText();
+    if (name == "x&y") {
+      EXPECT_FALSE(span);
+    } else {
+      ASSERT_TRUE(span);
+      EXPECT_EQ(descriptor.descriptorText().substr(span->start, span->size), name);
+    }
+  }
 }
 
 TEST(DescriptorReaderTest, NamesInEntryOrder) {

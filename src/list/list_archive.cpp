@@ -6,8 +6,11 @@
 #include "archive/archive_reader.h"
 #include "archive/fault_listener.h"
 #include "format/resource_types.h"
+#include "list/json_listing.h"
 #include "list/list_resource.h"
 #include "resources/fault_reports.h"
+#include "resources/name_selection.h"
+#include "resources/payload_reader.h"
 
 namespace morvane {
 
@@ -22,12 +25,17 @@ struct TypeTally {
 // Lists every resource and counts it for its archive type. Reports a walk
 // that ends before the data stream's regular end, and a damaged archive.
 // False when the walk stopped (its message told).
-bool ListResources(const Settings& settings, ArchiveReader* archive, TypeTally* tallies,
-                   Reporter& reporter) {
+bool ListResources(const Settings& settings, const NameSelection& selection, ArchiveReader* archive,
+                   TypeTally* tallies, Reporter& reporter) {
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
+  uint32_t index = 0;
   EntryStep step;
   while ((step = archive->NextEntry(&registryIndex, &payloadSize)) == EntryStep::kFound) {
+    if (!selection.Selects(index++)) {
+      PayloadReader(archive->stream(), payloadSize).SkipRest();
+      continue;
+    }
     if (ListsName(settings, registryIndex) && !archive->TakeName().ok()) {
       reporter.Stopped("Out of memory!\n");
       return false;
@@ -63,6 +71,10 @@ void PrintSummary(const Settings& settings, const ArchiveReader& archive, const 
 }  // namespace
 
 void ListArchive(const Settings& settings, FileSystem& files, Reporter& reporter) {
+  if (settings.jsonLines) {
+    ListArchiveAsJson(settings, files, reporter);
+    return;
+  }
   if (settings.inputPath == nullptr) {
     reporter.Stopped("No sds file specified!");
     return;
@@ -80,8 +92,22 @@ void ListArchive(const Settings& settings, FileSystem& files, Reporter& reporter
     reporter.Stopped("Out of memory!\n");
     return;
   }
-  if (!ListResources(settings, &archive, tallies.get(), reporter)) return;
-  PrintSummary(settings, archive, tallies.get(), reporter);
+  // The lines of a resource come before its payload is read, so -p finds
+  // the names it selects in a walk of their own first.
+  NameSelection selection;
+  if (!selection
+           .Find(files, settings.inputPath, settings.namePatterns, settings.activeFilter,
+                 !settings.rawProcessing)
+           .ok()) {
+    reporter.Stopped(
+        "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
+        settings.inputPath);
+    return;
+  }
+  bool listed = ListResources(settings, selection, &archive, tallies.get(), reporter);
+  if (listed) PrintSummary(settings, archive, tallies.get(), reporter);
+  if (archive.ReadFailed())
+    reporter.Stopped("Unable to read sds file \"%s\"!\n", settings.inputPath);
 }
 
 }  // namespace morvane

@@ -21,9 +21,12 @@ bool ListResource(const Settings& settings, ArchiveReader* archive, uint32_t reg
     payload.SkipRest();
     return true;
   }
-  // The stream stands behind the entry header and its checksum.
+  // The stream stands behind the entry header and its checksum. The line
+  // shows the offset as the format's 32-bit fields hold one: its low 32
+  // bits, which wrap in a data stream past 4 GiB.
+  uint64_t offset = stream->Position() - kEntryOverhead;
   reporter.Say("\nResource: %s\nOffset: %08X\nSize: %u\n", ResourceTypeRegistry[registryIndex].name,
-               stream->Position() - kEntryOverhead, payloadSize);
+               static_cast<uint32_t>(offset), payloadSize);
   bool listed = true;
   // Under -r only the entry's own lines are shown.
   if (ListsName(settings, registryIndex)) {

@@ -26,6 +26,12 @@ class Utf8Console {
   Utf8Console& operator=(const Utf8Console&) = delete;
 };
 
+// Puts standard output in binary mode, so that every byte written to it
+// arrives as written: "\n" stays one byte on Windows, where the C library
+// would turn it into "\r\n". Whatever was written before is flushed first.
+// Nothing to do elsewhere.
+void SetStandardOutputBinary();
+
 // The console the program shows in, as far as how it was started decides
 // what it does. Tests hand in one of their own.
 class ConsoleWindow {

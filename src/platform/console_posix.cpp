@@ -2,6 +2,8 @@
 
 namespace morvane {
 
+void SetStandardOutputBinary() {}
+
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }

@@ -1,8 +1,11 @@
 #include <windows.h>
 // shellapi.h needs windows.h first.
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/console.h"
@@ -43,6 +46,11 @@ Utf8Console::Utf8Console() {
 }
 
 Utf8Console::~Utf8Console() { RestoreCodePage(); }
+
+void SetStandardOutputBinary() {
+  fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+}
 
 namespace {
 

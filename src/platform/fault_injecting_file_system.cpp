@@ -1,6 +1,7 @@
 #include "platform/fault_injecting_file_system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <utility>
 
@@ -24,10 +25,45 @@ class ShortRandomAccessFile : public RandomAccessFile {
   }
 
   int64_t Size() const override { return base_->Size(); }
+  bool ReadFailed() const override { return base_->ReadFailed(); }
 
  private:
   std::unique_ptr<RandomAccessFile> base_;
   uint64_t delivered_;
+};
+
+// A file opened for reading whose reads fail as the file system's rules
+// say: a failed read delivers what lay before the failure and then
+// nothing, and the file tells that a read failed.
+class FaultyRandomAccessFile : public RandomAccessFile {
+ public:
+  FaultyRandomAccessFile(std::unique_ptr<RandomAccessFile> base, FaultInjectingFileSystem& files,
+                         std::string path, int64_t reportedSize)
+      : base_(std::move(base)),
+        files_(files),
+        path_(std::move(path)),
+        reportedSize_(reportedSize) {}
+
+  size_t ReadAt(uint64_t offset, void* destination, size_t size) const override {
+    if (files_.Fails(FaultyCall::kRead, path_)) {
+      failed_ = true;
+      return 0;
+    }
+    size_t readable = files_.Readable(path_, offset, size);
+    size_t read = base_->ReadAt(offset, destination, readable);
+    if (readable < size && read == readable) failed_ = true;
+    return read;
+  }
+
+  int64_t Size() const override { return reportedSize_ >= 0 ? reportedSize_ : base_->Size(); }
+  bool ReadFailed() const override { return failed_.load() || base_->ReadFailed(); }
+
+ private:
+  std::unique_ptr<RandomAccessFile> base_;
+  FaultInjectingFileSystem& files_;
+  std::string path_;
+  int64_t reportedSize_;  // -1: the file's own
+  mutable std::atomic<bool> failed_{false};
 };
 
 class FaultyWritableFile : public WritableFile {
@@ -118,6 +154,40 @@ void FaultInjectingFileSystem::ShortenReads(const std::string& pathPart, uint64_
   fired_ = false;
 }
 
+void FaultInjectingFileSystem::FailReadsAfter(const std::string& pathPart, uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  readLimits_.emplace_back(pathPart, bytes);
+  fired_ = false;
+}
+
+size_t FaultInjectingFileSystem::Readable(const std::string& path, uint64_t offset, size_t size) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  uint64_t readable = size;
+  for (const auto& limit : readLimits_) {
+    if (path.find(limit.first) == std::string::npos) continue;
+    readable = std::min<uint64_t>(readable, limit.second > offset ? limit.second - offset : 0);
+  }
+  if (readable < size) fired_ = true;
+  return static_cast<size_t>(readable);
+}
+
+void FaultInjectingFileSystem::MisreportSize(const std::string& pathPart, uint64_t size) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  misreported_.emplace_back(pathPart, size);
+  fired_ = false;
+}
+
+int64_t FaultInjectingFileSystem::ReportedSize(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& misreported : misreported_) {
+    if (path.find(misreported.first) != std::string::npos) {
+      fired_ = true;
+      return static_cast<int64_t>(misreported.second);
+    }
+  }
+  return -1;
+}
+
 void FaultInjectingFileSystem::LimitFileSize(uint64_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   sizeLimited_ = true;
@@ -147,18 +217,23 @@ Result<std::unique_ptr<WritableFile>> FaultInjectingFileSystem::Wrap(
 
 Result<std::unique_ptr<RandomAccessFile>> FaultInjectingFileSystem::OpenForReading(
     const std::string& path) {
-  Result<std::unique_ptr<RandomAccessFile>> file = base_.OpenForReading(path);
-  if (!file.ok()) return file;
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (const auto& shortened : shortened_) {
-    if (path.find(shortened.first) == std::string::npos) continue;
-    fired_ = true;
-    std::unique_ptr<RandomAccessFile> cut(
-        new (std::nothrow) ShortRandomAccessFile(std::move(file).value(), shortened.second));
-    if (cut == nullptr) return Status::OutOfMemory();
-    return cut;
+  Result<std::unique_ptr<RandomAccessFile>> opened = base_.OpenForReading(path);
+  if (!opened.ok()) return opened;
+  std::unique_ptr<RandomAccessFile> file = std::move(opened).value();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& shortened : shortened_) {
+      if (path.find(shortened.first) == std::string::npos) continue;
+      fired_ = true;
+      file.reset(new (std::nothrow) ShortRandomAccessFile(std::move(file), shortened.second));
+      if (file == nullptr) return Status::OutOfMemory();
+      break;
+    }
   }
-  return file;
+  std::unique_ptr<RandomAccessFile> faulty(
+      new (std::nothrow) FaultyRandomAccessFile(std::move(file), *this, path, ReportedSize(path)));
+  if (faulty == nullptr) return Status::OutOfMemory();
+  return faulty;
 }
 
 Result<std::unique_ptr<WritableFile>> FaultInjectingFileSystem::CreateWritable(
@@ -188,7 +263,11 @@ Status FaultInjectingFileSystem::CreateFolder(const std::string& path) {
 }
 
 Result<FileInfo> FaultInjectingFileSystem::Describe(const std::string& path) {
-  return base_.Describe(path);
+  Result<FileInfo> info = base_.Describe(path);
+  if (!info.ok() || info.value().kind != FileKind::kRegular) return info;
+  int64_t reported = ReportedSize(path);
+  if (reported >= 0) info.value().size = static_cast<uint64_t>(reported);
+  return info;
 }
 
 std::string FaultInjectingFileSystem::CurrentFolder() { return base_.CurrentFolder(); }
@@ -219,6 +298,10 @@ Result<std::unique_ptr<WritableFile>> FaultInjectingFileSystem::ReplaceFileBelow
   std::string path = PathInFolder(folder, relative);
   if (Fails(FaultyCall::kCreate, path)) return Injected(path);
   return Wrap(base_.ReplaceFileBelow(folder, relative, mode), path);
+}
+
+Result<std::unique_ptr<FileLock>> FaultInjectingFileSystem::LockForChange(const std::string& path) {
+  return base_.LockForChange(path);
 }
 
 bool FaultInjectingFileSystem::IsStandardOutput(const std::string& path) {

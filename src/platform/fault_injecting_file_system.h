@@ -1,10 +1,10 @@
 // A file system that passes every call on to another one and fails the
 // calls a test names: the n-th creation of a file, write, flush, sync,
-// rename or creation of a folder, or every one of them, for the paths that
-// contain a given part; a device that is full after so many bytes; and a
-// limit on the size of every file, as a process may be given; and files
-// that deliver fewer bytes than their size claims, as some files of the
-// system do.
+// rename, creation of a folder or read, or every one of them, for the
+// paths that contain a given part; every read past a given byte; a device
+// that is full after so many bytes; a limit on the size of every file, as
+// a process may be given; and files that deliver fewer bytes than their
+// size claims, or report another size, as some files of the system do.
 // A failed write fails the file for good, as a refused write of the
 // system's files does: its later writes, flushes, syncs and its close
 // fail too.
@@ -30,7 +30,11 @@ namespace morvane {
 // The calls that can be made to fail. kCreate counts every creation of a
 // file (CreateWritable, CreateExclusive, ReplaceFileBelow); the calls of
 // an open file count for the path it was created under.
-enum class FaultyCall { kCreate, kWrite, kFlush, kSync, kRename, kCreateFolder };
+// kRead counts every ReadAt of a file opened for reading (a File reads
+// through a buffer of its own, so one of its reads may be one ReadAt or
+// none); a failed one delivers nothing and the file tells the failure
+// (RandomAccessFile::ReadFailed).
+enum class FaultyCall { kCreate, kWrite, kFlush, kSync, kRename, kCreateFolder, kRead };
 
 class FaultInjectingFileSystem : public FileSystem {
  public:
@@ -56,6 +60,17 @@ class FaultInjectingFileSystem : public FileSystem {
   // size says.
   void ShortenReads(const std::string& pathPart, uint64_t bytes);
 
+  // Every read of the files whose path contains `pathPart` fails from
+  // byte `bytes` on, as a device does that cannot read past a bad sector:
+  // what lies before is delivered, then the read fails with an I/O error.
+  void FailReadsAfter(const std::string& pathPart, uint64_t bytes);
+
+  // The regular files whose path contains `pathPart` report `size` as
+  // their size, to Describe and once open, yet deliver their bytes: as the
+  // files that the system makes up as they are read report 0
+  // (/proc/version), and a file that grows reports less than it holds.
+  void MisreportSize(const std::string& pathPart, uint64_t size);
+
   // Whether a fault has been injected since the last Fail or FillAfter.
   bool fired() const { return fired_.load(); }
 
@@ -77,6 +92,7 @@ class FaultInjectingFileSystem : public FileSystem {
   Result<std::unique_ptr<WritableFile>> ReplaceFileBelow(const std::string& folder,
                                                          const std::string& relative,
                                                          WriteMode mode) override;
+  Result<std::unique_ptr<FileLock>> LockForChange(const std::string& path) override;
   bool IsStandardOutput(const std::string& path) override;
 
   // For the files this file system hands out: whether their `call` on
@@ -84,6 +100,10 @@ class FaultInjectingFileSystem : public FileSystem {
   // at `position` the device still takes.
   bool Fails(FaultyCall call, const std::string& path);
   size_t Room(size_t size, uint64_t position);
+  // The size `path` reports (MisreportSize); -1 for its own.
+  int64_t ReportedSize(const std::string& path);
+  // How many of `size` bytes from `offset` of `path` can be read.
+  size_t Readable(const std::string& path, uint64_t offset, size_t size);
 
  private:
   struct Rule {
@@ -103,7 +123,9 @@ class FaultInjectingFileSystem : public FileSystem {
   uint64_t room_ = 0;
   bool sizeLimited_ = false;
   uint64_t sizeLimit_ = 0;
-  std::vector<std::pair<std::string, uint64_t>> shortened_;  // path part, bytes
+  std::vector<std::pair<std::string, uint64_t>> shortened_;    // path part, bytes
+  std::vector<std::pair<std::string, uint64_t>> readLimits_;   // path part, bytes
+  std::vector<std::pair<std::string, uint64_t>> misreported_;  // path part, size
   std::atomic<bool> fired_{false};
 };
 

@@ -28,6 +28,11 @@ class RandomAccessFile {
 
   // The size of the file; -1 when it cannot be had.
   virtual int64_t Size() const = 0;
+
+  // Whether a read has failed since the file was opened: a short count of
+  // ReadAt then tells no end of the file, and what was read is not all
+  // the file holds.
+  virtual bool ReadFailed() const = 0;
 };
 
 // How written bytes reach the file: unchanged, or as text whose line feeds
@@ -96,6 +101,9 @@ class File {
   size_t Read(void* destination, size_t size);
   // Reads exactly `size` bytes; false on a short read.
   bool ReadExact(void* destination, size_t size);
+  // Reading: whether a read failed (RandomAccessFile::ReadFailed), so that
+  // a short read was no end of the file.
+  bool ReadFailed() const { return reader_ != nullptr && reader_->ReadFailed(); }
   bool Write(const void* source, size_t size);
   bool Seek(int64_t offset, Origin origin);
   // The position; -1 when it cannot be had.

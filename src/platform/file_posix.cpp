@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -10,8 +11,10 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "platform/buffered_writable_file.h"
+#include "platform/threads.h"
 
 namespace morvane {
 
@@ -28,6 +31,7 @@ class PosixRandomAccessFile : public RandomAccessFile {
     while (done < size) {
       ssize_t n = pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed_ = true;
       if (n <= 0) break;
       done += static_cast<size_t>(n);
     }
@@ -40,8 +44,11 @@ class PosixRandomAccessFile : public RandomAccessFile {
     return static_cast<int64_t>(status.st_size);
   }
 
+  bool ReadFailed() const override { return failed_.load(); }
+
  private:
   int fd_;
+  mutable std::atomic<bool> failed_{false};
 };
 
 // The system would keep the pages of a large new file in memory until its
@@ -50,8 +57,14 @@ class PosixRandomAccessFile : public RandomAccessFile {
 // the file grows, so that the fsync finds little left to do.
 class Writeback {
  public:
-  explicit Writeback(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+  explicit Writeback(int fd) : fd_(fd) {}
+  // Starts the thread; false when the system refuses it, and the fsync then
+  // writes the whole file.
+  bool Start() {
+    return StartThread([this] { Run(); }, &thread_);
+  }
   ~Writeback() {
+    if (!thread_.joinable()) return;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
@@ -115,7 +128,9 @@ class PosixUnbufferedFile : public UnbufferedFile {
   }
 
   void StartWriteback() override {
-    if (writeback_ == nullptr) writeback_.reset(new (std::nothrow) Writeback(fd_));
+    if (writeback_ != nullptr) return;
+    std::unique_ptr<Writeback> writeback(new (std::nothrow) Writeback(fd_));
+    if (writeback && writeback->Start()) writeback_ = std::move(writeback);
   }
 
  private:

@@ -51,11 +51,27 @@ struct ReplacementTarget {
   std::string path;
 };
 
+// The hold of one run on a file it changes (FileSystem::LockForChange),
+// released when the object goes.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+
+  // Called just before the run's new file is renamed over the locked one.
+  // Windows cannot rename over a file that is held open, so the lock ends
+  // there (a run that opens the file in the moment between makes the
+  // rename fail, which the run reports); elsewhere the lock lasts until
+  // the object goes, past the rename.
+  virtual void ReleaseForReplacement() {}
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens the existing file at `path` for reading.
+  // Opens the existing regular file at `path` for reading. Anything else
+  // (a folder, a device, a pipe) is refused at once (Invalid, or the
+  // system's own refusal), never waited on.
   virtual Result<std::unique_ptr<RandomAccessFile>> OpenForReading(const std::string& path) = 0;
 
   // Creates `path`, or empties the file that is there (writing into it),
@@ -119,6 +135,14 @@ class FileSystem {
   virtual Result<std::unique_ptr<WritableFile>> ReplaceFileBelow(const std::string& folder,
                                                                  const std::string& relative,
                                                                  WriteMode mode) = 0;
+
+  // Takes the exclusive lock of the regular file at `path` that runs
+  // changing the file take (u and c -u in place), without waiting: Locked
+  // when another run holds it. Readers of the file are not held up. The
+  // lock is on the file that the name leads to once the lock is taken: a
+  // run that renamed its result over the file between this one's open and
+  // its lock leaves this one holding the result, never the file replaced.
+  virtual Result<std::unique_ptr<FileLock>> LockForChange(const std::string& path) = 0;
 
   // True when `path` names the file, pipe or device that standard output
   // of this process writes to, compared by identity, not by name.

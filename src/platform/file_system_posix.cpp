@@ -1,9 +1,11 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -126,11 +128,42 @@ Status OpenFoldersBelow(const std::string& folder, const std::vector<std::string
   return Status::Ok();
 }
 
+// A lock of the whole file (flock), held by its open descriptor until
+// the object goes: the file renamed over it keeps its inode held, so a
+// run that still opens it finds the lock taken until this run is done.
+class PosixFileLock : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+  ~PosixFileLock() override { close(fd_); }
+
+ private:
+  int fd_;
+};
+
+// A file that changes its name again on every look is given up on after
+// this many.
+constexpr int kLockAttempts = 8;
+
 class PosixFileSystem : public FileSystem {
  public:
+  // Opened without waiting: a FIFO opened for reading would otherwise wait
+  // for a writer, forever when none comes. What is opened is looked at
+  // through its descriptor, so that nothing put in its place between a
+  // look at the name and the open slips through; reads wait again after.
   Result<std::unique_ptr<RandomAccessFile>> OpenForReading(const std::string& path) override {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Failure(path);
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+      close(fd);
+      return Status::Invalid(path + ": not a regular file");
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      Status failed = Failure(path);
+      close(fd);
+      return failed;
+    }
     std::unique_ptr<RandomAccessFile> file = RandomAccessFileFromDescriptor(fd);
     if (file == nullptr) return Status::OutOfMemory();
     return file;
@@ -252,6 +285,37 @@ class PosixFileSystem : public FileSystem {
     fd = openat(at.get(), name.c_str(), kFlags, 0666);
     if (fd < 0) return Failure(path);
     return Writable(fd, mode);
+  }
+
+  Result<std::unique_ptr<FileLock>> LockForChange(const std::string& path) override {
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+      int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      if (fd < 0) return Failure(path);
+      struct stat held;
+      if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+        close(fd);
+        return Status::Invalid(path + ": not a regular file");
+      }
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        Status failed =
+            errno == EWOULDBLOCK ? Status::Locked(path + ": locked by another run") : Failure(path);
+        close(fd);
+        return failed;
+      }
+      // The lock is on the file opened. A run that renamed its result over
+      // the name since has released the lock of the file it replaced: the
+      // name's file is then locked anew.
+      if (IsFile(path, held)) {
+        std::unique_ptr<FileLock> lock(new (std::nothrow) PosixFileLock(fd));
+        if (lock == nullptr) {
+          close(fd);
+          return Status::OutOfMemory();
+        }
+        return lock;
+      }
+      close(fd);
+    }
+    return Status::Locked(path + ": replaced again and again");
   }
 
   bool IsStandardOutput(const std::string& path) override {

@@ -158,6 +158,27 @@ TEST_P(FileSystemTest, LinksBelowAFolderAreNotFollowed) {
 }
 #endif
 
+TEST_P(FileSystemTest, OneRunAtATimeLocksAFileForChangeAndReadersGoOn) {
+  ASSERT_TRUE(Write("a.sds", "archive").ok());
+  Result<std::unique_ptr<FileLock>> first = files().LockForChange(Path("a.sds"));
+  ASSERT_TRUE(first.ok()) << first.status().message();
+  EXPECT_TRUE(files().LockForChange(Path("a.sds")).status().IsLocked());
+  EXPECT_EQ(Read("a.sds"), "archive");
+  // The result renamed over the locked file is a file of its own, which
+  // the next run locks.
+  ASSERT_TRUE(Write("new.sds", "result").ok());
+  first.value()->ReleaseForReplacement();
+  ASSERT_TRUE(files().Rename(Path("new.sds"), Path("a.sds")).ok());
+  Result<std::unique_ptr<FileLock>> second = files().LockForChange(Path("a.sds"));
+  ASSERT_TRUE(second.ok()) << second.status().message();
+  second.value().reset();
+  EXPECT_TRUE(files().LockForChange(Path("a.sds")).ok());  // released when it goes
+  EXPECT_TRUE(files().LockForChange(Path("none.sds")).status().IsNotFound());
+  ASSERT_TRUE(files().CreateFolder(Path("folder")).ok());
+  EXPECT_FALSE(files().LockForChange(Path("folder")).ok());
+  EXPECT_FALSE(files().OpenForReading(Path("folder")).ok());
+}
+
 INSTANTIATE_TEST_SUITE_P(SystemAndMemory, FileSystemTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Memory" : "System";
@@ -231,6 +252,29 @@ TEST(FaultInjectingFileSystemTest, AShortenedFileDeliversLessThanItsSize) {
   EXPECT_EQ(file->Size(), 10);
   EXPECT_EQ(file->ReadAt(0, bytes, sizeof(bytes)), 4u);
   EXPECT_EQ(file->ReadAt(4, bytes, sizeof(bytes)), 0u);
+  EXPECT_FALSE(file->ReadFailed());  // a file that ends early, as far as reads can tell
+}
+
+TEST(FaultInjectingFileSystemTest, AFailedReadIsToldFromTheEndOfTheFile) {
+  MemoryFileSystem memory;
+  memory.WriteFile("a.bin", "0123456789");
+  FaultInjectingFileSystem files(memory);
+  char bytes[10];
+  files.Fail(FaultyCall::kRead, 2, "a.bin");
+  std::unique_ptr<RandomAccessFile> file = std::move(files.OpenForReading("a.bin")).value();
+  EXPECT_EQ(file->ReadAt(0, bytes, 3), 3u);
+  EXPECT_FALSE(file->ReadFailed());
+  EXPECT_EQ(file->ReadAt(3, bytes, 3), 0u);  // the second read
+  EXPECT_TRUE(file->ReadFailed());
+  EXPECT_TRUE(files.fired());
+  EXPECT_EQ(file->ReadAt(3, bytes, 3), 3u);
+
+  files.FailReadsAfter("a.bin", 4);
+  file = std::move(files.OpenForReading("a.bin")).value();
+  EXPECT_EQ(file->ReadAt(0, bytes, 4), 4u);
+  EXPECT_FALSE(file->ReadFailed());
+  EXPECT_EQ(file->ReadAt(2, bytes, sizeof(bytes)), 2u);
+  EXPECT_TRUE(file->ReadFailed());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,31 @@ Status WalkFoldersBelow(const std::string& folder, const std::vector<std::string
   return Status::Ok();
 }
 
+// Windows locks ranges of bytes, and a locked range is closed to the reads
+// of everyone else: the lock covers one byte far past any data a file of
+// this tool can hold, so that readers of the file are never held up.
+constexpr DWORD kLockedByteHigh = 0x40000000;  // offset 2^62
+
+// The lock of the range above, held by a handle of its own.
+class WindowsFileLock : public FileLock {
+ public:
+  explicit WindowsFileLock(HANDLE handle) : handle_(handle) {}
+  ~WindowsFileLock() override { ReleaseForReplacement(); }
+
+  void ReleaseForReplacement() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return;
+    CloseHandle(handle_);  // which releases the lock
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// A file that changes its name again on every look is given up on after
+// this many.
+constexpr int kLockAttempts = 8;
+
 class WindowsFileSystem : public FileSystem {
  public:
   Result<std::unique_ptr<RandomAccessFile>> OpenForReading(const std::string& path) override {
@@ -132,6 +158,12 @@ class WindowsFileSystem : public FileSystem {
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failure(path);
+    // A pipe or a device (CON, a COM port) is no file of a disk: reading
+    // one waits for whoever writes it.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+      CloseHandle(handle);
+      return Status::Invalid(path + ": not a regular file");
+    }
     std::unique_ptr<RandomAccessFile> file = RandomAccessFileFromHandle(handle);
     if (file == nullptr) return Status::OutOfMemory();
     return file;
@@ -256,6 +288,43 @@ class WindowsFileSystem : public FileSystem {
       return Failure(path);
     }
     return CreateForWriting(path, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT, mode);
+  }
+
+  Result<std::unique_ptr<FileLock>> LockForChange(const std::string& path) override {
+    std::wstring wide;
+    if (!SystemPath(path, &wide)) return Unspellable(path);
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+      HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle == INVALID_HANDLE_VALUE) return Failure(path);
+      BY_HANDLE_FILE_INFORMATION info;
+      if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) {
+        CloseHandle(handle);
+        return Status::Invalid(path + ": not a regular file");
+      }
+      OVERLAPPED at = {};
+      at.OffsetHigh = kLockedByteHigh;
+      if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        Status failed = GetLastError() == ERROR_LOCK_VIOLATION
+                            ? Status::Locked(path + ": locked by another run")
+                            : Failure(path);
+        CloseHandle(handle);
+        return failed;
+      }
+      // A run that renamed its result over the name since the open has
+      // released the file it replaced: the name's file is locked anew.
+      FileIdentity named;
+      if (GetFileIdentity(path, &named) && named == InfoOf(info).identity) {
+        std::unique_ptr<FileLock> lock(new (std::nothrow) WindowsFileLock(handle));
+        if (lock == nullptr) {
+          CloseHandle(handle);
+          return Status::OutOfMemory();
+        }
+        return lock;
+      }
+      CloseHandle(handle);
+    }
+    return Status::Locked(path + ": replaced again and again");
   }
 
   bool IsStandardOutput(const std::string& path) override {

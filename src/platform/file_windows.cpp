@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -33,7 +34,12 @@ class WindowsRandomAccessFile : public RandomAccessFile {
       where.OffsetHigh = static_cast<DWORD>(at >> 32);
       DWORD wanted = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
       DWORD read = 0;
-      if (!ReadFile(handle_, out + done, wanted, &read, &where) || read == 0) break;
+      if (!ReadFile(handle_, out + done, wanted, &read, &where)) {
+        // A read from the end on is refused as the end of the file.
+        if (GetLastError() != ERROR_HANDLE_EOF) failed_ = true;
+        break;
+      }
+      if (read == 0) break;
       done += read;
     }
     return done;
@@ -45,8 +51,11 @@ class WindowsRandomAccessFile : public RandomAccessFile {
     return size.QuadPart;
   }
 
+  bool ReadFailed() const override { return failed_.load(); }
+
  private:
   HANDLE handle_;
+  mutable std::atomic<bool> failed_{false};
 };
 
 // The system's lazy writer already writes a growing file's pages out

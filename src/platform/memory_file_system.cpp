@@ -13,6 +13,7 @@ namespace morvane {
 struct MemoryFileSystem::Content {
   std::mutex mutex;
   std::vector<char> bytes;
+  bool locked = false;  // LockForChange: the lock is the file's, whatever its name
 };
 
 namespace {
@@ -36,6 +37,20 @@ class MemoryRandomAccessFile : public RandomAccessFile {
   int64_t Size() const override {
     std::lock_guard<std::mutex> lock(content_->mutex);
     return static_cast<int64_t>(content_->bytes.size());
+  }
+
+  bool ReadFailed() const override { return false; }
+
+ private:
+  std::shared_ptr<Content> content_;
+};
+
+class MemoryFileLock : public FileLock {
+ public:
+  explicit MemoryFileLock(std::shared_ptr<Content> content) : content_(std::move(content)) {}
+  ~MemoryFileLock() override {
+    std::lock_guard<std::mutex> lock(content_->mutex);
+    content_->locked = false;
   }
 
  private:
@@ -216,7 +231,7 @@ Result<std::unique_ptr<RandomAccessFile>> MemoryFileSystem::OpenForReading(
   std::lock_guard<std::mutex> lock(mutex_);
   auto node = nodes_.find(Key(path));
   if (node == nodes_.end()) return Status::NotFound(path + ": no such file");
-  if (node->second.folder) return Status::IoError(path + ": a folder");
+  if (node->second.folder) return Status::Invalid(path + ": a folder");
   std::unique_ptr<RandomAccessFile> file(new (std::nothrow)
                                              MemoryRandomAccessFile(node->second.content));
   if (file == nullptr) return Status::OutOfMemory();
@@ -366,6 +381,20 @@ Result<std::unique_ptr<WritableFile>> MemoryFileSystem::ReplaceFileBelow(
   Status removed = RemoveFile(path);
   if (!removed.ok() && !removed.IsNotFound()) return removed;
   return CreateExclusive(path, mode);
+}
+
+Result<std::unique_ptr<FileLock>> MemoryFileSystem::LockForChange(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto node = nodes_.find(Key(path));
+  if (node == nodes_.end()) return Status::NotFound(path + ": no such file");
+  if (node->second.folder) return Status::Invalid(path + ": a folder");
+  std::shared_ptr<Content> content = node->second.content;
+  std::lock_guard<std::mutex> held(content->mutex);
+  if (content->locked) return Status::Locked(path + ": locked by another run");
+  std::unique_ptr<FileLock> taken(new (std::nothrow) MemoryFileLock(content));
+  if (taken == nullptr) return Status::OutOfMemory();
+  content->locked = true;
+  return taken;
 }
 
 bool MemoryFileSystem::IsStandardOutput(const std::string& path) {

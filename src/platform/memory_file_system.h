@@ -59,6 +59,7 @@ class MemoryFileSystem : public FileSystem {
   Result<std::unique_ptr<WritableFile>> ReplaceFileBelow(const std::string& folder,
                                                          const std::string& relative,
                                                          WriteMode mode) override;
+  Result<std::unique_ptr<FileLock>> LockForChange(const std::string& path) override;
   bool IsStandardOutput(const std::string& path) override;
 
   struct Content;  // the bytes of one file, shared with the files open on it

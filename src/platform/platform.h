@@ -66,6 +66,16 @@ std::string NativePath(const std::string& name);
 // ".." stay as they are.
 std::string HoldableFileName(const std::string& component);
 
+// The longest name one component of a path may have, counted as
+// FileNameLength counts: NAME_MAX here, 255 UTF-16 units on Windows (NTFS,
+// FAT's long names). A longer name cannot be created at all.
+constexpr size_t kLongestFileName = 255;
+
+// The length of the UTF-8 text `bytes` long at `text` in the units the file
+// system counts a name in: its bytes here; on Windows its UTF-16 units (a
+// character beyond the Basic Multilingual Plane takes two).
+size_t FileNameLength(const char* text, size_t bytes);
+
 // The form by which the file system tells two names apart: the name here;
 // on Windows, which ignores case, its upper-case form.
 std::string FileNameKey(const std::string& name);

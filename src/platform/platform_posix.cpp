@@ -15,6 +15,8 @@ size_t PathRootLength(const std::string& path) {
 
 std::string HoldableFileName(const std::string& component) { return component; }
 
+size_t FileNameLength(const char*, size_t bytes) { return bytes; }
+
 std::string FileNameKey(const std::string& name) { return name; }
 
 bool IsTerminal(StandardStream stream) {

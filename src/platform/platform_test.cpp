@@ -69,6 +69,16 @@ TEST(PlatformTest, FileNameKeysFollowTheFileSystemsIdeaOfCase) {
 
 // Windows names are UTF-16: a name that is not valid UTF-8 has no spelling
 // there and cannot be opened, as any other file that cannot be opened.
+TEST(PlatformTest, FileNamesAreMeasuredInTheUnitsOfTheFileSystem) {
+  const std::string name = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // a, é, €, a face
+#ifdef _WIN32
+  EXPECT_EQ(FileNameLength(name.data(), name.size()), 5u);  // UTF-16 units
+#else
+  EXPECT_EQ(FileNameLength(name.data(), name.size()), 10u);  // bytes
+#endif
+  EXPECT_EQ(kLongestFileName, 255u);
+}
+
 TEST(PlatformTest, ANameThatIsNotUtf8CannotBeOpenedOnWindows) {
 #ifdef _WIN32
   morvane_test::TempDir dir;

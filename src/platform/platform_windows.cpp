@@ -78,6 +78,18 @@ std::string HoldableFileName(const std::string& component) {
   return name;
 }
 
+size_t FileNameLength(const char* text, size_t bytes) {
+  // Counted on the UTF-8 itself, without a conversion: every character
+  // starts with a byte that is no continuation byte, and one of four bytes
+  // (a lead byte from 0xF0) becomes a surrogate pair.
+  size_t units = 0;
+  for (size_t i = 0; i < bytes; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
+  }
+  return units;
+}
+
 std::string FileNameKey(const std::string& name) {
   std::wstring wide;
   if (!WideFromUtf8(name.c_str(), &wide) || wide.empty()) return name;

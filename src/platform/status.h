@@ -26,6 +26,7 @@ class [[nodiscard]] Status {
     kOutOfMemory,  // an allocation failed
     kInvalid,      // the request itself cannot be carried out
     kLink,         // a link stands where a path needs a folder of its own
+    kLocked,       // another run holds the file's lock
   };
 
   Status() = default;
@@ -41,6 +42,7 @@ class [[nodiscard]] Status {
   }
   static Status Invalid(std::string message) { return {Code::kInvalid, std::move(message)}; }
   static Status Link(std::string message) { return {Code::kLink, std::move(message)}; }
+  static Status Locked(std::string message) { return {Code::kLocked, std::move(message)}; }
 
   bool ok() const { return code_ == Code::kOk; }
   Code code() const { return code_; }
@@ -50,6 +52,7 @@ class [[nodiscard]] Status {
   bool IsCorruption() const { return code_ == Code::kCorruption; }
   bool IsOutOfMemory() const { return code_ == Code::kOutOfMemory; }
   bool IsLink() const { return code_ == Code::kLink; }
+  bool IsLocked() const { return code_ == Code::kLocked; }
   // What went wrong, in words made for the user's message; empty for
   // success.
   const std::string& message() const { return message_; }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/console.h"
+
 namespace morvane {
 
 void Reporter::Say(const char* format, ...) {
@@ -28,10 +30,16 @@ void Reporter::Stopped(const char* format, ...) {
 }
 
 void ConsoleReporter::Print(const char* format, va_list arguments) {
-  vfprintf(stdout, format, arguments);
+  vfprintf(separated() ? stderr : stdout, format, arguments);
 }
 
 void ConsoleReporter::Flush() { fflush(stdout); }
+
+void ConsoleReporter::Write(std::string_view bytes) {
+  fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+void ConsoleReporter::OutputSeparated() { SetStandardOutputBinary(); }
 
 void RecordingReporter::Print(const char* format, va_list arguments) {
   va_list again;
@@ -40,10 +48,11 @@ void RecordingReporter::Print(const char* format, va_list arguments) {
   if (length > 0) {
     // vsnprintf writes the terminating zero too; it is cut off again, so
     // that a %c of a zero byte stays in the text as printf would print it.
-    size_t start = text_.size();
-    text_.resize(start + static_cast<size_t>(length) + 1);
-    vsnprintf(&text_[start], static_cast<size_t>(length) + 1, format, again);
-    text_.resize(start + static_cast<size_t>(length));
+    std::string& text = separated() ? messages_ : text_;
+    size_t start = text.size();
+    text.resize(start + static_cast<size_t>(length) + 1);
+    vsnprintf(&text[start], static_cast<size_t>(length) + 1, format, again);
+    text.resize(start + static_cast<size_t>(length));
   }
   va_end(again);
 }

@@ -21,6 +21,20 @@ TEST(ReporterTest, KeepsTheWorstOutcomeAndEveryByte) {
   EXPECT_EQ(reporter.text(), std::string("Duplicate name, 7!\nUnknown option \0!stop\nafter", 46));
 }
 
+TEST(ReporterTest, SeparatedOutputTakesDataAloneAndMessagesGoApart) {
+  RecordingReporter reporter;
+  reporter.Say("banner\n");
+  EXPECT_FALSE(reporter.separated());
+  reporter.SeparateOutput();
+  EXPECT_TRUE(reporter.separated());
+  reporter.Output(std::string("{\"a\":1}\n\0", 9));
+  reporter.Stopped("Warning: %s\n", "damaged");
+  reporter.Output("{}\n");
+  EXPECT_EQ(reporter.text(), std::string("banner\n{\"a\":1}\n\0{}\n", 19));
+  EXPECT_EQ(reporter.messages(), "Warning: damaged\n");
+  EXPECT_EQ(reporter.outcome(), Outcome::kStopped);
+}
+
 TEST(ReporterTest, ExitStatusesAreTheOutcomes) {
   EXPECT_EQ(ExitStatus(Outcome::kDone), 0);
   EXPECT_EQ(ExitStatus(Outcome::kLeftOut), 1);

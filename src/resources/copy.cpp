@@ -88,6 +88,24 @@ bool PiecewiseCrc(uint64_t size, Read read, uint32_t* crc) {
 
 }  // namespace
 
+Result<uint64_t> SourceFileSize(File* file, uint64_t limit) {
+  int64_t reported = file->Size();
+  if (reported < 0) return Status::IoError("the size of a source cannot be had");
+  if (reported > 0) return static_cast<uint64_t>(reported);
+  uint8_t piece[kCrcPieceSize];
+  uint64_t size = 0;
+  for (size_t read; size <= limit && (read = file->Read(piece, sizeof(piece))) > 0;) size += read;
+  if (file->ReadFailed() || !file->Seek(0, File::kFromStart)) {
+    return Status::IoError("a source cannot be read");
+  }
+  return size;
+}
+
+bool SourceEndsHere(File* file) {
+  uint8_t byte;
+  return file->Read(&byte, 1) == 0 && !file->ReadFailed();
+}
+
 bool FileCrc(File* file, uint64_t size, uint32_t* crc) {
   return PiecewiseCrc(
       size, [file](uint8_t* piece, size_t want) { return file->Read(piece, want); }, crc);

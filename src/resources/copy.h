@@ -10,6 +10,7 @@
 #include "archive/stream_reader.h"
 #include "archive/stream_writer.h"
 #include "platform/file.h"
+#include "platform/status.h"
 #include "report/progress.h"
 #include "resources/crc32.h"
 #include "resources/payload_reader.h"
@@ -58,6 +59,19 @@ CopyResult CopyToFile(uint32_t count, File* file, PayloadReader* payload, CopyBu
 // Moves `count` bytes of `file` into the data stream. Stops at the first
 // short read, so that the stream receives only bytes really read.
 CopyResult CopyFromFile(uint32_t count, File* file, StreamWriter* stream, CopyBuffer* buffer);
+
+// The bytes a source file open in `file` holds. Its reported size is
+// taken, but a file that reports none (the files the system makes up as
+// they are read, such as /proc/version) is read to its end to count them:
+// at most `limit` + 1, as more is too much either way. The file stands at
+// its start afterwards. IoError when the size cannot be had or a read
+// fails.
+Result<uint64_t> SourceFileSize(File* file, uint64_t limit);
+
+// After a copy of every byte SourceFileSize counted: whether the file ends
+// there (nothing more to read, and no read failed), so that a file that
+// grew since it was measured is never stored cut.
+bool SourceEndsHere(File* file);
 
 // The CRC-32 of the next `size` bytes of `file`, read in pieces of its
 // own (a check before a copy, which must not take the copy buffer); false

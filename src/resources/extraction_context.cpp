@@ -20,6 +20,18 @@ bool StandsAsFileIn(FileSystem& files, const char* outputPath, const std::string
 
 }  // namespace
 
+std::string WantedName(const ExtractionContext& context, const std::string& storedName,
+                       const std::string& otherwise) {
+  if (!context.settings.keepNames) return otherwise;
+  std::string kept = KeptPath(storedName);
+  std::string path;
+  if (!TakenUnchanged(kept) || !FormatPath(&path, "%s%c%s", context.settings.outputPath,
+                                           kPathSeparator, NativePath(kept).c_str())) {
+    return otherwise;
+  }
+  return kept;
+}
+
 OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name) {
   OutputFile output;
   output.name = name;

@@ -55,6 +55,14 @@ struct OutputFile {
   bool refused() const { return path.empty(); }
 };
 
+// The name to hand PrepareOutputFile for a file of which the archive
+// stores `storedName`: under -k its KeptPath, where extraction takes that
+// as it stands (TakenUnchanged) and the path it forms in the output folder
+// is not too long; else `otherwise`, the name it has without -k, so that a
+// name -k cannot keep is saved as before instead of refused.
+std::string WantedName(const ExtractionContext& context, const std::string& storedName,
+                       const std::string& otherwise);
+
 // Settles the file that an extractor writes for the wanted `name` (a file
 // name inside the output folder). Refuses a name that could leave the
 // output folder and a path too long to form; renames a name that this run

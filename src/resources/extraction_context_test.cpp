@@ -236,6 +236,61 @@ TEST_F(OutputFileTest, NamesThatWindowsCannotHoldAreSavedUnderOnesItCan) {
   EXPECT_EQ(ListFiles(folder_).size(), extracted);
 }
 
+// Under -k a stored name is the file's path wherever extraction takes it as
+// it stands; every other name keeps the one it has without -k ("other"), so
+// that nothing is refused that was extracted before.
+TEST_F(OutputFileTest, KeptNamesArePathsWhereExtractionTakesThemUnchanged) {
+  const std::string tooLongPart(300, 'p');
+  std::string tooLongPath;
+  while (folder_.size() + 1 + tooLongPath.size() <= kMaxPathLength) tooLongPath += "l/";
+  tooLongPath += "x.bin";
+  const struct {
+    std::string stored;
+    std::string posix;    // the wanted name here
+    std::string windows;  // the wanted name on Windows
+  } cases[] = {
+      {"scripts/city/main.lua", "scripts/city/main.lua", "scripts/city/main.lua"},
+      {"/tables/t_08.tbl", "tables/t_08.tbl", "tables/t_08.tbl"},
+      {"\\textures\\city\\a.dds", "textures\\city\\a.dds", "textures\\city\\a.dds"},
+      {"plain", "plain", "plain"},
+      {"a/./b//c", "a/./b//c", "a/./b//c"},
+      {"x..y/..z", "x..y/..z", "x..y/..z"},
+      // Cut to fit by the output names, as any name.
+      {tooLongPart + "/f", tooLongPart + "/f", tooLongPart + "/f"},
+      // One separator dropped: a second one leaves an absolute name.
+      {"//server/share/x", "other", "other"},
+      {"/", "other", "other"},
+      {"", "other", "other"},
+      {"../up", "other", "other"},
+      {"a/../../up", "other", "other"},
+      {"a\\..\\up", "other", "other"},
+      {"/a/..", "other", "other"},
+      {"dir/", "other", "other"},
+      {"dir/.", "other", "other"},
+      {"C:\\x.bin", "C:\\x.bin", "other"},
+      {"NUL.img", "NUL.img", "other"},
+      {"sub/COM1.txt", "sub/COM1.txt", "other"},
+      {"what?.bin", "what?.bin", "other"},
+      {"trail.", "trail.", "other"},
+      {"bad\xff.bin", "other", "other"},
+      {"caf\xc3\xa9/\xe2\x82\xac.bin", "caf\xc3\xa9/\xe2\x82\xac.bin",
+       "caf\xc3\xa9/\xe2\x82\xac.bin"},
+      {tooLongPath, "other", "other"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.substr(0, 80));
+#ifdef _WIN32
+    const std::string& expected = c.windows;
+#else
+    const std::string& expected = c.posix;
+#endif
+    settings_.keepNames = true;
+    EXPECT_EQ(WantedName(context_, c.stored, "other"), expected);
+    settings_.keepNames = false;
+    EXPECT_EQ(WantedName(context_, c.stored, "other"), "other");
+  }
+}
+
 TEST_F(OutputFileTest, RecordsSeenFromAMapInASubfolderClimbBackFirst) {
   context_.recordPrefix = "../../";
   OutputFile output;

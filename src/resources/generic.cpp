@@ -36,8 +36,13 @@ bool ListGeneric(PayloadReader* payload, const char* descriptorName, Reporter& r
 }
 
 bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource) {
-  std::string name = std::string(ResourceTypeRegistry[resource.registryIndex].name) + "_" +
-                     std::to_string(resource.runningNumber) + ".bin";
+  std::string numbered = std::string(ResourceTypeRegistry[resource.registryIndex].name) + "_" +
+                         std::to_string(resource.runningNumber) + ".bin";
+  // A resource without a descriptor name keeps the numbered one under -k.
+  const char* descriptorName = context.archive.currentName();
+  std::string name = strcmp(descriptorName, kNotAvailable) == 0
+                         ? numbered
+                         : WantedName(context, descriptorName, numbered);
   OutputFile output = PrepareOutputFile(context, name);
   if (RecordsFile(context, output) &&
       !AddRawRecord(context, resource.registryIndex, output.recordPath)) {

@@ -9,6 +9,7 @@
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "resources/build_context.h"
+#include "resources/copy.h"
 #include "resources/extraction_context.h"
 #include "resources/stream_map.h"
 
@@ -17,18 +18,20 @@ namespace morvane {
 namespace {
 
 // Checks the head, appends the entry, then writes the member's head and the
-// file's bytes. False at the first step that fails; only a failure after
-// AppendEntry (a stream that refuses bytes, a file that shrank) leaves an
-// entry header without its payload.
+// file's bytes, all of them: a file that reports no size is counted first.
+// False at the first step that fails; only a failure after AppendEntry (a
+// stream that refuses bytes, a file that shrank or grew) leaves an entry
+// header without its payload.
 bool AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
                     const FileResourceMember& member, const char* unnamed, File* file) {
-  int64_t fileSize = file->Size();
-  if (fileSize < 0) return false;
+  Result<uint64_t> measured = SourceFileSize(file, kMaxPayloadSize);
+  if (!measured.ok()) return false;
+  uint64_t fileSize = measured.value();
   HeadWriter head;
   if (member.encodeHead != nullptr) {
     member.encodeHead(definition, static_cast<uint32_t>(fileSize), &head);
   }
-  if (head.size() + static_cast<uint64_t>(fileSize) > kMaxPayloadSize) {
+  if (head.size() + fileSize > kMaxPayloadSize) {
     ReportTooLarge(context.reporter, definition.path);
     return false;
   }
@@ -45,16 +48,31 @@ bool AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
   const char* name = definition.sourceName != nullptr ? definition.sourceName
                      : definition.name != nullptr     ? definition.name
                                                       : unnamed;
-  if (!context.archive.AppendEntry(definition.type, definition.memory, head.size() + size, name)
+  if (!context.archive
+           .AppendEntry(definition.type, definition.memory, head.size() + size, name,
+                        definition.KeeperOf(name))
            .ok()) {
     return false;
   }
   StreamWriter* stream = context.archive.stream();
   if (!head.WriteTo(stream)) return false;
-  return CopyFromFile(size, file, stream, &context.buffer) == CopyResult::kComplete;
+  if (CopyFromFile(size, file, stream, &context.buffer) != CopyResult::kComplete) return false;
+  if (!SourceEndsHere(file)) {
+    ReportNotReadToItsEnd(context.reporter, *file, definition.path);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
+
+void ReportNotReadToItsEnd(Reporter& reporter, const File& file, const char* source) {
+  if (file.ReadFailed()) {
+    reporter.Stopped("Unable to read file \"%s\"!\n", source);
+  } else {
+    reporter.Stopped("File \"%s\" grew while it was read!\n", source);
+  }
+}
 
 void ReportTooLarge(Reporter& reporter, const char* source) {
   reporter.LeftOut("Resource from \"%s\" would not fit an sds entry: payloads stay below 4 GiB!\n",
@@ -109,7 +127,11 @@ bool BuildFileResource(BuildContext& context, const ResourceDefinition& definiti
   }
   if (!AppendFromFile(context, definition, member, unnamed != nullptr ? unnamed : kNotAvailable,
                       &file)) {
-    context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", definition.path);
+    // A file that is fine is not blamed for the archive that refused its
+    // bytes: the operation names the archive.
+    if (!context.archive.OutputRefused()) {
+      context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", definition.path);
+    }
     return false;
   }
   return true;

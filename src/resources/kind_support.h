@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file.h"
 #include "platform/status.h"
 #include "report/reporter.h"
 #include "resources/contexts.h"
@@ -49,6 +50,10 @@ extern const FileResourceMember kHeadlessMember;
 [[nodiscard]] bool BuildFileResource(BuildContext& context, const ResourceDefinition& definition,
                                      const FileResourceMember& member,
                                      const char* unnamed = nullptr);
+
+// Stops the run at a source file that did not end where it was measured
+// to (SourceEndsHere): a read of it failed, or it grew meanwhile.
+void ReportNotReadToItsEnd(Reporter& reporter, const File& file, const char* source);
 
 // Tells that a resource built from `source` (a file, or a script's
 // directory) would have a payload too large for its entry's 32-bit size.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "report/json_text.h"
 
 namespace morvane {
 
@@ -32,6 +33,55 @@ std::string FileSystemKey(const std::string& name) {
   return FileNameKey(key);
 }
 
+// The length of `text` as the file system counts a name.
+size_t NameLength(const std::string& text) { return FileNameLength(text.data(), text.size()); }
+
+// `component` (one part of a path) with `suffix` put in front of its
+// extension (as NumberedFileName does), and the part before the extension
+// cut at a UTF-8 character boundary where the whole would be longer than
+// the file system takes: no such file could be created. An extension that
+// leaves no room for a character before it is cut with the rest. Linear in
+// the component's length, which the archive alone bounds.
+std::string FittedComponent(const std::string& component, const std::string& suffix) {
+  size_t dot = component.rfind('.');
+  size_t cut = (dot != std::string::npos && dot > 0) ? dot : component.size();
+  std::string body = component.substr(0, cut);
+  std::string extension = component.substr(cut);
+  size_t fixed = NameLength(suffix) + NameLength(extension);
+  if (NameLength(body) + fixed <= kLongestFileName) return body + suffix + extension;
+  if (fixed >= kLongestFileName) {
+    body += extension;
+    extension.clear();
+    fixed = NameLength(suffix);
+  }
+  size_t budget = kLongestFileName - fixed;
+  size_t kept = 0;
+  size_t units = 0;
+  while (kept < body.size()) {
+    size_t next = kept + 1;
+    while (next < body.size() && (static_cast<unsigned char>(body[next]) & 0xC0) == 0x80) ++next;
+    size_t characterUnits = FileNameLength(body.data() + kept, next - kept);
+    if (units + characterUnits > budget) break;
+    units += characterUnits;
+    kept = next;
+  }
+  body.resize(kept);
+  // The cut may leave an end that Windows would trim (a dot, a blank).
+  return HoldableFileName(body + suffix + extension);
+}
+
+// Where the last component of `name` starts.
+size_t LastComponentStart(const std::string& name) {
+  size_t separator = NativePath(name).rfind(kPathSeparator);
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+
+// `name` with its last component fitted (FittedComponent) around `suffix`.
+std::string WithFittedLastComponent(const std::string& name, const std::string& suffix) {
+  size_t start = LastComponentStart(name);
+  return name.substr(0, start) + FittedComponent(name.substr(start), suffix);
+}
+
 }  // namespace
 
 std::string LastPathComponent(const std::string& storedName) {
@@ -43,6 +93,15 @@ bool IsUnsafeFileName(const std::string& name) {
   if (IsAbsolutePath(NativePath(name).c_str())) return true;
   for (const std::string& component : Components(name)) {
     if (component == "..") return true;
+  }
+  return false;
+}
+
+bool CannotNameAFile(const std::string& name) {
+  std::vector<std::string> components = Components(name);
+  if (components.back().empty() || components.back() == ".") return true;
+  for (const std::string& component : components) {
+    if (NameLength(component) > kLongestFileName) return true;
   }
   return false;
 }
@@ -62,6 +121,17 @@ std::string HoldableName(const std::string& name) {
   return holdable;
 }
 
+std::string KeptPath(const std::string& storedName) {
+  bool leadingSeparator = !storedName.empty() && (storedName[0] == '/' || storedName[0] == '\\');
+  return leadingSeparator ? storedName.substr(1) : storedName;
+}
+
+bool TakenUnchanged(const std::string& path) {
+  if (!IsValidUtf8(path) || IsUnsafeFileName(path) || HoldableName(path) != path) return false;
+  const std::string last = Components(path).back();
+  return !last.empty() && last != ".";
+}
+
 std::string PathBackFromFolderOf(const std::string& name) {
   std::vector<std::string> components = Components(name);
   components.pop_back();  // the file itself
@@ -75,11 +145,7 @@ std::string PathBackFromFolderOf(const std::string& name) {
 }
 
 std::string NumberedFileName(const std::string& name, unsigned number) {
-  size_t componentStart = NativePath(name).rfind(kPathSeparator);
-  componentStart = componentStart == std::string::npos ? 0 : componentStart + 1;
-  size_t dot = name.rfind('.');
-  size_t cut = (dot != std::string::npos && dot > componentStart) ? dot : name.size();
-  return name.substr(0, cut) + "_" + std::to_string(number) + name.substr(cut);
+  return WithFittedLastComponent(name, "_" + std::to_string(number));
 }
 
 void OutputNames::Reserve(const std::string& name) {
@@ -108,6 +174,7 @@ std::string OutputNames::FreeFolders(const std::string& name,
   for (size_t end = path.find(kPathSeparator); end != std::string::npos;
        end = path.find(kPathSeparator, start)) {
     std::string component = name.substr(start, end - start);
+    if (NameLength(component) > kLongestFileName) component = FittedComponent(component, "");
     // A folder cannot be where a file of this run is, or where one stood
     // before it (unless this run made the folder there).
     auto blocked = [&](const std::string& folder) {
@@ -128,9 +195,8 @@ std::string OutputNames::FreeFolders(const std::string& name,
 }
 
 std::string OutputNames::FirstFree(const std::string& name, const StandsAsFile& standsAsFile) {
-  std::string free = FreeFolders(name, standsAsFile);
-  size_t componentStart = NativePath(free).rfind(kPathSeparator);
-  componentStart = componentStart == std::string::npos ? 0 : componentStart + 1;
+  std::string free = WithFittedLastComponent(FreeFolders(name, standsAsFile), "");
+  size_t componentStart = LastComponentStart(free);
   std::string last = free.substr(componentStart);
   bool namesFile = !last.empty() && last != ".";
   if (!namesFile) {

@@ -27,6 +27,22 @@ TEST(OutputNamesTest, UnsafeNamesHaveADotDotComponentOrAreAbsolute) {
   for (const auto& c : cases) EXPECT_EQ(IsUnsafeFileName(c.first), c.second) << c.first;
 }
 
+TEST(OutputNamesTest, ANameGivenForAFileMustBeOneAFileCanHave) {
+  const std::pair<std::string, bool> cases[] = {
+      {"Stream.xml", false},
+      {"maps/./m.xml", false},
+      {std::string(255, 'm'), false},
+      {"", true},
+      {".", true},
+      {"sub/", true},
+      {"sub\\", true},
+      {"sub/.", true},
+      {std::string(256, 'm'), true},
+      {std::string(256, 'd') + "/m.xml", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CannotNameAFile(c.first), c.second) << c.first;
+}
+
 TEST(OutputNamesTest, PathBackClimbsOnceForEveryFolderOfTheName) {
   const std::pair<const char*, const char*> cases[] = {
       {"Stream.xml", ""},           {"sub/map.xml", "../"}, {"a\\b\\map.xml", "../../"},
@@ -111,6 +127,50 @@ TEST(OutputNamesTest, ANameThatCannotBeSavedAsItIsTakesAFreeOne) {
 #else
   EXPECT_EQ(names.FirstFree("STREAM.XML/a.dds"), "STREAM.XML/a.dds");
 #endif
+}
+
+// A part longer than the file system takes is cut before its extension at
+// a character boundary, and one that is taken then, or that its number
+// would take past the limit, is numbered and cut again to fit. The limit
+// counts bytes on Linux and UTF-16 units on Windows.
+TEST(OutputNamesTest, APartTooLongForTheFileSystemIsCutToFit) {
+  auto repeat = [](const std::string& text, size_t times) {
+    std::string result;
+    for (size_t i = 0; i < times; ++i) result += text;
+    return result;
+  };
+  const std::string e = "\xC3\xA9";             // é: 2 bytes, 1 UTF-16 unit
+  const std::string face = "\xF0\x9F\x98\x80";  // 4 bytes, 2 UTF-16 units
+  OutputNames names;
+  const struct {
+    std::string name;
+    std::string expected;
+  } cases[] = {
+      {std::string(300, 'a') + ".bin", std::string(251, 'a') + ".bin"},
+      // Cut to the same name as the one before: numbered, cut further.
+      {std::string(300, 'a') + "b.bin", std::string(249, 'a') + "_1.bin"},
+      {std::string(300, 'a') + "c.bin", std::string(249, 'a') + "_2.bin"},
+      // Fits, but its number would not.
+      {std::string(254, 'n'), std::string(254, 'n')},
+      {std::string(254, 'n'), std::string(253, 'n') + "_1"},
+      // An extension that leaves no room is cut with the rest.
+      {"a." + std::string(300, 'x'), "a." + std::string(253, 'x')},
+      {"d/" + std::string(256, 'f'), "d/" + std::string(255, 'f')},
+      {std::string(256, 'd') + "/f", std::string(255, 'd') + "/f"},
+      {std::string(256, 'd') + "/g", std::string(255, 'd') + "/g"},
+#ifdef _WIN32
+      {repeat(e, 200) + ".bin", repeat(e, 200) + ".bin"},
+      {repeat(face, 130) + ".x", repeat(face, 126) + ".x"},
+#else
+      {repeat(e, 200) + ".bin", repeat(e, 125) + ".bin"},
+      {repeat(face, 130) + ".x", repeat(face, 63) + ".x"},
+#endif
+  };
+  for (const auto& c : cases) {
+    std::string chosen = names.FirstFree(c.name);
+    EXPECT_EQ(chosen, c.expected) << c.name;
+    names.Reserve(chosen);
+  }
 }
 
 }  // namespace

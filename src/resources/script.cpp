@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/status.h"
 #include "resources/build_context.h"
+#include "resources/copy.h"
 #include "resources/crc32.h"
 #include "resources/extraction_context.h"
 #include "resources/file_record.h"
@@ -68,27 +69,27 @@ MeasuredFile MeasureFile(const BuildContext& context, const ScriptEntry& entry) 
     measured.size = Status::NotFound(path);
     return measured;
   }
-  int64_t size = file.Size();
-  if (size < 0) {
+  Result<uint64_t> size = SourceFileSize(&file, kMaxPayloadSize);
+  if (!size.ok()) {
     measured.size = Status::IoError(path);
     return measured;
   }
-  measured.size = static_cast<uint64_t>(size);
+  measured.size = size.value();
   uint32_t crc = 0;
   bool keep =
-      entry.hasHash &&
-      (!entry.hasCrc || (FileCrc(&file, static_cast<uint64_t>(size), &crc) && crc == entry.crc));
+      entry.hasHash && (!entry.hasCrc || (FileCrc(&file, size.value(), &crc) && crc == entry.crc));
   if (keep) memcpy(measured.hash, entry.hash, sizeof(measured.hash));
   return measured;
 }
 
 // Copies exactly `size` bytes of the file, which held them when it was
-// measured.
+// measured, and no more were there.
 bool CopyScriptFile(BuildContext& context, const char* name, uint32_t size) {
   File file;
   return file.Open(context.files, SourcePath(context, name).c_str(), "rb") &&
          CopyFromFile(size, &file, context.archive.stream(), &context.buffer) ==
-             CopyResult::kComplete;
+             CopyResult::kComplete &&
+         SourceEndsHere(&file);
 }
 
 // The Script element of one file; Hash and Crc only when one of its hash
@@ -145,7 +146,8 @@ bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource
   for (uint32_t i = 0; i < directory.fileCount; ++i) {
     ScriptFileHead file;
     if (!DecodeHead(ScriptFileHeadFields, &payload, kWholeName, &file)) break;
-    OutputFile output = PrepareOutputFile(context, LastPathComponent(file.name));
+    OutputFile output =
+        PrepareOutputFile(context, WantedName(context, file.name, LastPathComponent(file.name)));
     Crc32 crc;
     WriteOutputFile(context, output, &payload, file.size, &crc);
     // The element follows the file, so that the hash words go with the
@@ -193,7 +195,8 @@ bool BuildScript(BuildContext& context, const ResourceDefinition& definition) {
   if (payloadSize > kMaxPayloadSize) ReportTooLarge(context.reporter, definition.path);
   if (payloadSize > kMaxPayloadSize ||
       !context.archive
-           .AppendEntry(kScriptType, definition.memory, static_cast<uint32_t>(payloadSize), name)
+           .AppendEntry(kScriptType, definition.memory, static_cast<uint32_t>(payloadSize), name,
+                        definition.KeeperOf(name))
            .ok()) {
     context.reporter.LeftOut("Unable to create script resource!\n");
     return true;
@@ -211,7 +214,10 @@ bool BuildScript(BuildContext& context, const ResourceDefinition& definition) {
     }
     if (!fileHeads[i].WriteTo(stream)) return false;
     if (!CopyScriptFile(context, entry.path, static_cast<uint32_t>(files[i].size.value()))) {
-      context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", entry.path);
+      // The archive refusing bytes is the operation's to tell.
+      if (!context.archive.OutputRefused()) {
+        context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", entry.path);
+      }
       return false;
     }
   }

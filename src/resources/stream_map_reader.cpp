@@ -1,6 +1,7 @@
 #include "resources/stream_map_reader.h"
 
 #include <cstring>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -48,6 +49,29 @@ bool TextOf(const XmlChildReader& reader, pugi::xml_node element, std::string* t
   if (!reader.ElementText(element, XmlSpace::kCondensed, text)) return false;
   if (text->find('\0') != std::string::npos) *incorrect = true;
   return true;
+}
+
+// A text this long that reads as its raw bytes is not copied.
+constexpr size_t kLongText = 64 * 1024;
+
+// TextOf for a text that may be long: a long one that reads as its raw
+// bytes is taken where the parser left them (`*inPlace`; they live until
+// the walk moves on), any other is read into `text` (`*inPlace` nullptr).
+bool TextOrInPlace(const XmlChildReader& reader, pugi::xml_node element, std::string* text,
+                   const char** inPlace, bool* incorrect) {
+  std::string_view raw;
+  *inPlace = nullptr;
+  if (reader.TextInPlace(element, XmlSpace::kCondensed, &raw) && raw.size() >= kLongText) {
+    text->clear();
+    *inPlace = raw.data();
+    return true;
+  }
+  return TextOf(reader, element, text, incorrect);
+}
+
+// The pointer to a text read by TextOrInPlace.
+const char* TextPointer(const char* inPlace, const std::string& text) {
+  return inPlace != nullptr ? inPlace : text.c_str();
 }
 
 // An unsigned 32-bit decimal: digits only, at least one, at most
@@ -103,9 +127,9 @@ bool ParseScriptEntry(const XmlChildReader& reader, pugi::xml_node script, Scrip
   for (pugi::xml_node part = script.first_child(); part; part = part.next_sibling()) {
     if (part.type() != pugi::node_element) continue;
     if (Named(part, "Name")) {
-      hasName = TextOf(reader, part, &entry->nameText, incorrect);
+      hasName = TextOrInPlace(reader, part, &entry->nameText, &entry->name, incorrect);
     } else if (Named(part, "Path")) {
-      hasPath = TextOf(reader, part, &entry->pathText, incorrect);
+      hasPath = TextOrInPlace(reader, part, &entry->pathText, &entry->path, incorrect);
     } else if (Named(part, "Hash")) {
       if (!TextOf(reader, part, &text, incorrect)) text.clear();
       entry->hasHash = ParseHexWords(text, entry->hash, 4);
@@ -126,6 +150,7 @@ bool ParseDefinition(const XmlChildReader& reader, pugi::xml_node resource,
                      ResourceDefinition* definition) {
   bool incorrect = false;
   bool hasPath = false, hasName = false, hasHeader = false, hasSourceName = false;
+  const char *pathInPlace = nullptr, *nameInPlace = nullptr, *sourceNameInPlace = nullptr;
   std::string text;
   for (pugi::xml_node child = resource.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
@@ -134,7 +159,8 @@ bool ParseDefinition(const XmlChildReader& reader, pugi::xml_node resource,
       if (!TextOf(reader, child, &text, &incorrect)) text.clear();
       if (!ParseFigure(text, &definition->memory[figure])) incorrect = true;
     } else if (Named(child, "SourceDataDescription")) {
-      hasSourceName = TextOf(reader, child, &definition->sourceNameText, &incorrect);
+      hasSourceName =
+          TextOrInPlace(reader, child, &definition->sourceNameText, &sourceNameInPlace, &incorrect);
     } else if (Named(child, "Type")) {
       if (TextOf(reader, child, &text, &incorrect)) definition->type = LookupType(text.c_str());
     } else if (Named(child, "Flag")) {
@@ -142,9 +168,9 @@ bool ParseDefinition(const XmlChildReader& reader, pugi::xml_node resource,
         definition->flags |= kRawFlag;
       }
     } else if (Named(child, "Path")) {
-      hasPath = TextOf(reader, child, &definition->pathText, &incorrect);
+      hasPath = TextOrInPlace(reader, child, &definition->pathText, &pathInPlace, &incorrect);
     } else if (Named(child, "Name")) {
-      hasName = TextOf(reader, child, &definition->nameText, &incorrect);
+      hasName = TextOrInPlace(reader, child, &definition->nameText, &nameInPlace, &incorrect);
     } else if (Named(child, "Header")) {
       hasHeader = TextOf(reader, child, &definition->headerText, &incorrect);
     } else if (Named(child, "Script")) {
@@ -156,14 +182,20 @@ bool ParseDefinition(const XmlChildReader& reader, pugi::xml_node resource,
     }
   }
   // The pointers are set once no text moves any more.
-  if (hasPath) definition->path = definition->pathText.c_str();
-  if (hasName) definition->name = definition->nameText.c_str();
+  if (hasPath) definition->path = TextPointer(pathInPlace, definition->pathText);
+  if (hasName) definition->name = TextPointer(nameInPlace, definition->nameText);
   if (hasHeader) definition->header = definition->headerText.c_str();
-  if (hasSourceName) definition->sourceName = definition->sourceNameText.c_str();
-  for (ScriptEntry& entry : definition->scripts) {
-    entry.name = entry.nameText.c_str();
-    entry.path = entry.pathText.c_str();
+  if (hasSourceName) {
+    definition->sourceName = TextPointer(sourceNameInPlace, definition->sourceNameText);
   }
+  bool inPlace = pathInPlace != nullptr || nameInPlace != nullptr || sourceNameInPlace != nullptr;
+  for (ScriptEntry& entry : definition->scripts) {
+    inPlace = inPlace || entry.name != nullptr || entry.path != nullptr;
+    entry.name = TextPointer(entry.name, entry.nameText);
+    entry.path = TextPointer(entry.path, entry.pathText);
+  }
+  // The texts read in place outlive the walk's next step with the part.
+  if (inPlace) definition->keptPart = reader.KeepPart();
   return !incorrect && definition->type != kNoType &&
          (definition->type == kScriptType || definition->path != nullptr);
 }
@@ -178,6 +210,7 @@ void Reset(ResourceDefinition* definition) {
   definition->nameText.clear();
   definition->headerText.clear();
   definition->sourceNameText.clear();
+  definition->keptPart.reset();
 }
 
 // Whether creation will write a resource for the definition: a Script
@@ -196,6 +229,16 @@ void AddOnce(uint32_t index, bool (&seen)[kResourceTypeCount], std::vector<uint3
 }
 
 }  // namespace
+
+std::shared_ptr<const std::string> ResourceDefinition::KeeperOf(const char* text) const {
+  if (keptPart == nullptr || text == nullptr) return nullptr;
+  std::less<const char*> before;
+  const char* begin = keptPart->data();
+  if (before(text, begin) || !before(text, begin + keptPart->size())) return nullptr;
+  // A part that holds much besides the text would cost more kept than a
+  // copy of the text: it is kept only for a text that fills it nearly.
+  return keptPart->size() <= strlen(text) + kLongText ? keptPart : nullptr;
+}
 
 const char* const kMemoryFigureElements[4] = {"SlotRamRequired", "SlotVramRequired",
                                               "OtherRamRequired", "OtherVramRequired"};

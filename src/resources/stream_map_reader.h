@@ -30,7 +30,7 @@ extern const char* const kMemoryFigureElements[4];
 struct ScriptEntry {
   const char* name = nullptr;
   const char* path = nullptr;
-  std::string nameText, pathText;  // behind the two
+  std::string nameText, pathText;  // behind the two, unless read in place
   // The four hash words of `Hash`, in payload order, and the CRC-32 of the
   // file they were made for (`Crc`); without a Crc they are kept whatever
   // the file holds.
@@ -41,7 +41,9 @@ struct ScriptEntry {
 };
 
 // What creation reads from one `Resource` element. The texts are the
-// definition's own; nullptr stands for a child that is not there.
+// definition's own, but for a text of 64 KiB or more, which is read where
+// it stands in the part of the walk's text that the definition keeps, not
+// copied; nullptr stands for a child that is not there.
 struct ResourceDefinition {
   ResourceDefinition() = default;
   ResourceDefinition(const ResourceDefinition&) = delete;
@@ -61,7 +63,16 @@ struct ResourceDefinition {
 
   bool raw() const { return (flags & kRawFlag) != 0; }
 
-  std::string pathText, nameText, headerText, sourceNameText;  // behind the pointers
+  // What holds `text`, one of the definition's texts, when it was read in
+  // place into a part of the walk's text that holds little else, so that
+  // a long name can be kept past the definition without a copy; nullptr
+  // for any other text.
+  std::shared_ptr<const std::string> KeeperOf(const char* text) const;
+
+  // Behind the pointers, unless read in place.
+  std::string pathText, nameText, headerText, sourceNameText;
+  // The part of the walk's text that holds the texts read in place.
+  std::shared_ptr<const std::string> keptPart;
 };
 
 class StreamMapReader {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -168,6 +169,59 @@ TEST(StreamMapReaderTest, KeepsFiguresNamesAndHashesAndRefusesBadOnes) {
               StreamMapReader::Step::kIncorrect);
     EXPECT_STREQ(definition.path, "d");
   }
+}
+
+// Values longer than a part of the text, read where they stand or
+// condensed, each whole until the walk moves on.
+TEST(StreamMapReaderTest, LongValuesAreReadWhole) {
+  const std::string a(300 * 1024, 'a');
+  const std::string b(100 * 1024, 'b');
+  StreamMapReader reader;
+  reader.LoadText("<StreamMap><Resource><Type>Sound</Type><Name>" + a + "</Name><Path>" + b +
+                  "</Path><SourceDataDescription>" + a + "  " + b +
+                  "</SourceDataDescription></Resource><Resource><Type>Script</Type><Name>" + b +
+                  "&amp;</Name><Script><Name>" + a + "</Name><Path>" + b +
+                  "</Path></Script></Resource></StreamMap>");
+  ResourceDefinition definition;
+  ASSERT_EQ(reader.Next(&definition), StreamMapReader::Step::kRecord);
+  EXPECT_EQ(definition.name, a);
+  EXPECT_EQ(definition.path, b);
+  EXPECT_EQ(definition.sourceName, a + " " + b);
+  ASSERT_EQ(reader.Next(&definition), StreamMapReader::Step::kRecord);
+  EXPECT_EQ(definition.name, b + "&");
+  ASSERT_EQ(definition.scripts.size(), 1u);
+  EXPECT_EQ(definition.scripts[0].name, a);
+  EXPECT_EQ(definition.scripts[0].path, b);
+  EXPECT_EQ(reader.Next(&definition), StreamMapReader::Step::kEnd);
+}
+
+// A long value read in place lives in the part its definition keeps, so
+// that it outlives the walk's next steps, and a part that holds little
+// else keeps it for whoever asks; a value of its own, or one in a part
+// that holds much else, has no keeper.
+TEST(StreamMapReaderTest, LongValuesLiveWithTheirDefinition) {
+  const std::string a(300 * 1024, 'a');
+  const std::string b(130 * 1024, 'b');
+  StreamMapReader reader;
+  reader.LoadText("<StreamMap><Resource><Type>Table</Type><Name>" + b +
+                  "</Name><Path>p</Path></Resource><Resource><Type>Table</Type><Name>" + a +
+                  "</Name><Path>q</Path></Resource></StreamMap>");
+  ResourceDefinition first;
+  ASSERT_EQ(reader.Next(&first), StreamMapReader::Step::kRecord);
+  EXPECT_EQ(first.name, b);
+  EXPECT_EQ(first.KeeperOf(first.name), nullptr);  // its part holds much of `a`
+  auto second = std::make_unique<ResourceDefinition>();
+  ASSERT_EQ(reader.Next(second.get()), StreamMapReader::Step::kRecord);
+  const char* name = second->name;
+  std::shared_ptr<const std::string> keeper = second->KeeperOf(name);
+  EXPECT_NE(keeper, nullptr);
+  EXPECT_EQ(second->KeeperOf(second->path), nullptr);
+  EXPECT_EQ(second->KeeperOf("unnamed"), nullptr);
+  EXPECT_EQ(first.name, b);  // still there, with its part
+  ResourceDefinition end;
+  EXPECT_EQ(reader.Next(&end), StreamMapReader::Step::kEnd);
+  second.reset();  // the keeper alone holds the name now
+  EXPECT_EQ(name, a);
 }
 
 TEST(CollectMapTypesTest, ListsTheTypesOfTheTypesElementThenThoseOfWrittenRecords) {

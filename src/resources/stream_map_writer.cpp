@@ -1,5 +1,6 @@
 #include "resources/stream_map_writer.h"
 
+#include <algorithm>
 #include <new>
 
 #include "xml/xml_build.h"
@@ -26,16 +27,27 @@ bool StreamMapWriter::Print(Append append) {
   try {
     append(&pending_);
   } catch (const std::bad_alloc&) {
-    pending_.resize(before);
+    pending_.resize(std::min(before, pending_.size()));
     return false;
   }
   return true;
 }
 
 void StreamMapWriter::HandOverWhenFull() {
-  if (pending_.size() < kPieceSize) return;
-  written_ = file_->Write(pending_.data(), pending_.size()) && written_;
-  pending_.clear();
+  if (pending_.size() >= kPieceSize) HandOver(&pending_);
+}
+
+void StreamMapWriter::HandOver(std::string* out) {
+  written_ = file_->Write(out->data(), out->size()) && written_;
+  out->clear();
+}
+
+// A value goes to the file in pieces as it is printed: a name of any
+// length is never held a second time, escaped.
+void StreamMapWriter::AppendValue(int depth, const char* element, const char* text,
+                                  std::string* out) {
+  AppendTextElementInPieces(depth, element, text, kMapBlanks, out, kPieceSize,
+                            [this](std::string* piece) { HandOver(piece); });
 }
 
 void StreamMapWriter::StartMap(std::string* out) const {
@@ -60,16 +72,15 @@ bool StreamMapWriter::StartRecord(const char* typeName) {
 }
 
 bool StreamMapWriter::AddValue(const char* element, const char* text) {
-  return Print(
-      [element, text](std::string* out) { AppendTextElement(2, element, text, kMapBlanks, out); });
+  return Print([this, element, text](std::string* out) { AppendValue(2, element, text, out); });
 }
 
 bool StreamMapWriter::AddScript(const char* name, const char* path, const char* hash,
                                 const char* crc) {
-  return Print([name, path, hash, crc](std::string* out) {
+  return Print([this, name, path, hash, crc](std::string* out) {
     AppendStartTag(2, "Script", out);
-    AppendTextElement(3, "Name", name, kMapBlanks, out);
-    AppendTextElement(3, "Path", path, kMapBlanks, out);
+    AppendValue(3, "Name", name, out);
+    AppendValue(3, "Path", path, out);
     if (hash != nullptr) AppendTextElement(3, "Hash", hash, kMapBlanks, out);
     if (crc != nullptr) AppendTextElement(3, "Crc", crc, kMapBlanks, out);
     AppendEndTag(2, "Script", out);

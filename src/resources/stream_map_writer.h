@@ -47,6 +47,8 @@ class StreamMapWriter {
   template <typename Append>
   bool Print(Append append);
   void HandOverWhenFull();
+  void HandOver(std::string* out);
+  void AppendValue(int depth, const char* element, const char* text, std::string* out);
   // Prints the declaration and the root's start, unless they are printed.
   void StartMap(std::string* out) const;
 

@@ -4,13 +4,11 @@
 
 #include <vector>
 
+#include "format/chunk_coding.h"
+#include "format/name_pattern.h"
 #include "format/type_filter.h"
 
 namespace morvane {
-
-// The levels -z takes.
-constexpr int kMinDeflateLevel = 1;
-constexpr int kMaxDeflateLevel = 12;
 
 // One change that `u` makes to an archive.
 struct ResourceEdit {
@@ -25,22 +23,31 @@ struct ResourceEdit {
 // means the option was not given.
 struct Settings {
   const char* inputPath = nullptr;
+  // `d`: the archive compared with the one at inputPath.
+  const char* secondInputPath = nullptr;
   const char* outputPath = nullptr;
   const char* streamMapName = "Stream.xml";
   bool writeStreamMap = true;
   bool splitStreams = true;
   bool rawProcessing = false;
   bool quietMode = false;
-  float maxCompressionRatio = 0.899f;
-  // -z: chunks deflated by libdeflate at this level (1 to 12); 0, without
-  // -z, by zlib at level 9.
-  int deflateLevel = 0;
+  // `e -k`: script files and named generic resources are written under
+  // their stored names, as paths inside the output folder.
+  bool keepNames = false;
+  // -c sets the ratio, -z libdeflate and its level; without -z, zlib at
+  // level 9.
+  ChunkCoding coding;
   TypeFilter activeFilter;
   // `u`: the edits of -w, -a and -d, in the order they run.
   std::vector<ResourceEdit> edits;
   // `c -u`: an earlier archive whose stored chunks the new one copies
   // wherever its data stream runs equal.
   const char* earlierArchive = nullptr;
+  // -j: the listing as JSON Lines on standard output, every message on
+  // standard error.
+  bool jsonLines = false;
+  // -p: only the resources whose names a pattern matches; all while empty.
+  NamePatterns namePatterns;
   // `v`: the port of 127.0.0.1 it serves (-t; 0: a free one the system
   // picks), and whether it opens the page in the browser (-b: not).
   int viewPort = 0;

@@ -19,6 +19,7 @@
 #include "resources/stream_map.h"
 #include "settings/paths.h"
 #include "transfer/build_resource.h"
+#include "transfer/change_lock.h"
 #include "transfer/sds_dump.h"
 #include "transfer/standard_output.h"
 
@@ -32,20 +33,31 @@ namespace {
 // was there before stays as it was. A file that did not take every byte,
 // or could not be put in place, is reported.
 void EndArchive(const Settings& settings, ArchiveWriter* archive, bool finished, bool complete,
-                Reporter& reporter) {
+                FileLock* lock, Reporter& reporter) {
   bool written = finished && archive->Flush().ok();
+  if (lock != nullptr) lock->ReleaseForReplacement();
   if (written && complete) written = archive->Commit().ok();
   if (!written) reporter.Stopped("Unable to write sds file \"%s\"!\n", settings.outputPath);
   archive->Abandon();
+}
+
+// A resource that could not be written whole. When the archive's file
+// refused its bytes, the resource is not to blame: EndArchive names the
+// archive, and nothing is left that could be corrupt.
+void ReportFailedResource(const ArchiveWriter& archive, Reporter& reporter) {
+  if (archive.OutputRefused()) {
+    reporter.Note(Outcome::kStopped);
+    return;
+  }
+  reporter.Stopped("Failed to process resource! Created sds is possibly corrupt!\n");
 }
 
 // Starts the new archive at the output path with the run's compression
 // settings; false, told, when it cannot be created.
 bool CreateOutput(const Settings& settings, FileSystem& files, const std::vector<uint32_t>& types,
                   ArchiveWriter* archive, Reporter& reporter) {
-  archive->SetDeflateLevel(settings.deflateLevel);
   Status created = archive->Create(files, settings.outputPath, static_cast<uint32_t>(types.size()),
-                                   types.data(), settings.maxCompressionRatio);
+                                   types.data(), settings.coding);
   if (!created.ok()) reporter.Stopped("Unable to create sds file \"%s\"!\n", settings.outputPath);
   return created.ok();
 }
@@ -148,11 +160,17 @@ bool GuardedIsMapInput(const Settings& settings, FileSystem& files, const Stream
 }
 
 // Opens the earlier archive of -u before anything is written; nullptr in
-// `*earlier` without -u. False after the message when it is no whole
-// archive.
+// `*earlier` without -u. When it is the output, it is locked first, into
+// `*lock`, until the new archive has taken its place. False after the
+// message when another run holds the lock or it is no whole archive.
 bool OpenEarlier(const Settings& settings, FileSystem& files,
-                 std::unique_ptr<EarlierArchive>* earlier, Reporter& reporter) {
+                 std::unique_ptr<EarlierArchive>* earlier, std::unique_ptr<FileLock>* lock,
+                 Reporter& reporter) {
   if (settings.earlierArchive == nullptr) return true;
+  if (files.SameFile(settings.earlierArchive, settings.outputPath) &&
+      !LockForChange(files, settings.outputPath, lock, reporter)) {
+    return false;
+  }
   Result<std::unique_ptr<EarlierArchive>> opened =
       EarlierArchive::Open(files, settings.earlierArchive);
   if (!opened.ok()) {
@@ -197,8 +215,9 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
     return;
   }
   if (GuardedIsMapInput(settings, files, map, mapFolder, reporter)) return;
+  std::unique_ptr<FileLock> lock;
   std::unique_ptr<EarlierArchive> earlier;
-  if (!OpenEarlier(settings, files, &earlier, reporter)) return;
+  if (!OpenEarlier(settings, files, &earlier, &lock, reporter)) return;
   StoppingFaults failures(reporter);
   ArchiveWriter archive(&failures);
   archive.ReuseChunksOf(earlier.get());
@@ -227,7 +246,7 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
         break;
       }
       if (!BuildResource(context, definition, step == StreamMapReader::Step::kRecord)) {
-        reporter.Stopped("Failed to process resource! Created sds is possibly corrupt!\n");
+        ReportFailedResource(archive, reporter);
         complete = false;
         break;
       }
@@ -237,7 +256,7 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
   // The earlier archive may be the output, which it must not hold open
   // when the new one takes its place.
   earlier.reset();
-  EndArchive(settings, &archive, finished, complete, reporter);
+  EndArchive(settings, &archive, finished, complete, lock.get(), reporter);
 }
 
 void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& reporter) {
@@ -252,8 +271,9 @@ void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& report
   std::vector<uint32_t> types;
   uint32_t records = 0;
   if (!CollectDumpTypes(&dump, settings.inputPath, &types, reporter, &records)) return;
+  std::unique_ptr<FileLock> lock;
   std::unique_ptr<EarlierArchive> earlier;
-  if (!OpenEarlier(settings, files, &earlier, reporter)) return;
+  if (!OpenEarlier(settings, files, &earlier, &lock, reporter)) return;
   StoppingFaults failures(reporter);
   ArchiveWriter archive(&failures);
   archive.ReuseChunksOf(earlier.get(), records);
@@ -261,22 +281,22 @@ void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& report
   CopyBuffer buffer;
   if (!buffer.Allocate()) {
     reporter.Stopped("Out of memory!\n");
-    EndArchive(settings, &archive, archive.Finish().ok(), false, reporter);
+    EndArchive(settings, &archive, archive.Finish().ok(), false, lock.get(), reporter);
     return;
   }
   // How far the dump has been read, of its size.
   Progress progress(ReadingOf(&dump));
   buffer.set_progress(&progress);
   if (!CopyDumpRecords(&dump, settings.inputPath, &archive, &buffer, reporter)) {
-    reporter.Stopped("Failed to process resource! Created sds is possibly corrupt!\n");
-    EndArchive(settings, &archive, archive.Finish().ok(), false, reporter);
+    ReportFailedResource(archive, reporter);
+    EndArchive(settings, &archive, archive.Finish().ok(), false, lock.get(), reporter);
     return;
   }
   // The dump's own descriptor bytes take the place of the new descriptor.
   bool finished =
       archive.FinishForDescriptor().ok() && CopyDumpDescriptor(&dump, &archive, &buffer).ok();
   earlier.reset();
-  EndArchive(settings, &archive, finished, true, reporter);
+  EndArchive(settings, &archive, finished, true, lock.get(), reporter);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ bool PlanChange(const Settings& settings, FileSystem& files, const char* outputP
     change->replacement = writing ? edit.file : nullptr;
     return true;
   }
-  change->files.resize(entry.layout.records.size());
+  change->files.resize(entry.layout.records().size());
   FileChange& file = change->files[target.file];
   file.removed = !writing;
   file.replacement = writing ? edit.file : nullptr;
@@ -86,17 +86,17 @@ bool PlanChange(const Settings& settings, FileSystem& files, const char* outputP
 }  // namespace
 
 bool PlanEdits(const Settings& settings, FileSystem& files, const char* outputPath,
-               const std::vector<OldEntry>& entries, std::vector<ResourceChange>* changes,
+               const std::vector<OldEntry>& entries, ByEntry<ResourceChange>* changes,
                std::vector<uint32_t>* types, Reporter& reporter) {
-  changes->assign(entries.size(), ResourceChange());
+  ResourceNames names(entries);
   for (const ResourceEdit& edit : settings.edits) {
     if (edit.kind == ResourceEdit::Kind::kAdd) {
       if (!PlanAdd(settings, files, outputPath, edit, types, reporter)) return false;
       continue;
     }
     EditTarget target;
-    if (!FindTarget(entries, edit.name, &target, reporter)) return false;
-    ResourceChange& change = (*changes)[target.entry];
+    if (!names.Find(edit.name, &target, reporter)) return false;
+    ResourceChange& change = changes->Make(target.entry);
     if (ChangedBefore(change, target)) {
       reporter.Stopped("Resource \"%s\" is changed by an earlier edit!\n", edit.name);
       return false;

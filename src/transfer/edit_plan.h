@@ -12,11 +12,12 @@
 #include "report/reporter.h"
 #include "settings/settings.h"
 #include "transfer/archive_contents.h"
+#include "transfer/by_entry.h"
 #include "transfer/payload_forms.h"
 
 namespace morvane {
 
-// Fills `changes` (one per entry) from settings.edits and appends to
+// Fills `changes` (of the entries the edits name) from settings.edits and appends to
 // `types` the registry indices the added resources need. An edit of a
 // resource or script file that an earlier edit of the run removes or
 // replaces, of a file of such a directory, or of a directory one of whose
@@ -25,9 +26,8 @@ namespace morvane {
 // (`outputPath`), and a resource without a file form replaced without -r.
 // False after the message that refuses the run.
 [[nodiscard]] bool PlanEdits(const Settings& settings, FileSystem& files, const char* outputPath,
-                             const std::vector<OldEntry>& entries,
-                             std::vector<ResourceChange>* changes, std::vector<uint32_t>* types,
-                             Reporter& reporter);
+                             const std::vector<OldEntry>& entries, ByEntry<ResourceChange>* changes,
+                             std::vector<uint32_t>* types, Reporter& reporter);
 
 }  // namespace morvane
 

@@ -4,20 +4,34 @@
 #ifndef MORVANE_TRANSFER_EDITED_DESCRIPTOR_H_
 #define MORVANE_TRANSFER_EDITED_DESCRIPTOR_H_
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "transfer/archive_contents.h"
+#include "transfer/by_entry.h"
 #include "transfer/payload_forms.h"
 
 namespace morvane {
 
-// `text` with the entries of the removed resources (by `changes`, one per
-// entry) cut out, each with the blanks in front of it and its line end,
-// and the `added` entries in front of the root's end.
-std::string EditedDescriptor(std::string_view text, const std::vector<OldEntry>& entries,
-                             const std::vector<ResourceChange>& changes, const std::string& added);
+// `text` with the entries of the removed resources (by `changes`, of the entries the
+// run changes) cut out, each with the blanks in front of it and its line end,
+// and the `added` entries in front of `addedAt` (where the child of the
+// root stands that the name after the last entry's would come from:
+// entries the archive holds beyond its resources then stay behind the
+// added ones), or, with nothing there, in front of the root's end. A root
+// left with nothing but blanks after removals is written as `c` writes
+// the root of no resource. The cut is made in `text` itself and the
+// result given as the pieces to be written in turn (parts of `text`, of
+// `added` and of fixed markup), so that a descriptor of any size is held
+// once: the pieces live as long as `text` and `added`.
+std::vector<std::string_view> EditedDescriptor(std::string* text,
+                                               const std::vector<OldEntry>& entries,
+                                               const ByEntry<ResourceChange>& changes,
+                                               const std::string& added,
+                                               std::optional<size_t> addedAt);
 
 }  // namespace morvane
 

@@ -6,6 +6,8 @@
 #include "format/resource_types.h"
 #include "platform/file.h"
 #include "resources/build_context.h"
+#include "resources/copy.h"
+#include "resources/kind_support.h"
 #include "resources/stream_map.h"
 #include "transfer/build_resource.h"
 
@@ -14,7 +16,7 @@ namespace morvane {
 namespace {
 
 // Copies the range of the old stream from `begin` to `end`.
-EditedStreamEnd CopyOld(StreamSplicer* splicer, uint32_t begin, uint32_t end, Reporter& reporter) {
+EditedStreamEnd CopyOld(StreamSplicer* splicer, uint64_t begin, uint64_t end, Reporter& reporter) {
   Status copied = splicer->Copy(begin, end);
   if (copied.ok()) return EditedStreamEnd::kWritten;
   if (copied.code() != Status::Code::kCorruption) return EditedStreamEnd::kFailed;
@@ -48,9 +50,15 @@ EditedStreamEnd WriteRewritten(const OldEntry& entry, const PayloadPlan& plan, F
         reporter.Stopped("Unable to open file \"%s\"!\n", piece.file);
         return EditedStreamEnd::kFailed;
       }
-      if (CopyFromFile(static_cast<uint32_t>(piece.fileSize), &file, archive->stream(), buffer) !=
-          CopyResult::kComplete) {
+      CopyResult copied =
+          CopyFromFile(static_cast<uint32_t>(piece.fileSize), &file, archive->stream(), buffer);
+      // A write that fails is the archive's, which the operation names.
+      if (copied == CopyResult::kSourceShort) {
         reporter.Stopped("Unable to read file \"%s\"!\n", piece.file);
+      }
+      if (copied != CopyResult::kComplete) return EditedStreamEnd::kFailed;
+      if (!SourceEndsHere(&file)) {
+        ReportNotReadToItsEnd(reporter, file, piece.file);
         return EditedStreamEnd::kFailed;
       }
     }
@@ -62,13 +70,13 @@ EditedStreamEnd WriteRewritten(const OldEntry& entry, const PayloadPlan& plan, F
 
 EditedStreamEnd WriteEditedStream(const Settings& settings, FileSystem& files,
                                   StreamSplicer* splicer, const std::vector<OldEntry>& entries,
-                                  const std::vector<ResourceChange>& changes,
-                                  const std::vector<PayloadPlan>& plans, ArchiveWriter* archive,
+                                  const ByEntry<ResourceChange>& changes,
+                                  const ByEntry<PayloadPlan>& plans, ArchiveWriter* archive,
                                   CopyBuffer* buffer, Reporter& reporter) {
   // Entries that stay as they are, one after the other, are copied as one
   // range, so that a stored chunk across the boundary between two of them
   // is copied too.
-  uint32_t keptFrom = 0, keptTo = 0;
+  uint64_t keptFrom = 0, keptTo = 0;
   auto copyKept = [&] {
     EditedStreamEnd copied = keptFrom == keptTo ? EditedStreamEnd::kWritten
                                                 : CopyOld(splicer, keptFrom, keptTo, reporter);
@@ -107,8 +115,8 @@ EditedStreamEnd WriteEditedStream(const Settings& settings, FileSystem& files,
 
 uint64_t EditedStreamBytes(const Settings& settings, FileSystem& files,
                            const std::vector<OldEntry>& entries,
-                           const std::vector<ResourceChange>& changes,
-                           const std::vector<PayloadPlan>& plans) {
+                           const ByEntry<ResourceChange>& changes,
+                           const ByEntry<PayloadPlan>& plans) {
   uint64_t total = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (changes[i].removed) continue;

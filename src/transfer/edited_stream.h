@@ -15,6 +15,7 @@
 #include "resources/copy.h"
 #include "settings/settings.h"
 #include "transfer/archive_contents.h"
+#include "transfer/by_entry.h"
 #include "transfer/payload_forms.h"
 #include "transfer/payload_plan.h"
 
@@ -30,12 +31,12 @@ enum class EditedStreamEnd {
 };
 
 // Writes the data stream of the result into `archive`, reading the old one
-// through `splicer`; `changes` and `plans` hold one element per entry.
+// through `splicer`; `changes` and `plans` hold what the run does to each entry it changes.
 [[nodiscard]] EditedStreamEnd WriteEditedStream(const Settings& settings, FileSystem& files,
                                                 StreamSplicer* splicer,
                                                 const std::vector<OldEntry>& entries,
-                                                const std::vector<ResourceChange>& changes,
-                                                const std::vector<PayloadPlan>& plans,
+                                                const ByEntry<ResourceChange>& changes,
+                                                const ByEntry<PayloadPlan>& plans,
                                                 ArchiveWriter* archive, CopyBuffer* buffer,
                                                 Reporter& reporter);
 
@@ -43,8 +44,8 @@ enum class EditedStreamEnd {
 // keeps and those of the edit files.
 uint64_t EditedStreamBytes(const Settings& settings, FileSystem& files,
                            const std::vector<OldEntry>& entries,
-                           const std::vector<ResourceChange>& changes,
-                           const std::vector<PayloadPlan>& plans);
+                           const ByEntry<ResourceChange>& changes,
+                           const ByEntry<PayloadPlan>& plans);
 
 }  // namespace morvane
 

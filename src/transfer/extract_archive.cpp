@@ -16,7 +16,9 @@
 #include "resources/copy.h"
 #include "resources/extraction_context.h"
 #include "resources/fault_reports.h"
+#include "resources/name_selection.h"
 #include "resources/output_names.h"
+#include "resources/payload_reader.h"
 #include "resources/stream_map_writer.h"
 #include "settings/paths.h"
 #include "transfer/extract_resource.h"
@@ -65,6 +67,18 @@ std::vector<uint32_t> AcceptedTableTypes(const Settings& settings, const Archive
 void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* archive,
                  StreamMapWriter* map, File* dump, OutputNames* outputNames, Reporter& reporter,
                  bool freshFolder = false, const std::string& recordPrefix = std::string()) {
+  // An extractor writes as it reads, and a stored name lies inside the
+  // payload: -p finds the names it selects in a walk of their own first.
+  NameSelection selection;
+  if (!selection
+           .Find(files, settings.inputPath, settings.namePatterns, settings.activeFilter,
+                 !settings.rawProcessing)
+           .ok()) {
+    reporter.Stopped(
+        "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
+        settings.inputPath);
+    return;
+  }
   // Without a filter every chunk is read, so inflating the next chunks
   // while files are written costs nothing; a filter may pass over most of
   // them by seeking.
@@ -91,7 +105,10 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   EntryStep step;
   std::vector<uint32_t> firstUses;  // of the types, by the accepted resources
   while ((step = archive->NextEntry(&registryIndex, &payloadSize)) == EntryStep::kFound) {
-    ++walked;
+    if (!selection.Selects(static_cast<uint32_t>(walked++))) {
+      PayloadReader(archive->stream(), payloadSize).SkipRest();
+      continue;
+    }
     if (settings.activeFilter.TypeAccepted(registryIndex)) {
       AddOnce(registryIndex, &firstUses);
       // A resource is not written under a name that memory could not hold;
@@ -108,6 +125,8 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   }
   // Creation lists types in the order the records first use them; a table
   // in an order of its own, or with a type no resource uses, is kept apart.
+  // A selection by name keeps the table too, so that its entries keep
+  // their type ids, and with them their checksums.
   std::vector<uint32_t> table = AcceptedTableTypes(settings, *archive);
   std::vector<const char*> names;
   for (uint32_t index : table) names.push_back(ResourceTypeRegistry[index].name);
@@ -147,18 +166,37 @@ void ExtractToDump(const Settings& settings, FileSystem& files, Reporter& report
   }
   OutputNames unused;  // a dump writes no files of its own
   WalkArchive(settings, files, &archive, nullptr, dump.file(), &unused, reporter);
+  // A dump that misses what could not be read would be taken for the
+  // whole archive.
+  if (archive.ReadFailed()) {
+    reporter.Stopped("Unable to read sds file \"%s\"!\n", settings.inputPath);
+    return;
+  }
   if (!WriteDumpEnd(dump.file(), archive) || !dump.Commit()) {
     reporter.Stopped("Unable to write output file \"%s\"!\n", settings.outputPath);
   }
 }
 
-// The stream map's relative paths resolve from its own folder, so it must
-// lie inside the output folder.
-bool StreamMapNameIsSafe(const char* name, Reporter& reporter) {
-  if (!IsUnsafeFileName(name)) return true;
+void RefuseStreamMapName(const char* name, Reporter& reporter) {
   reporter.Stopped(
       "Refusing stream map name \"%s\": it must name a file inside the output folder!\n", name);
+}
+
+// The stream map's relative paths resolve from its own folder, so it must
+// lie inside the output folder; and it must be a name a file can have, or
+// the map could not be written once every resource had been.
+bool StreamMapNameIsSafe(const char* name, Reporter& reporter) {
+  if (!IsUnsafeFileName(name) && !CannotNameAFile(name)) return true;
+  RefuseStreamMapName(name, reporter);
   return false;
+}
+
+// What an extraction into a folder could not read of the archive was left
+// out, as damage is.
+void ReportReadFailure(const Settings& settings, const ArchiveReader& archive, Reporter& reporter) {
+  if (archive.ReadFailed()) {
+    reporter.LeftOut("Unable to read sds file \"%s\"!\n", settings.inputPath);
+  }
 }
 
 void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& reporter) {
@@ -170,6 +208,11 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
       // Without its map the extraction cannot run at all.
       ReportPathTooLong(reporter, mapPath);
       reporter.Note(Outcome::kStopped);
+      return;
+    }
+    // A folder where the map would go cannot be replaced by it.
+    if (files.IsFolder(mapPath)) {
+      RefuseStreamMapName(settings.streamMapName, reporter);
       return;
     }
     if (IsInputArchive(settings, files, mapPath.c_str())) {
@@ -185,6 +228,7 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   OutputNames outputNames;
   if (!settings.writeStreamMap) {
     WalkArchive(settings, files, &archive, nullptr, nullptr, &outputNames, reporter, freshFolder);
+    ReportReadFailure(settings, archive, reporter);
     return;
   }
   // Nothing is written before the map's folders are made: a link on their
@@ -209,6 +253,7 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   outputNames.Reserve(settings.streamMapName);
   WalkArchive(settings, files, &archive, &map, nullptr, &outputNames, reporter, freshFolder,
               PathBackFromFolderOf(settings.streamMapName));
+  ReportReadFailure(settings, archive, reporter);
   if (!map.Finish() || !mapFile.Commit()) {
     reporter.Stopped("Unable to write stream map file \"%s\"!", mapPath.c_str());
   }

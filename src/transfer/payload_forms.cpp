@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "archive/entry.h"
 #include "format/resource_types.h"
 #include "platform/file.h"
 #include "resources/audio_sector.h"
@@ -27,7 +28,15 @@ uint32_t ImageHeaderSize(const OldEntry& entry) {
   return entry.payloadSize() >= size ? size : 0;
 }
 
-uint64_t FileSize(FileSystem& files, const char* path) { return files.RegularFileSize(path); }
+// The bytes the edit file at `path` holds, counted when it reports no size
+// (SourceFileSize); 0 when it cannot be read, which the copy of its bytes
+// then tells.
+uint64_t FileSize(FileSystem& files, const char* path) {
+  File file;
+  if (!file.Open(files, path, "rb")) return 0;
+  Result<uint64_t> size = SourceFileSize(&file, kMaxPayloadSize);
+  return size.ok() ? size.value() : 0;
+}
 
 // The head a file of `size` bytes gets in front of it, in the kind's own
 // layout with the stored name the resource keeps.
@@ -77,17 +86,18 @@ bool SameContents(const OldEntry& entry, const ScriptRecord& record, const char*
 
 bool PlanScript(const OldEntry& entry, const ResourceChange& change, FileSystem& files,
                 const OldStreamCrc& oldCrc, PayloadPlan* plan, Reporter& reporter) {
-  const uint32_t base = entry.payloadStart();
+  const uint64_t base = entry.payloadStart();
   const PayloadLayout& layout = entry.layout;
-  ScriptDirectoryHead directory = layout.directory;
+  const std::vector<ScriptRecord>& records = layout.records();
+  ScriptDirectoryHead directory = layout.script->directory;
   for (const FileChange& file : change.files) directory.fileCount -= file.removed ? 1 : 0;
-  if (directory.fileCount == layout.directory.fileCount) {
+  if (directory.fileCount == layout.script->directory.fileCount) {
     plan->Archive(base, base + layout.headEnd);
   } else {
     plan->Bytes(EncodeHead(ScriptDirectoryHeadFields, directory).bytes());
   }
-  for (size_t i = 0; i < layout.records.size(); ++i) {
-    const ScriptRecord& record = layout.records[i];
+  for (size_t i = 0; i < records.size(); ++i) {
+    const ScriptRecord& record = records[i];
     const FileChange& file = change.files[i];
     if (file.removed) continue;
     if (file.replacement == nullptr) {
@@ -106,7 +116,7 @@ bool PlanScript(const OldEntry& entry, const ResourceChange& change, FileSystem&
     plan->File(file.replacement, size);
   }
   // Whatever follows the last record stays behind it.
-  uint32_t recordsEnd = layout.records.empty() ? layout.headEnd : layout.records.back().contentEnd;
+  uint32_t recordsEnd = records.empty() ? layout.headEnd : records.back().contentEnd;
   plan->Archive(base + recordsEnd, entry.end());
   return true;
 }

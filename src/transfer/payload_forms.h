@@ -41,7 +41,7 @@ bool HasFileForm(const OldEntry& entry);
 
 // The CRC-32 of `size` bytes of the old data stream from `begin`; false
 // when they cannot be read.
-using OldStreamCrc = std::function<bool(uint32_t begin, uint32_t size, uint32_t* crc)>;
+using OldStreamCrc = std::function<bool(uint64_t begin, uint32_t size, uint32_t* crc)>;
 
 // Plans the new payload of `entry`. A replaced script file keeps its hash
 // words only when its new contents have the CRC-32 of the old ones, as

@@ -13,7 +13,7 @@ namespace {
 // How far into the payload the reader stands.
 uint32_t Offset(const PayloadReader& payload, uint32_t size) { return size - payload.remaining(); }
 
-void ReadScriptRecords(PayloadReader* payload, uint32_t size, PayloadLayout* layout) {
+void ReadScriptRecords(PayloadReader* payload, uint32_t size, ScriptLayout* layout) {
   for (uint32_t i = 0; i < layout->directory.fileCount; ++i) {
     ScriptRecord record;
     record.begin = Offset(*payload, size);
@@ -27,6 +27,11 @@ void ReadScriptRecords(PayloadReader* payload, uint32_t size, PayloadLayout* lay
 }
 
 }  // namespace
+
+const std::vector<ScriptRecord>& PayloadLayout::records() const {
+  static const std::vector<ScriptRecord> kNone;
+  return script != nullptr ? script->records : kNone;
+}
 
 PayloadLayout ReadPayloadLayout(uint32_t registryIndex, PayloadReader* payload) {
   uint32_t size = payload->remaining();
@@ -47,11 +52,13 @@ PayloadLayout ReadPayloadLayout(uint32_t registryIndex, PayloadReader* payload) 
     layout.hasStoredName = true;
     layout.storedName = head.name;
   } else if (registryIndex == kScriptType) {
-    DecodeHead(ScriptDirectoryHeadFields, payload, kWholeName, &layout.directory);
+    layout.script = std::make_unique<ScriptLayout>();
+    ScriptLayout& script = *layout.script;
+    DecodeHead(ScriptDirectoryHeadFields, payload, kWholeName, &script.directory);
     layout.headEnd = Offset(*payload, size);
-    ReadScriptRecords(payload, size, &layout);
+    ReadScriptRecords(payload, size, &script);
     // Records are rebuilt only where every one the head counts is whole.
-    if (layout.records.size() != layout.directory.fileCount) layout.known = false;
+    if (script.records.size() != script.directory.fileCount) layout.known = false;
   }
   if (registryIndex != kScriptType) layout.headEnd = Offset(*payload, size);
   // A head cut short by the payload's end cannot be given new data.

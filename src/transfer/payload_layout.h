@@ -6,6 +6,7 @@
 #define MORVANE_TRANSFER_PAYLOAD_LAYOUT_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,19 +24,28 @@ struct ScriptRecord {
   uint32_t contentEnd = 0;
 };
 
+// A script directory: its head, and its records in payload order, as far
+// as the payload holds them whole.
+struct ScriptLayout {
+  ScriptDirectoryHead directory;
+  std::vector<ScriptRecord> records;
+};
+
 struct PayloadLayout {
   // Sound, audio sectors, memory file: the name the payload stores.
-  bool hasStoredName = false;
   std::string storedName;
+  bool hasStoredName = false;
   // The head could be read as the kind lays it out (a memory file of
   // another file count than 1 cannot).
   bool known = true;
   // Where the data behind the head begins.
   uint32_t headEnd = 0;
-  // A script directory: its head, and its records in payload order, as
-  // far as the payload holds them whole.
-  ScriptDirectoryHead directory;
-  std::vector<ScriptRecord> records;
+  // Only a script directory has one: an archive of many resources of other
+  // kinds keeps no room for it in each.
+  std::unique_ptr<ScriptLayout> script;
+
+  // The script's records; none for any other kind.
+  const std::vector<ScriptRecord>& records() const;
 };
 
 // Reads the layout of a payload of the type at `registryIndex` and

@@ -16,7 +16,7 @@ namespace morvane {
 struct PayloadPiece {
   enum class Source { kArchive, kBytes, kFile };
   Source source = Source::kBytes;
-  uint32_t begin = 0, end = 0;  // kArchive: positions in the old data stream
+  uint64_t begin = 0, end = 0;  // kArchive: positions in the old data stream
   std::string bytes;            // kBytes
   const char* file = nullptr;   // kFile, of `fileSize` bytes
   uint64_t fileSize = 0;
@@ -32,7 +32,7 @@ class PayloadPlan {
  public:
   // Appends a range of the old data stream; one that continues the range
   // in front of it joins it, an empty one is none.
-  void Archive(uint32_t begin, uint32_t end) {
+  void Archive(uint64_t begin, uint64_t end) {
     if (begin >= end) return;
     if (!pieces_.empty() && pieces_.back().source == PayloadPiece::Source::kArchive &&
         pieces_.back().end == begin) {

@@ -7,6 +7,8 @@
 #define MORVANE_TRANSFER_RESOURCE_NAMES_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "report/reporter.h"
@@ -22,12 +24,37 @@ struct EditTarget {
   bool whole() const { return file == kWholeResource; }
 };
 
-// The one target `name` names. False after the message when it names
-// none ("No resource named ...") or several ("Name ... matches %u
-// resources; choose one with #N!"); a resource whose descriptor name and
-// stored name both match counts once.
-[[nodiscard]] bool FindTarget(const std::vector<OldEntry>& entries, const char* name,
-                              EditTarget* found, Reporter& reporter);
+// Every name the entries answer to, sorted once when a name is first
+// looked up, so that a run of many edits finds each name in the table
+// instead of passing over every resource for it (and a run that names
+// resources by #N alone makes none). It refers to the names of `entries`,
+// which must outlive it unchanged.
+class ResourceNames {
+ public:
+  explicit ResourceNames(const std::vector<OldEntry>& entries) : entries_(entries) {}
+
+  // The one target `name` names. False after the message when it names
+  // none ("No resource named ...") or several ("Name ... matches %u
+  // resources; choose one with #N!"); a resource whose descriptor name and
+  // stored name both match counts once.
+  [[nodiscard]] bool Find(const char* name, EditTarget* found, Reporter& reporter);
+
+ private:
+  // One name of one target; 24 bytes, so that the table stays small
+  // beside the entries it indexes.
+  struct Row {
+    std::string_view name;
+    uint32_t entry;
+    uint32_t file;  // kWhole for the resource itself
+  };
+  static constexpr uint32_t kWhole = UINT32_MAX;
+
+  void Sort();
+
+  const std::vector<OldEntry>& entries_;
+  bool sorted_ = false;
+  std::vector<Row> rows_;  // by name, then in archive order
+};
 
 }  // namespace morvane
 

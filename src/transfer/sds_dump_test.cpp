@@ -8,6 +8,7 @@
 #include "platform/fault_injecting_file_system.h"
 #include "platform/file.h"
 #include "platform/memory_file_system.h"
+#include "support/chunk_codings.h"
 #include "support/recording_faults.h"
 
 namespace morvane {
@@ -30,7 +31,7 @@ TEST(SdsDumpTest, CopyDumpDescriptorReturnsAWriteTheArchiveRefuses) {
     ASSERT_TRUE(buffer.Allocate());
     morvane_test::RecordingFaults faults;
     ArchiveWriter archive(&faults);
-    ASSERT_TRUE(archive.Create(files, "new.sds", 0, nullptr, 0.0f).ok());
+    ASSERT_TRUE(archive.Create(files, "new.sds", 0, nullptr, morvane_test::Coding(0.0f)).ok());
     ASSERT_TRUE(archive.FinishForDescriptor().ok());
     if (refused) files.Fail(FaultyCall::kWrite, 1);
     Status copied = CopyDumpDescriptor(&dump, &archive, &buffer);

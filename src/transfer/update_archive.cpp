@@ -1,6 +1,7 @@
 #include "transfer/update_archive.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "resources/copy.h"
 #include "resources/fault_reports.h"
 #include "transfer/archive_contents.h"
+#include "transfer/change_lock.h"
 #include "transfer/edit_plan.h"
 #include "transfer/edited_descriptor.h"
 #include "transfer/edited_stream.h"
@@ -41,7 +43,7 @@ class OldStream {
   OldStream(const File& input, uint32_t blockTableOffset, FaultListener* faults)
       : input_(input), blockTableOffset_(blockTableOffset), faults_(faults) {}
 
-  bool Crc(uint32_t begin, uint32_t size, uint32_t* crc) {
+  bool Crc(uint64_t begin, uint32_t size, uint32_t* crc) {
     if (reader_ == nullptr || reader_->Position() > begin) {
       Result<std::unique_ptr<ChunkReader>> opened =
           ChunkReader::Open(input_.readable(), blockTableOffset_, faults_);
@@ -62,15 +64,14 @@ class OldStream {
 // The new payload of every rewritten entry, planned before anything is
 // written; false after the message that refuses the run.
 bool PlanPayloads(const Settings& settings, FileSystem& files, const std::vector<OldEntry>& entries,
-                  const std::vector<ResourceChange>& changes, OldStream* old,
-                  std::vector<PayloadPlan>* plans, Reporter& reporter) {
-  plans->resize(entries.size());
-  OldStreamCrc oldCrc = [old](uint32_t begin, uint32_t size, uint32_t* crc) {
+                  const ByEntry<ResourceChange>& changes, OldStream* old,
+                  ByEntry<PayloadPlan>* plans, Reporter& reporter) {
+  OldStreamCrc oldCrc = [old](uint64_t begin, uint32_t size, uint32_t* crc) {
     return old->Crc(begin, size, crc);
   };
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!changes[i].rewritten()) continue;
-    PayloadPlan& plan = (*plans)[i];
+    PayloadPlan& plan = plans->Make(i);
     if (!PlanPayload(entries[i], changes[i], settings.rawProcessing, files, oldCrc, &plan,
                      reporter)) {
       return false;
@@ -108,21 +109,28 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   }
   // The walk tells damage as `e` does, and ends the run at it: an archive
   // written from a damaged one would lose resources.
+  // In place, the archive stays locked until the result has taken its
+  // place.
+  std::unique_ptr<FileLock> lock;
+  if ((outputPath == settings.inputPath || files.SameFile(outputPath, settings.inputPath)) &&
+      !LockForChange(files, outputPath, &lock, reporter)) {
+    return;
+  }
   StoppingFaults damage(reporter);
   auto archive = std::make_unique<ArchiveReader>(&damage);
   if (!archive->Open(files, settings.inputPath).ok()) return ReportUnopened(settings, reporter);
-  std::vector<OldEntry> entries;
-  if (!ReadEntries(archive.get(), &entries, reporter)) return;
+  ArchiveContents contents;
+  if (!ReadEntries(archive.get(), &contents, reporter)) return;
+  const std::vector<OldEntry>& entries = contents.entries;
   std::vector<uint32_t> types = archive->typeMap();
-  std::vector<ResourceChange> changes;
+  ByEntry<ResourceChange> changes;
   if (!PlanEdits(settings, files, outputPath, entries, &changes, &types, reporter)) return;
-  std::string descriptor(archive->descriptor().descriptorText());
   uint32_t blockTableOffset = archive->header().blockTableOffset;
   archive.reset();
 
   File input;
   if (!input.Open(files, settings.inputPath, "rb")) return ReportUnopened(settings, reporter);
-  std::vector<PayloadPlan> plans;
+  ByEntry<PayloadPlan> plans;
   {
     IgnoredFaults oldFaults;
     OldStream old(input, blockTableOffset, &oldFaults);
@@ -140,10 +148,9 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   std::unique_ptr<ChunkReader> source = std::move(opened).value();
   StoppingFaults failures(reporter);
   ArchiveWriter writer(&failures);
-  writer.SetDeflateLevel(settings.deflateLevel);
   if (!writer
            .Create(files, outputPath, static_cast<uint32_t>(types.size()), types.data(),
-                   settings.maxCompressionRatio)
+                   settings.coding)
            .ok()) {
     reporter.Stopped("Unable to create sds file \"%s\"!\n", outputPath);
     return;
@@ -175,13 +182,16 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
     reporter.Stopped("Out of memory!\n");
     return;
   }
-  std::string edited = EditedDescriptor(descriptor, entries, changes, added);
-  bool written = writer.FinishForDescriptor().ok() &&
-                 writer.AppendDescriptorBytes(edited.data(), edited.size()).ok() &&
-                 writer.Flush().ok();
+  bool written = writer.FinishForDescriptor().ok();
+  for (std::string_view piece :
+       EditedDescriptor(&contents.descriptor, entries, changes, added, contents.addedAt)) {
+    written = written && writer.AppendDescriptorBytes(piece.data(), piece.size()).ok();
+  }
+  written = written && writer.Flush().ok();
   // The input is closed before the result takes its place.
   source.reset();
   input.Close();
+  if (lock != nullptr) lock->ReleaseForReplacement();
   if (!written || !writer.Commit().ok()) {
     reporter.Stopped("Unable to write sds file \"%s\"!\n", outputPath);
   }

@@ -31,9 +31,15 @@ void AppendBlanks(size_t start, size_t count, size_t length, Blanks blanks, std:
 
 }  // namespace
 
-void AppendEscaped(std::string_view text, Blanks blanks, std::string* out) {
+namespace {
+
+// AppendEscaped, handing `out` over whenever it holds `pieceSize` bytes or
+// more (`handOver` may be nullptr: never).
+void Escape(std::string_view text, Blanks blanks, std::string* out, size_t pieceSize,
+            const PieceSink* handOver) {
   size_t i = 0;
   while (i < text.size()) {
+    if (handOver != nullptr && out->size() >= pieceSize) (*handOver)(out);
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == ' ') {
       size_t end = text.find_first_not_of(' ', i);
@@ -69,6 +75,20 @@ void AppendEscaped(std::string_view text, Blanks blanks, std::string* out) {
   }
 }
 
+void AppendElementStart(int depth, std::string_view name, std::string_view attributes,
+                        std::string* out) {
+  AppendIndent(depth, out);
+  out->append("<").append(name);
+  if (!attributes.empty()) out->append(" ").append(attributes);
+  out->append(">");
+}
+
+}  // namespace
+
+void AppendEscaped(std::string_view text, Blanks blanks, std::string* out) {
+  Escape(text, blanks, out, 0, nullptr);
+}
+
 void AppendStartTag(int depth, std::string_view name, std::string* out) {
   AppendIndent(depth, out);
   out->append("<").append(name).append(">\n");
@@ -86,11 +106,16 @@ void AppendEmptyElement(int depth, std::string_view name, std::string* out) {
 
 void AppendTextElement(int depth, std::string_view name, std::string_view text, Blanks blanks,
                        std::string* out, std::string_view attributes) {
-  AppendIndent(depth, out);
-  out->append("<").append(name);
-  if (!attributes.empty()) out->append(" ").append(attributes);
-  out->append(">");
+  AppendElementStart(depth, name, attributes, out);
   AppendEscaped(text, blanks, out);
+  out->append("</").append(name).append(">\n");
+}
+
+void AppendTextElementInPieces(int depth, std::string_view name, std::string_view text,
+                               Blanks blanks, std::string* out, size_t pieceSize,
+                               const PieceSink& handOver) {
+  AppendElementStart(depth, name, std::string_view(), out);
+  Escape(text, blanks, out, pieceSize, &handOver);
   out->append("</").append(name).append(">\n");
 }
 

@@ -9,6 +9,7 @@
 #ifndef MORVANE_XML_XML_BUILD_H_
 #define MORVANE_XML_XML_BUILD_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,16 @@ void AppendEmptyElement(int depth, std::string_view name, std::string* out);
 // (they are the tool's own, never a name it was given).
 void AppendTextElement(int depth, std::string_view name, std::string_view text, Blanks blanks,
                        std::string* out, std::string_view attributes = std::string_view());
+
+// Takes what a printer has gathered in `out` (writes it, and clears it).
+using PieceSink = std::function<void(std::string* out)>;
+
+// AppendTextElement without attributes for a text that may be of any size:
+// whenever `out` holds `pieceSize` bytes or more while the text is
+// escaped, it goes to `handOver`, so that the text is never held twice.
+void AppendTextElementInPieces(int depth, std::string_view name, std::string_view text,
+                               Blanks blanks, std::string* out, size_t pieceSize,
+                               const PieceSink& handOver);
 
 }  // namespace morvane
 

@@ -120,13 +120,29 @@ bool XmlChildReader::Next() {
                        : static_cast<unsigned>(
                              std::count(text_.begin(), text_.begin() + stop_.offset, '\n') + 1);
       stop_ = Stop();
+      ReleasePart();
       return false;
     }
-    if (done_ || failed_) return false;
+    if (done_ || failed_) {
+      ReleasePart();
+      return false;
+    }
     ParseNextPart();
   }
   ++next_;
   return true;
+}
+
+// At the walk's end no child is handed out any more: the part, which may
+// have grown to hold a long one, is let go at once rather than with the
+// reader.
+void XmlChildReader::ReleasePart() {
+  children_.clear();
+  starts_.clear();
+  ends_.clear();
+  next_ = 0;
+  document_.reset();
+  part_.reset();
 }
 
 void XmlChildReader::ParseNextPart() {
@@ -152,22 +168,32 @@ void XmlChildReader::ParseNextPart() {
 
 bool XmlChildReader::ParsePart(size_t length) {
   bool final = resume_ + length == text_.size();
-  part_.clear();
+  // The part's buffer is as long as the part: one that must grow lets go
+  // of the old one first, so that a child of any size is held once here.
+  // A buffer that someone keeps (KeepPart) is left to them.
+  size_t needed = (resume_ > 0 ? strlen(rootName_) + 2 : 0) + length + 1;
+  if (part_ == nullptr || part_.use_count() > 1 || part_->capacity() < needed) {
+    document_.reset();  // its nodes refer to the old buffer
+    part_ = std::make_shared<std::string>();
+    part_->reserve(needed);
+  }
+  std::string& part = *part_;
+  part.clear();
   headLength_ = 0;
   if (resume_ > 0) {
-    part_.append("<").append(rootName_).append(">");
-    headLength_ = part_.size();
+    part.append("<").append(rootName_).append(">");
+    headLength_ = part.size();
   }
-  part_.append(text_.substr(resume_, length));
+  part.append(text_.substr(resume_, length));
   // The parser ends an in-place text at its last byte: a zero there keeps
   // the text's own last byte.
-  part_.push_back('\0');
+  part.push_back('\0');
   partStart_ = resume_;
   // The first part is read as a fragment, so that texts outside any
   // element are nodes too.
   unsigned options = kParseOptions | (headLength_ == 0 ? pugi::parse_fragment : 0);
   pugi::xml_parse_result result =
-      document_.load_buffer_inplace(&part_[0], part_.size(), options, pugi::encoding_utf8);
+      document_.load_buffer_inplace(&part[0], part.size(), options, pugi::encoding_utf8);
   if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
   bool stopped = result.status != pugi::status_ok;
   size_t errorAt = static_cast<size_t>(std::max<ptrdiff_t>(result.offset, 0));
@@ -201,7 +227,7 @@ bool XmlChildReader::ParsePart(size_t length) {
   // A part cut in the middle of a node stops the parser there, so that an
   // error of a part is one of the text only when the part runs to the
   // text's end, or when the root ends before it.
-  bool rootClosed = stopped && root && RootClosedBefore(errorAt);
+  bool rootClosed = stopped && root && RootClosedBefore(root, errorAt);
   if (rootClosed) final = true;
   bool realError = stopped && final && !rootClosed;
   if (!root) {
@@ -211,12 +237,12 @@ bool XmlChildReader::ParsePart(size_t length) {
     // with it.
     if (realError &&
         (result.status == pugi::status_bad_comment || result.status == pugi::status_bad_cdata) &&
-        errorAt + 2 >= part_.size()) {
+        errorAt + 2 >= part.size()) {
       realError = false;
       nodeBefore = true;
     }
     if (realError) {
-      stop_ = {ParseErrorDescription(result.status), TextOffset(part_.data() + errorAt, 0)};
+      stop_ = {ParseErrorDescription(result.status), TextOffset(part.data() + errorAt, 0)};
     } else if (!nodeBefore) {
       // A text of nothing but comments and the like has no root, and no
       // error either; an empty one has nothing at all.
@@ -243,7 +269,7 @@ bool XmlChildReader::ParsePart(size_t length) {
     if (realError && !raw.empty()) end = StopOffset(raw.back(), errorAt);
     HandOut(raw, raw.size(), end);
     if (realError && stop_.description == nullptr) {
-      stop_ = {ParseErrorDescription(result.status), TextOffset(part_.data() + errorAt, 0)};
+      stop_ = {ParseErrorDescription(result.status), TextOffset(part.data() + errorAt, 0)};
     }
     return true;
   }
@@ -383,7 +409,7 @@ bool XmlChildReader::RefusedWhileCut(pugi::xml_node child, size_t end) {
 // nodes of `last`, the last child it made: at the start of the last node
 // it made, which it could not finish; what lies behind makes none.
 size_t XmlChildReader::StopOffset(pugi::xml_node last, size_t errorAt) const {
-  size_t stop = TextOffset(part_.data() + errorAt, partStart_);
+  size_t stop = TextOffset(part_->data() + errorAt, partStart_);
   pugi::xml_node node = last;
   while (node.last_child()) node = node.last_child();
   return std::min(stop, NodeStart(node, partStart_));
@@ -391,7 +417,16 @@ size_t XmlChildReader::StopOffset(pugi::xml_node last, size_t errorAt) const {
 
 // Whether the part cut at `partOffset` still holds the whole root: the
 // parser then stopped on what follows it.
-bool XmlChildReader::RootClosedBefore(size_t partOffset) const {
+bool XmlChildReader::RootClosedBefore(pugi::xml_node root, size_t partOffset) const {
+  // The root closes only at its end tag, or at its start tag in the first
+  // part when it holds no child: without either the part is not parsed
+  // again, so that a long child costs no copy of its text.
+  if (partOffset <= headLength_) return false;
+  std::string_view parsed = text_.substr(partStart_, partOffset - headLength_);
+  bool emptyRoot = headLength_ == 0 && root && !root.first_child();
+  if (!emptyRoot && parsed.find(std::string("</") + rootName_) == std::string_view::npos) {
+    return false;
+  }
   // Cut before the markup the parser stopped in; what is left may stop it
   // again further up, a few times at most.
   for (int tries = 0; tries < 4; ++tries) {
@@ -420,8 +455,9 @@ bool XmlChildReader::RootClosedBefore(size_t partOffset) const {
 }
 
 size_t XmlChildReader::TextOffset(const char* inPart, size_t fallback) const {
-  const char* begin = part_.data() + headLength_;
-  if (inPart < begin || inPart > part_.data() + part_.size()) return fallback;
+  if (part_ == nullptr) return fallback;
+  const char* begin = part_->data() + headLength_;
+  if (inPart < begin || inPart > part_->data() + part_->size()) return fallback;
   return partStart_ + static_cast<size_t>(inPart - begin);
 }
 
@@ -465,15 +501,49 @@ size_t XmlChildReader::RootEnd(size_t from) const {
   return end != std::string_view::npos && end >= from ? end : text_.size();
 }
 
-bool XmlChildReader::ElementText(pugi::xml_node element, XmlSpace space, std::string* out) const {
-  out->clear();
+namespace {
+
+// The child of `element` that holds its text, as ElementText reads it.
+pugi::xml_node TextChild(pugi::xml_node element, XmlSpace space) {
   pugi::xml_node first = element.first_child();
   while (first && first.type() == pugi::node_pcdata && IsBlankXmlText(first.value()) &&
          (space == XmlSpace::kCondensed || first.next_sibling())) {
     first = first.next_sibling();
   }
+  return first;
+}
+
+}  // namespace
+
+bool XmlChildReader::TextInPlace(pugi::xml_node element, XmlSpace space,
+                                 std::string_view* text) const {
+  pugi::xml_node first = TextChild(element, space);
+  if (first.type() != pugi::node_pcdata) return false;
+  std::string_view raw = first.value();
+  if (raw.empty() || raw.find('&') != std::string_view::npos) return false;
+  bool latin1 = encoding_ == XmlEncoding::kLatin1;
+  bool condensed = space == XmlSpace::kCondensed;
+  // Condensing leaves alone only lone blanks between other characters.
+  if (condensed && (raw.front() == ' ' || raw.back() == ' ')) return false;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    char c = raw[i];
+    if (latin1 && static_cast<unsigned char>(c) >= 0x80) return false;
+    if (condensed && c != ' ' && IsBlankXmlText(std::string_view(&c, 1))) return false;
+    if (condensed && c == ' ' && raw[i + 1] == ' ') return false;
+  }
+  *text = raw;
+  return true;
+}
+
+bool XmlChildReader::ElementText(pugi::xml_node element, XmlSpace space, std::string* out) const {
+  out->clear();
+  pugi::xml_node first = TextChild(element, space);
   if (first.type() == pugi::node_pcdata) {
-    DecodeXmlText(first.value(), space, encoding_, out);  // a stop is told by Next()
+    std::string_view raw = first.value();
+    // Decoding never lengthens a text but for Latin-1 bytes made UTF-8:
+    // room for the raw bytes keeps a long text from growing to twice that.
+    out->reserve(raw.size());
+    DecodeXmlText(raw, space, encoding_, out);  // a stop is told by Next()
     // A text that means nothing (references to nothing) is none.
     return !out->empty();
   }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -82,7 +83,8 @@ class XmlChildReader {
   // Moves to the next child. False at the end of the root, when there is
   // no root, and when the text stops the walk: a parse error (error()), a
   // bound passed (error() again), or memory that ran out (outOfMemory()).
-  // The children before the stop were handed out.
+  // The children before the stop were handed out; the memory that held
+  // them is let go.
   bool Next();
 
   // The child at hand and its nodes, valid until the next call of Next().
@@ -104,6 +106,21 @@ class XmlChildReader {
   // none. False when there is none.
   bool ElementText(pugi::xml_node element, XmlSpace space, std::string* out) const;
 
+  // When ElementText would read the element's text as its raw bytes (a
+  // text, no reference, nothing to convert or condense), true with `text`
+  // on those bytes where the parser left them, followed by a zero byte:
+  // they live until the next call of Next(). A long text then costs no
+  // copy.
+  bool TextInPlace(pugi::xml_node element, XmlSpace space, std::string_view* text) const;
+  // Where a text that TextInPlace gave stands in the whole text, whose
+  // bytes there are the same: a caller that keeps the whole text can keep
+  // the place instead of a copy.
+  size_t InPlaceOffset(std::string_view text) const { return TextOffset(text.data(), 0); }
+  // The part that holds the texts TextInPlace gives for the child at hand:
+  // whoever keeps it keeps those texts past Next(), not copied, and the
+  // reader parses its next part in a buffer of its own.
+  std::shared_ptr<const std::string> KeepPart() const { return part_; }
+
  private:
   struct Stop {
     const char* description = nullptr;  // none: no stop
@@ -111,6 +128,7 @@ class XmlChildReader {
   };
   // Parses parts until one hands out a child or the text is done.
   void ParseNextPart();
+  void ReleasePart();
   // Parses the part of `length` bytes from resume_; false when it must
   // grow to hand out a child.
   bool ParsePart(size_t length);
@@ -118,7 +136,7 @@ class XmlChildReader {
   void CheckBounds();
   bool RefusedWhileCut(pugi::xml_node child, size_t end);
   bool Counted(pugi::xml_node child) const;
-  bool RootClosedBefore(size_t partOffset) const;
+  bool RootClosedBefore(pugi::xml_node root, size_t partOffset) const;
   size_t StopOffset(pugi::xml_node last, size_t errorAt) const;
   size_t TextOffset(const char* inPart, size_t fallback) const;
   size_t NodeStart(pugi::xml_node node, size_t fallback) const;
@@ -139,7 +157,7 @@ class XmlChildReader {
   Stop stop_;  // to be told once the children before it are handed out
 
   // The part: the root's start tag (after the first part) and its text.
-  std::string part_;
+  std::shared_ptr<std::string> part_;
   size_t headLength_ = 0;  // of the start tag in front
   size_t partStart_ = 0;   // in the text
   pugi::xml_document document_;

@@ -23,10 +23,11 @@ class MemoryStream : public morvane::StreamReader {
     position_ += n;
     return n;
   }
-  void Skip(uint32_t size) override {
-    position_ = std::min<size_t>(bytes_.size(), position_ + size);
+  void Skip(uint64_t size) override {
+    // Never past the bytes, which fit in memory.
+    position_ = static_cast<size_t>(std::min<uint64_t>(bytes_.size(), position_ + size));
   }
-  uint32_t Position() const override { return static_cast<uint32_t>(position_); }
+  uint64_t Position() const override { return position_; }
 
  private:
   Bytes bytes_;
@@ -41,7 +42,7 @@ class MemoryStreamWriter : public morvane::StreamWriter {
     written_.insert(written_.end(), bytes, bytes + size);
     return morvane::Status::Ok();
   }
-  uint32_t Position() const override { return static_cast<uint32_t>(written_.size()); }
+  uint64_t Position() const override { return written_.size(); }
 
   const Bytes& written() const { return written_; }
 

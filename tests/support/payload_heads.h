@@ -38,7 +38,7 @@ DecodedHead<Head> DecodeBytes(bool (*fields)(morvane::HeadReader&, Head&), const
   decoded.known = morvane::DecodeHead(fields, &payload, maxKept, &decoded.head);
   decoded.shortfall = payload.shortfall();
   decoded.remaining = payload.remaining();
-  decoded.consumed = stream.Position();
+  decoded.consumed = static_cast<uint32_t>(stream.Position());
   return decoded;
 }
 

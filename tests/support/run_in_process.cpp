@@ -17,6 +17,7 @@ InProcessResult RunInProcess(const std::vector<std::string>& args, morvane::File
       morvane::RunOperation(static_cast<int>(arguments.size()), pointers.data(), files, reporter);
   InProcessResult result;
   result.out = reporter.text();
+  result.err = reporter.messages();
   result.exitCode = morvane::ExitStatus(outcome);
   return result;
 }

@@ -13,7 +13,8 @@
 namespace morvane_test {
 
 struct InProcessResult {
-  std::string out;  // every message, the banner first
+  std::string out;  // standard output: every message, the banner first (but under -j)
+  std::string err;  // standard error: the messages of a run that lists JSON Lines
   int exitCode = -1;
 };
 

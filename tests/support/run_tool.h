@@ -28,6 +28,10 @@ struct RunLimits {
   // When not negative, no file can grow past this many bytes: writes beyond
   // fail as on a full disk.
   long long fileSizeLimit = -1;
+  // When not negative, the process may have at most this many bytes of
+  // address space (`ulimit -v`): allocations and threads beyond it fail.
+  // Linux only: elsewhere a run with this set cannot start.
+  long long addressSpaceLimit = -1;
   // Runs on one processor, so that a creation deflates on one thread only.
   bool oneProcessor = false;
   // Windows: runs in a new console of its own, as a program started from the

@@ -78,6 +78,11 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::string
       signal(SIGXFSZ, SIG_IGN);
       if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(127);
     }
+    if (limits.addressSpaceLimit >= 0) {
+      struct rlimit space = {static_cast<rlim_t>(limits.addressSpaceLimit),
+                             static_cast<rlim_t>(limits.addressSpaceLimit)};
+      if (setrlimit(RLIMIT_AS, &space) != 0) _exit(127);
+    }
     if (limits.oneProcessor) UseOneProcessor();
     dup2(in, 0);
     dup2(out, 1);

@@ -107,6 +107,9 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::string
   if (limits.fileSizeLimit >= 0) {
     throw std::runtime_error("Windows has no limit of the size of a file a process writes");
   }
+  if (limits.addressSpaceLimit >= 0) {
+    throw std::runtime_error("Windows has no limit of the address space of a process");
+  }
   std::wstring binary = BuiltProgram(L"morvane.exe");
   std::wstring line;
   AppendQuoted(binary, &line);

@@ -138,6 +138,11 @@ Bytes SdsFixture::DataStreamBytes() const {
 Bytes SdsFixture::BlockTable() const {
   ByteWriter w;
   w.Text("UEzl").Raw(StreamHeader(blockSize));
+  if (!chunks.empty()) {
+    for (const Bytes& chunk : chunks) w.Raw(chunk);
+    w.Raw(EndMarker());
+    return w.bytes();
+  }
   Bytes data = DataStreamBytes();
   size_t step = blockSize == 0 ? data.size() : blockSize;
   for (size_t at = 0, chunk = 0; at < data.size(); at += step, ++chunk) {
@@ -309,6 +314,35 @@ Bytes RandomBytes(size_t size, unsigned seed) {
 Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+bool IsWriterLaidOut(const std::string& chunk) {
+  Bytes bytes = ToBytes(chunk);
+  auto u32 = [&bytes](size_t at) {
+    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+  };
+  if (bytes.size() < 5) return false;
+  if (bytes[4] == 0) return u32(0) + 5 == bytes.size();
+  if (bytes[4] != 1 || bytes.size() < 37) return false;
+  uint32_t compressed = u32(5 + 16);
+  if (u32(0) != 32 + compressed || bytes.size() != 37 + size_t{compressed}) return false;
+  if (u32(5 + 4) != 32 || u32(5 + 8) != 0x14000 || u32(5 + 12) != 0x080F0001 || u32(5 + 20) != 0 ||
+      u32(5 + 24) != 0 || u32(5 + 28) != 0) {
+    return false;
+  }
+  // The zlib stream must end exactly at the chunk's end.
+  Bytes plain(u32(5));
+  z_stream stream = {};
+  if (inflateInit(&stream) != Z_OK) return false;
+  stream.next_in = bytes.data() + 37;
+  stream.avail_in = compressed;
+  stream.next_out = plain.data();
+  stream.avail_out = static_cast<uInt>(plain.size());
+  int result = inflate(&stream, Z_FINISH);
+  bool whole = result == Z_STREAM_END && stream.avail_in == 0 && stream.avail_out == 0;
+  inflateEnd(&stream);
+  return whole;
+}
 
 std::vector<std::string> StoredChunks(const std::string& archive) {
   auto u32 = [&archive](size_t at) {

@@ -80,6 +80,10 @@ struct SdsFixture {
   // last chunk exactly (or is empty), one more empty chunk precedes the
   // end marker.
   bool writerEnding = false;
+  // The block table's chunks, end marker aside, when not empty: the data
+  // stream as the test cut and laid it out, instead of chunks cut from the
+  // entries by `blockSize` and `deflate`.
+  std::vector<Bytes> chunks;
 
   // Adds a type with its registry table value taken from the caller.
   SdsFixture& Type(const std::string& name, uint32_t tableValue = 0);
@@ -111,6 +115,11 @@ Bytes RandomBytes(size_t size, unsigned seed);
 
 Bytes ToBytes(const std::string& text);
 std::string Text(const Bytes& bytes);
+// Whether a chunk as StoredChunks gives it is laid out as the tool's writer
+// lays one out: stored (flag 0), or deflated with flag 1, a header size of
+// 32 plus the record's compressed size, the record's fixed words, and a
+// zlib stream that takes all its data.
+bool IsWriterLaidOut(const std::string& chunk);
 // The chunks of an archive file's block table as stored, end marker
 // excluded; where they cannot be followed, those before.
 std::vector<std::string> StoredChunks(const std::string& archive);

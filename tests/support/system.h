@@ -41,6 +41,15 @@ std::string TextFileBytes(const std::string& text);
 // the privilege.
 bool MakeSymbolicLink(const std::string& target, const std::string& path, bool folder);
 
+// Makes a FIFO at `path`; false where the system has none (Windows).
+bool MakeFifo(const std::string& path);
+
+// Makes a file of `size` zero bytes at `path` that takes next to no room
+// on the disk (a sparse file) where the file system allows it, so that a
+// test can hand the tool a source of gigabytes. False when it cannot be
+// made.
+bool MakeSparseFile(const std::string& path, uint64_t size);
+
 // True when file permissions do not hold for this process (root).
 bool IgnoresPermissions();
 

@@ -68,9 +68,19 @@ void LimitAddressSpace(uint64_t bytes) {
 
 void ExitImmediately(int code) { _exit(code); }
 
+bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
+
 bool MakeSymbolicLink(const std::string& target, const std::string& path, bool folder) {
   (void)folder;
   return symlink(target.c_str(), path.c_str()) == 0;
+}
+
+bool MakeSparseFile(const std::string& path, uint64_t size) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  // Growing a file by its length leaves a hole: no block is written.
+  bool made = ftruncate(fd, static_cast<off_t>(size)) == 0;
+  return close(fd) == 0 && made;
 }
 
 bool IgnoresPermissions() { return geteuid() == 0; }

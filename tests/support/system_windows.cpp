@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winioctl.h>
 
 #include <cstdlib>
 #include <memory>
@@ -43,6 +44,8 @@ void LimitAddressSpace(uint64_t bytes) {
 void ExitImmediately(int code) { std::_Exit(code); }
 
 // Folder permissions are not what test cases set up on Windows.
+bool MakeFifo(const std::string&) { return false; }
+
 bool MakeSymbolicLink(const std::string& target, const std::string& path, bool folder) {
   std::wstring text;
   std::wstring where;
@@ -57,6 +60,23 @@ bool MakeSymbolicLink(const std::string& target, const std::string& path, bool f
   if (!CreateSymbolicLinkW(where.c_str(), text.c_str(), flags)) return false;
   DWORD attributes = GetFileAttributesW(where.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool MakeSparseFile(const std::string& path, uint64_t size) {
+  std::wstring where;
+  if (!morvane::WideFromUtf8(path.c_str(), &where)) return false;
+  HANDLE file = CreateFileW(where.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  // Without the sparse flag NTFS gives the whole length clusters of its
+  // own; a file system without sparse files refuses the flag, and the file
+  // is then made at full length all the same.
+  DWORD returned = 0;
+  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  LARGE_INTEGER length;
+  length.QuadPart = static_cast<LONGLONG>(size);
+  bool made = SetFilePointerEx(file, length, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  return CloseHandle(file) && made;
 }
 
 bool IgnoresPermissions() { return false; }

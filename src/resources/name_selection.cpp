@@ -1,0 +1,40 @@
+#include "resources/name_selection.h"
+
+#include "archive/archive_reader.h"
+#include "archive/fault_listener.h"
+#include "resources/payload_reader.h"
+#include "resources/resource_facts.h"
+
+namespace morvane {
+
+Status NameSelection::Find(FileSystem& files, const char* path, const NamePatterns& patterns,
+                           const TypeFilter& filter, bool interpretKinds) {
+  if (patterns.Empty()) return Status::Ok();
+  active_ = true;
+  IgnoredFaults told;  // by the walk that follows
+  ArchiveReader archive(&told);
+  Status opened = archive.Open(files, path);
+  if (!opened.ok()) return opened;
+  if (filter.AcceptsEveryType()) archive.StartReadAhead().IgnoreError();
+  FactsOptions options;
+  options.interpretKinds = interpretKinds;
+  uint32_t registryIndex = 0;
+  uint32_t payloadSize = 0;
+  uint32_t index = 0;
+  while (archive.NextEntry(&registryIndex, &payloadSize) == EntryStep::kFound) {
+    bool selected = false;
+    if (filter.TypeAccepted(registryIndex)) {
+      // A name memory could not hold is "not available" and selects nothing.
+      archive.TakeName().IgnoreError();
+      selected = SelectedByName(
+          ReadResourceFacts(&archive, index, registryIndex, payloadSize, options), patterns);
+    } else {
+      PayloadReader(archive.stream(), payloadSize).SkipRest();
+    }
+    selected_.push_back(selected);
+    ++index;
+  }
+  return Status::Ok();
+}
+
+}  // namespace morvane
