@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "report/json_text.h"
 #include "view/archive_index.h"
-#include "view/json_text.h"
 #include "view/list_response.h"
 #include "view/text_preview.h"
 

@@ -90,8 +90,6 @@ class ArchiveReader {
   // For a walk of its own over every entry of the descriptor (a test of
   // the whole archive), in place of the names NextEntry passes.
   DescriptorReader& descriptorEntries() { return descriptor_; }
-  // The archive's file, for a reader of its data stream of its own.
-  const RandomAccessFile* file() const { return file_.readable(); }
   // Where, after the walk, the descriptor's entry for a resource added
   // behind the last would go (DescriptorReader::NextEntryStart).
   std::optional<size_t> NextDescriptorEntryStart() { return descriptor_.NextEntryStart(); }

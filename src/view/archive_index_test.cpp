@@ -149,7 +149,7 @@ TEST(ArchiveIndexTest, ADamagedStreamGivesTheResourcesBeforeItAndTheLinesOfL) {
   EXPECT_GT(index.entries().size(), 0u);
   ASSERT_FALSE(index.warnings().empty());
   EXPECT_EQ(index.warnings().back(), "Warning: Stream not fully processed!\n");
-  EXPECT_NE(ListJson(index, "a.sds").find("Warning: Stream not fully processed!\\u000a"),
+  EXPECT_NE(ListJson(index, "a.sds").find("Warning: Stream not fully processed!\\n"),
             std::string::npos);
 }
 

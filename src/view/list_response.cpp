@@ -4,7 +4,7 @@
 
 #include "archive/byte_order.h"
 #include "format/resource_types.h"
-#include "view/json_text.h"
+#include "report/json_text.h"
 #include "view/payload_source.h"
 
 namespace morvane {
@@ -17,7 +17,7 @@ const char* TypeName(uint32_t registryIndex) {
 
 void AppendNameOrNull(std::string* out, bool present, const std::string& name) {
   if (present) {
-    AppendJsonString(out, name);
+    AppendJsonString(*out, name);
   } else {
     out->append("null");
   }
@@ -40,7 +40,7 @@ void AppendStrings(std::string* out, const std::vector<std::string>& texts) {
   out->push_back('[');
   for (size_t i = 0; i < texts.size(); ++i) {
     if (i > 0) out->push_back(',');
-    AppendJsonString(out, texts[i]);
+    AppendJsonString(*out, texts[i]);
   }
   out->push_back(']');
 }
@@ -50,17 +50,17 @@ void AppendStrings(std::string* out, const std::vector<std::string>& texts) {
 // as far as the payload holds them whole.
 void AppendScriptFiles(std::string* out, const ArchiveIndex& index, const IndexedEntry& entry) {
   PayloadLayout layout;
-  if (!ReadLayout(index, entry, &layout).ok()) return;
+  if (!ReadLayout(index, entry, &layout).ok() || layout.script == nullptr) return;
   out->append(",\"directory\":");
-  AppendJsonString(out, layout.directory.directory);
+  AppendJsonString(*out, layout.script->directory.directory);
   out->append(",\"files\":[");
-  for (size_t i = 0; i < layout.records.size(); ++i) {
-    const ScriptFileHead& file = layout.records[i].head;
+  for (size_t i = 0; i < layout.records().size(); ++i) {
+    const ScriptFileHead& file = layout.records()[i].head;
     if (i > 0) out->push_back(',');
     out->append("{\"name\":");
-    AppendJsonString(out, file.name);
+    AppendJsonString(*out, file.name);
     out->append(",\"size\":");
-    AppendJsonNumber(out, file.size);
+    AppendJsonNumber(*out, file.size);
     char hash[48];
     snprintf(hash, sizeof(hash), "\"%08X %08X %08X %08X\"", LoadU32(file.hash),
              LoadU32(file.hash + 4), LoadU32(file.hash + 8), LoadU32(file.hash + 12));
@@ -74,28 +74,30 @@ void AppendScriptFiles(std::string* out, const ArchiveIndex& index, const Indexe
 std::string ListJson(const ArchiveIndex& index, const std::string& archiveName,
                      const TypeFilter& firstFilter) {
   std::string out = "{\"archive\":";
-  AppendJsonString(&out, archiveName);
+  AppendJsonString(out, archiveName);
   out.append(",\"warnings\":");
   AppendStrings(&out, index.warnings());
   out.append(",\"types\":[");
   for (uint32_t i = 0; i < kResourceTypeCount; ++i) {
     if (i > 0) out.push_back(',');
-    AppendJsonString(&out, ResourceTypeRegistry[i].name);
+    AppendJsonString(out, ResourceTypeRegistry[i].name);
   }
   out.append("],\"count\":");
-  AppendJsonNumber(&out, index.entries().size());
-  AppendColumn(&out, "type", index,
-               [](std::string* o, const IndexedEntry& e) { AppendJsonNumber(o, e.registryIndex); });
+  AppendJsonNumber(out, index.entries().size());
+  AppendColumn(&out, "type", index, [](std::string* o, const IndexedEntry& e) {
+    AppendJsonNumber(*o, e.registryIndex);
+  });
   AppendColumn(&out, "name", index, [](std::string* o, const IndexedEntry& e) {
     AppendNameOrNull(o, e.hasName, e.name);
   });
   AppendColumn(&out, "stored", index, [](std::string* o, const IndexedEntry& e) {
     AppendNameOrNull(o, e.hasStoredName, e.storedName);
   });
-  AppendColumn(&out, "size", index,
-               [](std::string* o, const IndexedEntry& e) { AppendJsonNumber(o, e.payloadSize()); });
+  AppendColumn(&out, "size", index, [](std::string* o, const IndexedEntry& e) {
+    AppendJsonNumber(*o, e.payloadSize());
+  });
   AppendColumn(&out, "chunks", index, [](std::string* o, const IndexedEntry& e) {
-    AppendJsonNumber(o, static_cast<uint64_t>(e.storage));
+    AppendJsonNumber(*o, static_cast<uint64_t>(e.storage));
   });
   out.append(",\"firstTypes\":");
   if (firstFilter.AcceptsEveryType()) {
@@ -107,7 +109,7 @@ std::string ListJson(const ArchiveIndex& index, const std::string& archiveName,
       if (!firstFilter.TypeAccepted(i)) continue;
       if (!first) out.push_back(',');
       first = false;
-      AppendJsonNumber(&out, i);
+      AppendJsonNumber(out, i);
     }
     out.push_back(']');
   }
@@ -119,9 +121,9 @@ bool FactsJson(const ArchiveIndex& index, size_t number, std::string* out) {
   if (number >= index.entries().size()) return false;
   const IndexedEntry& entry = index.entries()[number];
   out->append("{\"index\":");
-  AppendJsonNumber(out, number);
+  AppendJsonNumber(*out, number);
   out->append(",\"type\":");
-  AppendJsonString(out, TypeName(entry.registryIndex));
+  AppendJsonString(*out, TypeName(entry.registryIndex));
   const struct {
     const char* key;
     uint64_t value;
@@ -136,12 +138,12 @@ bool FactsJson(const ArchiveIndex& index, size_t number, std::string* out) {
   };
   for (const auto& field : numbers) {
     out->append(",\"").append(field.key).append("\":");
-    AppendJsonNumber(out, field.value);
+    AppendJsonNumber(*out, field.value);
   }
   out->append(",\"memory\":[");
   for (int i = 0; i < 4; ++i) {
     if (i > 0) out->push_back(',');
-    AppendJsonNumber(out, entry.header.memory[i]);
+    AppendJsonNumber(*out, entry.header.memory[i]);
   }
   out->append("],\"name\":");
   AppendNameOrNull(out, entry.hasName, entry.name);

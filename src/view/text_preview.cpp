@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "format/resource_types.h"
-#include "view/json_text.h"
+#include "report/json_text.h"
 #include "view/payload_source.h"
 
 namespace morvane {
@@ -18,7 +18,7 @@ struct TextPart {
 
 std::string NoPreview(const char* reason) {
   std::string out = "{\"kind\":\"none\",\"reason\":";
-  AppendJsonString(&out, reason);
+  AppendJsonString(out, reason);
   out += "}";
   return out;
 }
@@ -42,7 +42,7 @@ bool TextParts(const ArchiveIndex& index, const IndexedEntry& entry, std::vector
     if (entry.registryIndex == kMemFileType) {
       parts->push_back(TextPart{true, layout.storedName, layout.headEnd, size});
     }
-    for (const ScriptRecord& record : layout.records) {
+    for (const ScriptRecord& record : layout.records()) {
       parts->push_back(TextPart{true, record.head.name, record.contentBegin, record.contentEnd});
     }
     return true;
@@ -74,12 +74,12 @@ std::string TextPreviewJson(const ArchiveIndex& index, const IndexedEntry& entry
     if (i > 0) out += ",";
     out += "{\"name\":";
     if (parts[i].named) {
-      AppendJsonString(&out, parts[i].name);
+      AppendJsonString(out, parts[i].name);
     } else {
       out += "null";
     }
     out += ",\"text\":";
-    AppendJsonString(&out, text);
+    AppendJsonString(out, text);
     out += "}";
   }
   out += "]}";
@@ -95,13 +95,13 @@ std::string HexPageJson(const ArchiveIndex& index, const IndexedEntry& entry, ui
   }
   static const char kDigits[] = "0123456789abcdef";
   std::string out = "{\"kind\":\"hex\",\"offset\":";
-  AppendJsonNumber(&out, offset);
+  AppendJsonNumber(out, offset);
   out += ",\"size\":";
-  AppendJsonNumber(&out, entry.payloadSize());
+  AppendJsonNumber(out, entry.payloadSize());
   out += ",\"page\":";
-  AppendJsonNumber(&out, page);
+  AppendJsonNumber(out, page);
   out += ",\"pageSize\":";
-  AppendJsonNumber(&out, kHexPageSize);
+  AppendJsonNumber(out, kHexPageSize);
   out += ",\"hex\":\"";
   for (unsigned char c : bytes) {
     out += kDigits[c >> 4];
