@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "view/image_preview.h"
 #include "view/list_response.h"
 #include "view/page_assets.h"
 #include "view/text_preview.h"
@@ -85,7 +86,8 @@ void PageService::ServeAsset(const std::string& path, HttpResponse* response) co
   }
 }
 
-// /api/facts, /api/text and /api/hex of resource `n`.
+// /api/facts, /api/text, /api/hex, /api/image-info and /api/image of
+// resource `n`.
 void PageService::ServeEntry(const HttpRequest& request, HttpResponse* response) const {
   uint32_t number = 0;
   if (!ParseNumber(request.Query("n"), &number) || number >= index_.entries().size()) {
@@ -101,6 +103,18 @@ void PageService::ServeEntry(const HttpRequest& request, HttpResponse* response)
     uint32_t page = 0;
     if (!ParseNumber(request.Query("page"), &page)) return NotFound(response);
     response->body = HexPageJson(index_, entry, page);
+  } else if (request.path == "/api/image-info") {
+    response->body = ImageInfoJson(index_, entry);
+  } else if (request.path == "/api/image") {
+    uint32_t level = 0;
+    const std::string* alpha = request.Query("alpha");
+    if (!ParseNumber(request.Query("level"), &level) || alpha == nullptr ||
+        (*alpha != "on" && *alpha != "off")) {
+      return NotFound(response);
+    }
+    if (ImagePng(index_, entry, level, *alpha == "on", &response->body)) {
+      response->contentType = "image/png";
+    }
   } else {
     NotFound(response);
   }

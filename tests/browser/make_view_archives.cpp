@@ -6,11 +6,21 @@
 //   hostile.sds     names and a text that would be markup or paths, and a
 //                   name that is not UTF-8
 //   many.sds        <count> small XML resources (default 100000)
+//   textures.sds    textures and mipmaps of DXT1, DXT5, ATI2 and A8R8G8B8
+//                   with their mips, one cut short and one of a format not
+//                   decoded; beside it textures-<n>-<level>-<alpha>.rgba,
+//                   each level decoded as the test expects to see it
+//                   (alpha "on" or "off"), by the decoder that has its own
+//                   tests against hand-built blocks
 // Usage: make_view_archives <folder> [count]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "image/decode_level.h"
+#include "image/pixel_format.h"
+#include "support/dds_images.h"
 #include "support/sds_builder.h"
 #include "support/typed_payloads.h"
 
@@ -51,6 +61,78 @@ SdsFixture ManyResources(unsigned count) {
   return archive;
 }
 
+struct TextureCase {
+  const char* type;
+  const char* name;
+  morvane::PixelFormat format;
+  uint32_t width, height, mips;
+  bool decoded;  // false: the image is cut short or of a format not decoded
+};
+
+constexpr TextureCase kTextures[] = {
+    {"Texture", "tex/dxt1.dds", morvane::PixelFormat::kDxt1, 16, 8, 5, true},
+    {"Texture", "tex/dxt5.dds", morvane::PixelFormat::kDxt5, 8, 8, 1, true},
+    {"Mipmap", "tex/ati2.dds", morvane::PixelFormat::kAti2, 8, 8, 2, true},
+    {"Texture", "tex/argb.dds", morvane::PixelFormat::kA8R8G8B8, 5, 3, 1, true},
+    {"Texture", "tex/cut.dds", morvane::PixelFormat::kDxt1, 64, 64, 1, false},
+    {"Texture", "tex/dxt2.dds", morvane::PixelFormat::kDxt3, 4, 4, 1, false},
+};
+
+Bytes ImageOf(const TextureCase& c, const Bytes& pixels) {
+  const std::string name = c.name;
+  if (name == "tex/dxt2.dds") return DdsFourCcImage("DXT2", c.width, c.height, c.mips, pixels);
+  if (c.format == morvane::PixelFormat::kA8R8G8B8) {
+    const uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    return DdsMaskImage(32, masks, 0x41, c.width, c.height, c.mips, pixels);
+  }
+  return DdsFourCcImage(morvane::PixelFormatName(c.format), c.width, c.height, c.mips, pixels);
+}
+
+// Writes the archive and the decoded levels beside it.
+void WriteTextures(const std::string& folder) {
+  SdsFixture archive;
+  archive.Type("Texture");
+  archive.Type("Mipmap");
+  for (size_t n = 0; n < sizeof(kTextures) / sizeof(kTextures[0]); ++n) {
+    const TextureCase& c = kTextures[n];
+    std::vector<Bytes> levels;
+    Bytes pixels;
+    uint32_t width = c.width, height = c.height;
+    for (uint32_t level = 0; level < c.mips; ++level) {
+      levels.push_back(MixedBytes(morvane::LevelBytes(c.format, width, height),
+                                  static_cast<uint32_t>(n * 16 + level)));
+      pixels.insert(pixels.end(), levels.back().begin(), levels.back().end());
+      width = width > 1 ? width / 2 : 1;
+      height = height > 1 ? height / 2 : 1;
+    }
+    if (!c.decoded) pixels.resize(pixels.size() / 2);
+    const bool mipmap = std::string(c.type) == "Mipmap";
+    const Bytes head =
+        mipmap ? Bytes{2, 0, 0, 0, 8, 0, 8, 0, 1} : Bytes{1, 0, 0, 0, 8, 0, 8, 0, 1, 0};
+    archive.Entry(mipmap ? 1 : 0, RegistryVersion(c.type), TexturePayload(head, ImageOf(c, pixels)),
+                  c.name);
+    if (!c.decoded) continue;
+    width = c.width, height = c.height;
+    for (uint32_t level = 0; level < c.mips; ++level) {
+      for (bool alpha : {true, false}) {
+        morvane::Result<morvane::RgbaImage> rgba = morvane::DecodeLevel(
+            c.format, width, height, levels[level].data(), levels[level].size(),
+            alpha ? morvane::AlphaChoice::kKeep : morvane::AlphaChoice::kOpaque);
+        if (!rgba.ok()) {
+          fprintf(stderr, "%s: %s\n", c.name, rgba.status().message().c_str());
+          exit(1);
+        }
+        WriteFile(folder + "/textures-" + std::to_string(n) + "-" + std::to_string(level) + "-" +
+                      (alpha ? "on" : "off") + ".rgba",
+                  rgba.value().pixels);
+      }
+      width = width > 1 ? width / 2 : 1;
+      height = height > 1 ? height / 2 : 1;
+    }
+  }
+  WriteFile(folder + "/textures.sds", archive.Build());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,5 +156,6 @@ int main(int argc, char** argv) {
   WriteFile(folder + "/damaged.sds", damaged);
   WriteFile(folder + "/hostile.sds", HostileNames().Build());
   WriteFile(folder + "/many.sds", ManyResources(count).Build());
+  WriteTextures(folder);
   return 0;
 }

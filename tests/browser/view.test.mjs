@@ -2,6 +2,7 @@
 // uses it, and the door it opens checked with a plain HTTP client.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -171,6 +172,81 @@ describe('the page of an archive of every kind', () => {
   });
 });
 
+// The pixels of the <img> the preview shows, as the page draws them.
+function shownPixels(page) {
+  return page.$eval('#texture', (image) => {
+    const canvas = document.createElement('canvas');
+    canvas.width = image.naturalWidth;
+    canvas.height = image.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return { width: canvas.width, height: canvas.height,
+      pixels: [...context.getImageData(0, 0, canvas.width, canvas.height).data] };
+  });
+}
+
+// What the archive maker decoded for level `level` of texture `n`.
+function expectedPixels(n, level, alpha) {
+  return [...fs.readFileSync(path.join(testArchives(), `textures-${n}-${level}-${alpha}.rgba`))];
+}
+
+describe('the preview of textures', () => {
+  it('shows each level as the program decodes it, with alpha off or on, zoomed', async () => {
+    const view = await startView(path.join(testArchives(), 'textures.sds'));
+    const { page, errors } = await openPage(view);
+    const open = async (n) => {
+      await page.click(`#list-viewport .row[data-index="${n}"]`);
+      await page.keyboard.press('Enter');
+      await page.waitForSelector(`#preview[data-row="${n}"] > :is(.image-facts, .no-preview)`);
+    };
+    const shown = (what) => page.waitForSelector(`#preview[data-shown="${what}"]`);
+    const sizes = [[16, 8], [8, 8], [8, 8], [5, 3]];
+    for (const [n, format] of ['DXT1', 'DXT5', 'ATI2', 'A8R8G8B8'].entries()) {
+      await open(n);
+      await shown('0-off');
+      assert.match(await page.textContent('#preview .image-facts'), new RegExp(`^${format}, `));
+      const image = await shownPixels(page);
+      assert.deepEqual([image.width, image.height], sizes[n], format);
+      assert.deepEqual(image.pixels, expectedPixels(n, 0, 'off'), format);
+    }
+
+    // The levels below, as the choice offers them.
+    await open(0);
+    await shown('0-off');
+    assert.deepEqual(await page.$$eval('#mip-level option', (options) =>
+      options.map((o) => o.textContent)), ['0: 16 × 8', '1: 8 × 4', '2: 4 × 2', '3: 2 × 1', '4: 1 × 1']);
+    await page.selectOption('#mip-level', '2');
+    await shown('2-off');
+    assert.deepEqual((await shownPixels(page)).pixels, expectedPixels(0, 2, 'off'));
+
+    // Alpha on: the alpha the image holds (the canvas keeps colours
+    // premultiplied, so only alpha compares exactly).
+    await open(3);
+    await shown('0-off');
+    await page.check('#alpha');
+    await shown('0-on');
+    const alphaOf = (pixels) => pixels.filter((_, i) => i % 4 === 3);
+    const withAlpha = alphaOf((await shownPixels(page)).pixels);
+    assert.deepEqual(withAlpha, alphaOf(expectedPixels(3, 0, 'on')));
+    assert.ok(withAlpha.some((a) => a < 255), 'the image has alpha to show');
+
+    // Zoom scales what the screen shows, pixel for pixel.
+    await page.selectOption('#zoom', '4');
+    assert.deepEqual(await page.$eval('#texture', (i) => [i.clientWidth, i.clientHeight]), [20, 12]);
+
+    // No preview, with the reason, for a cut image and a format not decoded.
+    await open(4);
+    assert.match(await page.textContent('#preview .no-preview'), /^No preview: Its image is damaged: /);
+    await open(5);
+    assert.equal(await page.textContent('#preview .no-preview'),
+      'No preview: Its format DXT2 cannot be decoded here.');
+
+    assert.equal((await quit(page, view)).code, 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
 describe('a list of 100,000 resources', () => {
   it('keeps only the rows in view in the document', async () => {
     const view = await startView(path.join(testArchives(), 'many.sds'));
@@ -306,7 +382,8 @@ describe('the door into the machine', () => {
     assert.equal((await get('/main.js')).headers['content-type'], 'text/javascript; charset=utf-8');
     for (const target of ['/../CMakeLists.txt', '/%2e%2e/%2e%2e/etc/passwd', '/src/view/page/main.js',
       '/api/facts?n=-1', '/api/facts?n=8', '/api/facts?n=99999999999', '/api/text?n=1x',
-      '/api/hex?n=0', '/api/list/../quit']) {
+      '/api/hex?n=0', '/api/list/../quit', '/api/image?n=0&level=0', '/api/image?n=0&alpha=on',
+      '/api/image?n=0&level=x&alpha=on', '/api/image?n=0&level=0&alpha=yes', '/api/image-info?n=9']) {
       assert.equal((await get(target)).status, 404, target);
     }
 

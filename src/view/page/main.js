@@ -2,11 +2,14 @@
 // type and name filters, the facts of the selected one and its preview.
 import { getJson, post } from './api.js';
 import { showFacts } from './facts.js';
+import { showImage } from './image_preview.js';
 import { ListModel, columns, deflatedWords } from './model.js';
 import { showHex, showText } from './preview.js';
 import { VirtualList } from './virtual_list.js';
 
 const $ = (id) => document.getElementById(id);
+// The types whose preview is their image rather than text.
+const imageTypes = new Set(['Texture', 'Mipmap']);
 
 function showWarnings(lines) {
   if (lines.length === 0) return;
@@ -84,7 +87,16 @@ async function start() {
   const openPreview = (row) => {
     previewed = row;
     preview.dataset.row = String(row);
-    const shown = previewMode === 'hex' ? showHex(preview, row) : showText(preview, row);
+    delete preview.dataset.shown;
+    preview.replaceChildren();  // nothing of the resource shown before stays
+    let shown;
+    if (previewMode === 'hex') {
+      shown = showHex(preview, row);
+    } else if (imageTypes.has(model.typeName(row))) {
+      shown = showImage(preview, row);
+    } else {
+      shown = showText(preview, row);
+    }
     shown.catch((error) => { preview.textContent = String(error); });
   };
   const select = (row) => {
