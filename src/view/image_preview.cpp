@@ -50,13 +50,6 @@ constexpr DecodedName kDecodedNames[] = {
 // The most pixels a level may have to be previewed: what a PNG may hold.
 constexpr uint64_t kLargestPreviewPixels = kLargestPngPixels;
 
-std::string NoPreview(const std::string& reason) {
-  std::string out = "{\"kind\":\"none\",\"reason\":";
-  AppendJsonString(out, reason);
-  out += "}";
-  return out;
-}
-
 // A texture's image as the preview reads it: where the DDS file begins in
 // the payload, what its header says, and the format it decodes as.
 struct TextureImage {
@@ -102,12 +95,19 @@ bool ReadTextureImage(const ArchiveIndex& index, const IndexedEntry& entry, Text
 
 }  // namespace
 
+std::string NoPreviewJson(const std::string& reason) {
+  std::string out = "{\"kind\":\"none\",\"reason\":";
+  AppendJsonString(out, reason);
+  out += "}";
+  return out;
+}
+
 std::string ImageInfoJson(const ArchiveIndex& index, const IndexedEntry& entry) {
   TextureImage image;
   std::string reason;
-  if (!ReadTextureImage(index, entry, &image, &reason)) return NoPreview(reason);
+  if (!ReadTextureImage(index, entry, &image, &reason)) return NoPreviewJson(reason);
   Result<DdsLevel> largest = MipLevelLayout(image.facts, 0);
-  if (!largest.ok()) return NoPreview("Its image is damaged: " + largest.status().message());
+  if (!largest.ok()) return NoPreviewJson("Its image is damaged: " + largest.status().message());
   std::string out = "{\"kind\":\"image\",\"format\":";
   AppendJsonString(out, image.facts.format);
   out += ",\"width\":";
@@ -130,40 +130,36 @@ std::string ImageInfoJson(const ArchiveIndex& index, const IndexedEntry& entry) 
 }
 
 bool ImagePng(const ArchiveIndex& index, const IndexedEntry& entry, uint32_t level, bool alpha,
-              std::string* png) {
+              std::string* png, std::string* reason) {
   TextureImage image;
-  std::string reason;
-  if (!ReadTextureImage(index, entry, &image, &reason)) {
-    *png = NoPreview(reason);
-    return false;
-  }
+  if (!ReadTextureImage(index, entry, &image, reason)) return false;
   Result<DdsLevel> place = MipLevelLayout(image.facts, level);
   if (!place.ok()) {
-    *png = NoPreview("Its image does not hold that level whole: " + place.status().message());
+    *reason = "Its image does not hold that level whole: " + place.status().message();
     return false;
   }
   const DdsLevel& where = place.value();
   if (uint64_t{where.width} * where.height > kLargestPreviewPixels) {
-    *png = NoPreview("The level is too large for a preview.");
+    *reason = "The level is too large for a preview.";
     return false;
   }
   std::string bytes;
   if (!ReadPayloadPart(index, entry, static_cast<uint32_t>(image.start + where.offset),
                        static_cast<uint32_t>(where.size), &bytes)
            .ok()) {
-    *png = NoPreview("The data stream is damaged inside it.");
+    *reason = "The data stream is damaged inside it.";
     return false;
   }
   Result<RgbaImage> rgba = DecodeLevel(image.format, where.width, where.height,
                                        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                                        alpha ? AlphaChoice::kKeep : AlphaChoice::kOpaque);
   if (!rgba.ok()) {
-    *png = NoPreview("Its level cannot be decoded: " + rgba.status().message());
+    *reason = "Its level cannot be decoded: " + rgba.status().message();
     return false;
   }
   Result<std::vector<uint8_t>> encoded = EncodePng(rgba.value());
   if (!encoded.ok()) {
-    *png = NoPreview("Its level cannot be written as PNG: " + encoded.status().message());
+    *reason = "Its level cannot be written as PNG: " + encoded.status().message();
     return false;
   }
   png->assign(reinterpret_cast<const char*>(encoded.value().data()), encoded.value().size());

@@ -18,10 +18,13 @@ namespace morvane {
 std::string ImageInfoJson(const ArchiveIndex& index, const IndexedEntry& entry);
 
 // Level `level` (0 the largest) as a PNG into `png`, every alpha 255
-// unless `alpha`; false with {"kind": "none", "reason"} in `png` instead
-// when it cannot be shown.
+// unless `alpha`; false with the reason in `reason` when it cannot be
+// shown.
 bool ImagePng(const ArchiveIndex& index, const IndexedEntry& entry, uint32_t level, bool alpha,
-              std::string* png);
+              std::string* png, std::string* reason);
+
+// {"kind": "none", "reason": reason}: what the page shows instead.
+std::string NoPreviewJson(const std::string& reason);
 
 }  // namespace morvane
 

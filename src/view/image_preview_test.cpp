@@ -20,8 +20,8 @@ using morvane_test::DdsFourCcImage;
 using morvane_test::MixedBytes;
 using morvane_test::RegistryVersion;
 using morvane_test::SdsFixture;
-using morvane_test::TexturePayload;
 using morvane_test::Text;
+using morvane_test::TexturePayload;
 using morvane_test::ToBytes;
 
 const Bytes kTextureHead = {1, 0, 0, 0, 8, 0, 4, 0, 1, 0};
@@ -44,9 +44,10 @@ struct Fixture {
                   TexturePayload(kTextureHead, DdsFourCcImage("DXT1", 8, 4, 2, pixels)), "whole");
     archive.Entry(0, RegistryVersion("Texture"),
                   TexturePayload(kTextureHead, DdsFourCcImage("DXT1", 8, 4, 2, large)), "cut");
-    archive.Entry(1, RegistryVersion("Mipmap"),
-                  TexturePayload({2, 0, 0, 0, 4, 0, 4, 0, 1}, DdsFourCcImage("DXT2", 4, 4, 1, large)),
-                  "dxt2");
+    archive.Entry(
+        1, RegistryVersion("Mipmap"),
+        TexturePayload({2, 0, 0, 0, 4, 0, 4, 0, 1}, DdsFourCcImage("DXT2", 4, 4, 1, large)),
+        "dxt2");
     archive.Entry(0, RegistryVersion("Texture"),
                   TexturePayload(kTextureHead, ToBytes("not an image")), "no dds");
     archive.Entry(2, RegistryVersion("Table"), ToBytes("a table"), "table");
@@ -74,9 +75,9 @@ TEST(ImagePreviewTest, AnswersEachLevelAsThePngOfItsDecodedPixels) {
   for (uint32_t level = 0; level < 2; ++level) {
     for (bool alpha : {true, false}) {
       std::string png;
-      ASSERT_TRUE(ImagePng(f.index, f.entry(0), level, alpha, &png)) << png;
-      Result<RgbaImage> shown =
-          DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+      std::string reason;
+      ASSERT_TRUE(ImagePng(f.index, f.entry(0), level, alpha, &png, &reason)) << reason;
+      Result<RgbaImage> shown = DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
       ASSERT_TRUE(shown.ok());
       Result<RgbaImage> expected =
           DecodeLevel(PixelFormat::kDxt1, widths[level], heights[level], levels[level]->data(),
@@ -102,10 +103,9 @@ TEST(ImagePreviewTest, GivesTheReasonForWhatItCannotShow) {
       {4, 0, "Only textures and mipmaps have an image preview."},
   };
   for (const Case& c : cases) {
-    std::string answer;
-    EXPECT_FALSE(ImagePng(f.index, f.entry(c.entry), c.level, false, &answer));
-    EXPECT_EQ(answer.rfind(std::string("{\"kind\":\"none\",\"reason\":\"") + c.reason, 0), 0u)
-        << answer;
+    std::string png, reason;
+    EXPECT_FALSE(ImagePng(f.index, f.entry(c.entry), c.level, false, &png, &reason));
+    EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
   }
   EXPECT_EQ(ImageInfoJson(f.index, f.entry(2)),
             "{\"kind\":\"none\",\"reason\":\"Its format DXT2 cannot be decoded here.\"}");

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "view/download.h"
 #include "view/image_preview.h"
 #include "view/list_response.h"
 #include "view/page_assets.h"
@@ -112,12 +113,49 @@ void PageService::ServeEntry(const HttpRequest& request, HttpResponse* response)
         (*alpha != "on" && *alpha != "off")) {
       return NotFound(response);
     }
-    if (ImagePng(index_, entry, level, *alpha == "on", &response->body)) {
+    std::string reason;
+    if (ImagePng(index_, entry, level, *alpha == "on", &response->body, &reason)) {
       response->contentType = "image/png";
+    } else {
+      response->body = NoPreviewJson(reason);
     }
+  } else if (request.path == "/api/download") {
+    ServeDownload(request, number, response);
   } else {
     NotFound(response);
   }
+}
+
+// The download of resource `number` in the form `form` names: "file" as
+// `e` writes it, "script-file" with the number `file` of one file of a
+// script directory, "png" a texture's largest level.
+void PageService::ServeDownload(const HttpRequest& request, uint32_t number,
+                                HttpResponse* response) const {
+  const std::string* form = request.Query("form");
+  DownloadForm chosen = DownloadForm::kAsExtracted;
+  uint32_t file = 0;
+  if (form == nullptr) return NotFound(response);
+  if (*form == "script-file") {
+    chosen = DownloadForm::kScriptFile;
+    if (!ParseNumber(request.Query("file"), &file)) return NotFound(response);
+  } else if (*form == "png") {
+    chosen = DownloadForm::kPng;
+  } else if (*form != "file") {
+    return NotFound(response);
+  }
+  Download download;
+  std::string reason;
+  if (!MakeDownload(index_, number, chosen, file, &download, &reason)) {
+    response->status = 404;
+    response->contentType = "text/plain; charset=utf-8";
+    response->body = reason + "\n";
+    return;
+  }
+  response->contentType = download.contentType;
+  response->body = std::move(download.body);
+  // SafeFileName leaves nothing that would end the quoted value.
+  response->headers.emplace_back("Content-Disposition",
+                                 "attachment; filename=\"" + download.fileName + "\"");
 }
 
 }  // namespace morvane

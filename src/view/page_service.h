@@ -37,6 +37,7 @@ class PageService {
  private:
   void ServeAsset(const std::string& path, HttpResponse* response) const;
   void ServeEntry(const HttpRequest& request, HttpResponse* response) const;
+  void ServeDownload(const HttpRequest& request, uint32_t number, HttpResponse* response) const;
 
   const ArchiveIndex& index_;
   std::string token_;

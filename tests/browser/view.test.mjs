@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import { tmpdir } from 'node:os';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -137,8 +138,8 @@ describe('the page of an archive of every kind', () => {
     await page.waitForSelector('#facts .script-files');
     assert.deepEqual(await page.$$eval('#facts .script-files tr', (rows) => rows.map((row) =>
       [...row.cells].map((cell) => cell.textContent))), [
-      ['scripts/city/main.lua', '13', '00000001 00000002 00000003 00000004'],
-      ['scripts/city/util.lua', '9', '00000005 00000006 00000007 00000008']]);
+      ['scripts/city/main.lua', '13', '00000001 00000002 00000003 00000004', 'Download'],
+      ['scripts/city/util.lua', '9', '00000005 00000006 00000007 00000008', 'Download']]);
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.querySelectorAll('#preview .text-file').length === 2);
     assert.deepEqual(await page.$$eval('#preview .text-file', (files) => files.map((f) =>
@@ -244,6 +245,75 @@ describe('the preview of textures', () => {
     assert.equal((await quit(page, view)).code, 0);
     assert.deepEqual(errors, []);
     await page.close();
+  });
+});
+
+describe('downloads', () => {
+  it('save each resource as e writes it, a script file on its own, and a texture as PNG', async () => {
+    const archive = path.join(testArchives(), 'every_type.sds');
+    const folder = fs.mkdtempSync(path.join(tmpdir(), 'morvane-download-'));
+    try {
+      execFileSync(binary, ['e', '-o', path.join(folder, 'e'), archive]);
+      execFileSync(binary, ['e', '-r', '-o', path.join(folder, 'raw'), archive]);
+      const view = await startView(archive);
+      const { page, errors } = await openPage(view);
+      const save = async (n, link) => {
+        await page.click(`#list-viewport .row[data-index="${n}"]`);
+        await page.waitForSelector(`#facts tr[data-fact="Resource"] td:text-is("#${n}")`);
+        const [download] = await Promise.all([page.waitForEvent('download'),
+          page.click(`#facts a[data-download="${link}"]`)]);
+        return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+      };
+      // Resource, link, the file e (or e -r) writes.
+      for (const [n, link, written] of [[0, 'file', 'e/tex.dds'], [1, 'file', 'e/MIP_tex.dds'],
+        [2, 'file', 'e/wind.fsb'], [3, 'file', 'e/harbour_01'], [4, 'file', 'raw/Script_0.bin'],
+        [4, 'script-file-0', 'e/main.lua'], [4, 'script-file-1', 'e/util.lua'],
+        [5, 'file', 'e/startup.bin'], [6, 'file', 'e/Table_0.bin'], [7, 'file', 'e/XML_0.bin']]) {
+        const saved = await save(n, link);
+        assert.equal(saved.name, path.basename(written), `#${n} ${link}`);
+        assert.deepEqual(saved.bytes, fs.readFileSync(path.join(folder, written)), `#${n} ${link}`);
+      }
+      // A texture that is no image has no PNG to give.
+      await page.click('#list-viewport .row[data-index="0"]');
+      await page.waitForSelector('#facts a[data-download="png"]');
+      const png = await request({ port: view.port, path: '/api/download?n=0&form=png',
+        headers: { Host: `127.0.0.1:${view.port}`, Cookie: `morvane-${view.port}=${view.token}` } });
+      assert.equal(png.status, 404);
+      assert.match(png.body, /^Its image has no valid DDS header: /);
+      assert.equal((await quit(page, view)).code, 0);
+      assert.deepEqual(errors, []);
+      await page.close();
+
+      // The PNG of a texture: its largest level, alpha kept.
+      const textures = await startView(path.join(testArchives(), 'textures.sds'));
+      const opened = await openPage(textures);
+      await opened.page.click('#list-viewport .row[data-index="0"]');
+      const [download] = await Promise.all([opened.page.waitForEvent('download'),
+        opened.page.click('#facts a[data-download="png"]')]);
+      assert.equal(download.suggestedFilename(), 'dxt1.png');
+      const bytes = fs.readFileSync(await download.path());
+      assert.deepEqual([...bytes.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+      assert.deepEqual([bytes.readUInt32BE(16), bytes.readUInt32BE(20)], [16, 8]);
+      // What the page decodes of it is the level the program decodes.
+      const pixels = await opened.page.evaluate(async (address) => {
+        const image = new Image();
+        image.src = address;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.naturalWidth;
+        canvas.height = image.naturalHeight;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return [...context.getImageData(0, 0, canvas.width, canvas.height).data];
+      }, `data:image/png;base64,${bytes.toString('base64')}`);
+      const alpha = (values) => values.filter((_, i) => i % 4 === 3);
+      assert.deepEqual(alpha(pixels), alpha(expectedPixels(0, 0, 'on')));
+      assert.equal((await quit(opened.page, textures)).code, 0);
+      assert.deepEqual(opened.errors, []);
+      await opened.page.close();
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   });
 });
 
@@ -383,7 +453,9 @@ describe('the door into the machine', () => {
     for (const target of ['/../CMakeLists.txt', '/%2e%2e/%2e%2e/etc/passwd', '/src/view/page/main.js',
       '/api/facts?n=-1', '/api/facts?n=8', '/api/facts?n=99999999999', '/api/text?n=1x',
       '/api/hex?n=0', '/api/list/../quit', '/api/image?n=0&level=0', '/api/image?n=0&alpha=on',
-      '/api/image?n=0&level=x&alpha=on', '/api/image?n=0&level=0&alpha=yes', '/api/image-info?n=9']) {
+      '/api/image?n=0&level=x&alpha=on', '/api/image?n=0&level=0&alpha=yes', '/api/image-info?n=9',
+      '/api/download?n=2', '/api/download?n=2&form=raw', '/api/download?n=4&form=script-file',
+      '/api/download?n=4&form=script-file&file=2', '/api/download?n=8&form=file']) {
       assert.equal((await get(target)).status, 404, target);
     }
 

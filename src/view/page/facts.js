@@ -1,5 +1,5 @@
 // The panel of the selected resource's facts: its entry header, memory
-// figures and descriptor entry.
+// figures and descriptor entry, and the links that download it.
 import { chunkWords } from './model.js';
 
 const memoryNames = ['SlotRamRequired', 'SlotVramRequired', 'OtherRamRequired', 'OtherVramRequired'];
@@ -16,8 +16,27 @@ function addRow(table, label, value) {
   row.dataset.fact = label;
 }
 
+// A link that saves what the address answers, under the file name the
+// server gives it.
+function downloadLink(text, form, facts, file = null) {
+  const link = document.createElement('a');
+  link.className = 'download';
+  link.dataset.download = file === null ? form : `${form}-${file}`;
+  link.href = `/api/download?n=${facts.index}&form=${form}${file === null ? '' : `&file=${file}`}`;
+  link.download = '';
+  link.textContent = text;
+  return link;
+}
+
+const imageTypes = new Set(['Texture', 'Mipmap']);
+
 export function showFacts(panel, facts) {
   panel.replaceChildren();
+  const downloads = document.createElement('div');
+  downloads.className = 'downloads';
+  downloads.append(downloadLink(facts.files ? 'Download directory' : 'Download', 'file', facts));
+  if (imageTypes.has(facts.type)) downloads.append(downloadLink('Download PNG', 'png', facts));
+  panel.appendChild(downloads);
   const table = document.createElement('table');
   table.className = 'facts-table';
   addRow(table, 'Resource', `#${facts.index}`);
@@ -38,10 +57,11 @@ export function showFacts(panel, facts) {
     title.textContent = `Directory ${facts.directory}: ${facts.files.length} files`;
     const files = document.createElement('table');
     files.className = 'facts-table script-files';
-    for (const file of facts.files) {
+    facts.files.forEach((file, i) => {
       const row = files.insertRow();
       for (const text of [file.name, String(file.size), file.hash]) row.insertCell().textContent = text;
-    }
+      row.insertCell().appendChild(downloadLink('Download', 'script-file', facts, i));
+    });
     panel.append(title, files);
   }
   const heading = document.createElement('h3');
