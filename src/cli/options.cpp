@@ -176,7 +176,7 @@ const OptionRow kOptions[] = {
     {'r', 0, nullptr, "General", "-r - Enable raw processing for all resource types\n", ReadRaw},
     {'f', 1, nullptr, "Filter",
      "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n", ReadFilter},
-    {'p', 1, "led", "Filter",
+    {'p', 1, "ledv", "Filter",
      "-p <pattern> - Only resources whose name matches the pattern (*, **, ?)\n", ReadPattern},
     {'q', 0, nullptr, "Listing", "-q - Set quiet mode\n", ReadQuiet},
     {'l', 0, nullptr, "Listing", nullptr, ReadQuiet},

@@ -35,7 +35,8 @@ const char kUsage[] =
     "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n"
     "-p <pattern> - Only resources whose name matches the pattern (*, **, ?)\n\nListing:\n"
     "-q - Set quiet mode\n"
-    "-j - One JSON object per line: per resource (l), per difference (d)\n\nExtraction:\n-s - Disable "
+    "-j - One JSON object per line: per resource (l), per difference (d)\n\nExtraction:\n-s - "
+    "Disable "
     "type based stream splitting\n"
     "-k - Keep names: script files and named resources as paths in the output folder\n\n"
     "Creation:\n-c <ratio> - Specify maximum compressed/uncompressed ratio to still trigger "
@@ -290,8 +291,9 @@ TEST(OptionsTest, EarlierArchiveBelongsToCreation) {
   }
 }
 
-// -j belongs to the listing, -p to the listing and extraction; to every
-// other operation they are unknown. Several -p add up.
+// -j belongs to the listing, -p to the listing, extraction, the
+// difference and the view; to every other operation they are unknown.
+// Several -p add up.
 TEST(OptionsTest, JsonLinesAndPatternsBelongToTheirOperations) {
   const struct {
     char operation;
@@ -305,6 +307,7 @@ TEST(OptionsTest, JsonLinesAndPatternsBelongToTheirOperations) {
       {'l', {"-p", "*.dds", "-j", "-p", "x/**", "a.sds"}, true, "", true, "x/y/z"},
       {'e', {"-p", "*.dds", "-o", "out", "a.sds"}, true, "", false, "A.DDS"},
       {'e', {"-j", "-o", "out", "a.sds"}, false, "Unknown option j!", false, nullptr},
+      {'v', {"-p", "*.dds", "-b", "a.sds"}, true, "", false, "A.DDS"},
       {'c', {"-j", "-o", "a.sds", "Stream.xml"}, false, "Unknown option j!", false, nullptr},
       {'c', {"-p", "*", "Stream.xml"}, false, "Unknown option p!", false, nullptr},
       {'u', {"-p", "*", "a.sds"}, false, "Unknown option p!", false, nullptr},

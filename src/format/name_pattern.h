@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,14 +53,20 @@ class NamePattern {
 // What several patterns select together: a name that any of them matches.
 class NamePatterns {
  public:
-  void Add(std::string_view text) { patterns_.emplace_back(text); }
+  void Add(std::string_view text) {
+    patterns_.emplace_back(text);
+    texts_.emplace_back(text);
+  }
   // True while no pattern was added: the caller selects everything then.
   bool Empty() const { return patterns_.empty(); }
   // False for every name while Empty().
   bool MatchesAny(std::string_view name) const;
+  // The patterns as they were added, for a page that matches them itself.
+  const std::vector<std::string>& texts() const { return texts_; }
 
  private:
   std::vector<NamePattern> patterns_;
+  std::vector<std::string> texts_;
 };
 
 }  // namespace morvane

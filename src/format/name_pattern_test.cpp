@@ -13,6 +13,9 @@ struct MatchCase {
   bool matches;
 };
 
+// The page of `v` matches the same patterns in JavaScript: its browser test
+// reads this table from here (one case a line, as written) and runs the
+// cases whose texts are valid UTF-8 there too.
 TEST(NamePatternTest, MatchesWholeNamesByTheRulesOfEachSign) {
   const MatchCase cases[] = {
       // The whole name, not a part of it.

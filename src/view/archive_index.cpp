@@ -32,6 +32,12 @@ Status ArchiveIndex::Read(FileSystem& files, const char* path) {
     PayloadLayout layout = ReadPayloadLayout(entry.registryIndex, &payload);
     entry.hasStoredName = layout.hasStoredName;
     entry.storedName = std::move(layout.storedName);
+    if (layout.script != nullptr) {
+      entry.scriptNames.push_back(std::move(layout.script->directory.directory));
+      for (ScriptRecord& record : layout.script->records) {
+        entry.scriptNames.push_back(std::move(record.head.name));
+      }
+    }
     entries_.push_back(std::move(entry));
   }
   archive_.chunks()->RecordChunks(nullptr);

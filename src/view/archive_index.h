@@ -29,6 +29,9 @@ struct IndexedEntry {
   std::string name;
   bool hasStoredName = false;  // a sound, audio sectors or memory file
   std::string storedName;
+  // A script directory: its directory and the stored names of its files,
+  // which the patterns of -p select it by too.
+  std::vector<std::string> scriptNames;
   size_t descriptorStart = 0, descriptorEnd = 0;  // its entry in the descriptor text
   ChunkStorage storage = ChunkStorage::kStored;
 

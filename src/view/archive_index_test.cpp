@@ -70,14 +70,20 @@ TEST(ArchiveIndexTest, ListsNamesStoredNamesAndFactsAsColumns) {
       "one\",null]",
       ",\"stored\":[null,null,\"sfx/ambient/wind\",\"streams/harbour_01\",null,"
       "\"config/startup.bin\",null,null]",
-      ",\"chunks\":[1,1,1,1,1,1,1,1],\"firstTypes\":null}",
+      ",\"chunks\":[1,1,1,1,1,1,1,1]",
+      ",\"script\":[null,null,null,null,[\"scripts/city\",\"scripts/city/main.lua\","
+      "\"scripts/city/util.lua\"],null,null,null],\"firstTypes\":null,\"firstNames\":[]}",
   };
   for (const char* column : columns) EXPECT_NE(list.find(column), std::string::npos) << column;
   // The page's first type filter, as -fi and -fe give it.
   TypeFilter filter;
   filter.IncludeType(25);
   filter.IncludeType(3);
-  EXPECT_NE(ListJson(index, "a.sds", filter).find(",\"firstTypes\":[3,25]}"), std::string::npos);
+  EXPECT_NE(ListJson(index, "a.sds", filter).find(",\"firstTypes\":[3,25],"), std::string::npos);
+  // And its first name filter, as -p gives it.
+  EXPECT_NE(ListJson(index, "a.sds", filter, {"**.dds", "a|\"b"})
+                .find(",\"firstNames\":[\"**.dds\",\"a|\\\"b\"]}"),
+            std::string::npos);
 
   std::string facts;
   ASSERT_TRUE(FactsJson(index, 6, &facts));

@@ -72,7 +72,7 @@ void AppendScriptFiles(std::string* out, const ArchiveIndex& index, const Indexe
 }  // namespace
 
 std::string ListJson(const ArchiveIndex& index, const std::string& archiveName,
-                     const TypeFilter& firstFilter) {
+                     const TypeFilter& firstFilter, const std::vector<std::string>& firstNames) {
   std::string out = "{\"archive\":";
   AppendJsonString(out, archiveName);
   out.append(",\"warnings\":");
@@ -99,6 +99,10 @@ std::string ListJson(const ArchiveIndex& index, const std::string& archiveName,
   AppendColumn(&out, "chunks", index, [](std::string* o, const IndexedEntry& e) {
     AppendJsonNumber(*o, static_cast<uint64_t>(e.storage));
   });
+  AppendColumn(&out, "script", index, [](std::string* o, const IndexedEntry& e) {
+    if (e.registryIndex != kScriptType) return AppendJsonNull(*o);
+    AppendStrings(o, e.scriptNames);
+  });
   out.append(",\"firstTypes\":");
   if (firstFilter.AcceptsEveryType()) {
     out.append("null");
@@ -113,6 +117,8 @@ std::string ListJson(const ArchiveIndex& index, const std::string& archiveName,
     }
     out.push_back(']');
   }
+  out.append(",\"firstNames\":");
+  AppendStrings(&out, firstNames);
   out.append("}");
   return out;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "format/type_filter.h"
 #include "view/archive_index.h"
@@ -17,11 +18,14 @@ namespace morvane {
 // the registry, by index], "count": N, and one array of N values each:
 // "type" (index into "types"), "name" (descriptor name or null), "stored"
 // (stored name or null), "size" (payload bytes), "chunks" (0 stored, 1
-// deflated, 2 both), "firstTypes" (the registry indices the page's type
-// filter starts with, as -fi and -fe give them; null for every type)}. A
-// row's index in the arrays is its #N.
+// deflated, 2 both), "script" (a script directory's directory and file
+// names, null for other kinds), "firstTypes" (the registry indices the page's type
+// filter starts with, as -fi and -fe give them; null for every type),
+// "firstNames" (the patterns of -p the name filter starts with; [] for
+// none)}. A row's index in the arrays is its #N.
 std::string ListJson(const ArchiveIndex& index, const std::string& archiveName,
-                     const TypeFilter& firstFilter = TypeFilter());
+                     const TypeFilter& firstFilter = TypeFilter(),
+                     const std::vector<std::string>& firstNames = {});
 
 // The facts of resource `number`: {"index", "type", "typeId", "version",
 // "offset" (of its entry header in the data stream), "entrySize",

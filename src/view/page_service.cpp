@@ -45,11 +45,11 @@ void AddSafetyHeaders(HttpResponse* response) {
 }
 
 PageService::PageService(const ArchiveIndex& index, const std::string& archiveName,
-                         const TypeFilter& firstFilter, std::string token,
-                         std::function<void()> quit)
+                         const TypeFilter& firstFilter, const std::vector<std::string>& firstNames,
+                         std::string token, std::function<void()> quit)
     : index_(index),
       token_(std::move(token)),
-      list_(ListJson(index, archiveName, firstFilter)),
+      list_(ListJson(index, archiveName, firstFilter, firstNames)),
       quit_(std::move(quit)) {}
 
 void PageService::Handle(const HttpRequest& request, HttpResponse* response) const {

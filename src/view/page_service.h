@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "format/type_filter.h"
 #include "view/archive_index.h"
@@ -26,10 +27,11 @@ void AddSafetyHeaders(HttpResponse* response);
 class PageService {
  public:
   // `token` goes into the page, which sends it back with every changing
-  // request; `firstFilter` is the type filter the page starts with; `quit`
-  // ends serving.
+  // request; `firstFilter` and `firstNames` are the type filter and the
+  // name patterns the page starts with; `quit` ends serving.
   PageService(const ArchiveIndex& index, const std::string& archiveName,
-              const TypeFilter& firstFilter, std::string token, std::function<void()> quit);
+              const TypeFilter& firstFilter, const std::vector<std::string>& firstNames,
+              std::string token, std::function<void()> quit);
 
   // Answers an admitted request; safe from several threads at once.
   void Handle(const HttpRequest& request, HttpResponse* response) const;

@@ -79,8 +79,8 @@ bool ServePage(const Settings& settings, const ArchiveIndex& index, Reporter& re
     return false;
   }
   AccessGate gate(token, server.port());
-  PageService page(index, FileNameOf(settings.inputPath), settings.activeFilter, token,
-                   [&server] { server.Stop(); });
+  PageService page(index, FileNameOf(settings.inputPath), settings.activeFilter,
+                   settings.namePatterns.texts(), token, [&server] { server.Stop(); });
   const std::string address =
       "http://" + std::string(kLoopback) + ":" + std::to_string(server.port()) + "/?token=" + token;
   // Caught before the address is out, so that Ctrl-C at any moment after

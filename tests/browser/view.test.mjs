@@ -18,10 +18,10 @@ after(async () => {
 });
 
 // The resources as `l` lists them: type, offset and size of each.
-function listing(archive) {
+function listing(archive, options = []) {
   let text;
   try {
-    text = execFileSync(binary, ['l', archive], { encoding: 'utf8' });
+    text = execFileSync(binary, ['l', ...options, archive], { encoding: 'utf8' });
   } catch (failed) {
     text = failed.stdout;  // a damaged archive ends with status 1
   }
@@ -314,6 +314,73 @@ describe('downloads', () => {
     } finally {
       fs.rmSync(folder, { recursive: true, force: true });
     }
+  });
+});
+
+// The cases of the program's own table of name patterns
+// (src/format/name_pattern_test.cpp), read from its source: the pattern,
+// the name and whether it matches. Texts that are not valid UTF-8 cannot be
+// names in the page (the list carries them replaced) and are left out.
+function patternCases() {
+  const source = fs.readFileSync(path.resolve(path.dirname(new URL(import.meta.url).pathname),
+    '../../src/format/name_pattern_test.cpp'), 'utf8');
+  const table = source.slice(source.indexOf('MatchesWholeNamesByTheRulesOfEachSign'));
+  const body = table.slice(0, table.indexOf('};'));
+  const literal = '"((?:[^"\\\\]|\\\\.)*)"';
+  const line = new RegExp(`\\{${literal}, ${literal}, (true|false)\\}`, 'g');
+  const text = (escaped) => {
+    const bytes = [];
+    for (let i = 0; i < escaped.length; i++) {
+      if (escaped[i] !== '\\') {
+        bytes.push(...Buffer.from(escaped[i]));
+      } else if (escaped[i + 1] === 'x') {
+        bytes.push(parseInt(escaped.substr(i + 2, 2), 16));
+        i += 3;
+      } else {
+        bytes.push(escaped.charCodeAt(++i));
+      }
+    }
+    const decoded = Buffer.from(bytes).toString('utf8');
+    return Buffer.from(decoded).equals(Buffer.from(bytes)) ? decoded : null;
+  };
+  return [...body.matchAll(line)].map((m) => [text(m[1]), text(m[2]), m[3] === 'true'])
+    .filter(([pattern, name]) => pattern !== null && name !== null);
+}
+
+describe('name patterns', () => {
+  it('match in the page as -p matches, and -p of v gives the first filter', async () => {
+    const cases = patternCases();
+    assert.ok(cases.length >= 50, `${cases.length} cases read`);
+    const archive = path.join(testArchives(), 'every_type.sds');
+    const view = await startView(archive, ['-p', '**.dds', '-p', 'SFX/*/w?nd']);
+    const { page, errors } = await openPage(view);
+    const failed = await page.evaluate(async (table) => {
+      const { NamePattern } = await import('/name_pattern.js');
+      return table.filter(([pattern, name, matches]) =>
+        new NamePattern(pattern).matches(name) !== matches);
+    }, cases);
+    assert.deepEqual(failed, []);
+
+    // The patterns of -p in the box, and the rows l -p lists.
+    const selected = (options) => listing(archive, options).map((e) => e.offset);
+    const offsets = listing(archive).map((e) => e.offset);
+    const shownOffsets = async () => (await shownRows(page)).map((r) => offsets[Number(r[0].slice(1))]);
+    assert.equal(await page.inputValue('#name-filter'), '**.dds|SFX/*/w?nd');
+    assert.deepEqual(await shownOffsets(), selected(['-p', '**.dds', '-p', 'SFX/*/w?nd']));
+    assert.equal(await page.textContent('#count'), '3 of 8 resources');
+    // Typed: a pattern matches whole names, stored names or a script's
+    // names, as l -p selects.
+    for (const pattern of ['*', '**', '**util.lua', 'scripts/cit?',
+      '\\STREAMS\\harbour_0?', 'tables/*', 'tables/?ne', '*.dds']) {
+      await page.fill('#name-filter', pattern);
+      assert.deepEqual(await shownOffsets(), selected(['-p', pattern]), pattern);
+    }
+    // Without * or ? it is a part of a name; | parts are alternatives.
+    await page.fill('#name-filter', 'TABLES\\|wind');
+    assert.deepEqual((await shownRows(page)).map((r) => r[0]), ['#2', '#6']);
+    assert.equal((await quit(page, view)).code, 0);
+    assert.deepEqual(errors, []);
+    await page.close();
   });
 });
 

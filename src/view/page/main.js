@@ -76,6 +76,12 @@ async function start() {
   const model = new ListModel(list);
   // The filter of -fi and -fe, as the command line gave it.
   if (list.firstTypes !== null) model.setTypes(new Set(list.firstTypes));
+  // The patterns of -p, the name filter's first text.
+  const filter = $('name-filter');
+  if (list.firstNames.length > 0) {
+    filter.value = list.firstNames.join('|');
+    model.setText(filter.value);
+  }
   let previewMode = 'text';
   let previewed = -1;
 
@@ -114,7 +120,6 @@ async function start() {
       : `${model.rows.length} of ${model.count} resources`;
   };
   buildTypeFilter(model, (types) => { model.setTypes(types); refresh(); });
-  const filter = $('name-filter');
   filter.addEventListener('input', () => { model.setText(filter.value); refresh(); });
   filter.addEventListener('keydown', (event) => {
     if (event.key === 'Enter' || event.key === 'ArrowDown' || event.key === 'Escape') {

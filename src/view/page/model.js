@@ -1,5 +1,6 @@
 // The list as the program sent it (columns, one value a resource) and the
 // rows the filters and the sort make of it: an array of resource numbers.
+import { NamePattern, isPattern } from './name_pattern.js';
 
 // How the chunks that hold a resource are stored, as the facts say it and
 // as the list's Deflated column says it.
@@ -15,18 +16,43 @@ export const columns = [
   { key: 'chunks', title: 'Deflated' },
 ];
 
+const plain = (text) => text.toLowerCase().replaceAll('\\', '/');
+
+// What the name filter's text selects: alternatives split at `|`, each a
+// pattern of -p (with `*` or `?`: the whole name or stored name matches
+// it, or for a script directory its directory or a file's name, as -p
+// selects) or else a part of the name or stored name, in any case. Null:
+// every row.
+function nameTest(text, model) {
+  if (text === '') return null;
+  const tests = text.split('|').filter((part) => part !== '').map((part) => {
+    if (isPattern(part)) {
+      const pattern = new NamePattern(part);
+      const { name, stored, script } = model.list;
+      return (i) => (name[i] !== null && pattern.matches(name[i])) ||
+        (stored[i] !== null && pattern.matches(stored[i])) ||
+        (script[i] !== null && script[i].some((n) => pattern.matches(n)));
+    }
+    const wanted = plain(part);
+    return (i) => model.searchable[i].includes(wanted);
+  });
+  if (tests.length === 0) return null;
+  return (i) => tests.some((test) => test(i));
+}
+
 export class ListModel {
   constructor(list) {
     this.list = list;
     this.count = list.count;
     this.typeNames = list.types;
-    // Lower-case names, made once, so that typing in the filter only compares.
+    // Lower-case names with one kind of separator, made once, so that
+    // typing in the filter only compares.
     this.searchable = new Array(this.count);
     for (let i = 0; i < this.count; i++) {
       const name = list.name[i];
       const stored = list.stored[i];
-      this.searchable[i] = `${name === null ? '' : name.toLowerCase()}\u0000${
-        stored === null ? '' : stored.toLowerCase()}`;
+      this.searchable[i] = `${name === null ? '' : plain(name)}\u0000${
+        stored === null ? '' : plain(stored)}`;
     }
     this.types = new Set();  // registry indices shown; empty: every type
     this.text = '';
@@ -57,7 +83,7 @@ export class ListModel {
   }
 
   setTypes(types) { this.types = types; this.update(); }
-  setText(text) { this.text = text.toLowerCase(); this.update(); }
+  setText(text) { this.text = text; this.update(); }
   setSort(key) {
     if (this.sortKey === key) {
       this.descending = !this.descending;
@@ -70,11 +96,12 @@ export class ListModel {
 
   update() {
     const rows = [];
-    const { types, text } = this;
+    const { types } = this;
+    const named = nameTest(this.text, this);
     const typeOf = this.list.type;
     for (let i = 0; i < this.count; i++) {
       if (types.size > 0 && !types.has(typeOf[i])) continue;
-      if (text !== '' && !this.searchable[i].includes(text)) continue;
+      if (named !== null && !named(i)) continue;
       rows.push(i);
     }
     this.rows = this.sorted(rows);
