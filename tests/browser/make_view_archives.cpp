@@ -1,6 +1,7 @@
 // Writes the archives the browser tests of `v` open, built byte by byte by
 // the test support (not by the tool's own writer):
-//   every_type.sds  one resource of every kind, in deflated chunks
+//   every_type.sds  one resource of every kind, in deflated chunks; its
+//                   texture a 32 x 32 DXT1 image with its mips
 //   stored.sds      the same in stored chunks
 //   damaged.sds     every_type.sds cut inside its data stream
 //   hostile.sds     names and a text that would be markup or paths, and a
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "image/decode_level.h"
+#include "image/encode_level.h"
 #include "image/pixel_format.h"
 #include "support/dds_images.h"
 #include "support/sds_builder.h"
@@ -59,6 +61,28 @@ SdsFixture ManyResources(unsigned count) {
   // Names alone, so that the archive stays small.
   archive.descriptor = CompactDescriptor(archive);
   return archive;
+}
+
+// A 32 x 32 DXT1 image of colour ramps, with all its levels, so that the
+// texture of the archive of every kind has something to show.
+Bytes RampTexture() {
+  morvane::RgbaImage image;
+  image.width = image.height = 32;
+  image.pixels.resize(32 * 32 * 4);
+  for (uint32_t y = 0; y < 32; ++y) {
+    for (uint32_t x = 0; x < 32; ++x) {
+      uint8_t* pixel = image.Pixel(x, y);
+      pixel[0] = static_cast<uint8_t>(x * 8);
+      pixel[1] = static_cast<uint8_t>(y * 8);
+      pixel[2] = static_cast<uint8_t>(((x / 8 + y / 8) % 2) * 160 + 40);
+      pixel[3] = 255;
+    }
+  }
+  morvane::Result<std::vector<uint8_t>> levels =
+      morvane::EncodeMipChain(morvane::PixelFormat::kDxt1, image, 6);
+  if (!levels.ok()) exit(1);
+  return TexturePayload({0x01, 0xAB, 0, 0, 4, 0, 4, 0, 1, 0},
+                        DdsFourCcImage("DXT1", 32, 32, 6, levels.value()));
 }
 
 struct TextureCase {
@@ -144,7 +168,8 @@ int main(int argc, char** argv) {
   const unsigned count = argc == 3 ? static_cast<unsigned>(strtoul(argv[2], nullptr, 10)) : 100000;
 
   // Blocks of 256 bytes: at 64 some deflated chunks would outgrow their block.
-  const SdsFixture fixture = EveryTypeArchive(256, true);
+  SdsFixture fixture = EveryTypeArchive(256, true);
+  fixture.entries[0].payload = RampTexture();
   const Bytes every = fixture.Build();
   WriteFile(folder + "/every_type.sds", every);
   WriteFile(folder + "/stored.sds", EveryTypeArchive(64, false).Build());

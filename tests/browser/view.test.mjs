@@ -147,9 +147,16 @@ describe('the page of an archive of every kind', () => {
     [['scripts/city/main.lua', "print('main')"], ['scripts/city/util.lua', 'return {}']]);
     assert.deepEqual(await coloured('#preview code span'), [['hl-string', "'main'"],
       ['hl-keyword', 'return']]);
+
+    // The texture's image, its levels to choose from.
+    await page.click('#list-viewport .row[data-index="0"]');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#preview[data-shown="0-off"]');
+    assert.equal(await page.textContent('#preview .image-facts'), 'DXT1, 32 × 32, 6 levels');
     // The picture of the page in docs/view.md, taken where the run asks for it.
     if (process.env.MORVANE_SCREENSHOT) {
-      await page.setViewportSize({ width: 1280, height: 560 });
+      await page.setViewportSize({ width: 1280, height: 740 });
+      await page.waitForSelector('#facts tr[data-fact="Resource"] td:text-is("#0")');
       await page.screenshot({ path: process.env.MORVANE_SCREENSHOT });
       await page.setViewportSize({ width: 1400, height: 800 });
     }
@@ -273,10 +280,10 @@ describe('downloads', () => {
         assert.equal(saved.name, path.basename(written), `#${n} ${link}`);
         assert.deepEqual(saved.bytes, fs.readFileSync(path.join(folder, written)), `#${n} ${link}`);
       }
-      // A texture that is no image has no PNG to give.
-      await page.click('#list-viewport .row[data-index="0"]');
+      // A mipmap that is no image has no PNG to give.
+      await page.click('#list-viewport .row[data-index="1"]');
       await page.waitForSelector('#facts a[data-download="png"]');
-      const png = await request({ port: view.port, path: '/api/download?n=0&form=png',
+      const png = await request({ port: view.port, path: '/api/download?n=1&form=png',
         headers: { Host: `127.0.0.1:${view.port}`, Cookie: `morvane-${view.port}=${view.token}` } });
       assert.equal(png.status, 404);
       assert.match(png.body, /^Its image has no valid DDS header: /);
