@@ -8,6 +8,8 @@
 #include "resources/kind_support.h"
 #include "resources/output_names.h"
 #include "resources/payload_head.h"
+#include "resources/payload_layout.h"
+#include "resources/resource_facts.h"
 #include "resources/stream_map.h"
 
 namespace morvane {
@@ -59,6 +61,27 @@ bool ExtractAudioSector(ExtractionContext& context, const ExtractedResource& res
 
 bool BuildAudioSector(BuildContext& context, const ResourceDefinition& definition) {
   return BuildFileResource(context, definition, kAudioSectorMember);
+}
+
+void ReadAudioSectorLayout(PayloadReader* payload, PayloadLayout* layout) {
+  AudioSectorHead head;
+  DecodeHead(AudioSectorHeadFields, payload, kWholeName, &head);
+  layout->hasStoredName = true;
+  layout->storedName = std::move(head.name);
+}
+
+std::string AudioSectorHeadFor(const std::string& storedName, uint32_t /*size*/) {
+  return EncodeHead(AudioSectorHeadFields, AudioSectorHead{storedName}).bytes();
+}
+
+void ReadAudioSectorFacts(PayloadReader* payload, ResourceFacts* facts) {
+  facts->kind = KindFacts::kSound;
+  AudioSectorHead head;
+  DecodeHead(AudioSectorHeadFields, payload, kWholeName, &head);
+  facts->stored = std::move(head.name);
+  // The data is whatever follows the name.
+  facts->dataSize = payload->remaining();
+  payload->Skip(facts->dataSize);
 }
 
 }  // namespace morvane

@@ -11,6 +11,9 @@
 
 namespace morvane {
 
+struct PayloadLayout;
+struct ResourceFacts;
+
 // The head in front of the data. The stored name is independent of the
 // resource's descriptor name.
 struct AudioSectorHead {
@@ -42,6 +45,13 @@ bool ListAudioSector(PayloadReader* payload, const char* descriptorName, Reporte
 // name (empty when it has none). A name of 255 bytes or more is refused
 // before anything is written.
 [[nodiscard]] bool BuildAudioSector(BuildContext& context, const ResourceDefinition& definition);
+
+// Its edit forms and facts, as kinds.h describes them: the stored name,
+// the head in front of new data (the name alone), the stored name and the
+// size of the data behind it.
+void ReadAudioSectorLayout(PayloadReader* payload, PayloadLayout* layout);
+std::string AudioSectorHeadFor(const std::string& storedName, uint32_t size);
+void ReadAudioSectorFacts(PayloadReader* payload, ResourceFacts* facts);
 
 }  // namespace morvane
 

@@ -12,16 +12,59 @@ namespace morvane {
 
 namespace {
 
-const ResourceKind kGenericKind = {kNoType, ListGeneric, ExtractRaw, BuildGenericResource};
+// Edit forms: layout reader, head maker, image header size, file form, addable.
+const ResourceKind kGenericKind = {kNoType,
+                                   ListGeneric,
+                                   ExtractRaw,
+                                   BuildGenericResource,
+                                   {nullptr, nullptr, 0, true, true},
+                                   /*facts=*/nullptr,
+                                   false};
 
 // The types with a payload layout of their own.
 const ResourceKind kKinds[] = {
-    {kAudioSectorsType, ListAudioSector, ExtractAudioSector, BuildAudioSector},
-    {kMemFileType, ListMemFile, ExtractMemFile, BuildMemFile},
-    {kMipmapType, ListMipmap, ExtractMipmap, BuildMipmap},
-    {kScriptType, ListScript, ExtractScript, BuildScript},
-    {kSoundType, ListSound, ExtractSound, BuildSound},
-    {kTextureType, ListTexture, ExtractTexture, BuildTexture},
+    {kAudioSectorsType,
+     ListAudioSector,
+     ExtractAudioSector,
+     BuildAudioSector,
+     {ReadAudioSectorLayout, AudioSectorHeadFor, 0, true, true},
+     ReadAudioSectorFacts,
+     false},
+    {kMemFileType,
+     ListMemFile,
+     ExtractMemFile,
+     BuildMemFile,
+     {ReadMemFileLayout, MemFileHeadFor, 0, true, true},
+     ReadMemFileFacts,
+     false},
+    {kMipmapType,
+     ListMipmap,
+     ExtractMipmap,
+     BuildMipmap,
+     {nullptr, nullptr, kMipmapHeaderSize, true, true},
+     ReadMipmapFacts,
+     false},
+    {kScriptType,
+     ListScript,
+     ExtractScript,
+     BuildScript,
+     {ReadScriptLayout, nullptr, 0, false, false},
+     ReadScriptFacts,
+     true},
+    {kSoundType,
+     ListSound,
+     ExtractSound,
+     BuildSound,
+     {ReadSoundLayout, SoundHeadFor, 0, true, true},
+     ReadSoundFacts,
+     false},
+    {kTextureType,
+     ListTexture,
+     ExtractTexture,
+     BuildTexture,
+     {nullptr, nullptr, kTextureHeaderSize, true, true},
+     ReadTextureFacts,
+     false},
 };
 
 }  // namespace

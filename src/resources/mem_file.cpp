@@ -8,6 +8,8 @@
 #include "resources/kind_support.h"
 #include "resources/output_names.h"
 #include "resources/payload_head.h"
+#include "resources/payload_layout.h"
+#include "resources/resource_facts.h"
 #include "resources/stream_map.h"
 
 namespace morvane {
@@ -64,6 +66,30 @@ bool ExtractMemFile(ExtractionContext& context, const ExtractedResource& resourc
 
 bool BuildMemFile(BuildContext& context, const ResourceDefinition& definition) {
   return BuildFileResource(context, definition, kMemFileMember);
+}
+
+void ReadMemFileLayout(PayloadReader* payload, PayloadLayout* layout) {
+  MemFileHead head;
+  layout->known = DecodeHead(MemFileHeadFields, payload, kWholeName, &head);
+  layout->hasStoredName = true;
+  layout->storedName = std::move(head.name);
+}
+
+std::string MemFileHeadFor(const std::string& storedName, uint32_t size) {
+  return EncodeHead(MemFileHeadFields, MemFileHead{storedName, 1, size}).bytes();
+}
+
+void ReadMemFileFacts(PayloadReader* payload, ResourceFacts* facts) {
+  facts->kind = KindFacts::kMemFile;
+  MemFileHead head;
+  bool known = DecodeHead(MemFileHeadFields, payload, kWholeName, &head);
+  facts->stored = std::move(head.name);
+  if (!known) {
+    facts->otherFileCount = true;
+    payload->SkipRest();
+    return;
+  }
+  payload->Skip(head.fileSize);
 }
 
 }  // namespace morvane

@@ -11,6 +11,9 @@
 
 namespace morvane {
 
+struct PayloadLayout;
+struct ResourceFacts;
+
 // The head in front of the file's bytes. The stored name is independent of
 // the resource's descriptor name.
 struct MemFileHead {
@@ -46,6 +49,13 @@ bool ListMemFile(PayloadReader* payload, const char* descriptorName, Reporter& r
 // Builds a memory file from its file and the definition's name (empty when
 // it has none).
 [[nodiscard]] bool BuildMemFile(BuildContext& context, const ResourceDefinition& definition);
+
+// Its edit forms and facts, as kinds.h describes them: the stored name
+// (a head of another file count than 1 is not known), a head for one file
+// of `size` bytes, the stored name.
+void ReadMemFileLayout(PayloadReader* payload, PayloadLayout* layout);
+std::string MemFileHeadFor(const std::string& storedName, uint32_t size);
+void ReadMemFileFacts(PayloadReader* payload, ResourceFacts* facts);
 
 }  // namespace morvane
 

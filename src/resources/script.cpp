@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "resources/kind_support.h"
 #include "resources/output_names.h"
 #include "resources/payload_head.h"
+#include "resources/payload_layout.h"
+#include "resources/resource_facts.h"
 #include "resources/stream_map.h"
 #include "resources/stream_map_writer.h"
 
@@ -222,6 +225,47 @@ bool BuildScript(BuildContext& context, const ResourceDefinition& definition) {
     }
   }
   return true;
+}
+
+void ReadScriptLayout(PayloadReader* payload, PayloadLayout* layout) {
+  const uint32_t size = payload->remaining();
+  // How far into the payload the reader stands.
+  auto offset = [&] { return size - payload->remaining(); };
+  layout->script = std::make_unique<ScriptLayout>();
+  ScriptLayout& script = *layout->script;
+  DecodeHead(ScriptDirectoryHeadFields, payload, kWholeName, &script.directory);
+  layout->headEnd = offset();
+  for (uint32_t i = 0; i < script.directory.fileCount; ++i) {
+    ScriptRecord record;
+    record.begin = offset();
+    if (!DecodeHead(ScriptFileHeadFields, payload, kWholeName, &record.head)) break;
+    record.contentBegin = offset();
+    if (payload->shortfall() || payload->remaining() < record.head.size) break;
+    payload->Skip(record.head.size);
+    record.contentEnd = offset();
+    script.records.push_back(std::move(record));
+  }
+  // Records are rebuilt only where every one the head counts is whole.
+  if (script.records.size() != script.directory.fileCount) layout->known = false;
+}
+
+void ReadScriptFacts(PayloadReader* payload, ResourceFacts* facts) {
+  facts->kind = KindFacts::kScript;
+  ScriptDirectoryHead directory;
+  DecodeHead(ScriptDirectoryHeadFields, payload, kWholeName, &directory);
+  facts->directory = std::move(directory.directory);
+  // A count larger than the records the payload holds ends at the payload,
+  // as the listing's walk does.
+  for (uint32_t i = 0; i < directory.fileCount; ++i) {
+    ScriptFileHead file;
+    if (!DecodeHead(ScriptFileHeadFields, payload, kWholeName, &file)) break;
+    ScriptFileFacts entry;
+    entry.name = std::move(file.name);
+    entry.size = file.size;
+    for (int word = 0; word < 4; ++word) entry.hash[word] = LoadU32(file.hash + 4 * word);
+    facts->files.push_back(std::move(entry));
+    payload->Skip(file.size);
+  }
 }
 
 }  // namespace morvane

@@ -11,6 +11,9 @@
 
 namespace morvane {
 
+struct PayloadLayout;
+struct ResourceFacts;
+
 // The head of the payload: the directory and how many file records follow.
 struct ScriptDirectoryHead {
   std::string directory;
@@ -64,6 +67,12 @@ bool ListScript(PayloadReader* payload, const char* descriptorName, Reporter& re
 // when a file changed after it was measured, so that the resource could not
 // be completed, or the data stream refused its bytes.
 [[nodiscard]] bool BuildScript(BuildContext& context, const ResourceDefinition& definition);
+
+// Its edit layout and facts, as kinds.h describes them: the directory's
+// head and its records as far as the payload holds them whole (not known
+// when fewer than its count), the directory name and each file's record.
+void ReadScriptLayout(PayloadReader* payload, PayloadLayout* layout);
+void ReadScriptFacts(PayloadReader* payload, ResourceFacts* facts);
 
 }  // namespace morvane
 

@@ -8,6 +8,8 @@
 #include "resources/kind_support.h"
 #include "resources/output_names.h"
 #include "resources/payload_head.h"
+#include "resources/payload_layout.h"
+#include "resources/resource_facts.h"
 #include "resources/stream_map.h"
 
 namespace morvane {
@@ -56,6 +58,26 @@ bool ExtractSound(ExtractionContext& context, const ExtractedResource& resource)
 
 bool BuildSound(BuildContext& context, const ResourceDefinition& definition) {
   return BuildFileResource(context, definition, kSoundMember);
+}
+
+void ReadSoundLayout(PayloadReader* payload, PayloadLayout* layout) {
+  SoundHead head;
+  DecodeHead(SoundHeadFields, payload, kWholeName, &head);
+  layout->hasStoredName = true;
+  layout->storedName = std::move(head.name);
+}
+
+std::string SoundHeadFor(const std::string& storedName, uint32_t size) {
+  return EncodeHead(SoundHeadFields, SoundHead{storedName, size}).bytes();
+}
+
+void ReadSoundFacts(PayloadReader* payload, ResourceFacts* facts) {
+  facts->kind = KindFacts::kSound;
+  SoundHead head;
+  DecodeHead(SoundHeadFields, payload, kWholeName, &head);
+  facts->stored = std::move(head.name);
+  facts->dataSize = head.bankSize;
+  payload->Skip(head.bankSize);
 }
 
 }  // namespace morvane

@@ -11,6 +11,9 @@
 
 namespace morvane {
 
+struct PayloadLayout;
+struct ResourceFacts;
+
 // The head in front of the bank's bytes. The stored name is independent of
 // the resource's descriptor name.
 struct SoundHead {
@@ -40,6 +43,12 @@ bool ListSound(PayloadReader* payload, const char* descriptorName, Reporter& rep
 // it has none). A name of 256 bytes or more is refused before anything is
 // written.
 [[nodiscard]] bool BuildSound(BuildContext& context, const ResourceDefinition& definition);
+
+// Its edit forms and facts, as kinds.h describes them: the stored name,
+// a head for a bank of `size` bytes, the stored name and the bank's size.
+void ReadSoundLayout(PayloadReader* payload, PayloadLayout* layout);
+std::string SoundHeadFor(const std::string& storedName, uint32_t size);
+void ReadSoundFacts(PayloadReader* payload, ResourceFacts* facts);
 
 }  // namespace morvane
 

@@ -1,7 +1,9 @@
 #include "resources/texture.h"
 
+#include <algorithm>
 #include <string>
 
+#include "format/dds_facts.h"
 #include "format/resource_types.h"
 #include "resources/build_context.h"
 #include "resources/extraction_context.h"
@@ -10,6 +12,7 @@
 #include "resources/hex_text.h"
 #include "resources/kind_support.h"
 #include "resources/payload_head.h"
+#include "resources/resource_facts.h"
 #include "resources/stream_map.h"
 
 namespace morvane {
@@ -104,6 +107,36 @@ bool BuildTexture(BuildContext& context, const ResourceDefinition& definition) {
 
 bool BuildMipmap(BuildContext& context, const ResourceDefinition& definition) {
   return BuildFileResource(context, definition, kMipmapMember);
+}
+
+namespace {
+
+template <uint32_t kHeaderSize>
+void ReadImageFacts(PayloadReader* payload, ResourceFacts* facts) {
+  facts->kind = KindFacts::kImage;
+  if (payload->remaining() < kHeaderSize) {  // no image behind the head
+    facts->fieldsMatchSize = false;
+    return;
+  }
+  ImageHead<kHeaderSize> head;
+  DecodeHead(ImageHeadFields, payload, kWholeName, &head);
+  uint64_t imageSize = payload->remaining();
+  uint8_t bytes[kDdsLongestHeader];
+  uint32_t got =
+      payload->Read(bytes, static_cast<uint32_t>(std::min<uint64_t>(imageSize, sizeof(bytes))));
+  Result<DdsFacts> dds = ReadDdsFacts(bytes, got, imageSize);
+  if (dds.ok()) facts->dds = std::move(dds.value());
+  payload->SkipRest();
+}
+
+}  // namespace
+
+void ReadTextureFacts(PayloadReader* payload, ResourceFacts* facts) {
+  ReadImageFacts<kTextureHeaderSize>(payload, facts);
+}
+
+void ReadMipmapFacts(PayloadReader* payload, ResourceFacts* facts) {
+  ReadImageFacts<kMipmapHeaderSize>(payload, facts);
 }
 
 }  // namespace morvane

@@ -13,6 +13,9 @@
 
 namespace morvane {
 
+struct PayloadLayout;
+struct ResourceFacts;
+
 constexpr uint32_t kTextureHeaderSize = 10;
 constexpr uint32_t kMipmapHeaderSize = 9;
 
@@ -51,6 +54,11 @@ bool ListMipmap(PayloadReader* payload, const char* descriptorName, Reporter& re
 // its path as its name, as extraction records it.
 [[nodiscard]] bool BuildTexture(BuildContext& context, const ResourceDefinition& definition);
 [[nodiscard]] bool BuildMipmap(BuildContext& context, const ResourceDefinition& definition);
+
+// Their facts, as kinds.h describes them: the image's DDS facts (absent
+// without a valid DDS header), a mismatch when the header does not fit.
+void ReadTextureFacts(PayloadReader* payload, ResourceFacts* facts);
+void ReadMipmapFacts(PayloadReader* payload, ResourceFacts* facts);
 
 }  // namespace morvane
 
