@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/status.h"
 #include "report/reporter.h"
 #include "resources/contexts.h"
 #include "resources/payload_reader.h"
@@ -26,22 +27,27 @@ struct ResourceFacts;
 // Prints the lines that tell what the payload holds, behind the entry's own
 // lines, and consumes it; `descriptorName` is the resource's name in the
 // descriptor. A payload whose fields disagree with its size is reported
-// and passed over. False only when the walk of the archive must stop.
-using Lister = bool (*)(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
+// and passed over. A failure only when the walk of the archive must stop.
+//
+// The three routines return a Status, which is [[nodiscard]] through these
+// pointers too: a caller cannot drop a failure quietly. The kind prints
+// the message where it has the context (the operation prints nothing
+// more); the Status tells the caller the failure and its kind.
+using Lister = Status (*)(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
 
 // Extracts one resource: adds its record to the stream map (when there is
 // one) before it opens any output file (a script's Script elements follow
 // their files, whose CRC-32 they carry), and writes its files through
-// PrepareOutputFile and WriteOutputFile. False only when a stream map
-// record could not be printed ("Out of memory!\n" reported).
-using Extractor = bool (*)(ExtractionContext& context, const ExtractedResource& resource);
+// PrepareOutputFile and WriteOutputFile. Fails (OutOfMemory) only when a
+// stream map record could not be printed ("Out of memory!\n" reported).
+using Extractor = Status (*)(ExtractionContext& context, const ExtractedResource& resource);
 
 // Builds one resource from a valid definition, its files found through
 // SourcePath: AppendEntry, then exactly the declared payload. A source
-// file that cannot be opened is reported and left out (true). False only
-// when the archive could not take the resource, after the builder's
-// message; creation then stops.
-using Builder = bool (*)(BuildContext& context, const ResourceDefinition& definition);
+// file that cannot be opened is reported and left out (Ok). Fails, after
+// the builder's message, only when the definition is refused (Invalid) or
+// the archive could not take the resource (IoError); creation then stops.
+using Builder = Status (*)(BuildContext& context, const ResourceDefinition& definition);
 
 // Reads where the head of a stored payload ends and what it keeps for
 // `u -w` (the stored name, a script's records), from the payload's start;

@@ -114,7 +114,7 @@ bool AddScriptElement(StreamMapWriter* map, const ScriptFileHead& file, const st
 
 }  // namespace
 
-bool ListScript(PayloadReader* payload, const char* /*descriptorName*/, Reporter& reporter) {
+Status ListScript(PayloadReader* payload, const char* /*descriptorName*/, Reporter& reporter) {
   ScriptDirectoryHead directory;
   DecodeHead(ScriptDirectoryHeadFields, payload, kMaxStoredNameLength, &directory);
   reporter.Say("Directory %s, # Files: %u\n", directory.directory.c_str(), directory.fileCount);
@@ -128,10 +128,10 @@ bool ListScript(PayloadReader* payload, const char* /*descriptorName*/, Reporter
     payload->Skip(file.size);
   }
   FinishPayload(payload, directory.directory.c_str(), reporter);
-  return true;
+  return Status::Ok();
 }
 
-bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource) {
+Status ExtractScript(ExtractionContext& context, const ExtractedResource& resource) {
   PayloadReader& payload = resource.payload;
   ScriptDirectoryHead directory;
   DecodeHead(ScriptDirectoryHeadFields, &payload, kWholeName, &directory);
@@ -143,7 +143,7 @@ bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource
         (strcmp(name, kNotAvailable) != 0 && !map->AddValue("Name", name)) ||
         !map->AddValue("Path", directory.directory.c_str())) {
       context.reporter.LeftOut("Out of memory!\n");
-      return false;
+      return Status::OutOfMemory();
     }
   }
   for (uint32_t i = 0; i < directory.fileCount; ++i) {
@@ -159,19 +159,19 @@ bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource
     if (RecordsFile(context, output) &&
         !AddScriptElement(map, file, output.recordPath, crc.value())) {
       context.reporter.LeftOut("Out of memory!\n");
-      return false;
+      return Status::OutOfMemory();
     }
   }
   if (!AddRecordTail(context, nullptr)) {
     context.reporter.LeftOut("Out of memory!\n");
-    return false;
+    return Status::OutOfMemory();
   }
   FinishPayload(&payload, directory.directory.c_str(), context.reporter);
-  return true;
+  return Status::Ok();
 }
 
-bool BuildScript(BuildContext& context, const ResourceDefinition& definition) {
-  if (!CheckNames(definition, context.reporter)) return false;
+Status BuildScript(BuildContext& context, const ResourceDefinition& definition) {
+  if (!CheckNames(definition, context.reporter)) return Status::Invalid(std::string());
   // Every file is measured once; the payload size and the records both
   // follow these sizes.
   ScriptDirectoryHead directory = {TextOf(definition.path),
@@ -202,29 +202,29 @@ bool BuildScript(BuildContext& context, const ResourceDefinition& definition) {
                         definition.KeeperOf(name))
            .ok()) {
     context.reporter.LeftOut("Unable to create script resource!\n");
-    return true;
+    return Status::Ok();
   }
   // From here on the entry header is written: a stream that refuses bytes
   // (it has said why) leaves the entry without its payload.
   StreamWriter* stream = context.archive.stream();
-  if (!directoryHead.WriteTo(stream)) return false;
+  if (!directoryHead.WriteTo(stream)) return Status::IoError(std::string());
   for (size_t i = 0; i < definition.scripts.size(); ++i) {
     const ScriptEntry& entry = definition.scripts[i];
     if (!files[i].size.ok()) {
       context.reporter.LeftOut("Unable to open script \"%s\". Ingoring...\n", entry.path);
-      if (!fileHeads[i].WriteTo(stream)) return false;
+      if (!fileHeads[i].WriteTo(stream)) return Status::IoError(std::string());
       continue;
     }
-    if (!fileHeads[i].WriteTo(stream)) return false;
+    if (!fileHeads[i].WriteTo(stream)) return Status::IoError(std::string());
     if (!CopyScriptFile(context, entry.path, static_cast<uint32_t>(files[i].size.value()))) {
       // The archive refusing bytes is the operation's to tell.
       if (!context.archive.OutputRefused()) {
         context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", entry.path);
       }
-      return false;
+      return Status::IoError(std::string());
     }
   }
-  return true;
+  return Status::Ok();
 }
 
 void ReadScriptLayout(PayloadReader* payload, PayloadLayout* layout) {

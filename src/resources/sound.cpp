@@ -32,16 +32,16 @@ const FileResourceMember kSoundMember = {
 
 }  // namespace
 
-bool ListSound(PayloadReader* payload, const char* /*descriptorName*/, Reporter& reporter) {
+Status ListSound(PayloadReader* payload, const char* /*descriptorName*/, Reporter& reporter) {
   SoundHead head;
   DecodeHead(SoundHeadFields, payload, kMaxStoredNameLength, &head);
   reporter.Say("Sound %s, Size %u\n", head.name.c_str(), head.bankSize);
   payload->Skip(head.bankSize);
   FinishPayload(payload, head.name.c_str(), reporter);
-  return true;
+  return Status::Ok();
 }
 
-bool ExtractSound(ExtractionContext& context, const ExtractedResource& resource) {
+Status ExtractSound(ExtractionContext& context, const ExtractedResource& resource) {
   PayloadReader& payload = resource.payload;
   SoundHead head;
   DecodeHead(SoundHeadFields, &payload, kMaxStoredNameLength, &head);
@@ -49,15 +49,16 @@ bool ExtractSound(ExtractionContext& context, const ExtractedResource& resource)
   if (RecordsFile(context, output) &&
       !AddFileRecord(context, {"Sound", head.name.c_str(), output.recordPath.c_str(), nullptr,
                                SourceNameApartFrom(context, head.name)})) {
-    return false;
+    return Status::OutOfMemory();
   }
   WriteOutputFile(context, output, &payload, head.bankSize);
   FinishPayload(&payload, head.name.c_str(), context.reporter);
-  return true;
+  return Status::Ok();
 }
 
-bool BuildSound(BuildContext& context, const ResourceDefinition& definition) {
-  return BuildFileResource(context, definition, kSoundMember);
+Status BuildSound(BuildContext& context, const ResourceDefinition& definition) {
+  return BuildFileResource(context, definition, kSoundMember) ? Status::Ok()
+                                                              : Status::IoError(std::string());
 }
 
 void ReadSoundLayout(PayloadReader* payload, PayloadLayout* layout) {

@@ -37,7 +37,7 @@ bool ExtractImage(ExtractionContext& context, const ExtractedResource& resource,
   if (payload.remaining() < kHeaderSize) {
     // No room for the header: kept whole as a raw payload, so nothing is lost.
     ReportPayloadMismatch(context.reporter, name);
-    return ExtractRaw(context, resource);
+    return ExtractRaw(context, resource).ok();
   }
   OutputFile output = PrepareOutputFile(context, isMipmap ? "MIP_" + std::string(name) : name);
   if (RecordsFile(context, output)) {
@@ -84,29 +84,38 @@ const FileResourceMember kMipmapMember = {EncodeImageHead<kMipmapHeaderSize>,
 
 }  // namespace
 
-bool ListTexture(PayloadReader* payload, const char* descriptorName, Reporter& reporter) {
-  return ListImage(payload, descriptorName, kTextureHeaderSize, reporter);
+Status ListTexture(PayloadReader* payload, const char* descriptorName, Reporter& reporter) {
+  return ListImage(payload, descriptorName, kTextureHeaderSize, reporter)
+             ? Status::Ok()
+             : Status::Invalid(std::string());
 }
 
-bool ListMipmap(PayloadReader* payload, const char* descriptorName, Reporter& reporter) {
-  return ListImage(payload, descriptorName, kMipmapHeaderSize, reporter);
+Status ListMipmap(PayloadReader* payload, const char* descriptorName, Reporter& reporter) {
+  return ListImage(payload, descriptorName, kMipmapHeaderSize, reporter)
+             ? Status::Ok()
+             : Status::Invalid(std::string());
 }
 
-bool ExtractTexture(ExtractionContext& context, const ExtractedResource& resource) {
-  return ExtractImage<kTextureHeaderSize>(context, resource, false);
+Status ExtractTexture(ExtractionContext& context, const ExtractedResource& resource) {
+  return ExtractImage<kTextureHeaderSize>(context, resource, false) ? Status::Ok()
+                                                                    : Status::OutOfMemory();
 }
 
-bool ExtractMipmap(ExtractionContext& context, const ExtractedResource& resource) {
-  return ExtractImage<kMipmapHeaderSize>(context, resource, true);
+Status ExtractMipmap(ExtractionContext& context, const ExtractedResource& resource) {
+  return ExtractImage<kMipmapHeaderSize>(context, resource, true) ? Status::Ok()
+                                                                  : Status::OutOfMemory();
 }
 
-bool BuildTexture(BuildContext& context, const ResourceDefinition& definition) {
+Status BuildTexture(BuildContext& context, const ResourceDefinition& definition) {
   // Extraction records a texture stored under its path without a Name.
-  return BuildFileResource(context, definition, kTextureMember, definition.path);
+  return BuildFileResource(context, definition, kTextureMember, definition.path)
+             ? Status::Ok()
+             : Status::IoError(std::string());
 }
 
-bool BuildMipmap(BuildContext& context, const ResourceDefinition& definition) {
-  return BuildFileResource(context, definition, kMipmapMember);
+Status BuildMipmap(BuildContext& context, const ResourceDefinition& definition) {
+  return BuildFileResource(context, definition, kMipmapMember) ? Status::Ok()
+                                                               : Status::IoError(std::string());
 }
 
 namespace {
