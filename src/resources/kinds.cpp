@@ -12,59 +12,42 @@ namespace morvane {
 
 namespace {
 
-// Edit forms: layout reader, head maker, image header size, file form, addable.
-const ResourceKind kGenericKind = {kNoType,
-                                   ListGeneric,
-                                   ExtractRaw,
-                                   BuildGenericResource,
-                                   {nullptr, nullptr, 0, true, true},
-                                   /*facts=*/nullptr,
-                                   false};
+// The edit forms of a kind whose payload `u -w` takes whole from a file
+// (the generic kind), of an image behind the header bytes it keeps, and of
+// a file behind a stored name the kind's head keeps.
+constexpr EditForms kWholePayload = {nullptr, nullptr, 0, /*hasFileForm=*/true, /*addable=*/true};
+
+constexpr EditForms ImageForms(uint32_t headerSize) {
+  return {nullptr, nullptr, headerSize, /*hasFileForm=*/true, /*addable=*/true};
+}
+
+constexpr EditForms StoredNameForms(LayoutReader readLayout, HeadMaker headFor) {
+  return {readLayout, headFor, 0, /*hasFileForm=*/true, /*addable=*/true};
+}
+
+// A script directory is edited file by file and made only by `c`.
+constexpr EditForms kScriptForms = {ReadScriptLayout, nullptr, 0, /*hasFileForm=*/false,
+                                    /*addable=*/false};
+
+const ResourceKind kGenericKind = {
+    kNoType,       ListGeneric, ExtractRaw,         BuildGenericResource,
+    kWholePayload, nullptr,     MapRecord::kOnePath};
 
 // The types with a payload layout of their own.
 const ResourceKind kKinds[] = {
-    {kAudioSectorsType,
-     ListAudioSector,
-     ExtractAudioSector,
-     BuildAudioSector,
-     {ReadAudioSectorLayout, AudioSectorHeadFor, 0, true, true},
-     ReadAudioSectorFacts,
-     false},
-    {kMemFileType,
-     ListMemFile,
-     ExtractMemFile,
-     BuildMemFile,
-     {ReadMemFileLayout, MemFileHeadFor, 0, true, true},
-     ReadMemFileFacts,
-     false},
-    {kMipmapType,
-     ListMipmap,
-     ExtractMipmap,
-     BuildMipmap,
-     {nullptr, nullptr, kMipmapHeaderSize, true, true},
-     ReadMipmapFacts,
-     false},
-    {kScriptType,
-     ListScript,
-     ExtractScript,
-     BuildScript,
-     {ReadScriptLayout, nullptr, 0, false, false},
-     ReadScriptFacts,
-     true},
-    {kSoundType,
-     ListSound,
-     ExtractSound,
-     BuildSound,
-     {ReadSoundLayout, SoundHeadFor, 0, true, true},
-     ReadSoundFacts,
-     false},
-    {kTextureType,
-     ListTexture,
-     ExtractTexture,
-     BuildTexture,
-     {nullptr, nullptr, kTextureHeaderSize, true, true},
-     ReadTextureFacts,
-     false},
+    {kAudioSectorsType, ListAudioSector, ExtractAudioSector, BuildAudioSector,
+     StoredNameForms(ReadAudioSectorLayout, AudioSectorHeadFor), ReadAudioSectorFacts,
+     MapRecord::kOnePath},
+    {kMemFileType, ListMemFile, ExtractMemFile, BuildMemFile,
+     StoredNameForms(ReadMemFileLayout, MemFileHeadFor), ReadMemFileFacts, MapRecord::kOnePath},
+    {kMipmapType, ListMipmap, ExtractMipmap, BuildMipmap, ImageForms(kMipmapHeaderSize),
+     ReadMipmapFacts, MapRecord::kOnePath},
+    {kScriptType, ListScript, ExtractScript, BuildScript, kScriptForms, ReadScriptFacts,
+     MapRecord::kEachFile},
+    {kSoundType, ListSound, ExtractSound, BuildSound,
+     StoredNameForms(ReadSoundLayout, SoundHeadFor), ReadSoundFacts, MapRecord::kOnePath},
+    {kTextureType, ListTexture, ExtractTexture, BuildTexture, ImageForms(kTextureHeaderSize),
+     ReadTextureFacts, MapRecord::kOnePath},
 };
 
 }  // namespace

@@ -45,8 +45,8 @@ using Extractor = Status (*)(ExtractionContext& context, const ExtractedResource
 // Builds one resource from a valid definition, its files found through
 // SourcePath: AppendEntry, then exactly the declared payload. A source
 // file that cannot be opened is reported and left out (Ok). Fails, after
-// the builder's message, only when the definition is refused (Invalid) or
-// the archive could not take the resource (IoError); creation then stops.
+// the builder's message, only when the definition is refused or the
+// archive could not take the resource; creation then stops.
 using Builder = Status (*)(BuildContext& context, const ResourceDefinition& definition);
 
 // Reads where the head of a stored payload ends and what it keeps for
@@ -75,6 +75,11 @@ struct EditForms {
   bool addable;
 };
 
+// What the kind's stream map record names: one file by its Path, or each
+// of its files in Script elements (a script directory, which `c` then
+// writes whatever files open).
+enum class MapRecord : uint8_t { kOnePath, kEachFile };
+
 struct ResourceKind {
   uint32_t registryIndex;  // kNoType for the generic kind
   Lister list;
@@ -82,9 +87,7 @@ struct ResourceKind {
   Builder build;  // for `c` and `u -a`
   EditForms edit;
   FactsReader readFacts;  // nullptr: opaque, no facts of its own
-  // Whether its stream map record names its files one by one in Script
-  // elements rather than one file by its path.
-  bool namesEachFile;
+  MapRecord mapRecord;
 };
 
 // The kind of a registry type: its own, or the generic kind.

@@ -198,7 +198,8 @@ bool ParseDefinition(const XmlChildReader& reader, pugi::xml_node resource,
   // The texts read in place outlive the walk's next step with the part.
   if (inPlace) definition->keptPart = reader.KeepPart();
   return !incorrect && definition->type != kNoType &&
-         (KindOf(definition->type).namesEachFile || definition->path != nullptr);
+         (KindOf(definition->type).mapRecord == MapRecord::kEachFile ||
+          definition->path != nullptr);
 }
 
 void Reset(ResourceDefinition* definition) {
@@ -218,7 +219,7 @@ void Reset(ResourceDefinition* definition) {
 // always does, every other kind when its file opens.
 bool WritesResource(FileSystem& files, const ResourceDefinition& definition,
                     const std::string& sourceFolder) {
-  if (KindOf(definition.type).namesEachFile && !definition.raw()) return true;
+  if (KindOf(definition.type).mapRecord == MapRecord::kEachFile && !definition.raw()) return true;
   return definition.path != nullptr &&
          files.IsRegularFile(PathInFolder(sourceFolder, NativePath(definition.path)));
 }
@@ -373,7 +374,7 @@ uint64_t MapSourceBytes(FileSystem& files, const StreamMapReader& reader,
     StreamMapReader::Step step = walk.Next(&definition);
     if (step == StreamMapReader::Step::kEnd || step == StreamMapReader::Step::kFailed) break;
     if (step == StreamMapReader::Step::kIncorrect) continue;
-    if (KindOf(definition.type).namesEachFile && !definition.raw()) {
+    if (KindOf(definition.type).mapRecord == MapRecord::kEachFile && !definition.raw()) {
       for (const ScriptEntry& entry : definition.scripts) {
         total += files.RegularFileSize(PathInFolder(sourceFolder, NativePath(entry.path)));
       }

@@ -21,13 +21,14 @@ namespace {
 
 // Textures and mipmaps carry no name of their own: the line shows the
 // descriptor name and the size of the image behind the header.
-bool ListImage(PayloadReader* payload, const char* name, uint32_t headerSize, Reporter& reporter) {
+Status ListImage(PayloadReader* payload, const char* name, uint32_t headerSize,
+                 Reporter& reporter) {
   uint32_t payloadSize = payload->remaining();
   bool hasImage = payloadSize >= headerSize;
   payload->SkipRest();
   reporter.Say("File %s, Size %u\n", name, hasImage ? payloadSize - headerSize : 0);
   if (!hasImage) ReportPayloadMismatch(reporter, name);
-  return true;
+  return Status::Ok();
 }
 
 template <uint32_t kHeaderSize>
@@ -85,15 +86,11 @@ const FileResourceMember kMipmapMember = {EncodeImageHead<kMipmapHeaderSize>,
 }  // namespace
 
 Status ListTexture(PayloadReader* payload, const char* descriptorName, Reporter& reporter) {
-  return ListImage(payload, descriptorName, kTextureHeaderSize, reporter)
-             ? Status::Ok()
-             : Status::Invalid(std::string());
+  return ListImage(payload, descriptorName, kTextureHeaderSize, reporter);
 }
 
 Status ListMipmap(PayloadReader* payload, const char* descriptorName, Reporter& reporter) {
-  return ListImage(payload, descriptorName, kMipmapHeaderSize, reporter)
-             ? Status::Ok()
-             : Status::Invalid(std::string());
+  return ListImage(payload, descriptorName, kMipmapHeaderSize, reporter);
 }
 
 Status ExtractTexture(ExtractionContext& context, const ExtractedResource& resource) {
