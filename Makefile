@@ -47,7 +47,7 @@ fuzz: setup
 # for differences in how odd markup is read: that search belongs to `make
 # fuzz`, where what they find is looked at; the test suite replays their
 # corpora and regressions.
-FUZZ_SMOKE_TARGETS ?= list extract create_map create_dump xml_read image_decode
+FUZZ_SMOKE_TARGETS ?= list extract create_map create_dump xml_read image_decode view
 
 fuzz-smoke:
 	FUZZ_TARGETS="$(FUZZ_SMOKE_TARGETS)" scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)

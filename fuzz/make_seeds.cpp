@@ -20,10 +20,11 @@ void Write(const std::string& corpus, const std::string& target, const std::stri
   WriteFile(corpus + "/" + target + "/" + name, bytes);
 }
 
-// An archive goes to both targets that read archives.
+// An archive goes to every target that reads archives.
 void WriteArchive(const std::string& corpus, const std::string& name, const Bytes& bytes) {
   Write(corpus, "list", name, bytes);
   Write(corpus, "extract", name, bytes);
+  Write(corpus, "view", name, bytes);
 }
 
 // 6 x 5 pixels of ramps and alpha: partial blocks, every channel in use.

@@ -338,3 +338,12 @@ row small-l "l" "100"
 row small-l-quiet "l -q" "-"
 row small-l-json "l -j" "100"
 row small-e "e" "100"
+
+# The page of v on the same archive, in the browser the tests drive.
+echo
+if command -v node >/dev/null && [ -d tests/browser/node_modules/playwright-core ] &&
+  { [ -n "${MORVANE_CHROMIUM:-}" ] || command -v chromium >/dev/null; }; then
+  node bench/view_bench.mjs "$morvane" "$small_archive" "$runs"
+else
+  echo "v: not measured (node, chromium or playwright-core is missing: scripts/setup.sh)"
+fi

@@ -13,7 +13,8 @@
 #  5. no product code below src/cli opens a file by its path other than
 #     through the FileSystem it is handed: no reach for the system's file
 #     system, no C or C++ library call that opens, renames or removes a
-#     file; nor do the fuzz targets, which run in memory.
+#     file; nor do the fuzz targets, which run in memory;
+#  6. the HTTP library is included by src/view/http_server.cpp alone.
 # Prints every breach and fails when there is one. Needs bash, grep, sed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +30,7 @@ layers=(
   "archive"
   "resources"
   "list transfer inspect"
+  "view"
   "cli"
 )
 
@@ -117,9 +119,17 @@ done < <(grep -nHE "$static_files" fuzz/*_fuzzer.cpp fuzz/fuzz_support.* 2>/dev/
          grep -vE 'freopen\(kNullDevice' |
          grep -vE '^[^:]+:[0-9]+: *//' || true)
 
+# 6. The HTTP library is known to one file of the view layer alone, which
+# hands requests on as plain values.
+while IFS= read -r hit; do
+  fail "$hit: only src/view/http_server.cpp includes the HTTP library"
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^#include [<"]httplib\.h[>"]' src tests fuzz 2>/dev/null |
+         grep -vE '^src/view/http_server\.cpp:' || true)
+
 if [ "$failures" -gt 0 ]; then
   echo "check_layers: $failures breach(es)" >&2
   exit 1
 fi
 echo "check_layers: includes run downward; no system calls outside src/platform;" \
-  "src/archive prints nothing; files only through the FileSystem handed down"
+  "src/archive prints nothing; files only through the FileSystem handed down;" \
+  "the HTTP library in one file"

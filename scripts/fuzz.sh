@@ -19,7 +19,7 @@ build=${FUZZ_BUILD:-build-fuzz}
 # fuzzing process starts in.
 case "$build" in /*) ;; *) build="$(pwd)/$build" ;; esac
 corpora="$(pwd)/fuzz"
-targets=${FUZZ_TARGETS:-list extract create_map create_dump xml_read image_decode xml_diff_map xml_diff_descriptor}
+targets=${FUZZ_TARGETS:-list extract create_map create_dump xml_read image_decode view xml_diff_map xml_diff_descriptor}
 large_seconds=$((seconds * large_share / 100))
 small_seconds=$((seconds - large_seconds))
 
@@ -33,7 +33,7 @@ cmake --build "$build"
 # archives end with a descriptor, stream maps are XML.
 dictionary_for() {
   case "$1" in
-    list | extract | create_map | xml_*) echo "-dict=$corpora/xml.dict" ;;
+    list | extract | view | create_map | xml_*) echo "-dict=$corpora/xml.dict" ;;
   esac
 }
 

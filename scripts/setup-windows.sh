@@ -3,8 +3,8 @@
 # needs, and nothing else: the mingw-w64 compilers with POSIX threads, zlib
 # built for both targets, Wine for 64-bit and (from Debian's i386
 # architecture) 32-bit programs, the tools that fetch and unpack Debian's
-# libdeflate, pugixml, libsquish and libpng1.6 sources (the build compiles
-# them), and zip for the packages.
+# libdeflate, pugixml, libsquish, libpng1.6 and cpp-httplib sources (the
+# build compiles them), and zip for the packages.
 # Usage: scripts/setup-windows.sh   (as root; a second run does nothing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,10 +23,7 @@ done
 
 # apt-get source needs a deb-src entry; one for the first Debian mirror
 # this machine is configured with is added when there is none.
-has_sources() {
-  grep -rhsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' \
-    /etc/apt/sources.list /etc/apt/sources.list.d/ >/dev/null
-}
+. scripts/debian_sources.sh
 need_sources=0
 has_sources || need_sources=1
 need_i386=0
@@ -44,29 +41,8 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
-# The mirror of the first "deb" entry, in either format of apt's sources.
-first_mirror() {
-  local uri
-  uri=$(awk '/^[[:space:]]*deb[[:space:]]/ { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' \
-    /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | head -n1 || true)
-  if [ -z "$uri" ]; then
-    uri=$(awk '/^Types:/ { deb = ($0 ~ /[[:space:]]deb([[:space:]]|$)/) }
-               deb && /^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/*.sources 2>/dev/null |
-      head -n1 || true)
-  fi
-  echo "${uri:-http://deb.debian.org/debian}"
-}
-
 if [ $need_sources -eq 1 ]; then
-  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-  echo "Adding a deb-src entry for $(first_mirror) $codename"
-  cat >/etc/apt/sources.list.d/morvane-deb-src.sources <<SOURCES
-Types: deb-src
-URIs: $(first_mirror)
-Suites: $codename $codename-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
+  add_sources
 fi
 if [ $need_i386 -eq 1 ]; then
   echo "Adding the i386 architecture for 32-bit Wine"

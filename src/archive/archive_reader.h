@@ -70,6 +70,9 @@ class ArchiveReader {
   // The same stream as its chunks, for a copy of them as they are held
   // (ChunkReader::ReadRawChunk).
   ChunkReader* chunks() const { return chunks_.get(); }
+  // The archive file, for readers of its data stream of their own (one
+  // per thread: positioned reads are safe from several).
+  const RandomAccessFile* file() const { return file_.readable(); }
   const SdsHeader& header() const { return header_; }
   uint32_t typeCount() const { return static_cast<uint32_t>(typeMap_.size()); }
   // Archive type id → registry index.
@@ -87,8 +90,6 @@ class ArchiveReader {
   // For a walk of its own over every entry of the descriptor (a test of
   // the whole archive), in place of the names NextEntry passes.
   DescriptorReader& descriptorEntries() { return descriptor_; }
-  // The archive's file, for a reader of its data stream of its own.
-  const RandomAccessFile* file() const { return file_.readable(); }
   // Where, after the walk, the descriptor's entry for a resource added
   // behind the last would go (DescriptorReader::NextEntryStart).
   std::optional<size_t> NextDescriptorEntryStart() { return descriptor_.NextEntryStart(); }

@@ -67,6 +67,7 @@ ChunkReader::LoadResult ChunkReader::ReadChunkHeader(ChunkInfo* chunk) {
     }
     if (fetched_->kind == ChunkPrefetcher::Chunk::kBroken) return Broken(CutShort(), false);
     *chunk = fetched_->info;
+    RecordChunk(*chunk);
     return kLoaded;
   }
   chunkOffset_ = offset_;
@@ -81,9 +82,18 @@ ChunkReader::LoadResult ChunkReader::ReadChunkHeader(ChunkInfo* chunk) {
   if (head == ChunkHead::kCutShort) return Broken(CutShort(), false);
   if (head == ChunkHead::kEnd) return kEnd;
   unsigned faults = ChunkFaults(*chunk, blockSize_);
-  if (faults == 0) return kLoaded;
+  if (faults == 0) {
+    RecordChunk(*chunk);
+    return kLoaded;
+  }
   TellChunkFaults(faults, faults_);
   return Broken(ChunkFaultsStatus(faults), /*tell=*/false);
+}
+
+void ChunkReader::RecordChunk(const ChunkInfo& chunk) {
+  if (spans_ != nullptr)
+    spans_->push_back(ChunkSpan{recordedEnd_, chunk.plainSize, chunk.deflated});
+  recordedEnd_ += chunk.plainSize;
 }
 
 // Reads (and inflates) the data of the chunk whose header was just read.

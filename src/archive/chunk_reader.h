@@ -18,6 +18,14 @@
 
 namespace morvane {
 
+// One chunk of the block table as a reader passed it: which plain bytes
+// of the data stream it holds and whether it is stored deflated.
+struct ChunkSpan {
+  uint32_t position = 0;  // of its first plain byte
+  uint32_t plainSize = 0;
+  bool deflated = false;
+};
+
 class ChunkReader final : public StreamReader {
  public:
   // Checks the "UEzl" magic at `blockTableOffset` of `file` and reads the
@@ -57,6 +65,13 @@ class ChunkReader final : public StreamReader {
   // memory is lacking, and the reader then goes on reading as before.
   [[nodiscard]] Status StartReadAhead(unsigned threads);
 
+  // From the next chunk on, appends a ChunkSpan to `spans` for every chunk
+  // Read or Skip meets (also those a skip passes over unread), in stream
+  // order, so that a listing can tell which resources lie in deflated
+  // chunks at the cost of the chunk headers it reads anyway. `spans`
+  // outlives the reader; nullptr stops the record.
+  void RecordChunks(std::vector<ChunkSpan>* spans) { spans_ = spans; }
+
   // Hands out the chunk the stream stands at the start of, as the archive
   // stores it, without inflating it, and moves the stream behind it: the
   // next chunk when no byte of the current one has been delivered or
@@ -86,6 +101,8 @@ class ChunkReader final : public StreamReader {
   // damage the user hears of from the walk that runs into it).
   LoadResult Broken(Status status, bool tell);
   Status ReadNextRawChunk(RawChunk* chunk);
+  // Adds the chunk whose header was just read to the record, if any.
+  void RecordChunk(const ChunkInfo& chunk);
 
   FaultListener* faults_;
   ChunkInflater inflater_;
@@ -102,6 +119,8 @@ class ChunkReader final : public StreamReader {
   std::unique_ptr<ChunkPrefetcher> prefetcher_;
   std::unique_ptr<ReadWindow> window_;         // reading ahead on the reader's thread
   ChunkPrefetcher::Chunk* fetched_ = nullptr;  // the chunk whose header was read last
+  std::vector<ChunkSpan>* spans_ = nullptr;
+  uint32_t recordedEnd_ = 0;  // plain bytes of the chunks whose headers were read
 };
 
 }  // namespace morvane

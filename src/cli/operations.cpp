@@ -8,6 +8,7 @@
 #include "transfer/build_archive.h"
 #include "transfer/extract_archive.h"
 #include "transfer/update_archive.h"
+#include "view/view_archive.h"
 
 namespace morvane {
 
@@ -20,6 +21,7 @@ const Operation kOperations[] = {
     {'u', "u - Update sds file: replace, add and remove resources\n", UpdateArchive, true, 1},
     {'t', "t - Test sds file: read and check every part of it\n", TestArchive, true, 1},
     {'d', "d - Difference of two sds files: d [options] <a.sds> <b.sds>\n", DiffArchives, true, 2},
+    {'v', "v - View content of given sds file in the browser\n", ViewArchive, true, 1},
 };
 
 }  // namespace

@@ -114,6 +114,24 @@ bool ReadEarlierArchive(const char*, char** values, Settings* settings, Reporter
   return true;
 }
 
+// A port of -t: the whole value a number from 1 to 65535.
+bool ReadPort(const char*, char** values, Settings* settings, Reporter& reporter) {
+  const char* value = values[0];
+  char* end = nullptr;
+  long number = value[0] >= '0' && value[0] <= '9' ? strtol(value, &end, 10) : 0;
+  if (end == nullptr || *end != '\0' || number < 1 || number > 65535) {
+    reporter.Stopped("Invalid port %s! Give a port from 1 to 65535.\n", value);
+    return false;
+  }
+  settings->viewPort = static_cast<int>(number);
+  return true;
+}
+
+bool ReadNoBrowser(const char*, char**, Settings* settings, Reporter&) {
+  settings->openBrowser = false;
+  return true;
+}
+
 bool ReadWrite(const char*, char** values, Settings* settings, Reporter&) {
   ResourceEdit edit;
   edit.kind = ResourceEdit::Kind::kWrite;
@@ -181,6 +199,9 @@ const OptionRow kOptions[] = {
     {'w', 2, "u", "Update", "-w <name|#N> <file> - Replace content of resource\n", ReadWrite},
     {'a', 3, "u", "Update", "-a <restype> <name> <file> - Add resource\n", ReadAdd},
     {'d', 1, "u", "Update", "-d <name|#N> - Remove resource\n", ReadDelete},
+    {'t', 1, "v", "View",
+     "-t <port> - Serve the page on this port of 127.0.0.1 (default: a free one)\n", ReadPort},
+    {'b', 0, "v", "View", "-b - Open no browser, only print the address\n", ReadNoBrowser},
     {'o', 1, nullptr, "Output", "-o <path/file> - Specify output path/file\n", ReadOutput},
     {'n', 0, nullptr, "Output", "-n - Disable creation of stream map file\n", ReadNoMap},
     {'m', 1, nullptr, "Output", "-m <file> - Specifiy name of stream map file\n", ReadMapName},

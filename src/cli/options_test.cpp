@@ -30,6 +30,7 @@ const char kUsage[] =
     "u - Update sds file: replace, add and remove resources\n"
     "t - Test sds file: read and check every part of it\n"
     "d - Difference of two sds files: d [options] <a.sds> <b.sds>\n"
+    "v - View content of given sds file in the browser\n"
     "\nOptions:\n\nGeneral:\n-r - Enable raw processing for all resource types\n\nFilter:\n"
     "-f<i|e> <restype> - Set resource type inclusion/exclusion filter\n"
     "-p <pattern> - Only resources whose name matches the pattern (*, **, ?)\n\nListing:\n"
@@ -43,6 +44,8 @@ const char kUsage[] =
     "-u <sds file> - Copy the unchanged chunks of an earlier sds file\n"
     "\nUpdate:\n-w <name|#N> <file> - Replace content of resource\n"
     "-a <restype> <name> <file> - Add resource\n-d <name|#N> - Remove resource\n"
+    "\nView:\n-t <port> - Serve the page on this port of 127.0.0.1 (default: a free one)\n"
+    "-b - Open no browser, only print the address\n"
     "\nOutput:\n-o <path/file> - Specify output path/file\n"
     "-n - Disable creation of stream map file\n-m <file> - Specifiy name of stream map file\n";
 
@@ -404,6 +407,26 @@ TEST(OptionsTest, RunOperationOutputAndOutcome) {
        banner + "Unknown option w!",
        kStopped},
       {{"morvane", "e", "-a", "XML", "a", "b", "x.sds"}, banner + "Unknown option a!", kStopped},
+      // -t and -b belong to v alone; v takes nothing after its input and
+      // a port only as a whole number of 1 to 65535.
+      {{"morvane", "l", "-b", "missing.sds"}, banner + "Unknown option b!", kStopped},
+      {{"morvane", "e", "-t", "8080", "missing.sds"}, banner + "Unknown option t!", kStopped},
+      {{"morvane", "v", "-b", "missing.sds", "-t", "80"},
+       banner + "Unexpected argument \"-t\" after the input!\n",
+       kStopped},
+      {{"morvane", "v", "-t", "0", "missing.sds"},
+       banner + "Invalid port 0! Give a port from 1 to 65535.\n",
+       kStopped},
+      {{"morvane", "v", "-t", "65536", "missing.sds"},
+       banner + "Invalid port 65536! Give a port from 1 to 65535.\n",
+       kStopped},
+      {{"morvane", "v", "-t", "80x", "missing.sds"},
+       banner + "Invalid port 80x! Give a port from 1 to 65535.\n",
+       kStopped},
+      {{"morvane", "v", "-t", "-1", "missing.sds"},
+       banner + "Invalid port -1! Give a port from 1 to 65535.\n",
+       kStopped},
+      {{"morvane", "v", "-b", "-t", "8080", "missing.sds"}, banner + unopened, kStopped},
       {{"morvane", "xl", "-q", "a.sds"}, banner + "Unknown operation x", kStopped},
       {{"morvane", "L", "a.sds"}, banner + "Unknown operation L", kStopped},
       {{"morvane", "", "a.sds"}, banner + std::string("Unknown operation \0", 19), kStopped},

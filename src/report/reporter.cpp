@@ -33,6 +33,8 @@ void ConsoleReporter::Print(const char* format, va_list arguments) {
   vfprintf(separated() ? stderr : stdout, format, arguments);
 }
 
+void ConsoleReporter::Flush() { fflush(stdout); }
+
 void ConsoleReporter::Write(std::string_view bytes) {
   fwrite(bytes.data(), 1, bytes.size(), stdout);
 }

@@ -39,6 +39,10 @@ class Reporter {
   // A message telling that the operation could not run or stopped.
   void Stopped(const char* format, ...) MORVANE_PRINTF_FORMAT(2, 3);
 
+  // Hands the messages so far to their reader at once, for an operation
+  // that goes on running after them (`v` prints the address it serves).
+  virtual void Flush() {}
+
   // From now on every message goes to the message channel, and standard
   // output takes what Output writes alone, unchanged (no line end
   // translation on any system). Once per run, before anything is printed.
@@ -75,6 +79,9 @@ class Reporter {
 // Prints every message to standard output, or, once the output is
 // separated, to standard error; standard output is then put in binary mode.
 class ConsoleReporter final : public Reporter {
+ public:
+  void Flush() override;
+
  protected:
   void Print(const char* format, va_list arguments) override;
   void Write(std::string_view bytes) override;

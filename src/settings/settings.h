@@ -48,6 +48,10 @@ struct Settings {
   bool jsonLines = false;
   // -p: only the resources whose names a pattern matches; all while empty.
   NamePatterns namePatterns;
+  // `v`: the port of 127.0.0.1 it serves (-t; 0: a free one the system
+  // picks), and whether it opens the page in the browser (-b: not).
+  int viewPort = 0;
+  bool openBrowser = true;
 };
 
 }  // namespace morvane

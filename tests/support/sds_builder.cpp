@@ -145,9 +145,10 @@ Bytes SdsFixture::BlockTable() const {
   }
   Bytes data = DataStreamBytes();
   size_t step = blockSize == 0 ? data.size() : blockSize;
-  for (size_t at = 0; at < data.size(); at += step) {
+  for (size_t at = 0, chunk = 0; at < data.size(); at += step, ++chunk) {
     Bytes piece(data.begin() + at, data.begin() + std::min(data.size(), at + step));
-    w.Raw(deflate ? DeflatedChunk(piece, 1, deflateLevel) : StoredChunk(piece));
+    bool deflated = chunk < chunkDeflated.size() ? chunkDeflated[chunk] : deflate;
+    w.Raw(deflated ? DeflatedChunk(piece, 1, deflateLevel) : StoredChunk(piece));
   }
   if (writerEnding && (data.empty() || data.size() % step == 0)) w.Raw(EndMarker());
   w.Raw(EndMarker());

@@ -70,8 +70,10 @@ struct SdsFixture {
   std::vector<std::string> names;  // one per ResourceInfo entry
   int64_t resourceCount = -1;      // header's count; entries.size() when < 0
   uint32_t blockSize = 16384;
-  bool deflate = false;             // deflate each chunk instead of storing it
-  int deflateLevel = 9;             // zlib's level for them
+  bool deflate = false;  // deflate each chunk instead of storing it
+  int deflateLevel = 9;  // zlib's level for them
+  // Whether chunk i is deflated, for the chunks it names; `deflate` for the rest.
+  std::vector<bool> chunkDeflated;
   std::string descriptor;           // whole descriptor text when not empty
   bool explicitDescriptor = false;  // use `descriptor` even when empty
   // End the data stream as the tool's writer does: when the data fills its

@@ -1,0 +1,71 @@
+#include "view/archive_index.h"
+
+#include <cstring>
+#include <utility>
+
+#include "descriptor/descriptor.h"
+#include "resources/payload_reader.h"
+#include "transfer/payload_layout.h"
+
+namespace morvane {
+
+Status ArchiveIndex::Read(FileSystem& files, const char* path) {
+  if (!archive_.Open(files, path).ok()) return Status::NotFound("the archive cannot be opened");
+  std::vector<ChunkSpan> spans;
+  archive_.chunks()->RecordChunks(&spans);
+  EntryStep step;
+  for (;;) {
+    IndexedEntry entry;
+    entry.start = archive_.stream()->Position();
+    uint32_t payloadSize = 0;
+    step = archive_.NextEntry(&entry.registryIndex, &payloadSize);
+    if (step != EntryStep::kFound) break;
+    entry.header = archive_.entryHeader();
+    entry.checksum = archive_.entryChecksum();
+    if (!archive_.TakeName().ok()) return Status::OutOfMemory();
+    const char* name = archive_.currentName();
+    entry.hasName = name != nullptr && strcmp(name, kNotAvailable) != 0;
+    if (entry.hasName) entry.name = name;
+    entry.descriptorStart = archive_.descriptor().entryStart();
+    entry.descriptorEnd = archive_.descriptor().entryEnd();
+    PayloadReader payload(archive_.stream(), payloadSize);
+    PayloadLayout layout = ReadPayloadLayout(entry.registryIndex, &payload);
+    entry.hasStoredName = layout.hasStoredName;
+    entry.storedName = std::move(layout.storedName);
+    entries_.push_back(std::move(entry));
+  }
+  archive_.chunks()->RecordChunks(nullptr);
+  for (const Status& fault : archive_.WalkFaults(step)) faults_.Failed(fault);
+  MarkStorage(spans);
+  return Status::Ok();
+}
+
+// Both lists run in stream order, so one pass pairs each entry with the
+// chunks its bytes lie in.
+void ArchiveIndex::MarkStorage(const std::vector<ChunkSpan>& spans) {
+  size_t chunk = 0;
+  for (IndexedEntry& entry : entries_) {
+    uint64_t begin = entry.start;
+    uint64_t end = begin + entry.header.size;
+    while (chunk < spans.size() &&
+           uint64_t{spans[chunk].position} + spans[chunk].plainSize <= begin) {
+      ++chunk;
+    }
+    bool stored = false, deflated = false;
+    for (size_t i = chunk; i < spans.size() && spans[i].position < end; ++i) {
+      (spans[i].deflated ? deflated : stored) = true;
+    }
+    entry.storage = deflated && stored ? ChunkStorage::kMixed
+                    : deflated         ? ChunkStorage::kDeflated
+                                       : ChunkStorage::kStored;
+  }
+}
+
+std::string ArchiveIndex::DescriptorEntry(const IndexedEntry& entry) const {
+  std::string_view text = archive_.descriptor().descriptorText();
+  if (entry.descriptorEnd <= entry.descriptorStart || entry.descriptorEnd > text.size()) return {};
+  return std::string(
+      text.substr(entry.descriptorStart, entry.descriptorEnd - entry.descriptorStart));
+}
+
+}  // namespace morvane

@@ -1,0 +1,74 @@
+// The archive that `v` serves, read once at its start: every resource the
+// walk of `l` reaches, with what the page lists of it, and the lines that
+// tell of damage. The file stays open for the reads of payloads that
+// previews make later.
+#ifndef MORVANE_VIEW_ARCHIVE_INDEX_H_
+#define MORVANE_VIEW_ARCHIVE_INDEX_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/archive_reader.h"
+#include "archive/entry.h"
+#include "platform/file_system.h"
+#include "platform/status.h"
+
+namespace morvane {
+
+// How the chunks that hold a resource's entry are stored.
+enum class ChunkStorage : uint8_t { kStored, kDeflated, kMixed };
+
+struct IndexedEntry {
+  uint32_t start = 0;  // data-stream position of its entry header
+  uint32_t registryIndex = 0;
+  EntryHeader header;
+  uint32_t checksum = 0;  // as stored behind the header
+  bool hasName = false;   // the descriptor gives it a name
+  std::string name;
+  bool hasStoredName = false;  // a sound, audio sectors or memory file
+  std::string storedName;
+  size_t descriptorStart = 0, descriptorEnd = 0;  // its entry in the descriptor text
+  ChunkStorage storage = ChunkStorage::kStored;
+
+  uint32_t payloadStart() const { return start + kEntryOverhead; }
+  uint32_t payloadSize() const { return header.size - kEntryOverhead; }
+};
+
+class ArchiveIndex {
+ public:
+  ArchiveIndex() : archive_(&faults_) {}
+  ArchiveIndex(const ArchiveIndex&) = delete;
+  ArchiveIndex& operator=(const ArchiveIndex&) = delete;
+
+  // Opens the archive at `path` and walks it as `l` does. Not ok when it
+  // cannot be opened (NotFound) or memory runs out (OutOfMemory); a
+  // damaged archive is read up to the damage, which warnings() tells.
+  [[nodiscard]] Status Read(FileSystem& files, const char* path);
+
+  const std::vector<IndexedEntry>& entries() const { return entries_; }
+  // The lines `l` prints for the damage met, in order; none for a whole
+  // archive.
+  const std::vector<std::string>& warnings() const { return faults_.lines; }
+  // The descriptor entry of `entry`, as the text holds it.
+  std::string DescriptorEntry(const IndexedEntry& entry) const;
+  const ArchiveReader& archive() const { return archive_; }
+
+ private:
+  // Keeps each line as the data stream tells it.
+  struct RecordedFaults final : FaultListener {
+    void Failed(const Status& status) override { lines.push_back(status.message()); }
+    std::vector<std::string> lines;
+  };
+
+  void MarkStorage(const std::vector<ChunkSpan>& spans);
+
+  RecordedFaults faults_;
+  ArchiveReader archive_;
+  std::vector<IndexedEntry> entries_;
+};
+
+}  // namespace morvane
+
+#endif  // MORVANE_VIEW_ARCHIVE_INDEX_H_

@@ -1,0 +1,37 @@
+// The JSON the page reads of the archive: the whole list in one compact
+// response, columns rather than one object per row, so that 100,000
+// resources arrive in a few megabytes and are parsed at once; and the
+// facts of one resource, asked for when it is selected.
+#ifndef MORVANE_VIEW_LIST_RESPONSE_H_
+#define MORVANE_VIEW_LIST_RESPONSE_H_
+
+#include <cstddef>
+#include <string>
+
+#include "format/type_filter.h"
+#include "view/archive_index.h"
+
+namespace morvane {
+
+// {"archive": its file name, "warnings": [lines], "types": [the names of
+// the registry, by index], "count": N, and one array of N values each:
+// "type" (index into "types"), "name" (descriptor name or null), "stored"
+// (stored name or null), "size" (payload bytes), "chunks" (0 stored, 1
+// deflated, 2 both), "firstTypes" (the registry indices the page's type
+// filter starts with, as -fi and -fe give them; null for every type)}. A
+// row's index in the arrays is its #N.
+std::string ListJson(const ArchiveIndex& index, const std::string& archiveName,
+                     const TypeFilter& firstFilter = TypeFilter());
+
+// The facts of resource `number`: {"index", "type", "typeId", "version",
+// "offset" (of its entry header in the data stream), "entrySize",
+// "payloadSize", "checksum", "memory": [SlotRam, SlotVram, OtherRam,
+// OtherVram], "name", "stored", "chunks", "descriptor" (its entry in the
+// descriptor, or null), and for a script directory "directory" and
+// "files": [{"name", "size", "hash"}] as `l` lists them}. False for a
+// number beyond the list.
+bool FactsJson(const ArchiveIndex& index, size_t number, std::string* out);
+
+}  // namespace morvane
+
+#endif  // MORVANE_VIEW_LIST_RESPONSE_H_

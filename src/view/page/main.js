@@ -1,0 +1,148 @@
+// The page of `morvane v`: one screen with the list of every resource, the
+// type and name filters, the facts of the selected one and its preview.
+import { getJson, post } from './api.js';
+import { showFacts } from './facts.js';
+import { ListModel, columns, deflatedWords } from './model.js';
+import { showHex, showText } from './preview.js';
+import { VirtualList } from './virtual_list.js';
+
+const $ = (id) => document.getElementById(id);
+
+function showWarnings(lines) {
+  if (lines.length === 0) return;
+  const box = $('warnings');
+  box.textContent = lines.join('');
+  box.hidden = false;
+}
+
+function buildHead(model, onSort) {
+  const head = $('list-head');
+  head.replaceChildren();
+  columns.forEach((column, i) => {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = `cell c${i}`;
+    button.dataset.sort = column.key;
+    button.textContent = column.title;
+    button.addEventListener('click', () => onSort(column.key));
+    head.appendChild(button);
+  });
+  return () => {
+    for (const button of head.children) {
+      const active = button.dataset.sort === model.sortKey;
+      button.classList.toggle('sorted', active);
+      button.dataset.order = active ? (model.descending ? 'descending' : 'ascending') : '';
+      button.setAttribute('aria-sort', button.dataset.order || 'none');
+    }
+  };
+}
+
+function buildTypeFilter(model, onChange) {
+  const list = $('type-filter');
+  list.replaceChildren();
+  for (const { type, name, count } of model.typeCounts()) {
+    const item = document.createElement('li');
+    const label = document.createElement('label');
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.value = String(type);
+    box.checked = model.types.has(type);
+    box.dataset.type = name;
+    const text = document.createElement('span');
+    text.className = 'type-name';
+    text.textContent = name;
+    const number = document.createElement('span');
+    number.className = 'type-count';
+    number.textContent = String(count);
+    label.append(box, text, number);
+    item.appendChild(label);
+    list.appendChild(item);
+  }
+  list.addEventListener('change', () => {
+    const chosen = new Set();
+    for (const box of list.querySelectorAll('input:checked')) chosen.add(Number(box.value));
+    onChange(chosen);
+  });
+}
+
+async function start() {
+  const list = await getJson('/api/list');
+  document.title = `${list.archive} - Morvane`;
+  $('archive-name').textContent = list.archive;
+  showWarnings(list.warnings);
+  const model = new ListModel(list);
+  // The filter of -fi and -fe, as the command line gave it.
+  if (list.firstTypes !== null) model.setTypes(new Set(list.firstTypes));
+  let previewMode = 'text';
+  let previewed = -1;
+
+  const cells = (row) => [
+    `#${row}`, model.typeName(row), list.name[row], list.stored[row], String(list.size[row]),
+    deflatedWords[list.chunks[row]],
+  ];
+  const preview = $('preview');
+  const openPreview = (row) => {
+    previewed = row;
+    preview.dataset.row = String(row);
+    const shown = previewMode === 'hex' ? showHex(preview, row) : showText(preview, row);
+    shown.catch((error) => { preview.textContent = String(error); });
+  };
+  const select = (row) => {
+    getJson(`/api/facts?n=${row}`)
+      .then((facts) => { if (facts.index === view.selected) showFacts($('facts'), facts); })
+      .catch((error) => { $('facts').textContent = String(error); });
+  };
+  const view = new VirtualList($('list-viewport'), $('list-spacer'), cells, select, openPreview);
+  const markSort = buildHead(model, (key) => { model.setSort(key); refresh(); });
+  const refresh = () => {
+    view.setRows(model.rows);
+    markSort();
+    $('count').textContent = model.rows.length === model.count
+      ? `${model.count} resources`
+      : `${model.rows.length} of ${model.count} resources`;
+  };
+  buildTypeFilter(model, (types) => { model.setTypes(types); refresh(); });
+  const filter = $('name-filter');
+  filter.addEventListener('input', () => { model.setText(filter.value); refresh(); });
+  filter.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === 'ArrowDown' || event.key === 'Escape') {
+      event.preventDefault();
+      $('list-viewport').focus();
+    }
+  });
+  document.addEventListener('keydown', (event) => {
+    if (event.key === '/' && document.activeElement !== filter) {
+      event.preventDefault();
+      filter.focus();
+      filter.select();
+    }
+  });
+  $('show-text').addEventListener('click', () => {
+    previewMode = 'text';
+    if (previewed >= 0) openPreview(previewed);
+  });
+  $('show-hex').addEventListener('click', () => {
+    previewMode = 'hex';
+    if (previewed >= 0) openPreview(previewed);
+  });
+  $('quit').addEventListener('click', async () => {
+    $('quit').disabled = true;
+    try {
+      await post('/api/quit');
+      $('ended').hidden = false;
+    } catch (error) {
+      $('quit').disabled = false;
+    }
+  });
+  refresh();
+  $('list-viewport').focus();
+  // When the first rows are on the screen, for the benchmark of the page.
+  performance.mark('first-rows');
+  document.body.dataset.ready = 'true';
+}
+
+start().catch((error) => {
+  const box = $('warnings');
+  box.textContent = `The list could not be read: ${error}`;
+  box.hidden = false;
+});

@@ -1,0 +1,54 @@
+#include "view/payload_source.h"
+
+#include <memory>
+
+#include "archive/chunk_reader.h"
+#include "resources/payload_reader.h"
+
+namespace morvane {
+
+namespace {
+
+// A reader of the data stream standing at `position`: the chunks before it
+// are passed by their headers alone.
+Result<std::unique_ptr<ChunkReader>> StreamAt(const ArchiveIndex& index, uint32_t position,
+                                              FaultListener* faults) {
+  Result<std::unique_ptr<ChunkReader>> reader =
+      ChunkReader::Open(index.archive().file(), index.archive().header().blockTableOffset, faults);
+  if (!reader.ok()) return reader.status();
+  std::unique_ptr<ChunkReader> stream = std::move(reader).value();
+  stream->Skip(position);
+  if (stream->Position() != position) return Status::Corruption("the data stream ends first");
+  return stream;
+}
+
+}  // namespace
+
+Status ReadPayloadPart(const ArchiveIndex& index, const IndexedEntry& entry, uint32_t offset,
+                       uint32_t size, std::string* out) {
+  out->clear();
+  const uint32_t payloadSize = entry.payloadSize();
+  if (offset >= payloadSize) return Status::Ok();
+  if (size > payloadSize - offset) size = payloadSize - offset;
+  IgnoredFaults faults;  // the walk at the start told them
+  Result<std::unique_ptr<ChunkReader>> stream =
+      StreamAt(index, entry.payloadStart() + offset, &faults);
+  if (!stream.ok()) return stream.status();
+  out->resize(size);
+  if (stream.value()->Read(&(*out)[0], size) != size) {
+    out->clear();
+    return Status::Corruption("the data stream ends inside the payload");
+  }
+  return Status::Ok();
+}
+
+Status ReadLayout(const ArchiveIndex& index, const IndexedEntry& entry, PayloadLayout* layout) {
+  IgnoredFaults faults;
+  Result<std::unique_ptr<ChunkReader>> stream = StreamAt(index, entry.payloadStart(), &faults);
+  if (!stream.ok()) return stream.status();
+  PayloadReader payload(stream.value().get(), entry.payloadSize());
+  *layout = ReadPayloadLayout(entry.registryIndex, &payload);
+  return Status::Ok();
+}
+
+}  // namespace morvane

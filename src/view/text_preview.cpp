@@ -1,0 +1,114 @@
+#include "view/text_preview.h"
+
+#include <vector>
+
+#include "format/resource_types.h"
+#include "report/json_text.h"
+#include "view/payload_source.h"
+
+namespace morvane {
+
+namespace {
+
+struct TextPart {
+  bool named = false;
+  std::string name;
+  uint32_t begin = 0, end = 0;  // in the payload
+};
+
+std::string NoPreview(const char* reason) {
+  std::string out = "{\"kind\":\"none\",\"reason\":";
+  AppendJsonString(out, reason);
+  out += "}";
+  return out;
+}
+
+bool IsMedia(uint32_t registryIndex) {
+  return registryIndex == kTextureType || registryIndex == kMipmapType ||
+         registryIndex == kSoundType || registryIndex == kAudioSectorsType;
+}
+
+// The parts of the payload the preview shows as text; false with the
+// reason when there are none.
+bool TextParts(const ArchiveIndex& index, const IndexedEntry& entry, std::vector<TextPart>* parts,
+               const char** reason) {
+  const uint32_t size = entry.payloadSize();
+  if (entry.registryIndex == kScriptType || entry.registryIndex == kMemFileType) {
+    PayloadLayout layout;
+    if (!ReadLayout(index, entry, &layout).ok() || !layout.known) {
+      *reason = "Its head cannot be read as its type lays it out.";
+      return false;
+    }
+    if (entry.registryIndex == kMemFileType) {
+      parts->push_back(TextPart{true, layout.storedName, layout.headEnd, size});
+    }
+    for (const ScriptRecord& record : layout.records()) {
+      parts->push_back(TextPart{true, record.head.name, record.contentBegin, record.contentEnd});
+    }
+    return true;
+  }
+  if (IsMedia(entry.registryIndex)) {
+    *reason = "Textures and sounds have no text preview.";
+    return false;
+  }
+  parts->push_back(TextPart{false, {}, 0, size});
+  return true;
+}
+
+}  // namespace
+
+std::string TextPreviewJson(const ArchiveIndex& index, const IndexedEntry& entry) {
+  std::vector<TextPart> parts;
+  const char* reason = "";
+  if (!TextParts(index, entry, &parts, &reason)) return NoPreview(reason);
+  uint64_t total = 0;
+  for (const TextPart& part : parts) total += part.end - part.begin;
+  if (total > kMaxPreviewText) return NoPreview("The text is too large for a preview.");
+  std::string out = "{\"kind\":\"text\",\"files\":[";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string text;
+    if (!ReadPayloadPart(index, entry, parts[i].begin, parts[i].end - parts[i].begin, &text).ok()) {
+      return NoPreview("The data stream is damaged inside it.");
+    }
+    if (!IsValidUtf8(text)) return NoPreview("It is not text: not valid UTF-8.");
+    if (i > 0) out += ",";
+    out += "{\"name\":";
+    if (parts[i].named) {
+      AppendJsonString(out, parts[i].name);
+    } else {
+      out += "null";
+    }
+    out += ",\"text\":";
+    AppendJsonString(out, text);
+    out += "}";
+  }
+  out += "]}";
+  return out;
+}
+
+std::string HexPageJson(const ArchiveIndex& index, const IndexedEntry& entry, uint32_t page) {
+  const uint64_t offset = uint64_t{page} * kHexPageSize;
+  std::string bytes;
+  if (offset < entry.payloadSize() &&
+      !ReadPayloadPart(index, entry, static_cast<uint32_t>(offset), kHexPageSize, &bytes).ok()) {
+    return NoPreview("The data stream is damaged inside it.");
+  }
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out = "{\"kind\":\"hex\",\"offset\":";
+  AppendJsonNumber(out, offset);
+  out += ",\"size\":";
+  AppendJsonNumber(out, entry.payloadSize());
+  out += ",\"page\":";
+  AppendJsonNumber(out, page);
+  out += ",\"pageSize\":";
+  AppendJsonNumber(out, kHexPageSize);
+  out += ",\"hex\":\"";
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  out += "\"}";
+  return out;
+}
+
+}  // namespace morvane

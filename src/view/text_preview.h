@@ -1,0 +1,32 @@
+// The text preview of a resource, as JSON for the page: the files of a
+// script directory, the file of a memory file, or the whole payload of any
+// other resource that is not a texture or a sound, wherever they are valid
+// UTF-8; else no preview and the reason.
+#ifndef MORVANE_VIEW_TEXT_PREVIEW_H_
+#define MORVANE_VIEW_TEXT_PREVIEW_H_
+
+#include <cstdint>
+#include <string>
+
+#include "view/archive_index.h"
+
+namespace morvane {
+
+// Texts longer than this are not previewed: a page shows no more at once,
+// and each request that makes one holds it (up to six times, escaped) while
+// several are served together.
+constexpr uint32_t kMaxPreviewText = 4u << 20;
+
+// {"kind": "text", "files": [{"name": name or null, "text": the text}]}
+// or {"kind": "none", "reason": why}.
+std::string TextPreviewJson(const ArchiveIndex& index, const IndexedEntry& entry);
+
+// The bytes of the payload's page `page` of kHexPageSize bytes:
+// {"offset", "size" (the payload's), "page", "pageSize", "hex" (two
+// digits a byte)} or {"kind": "none", "reason"}.
+constexpr uint32_t kHexPageSize = 4096;
+std::string HexPageJson(const ArchiveIndex& index, const IndexedEntry& entry, uint32_t page);
+
+}  // namespace morvane
+
+#endif  // MORVANE_VIEW_TEXT_PREVIEW_H_

@@ -1,0 +1,104 @@
+// What the browser tests of `morvane v` share: the program started as a
+// user starts it (with -b, so that it opens no browser of its own), the
+// address it prints, Debian's chromium driven by playwright-core, and a
+// plain HTTP client that sends exactly the headers a test names.
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+
+// playwright-core as setup installs it (npm ci in tests/browser).
+const { chromium } = await import('playwright-core').catch(() => {
+  throw new Error('playwright-core is missing: run scripts/setup.sh, or npm ci in tests/browser');
+});
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const root = path.resolve(here, '../..');
+
+export const binary = process.env.MORVANE_BINARY || path.join(root, 'build/morvane');
+const maker = process.env.MORVANE_ARCHIVE_MAKER || path.join(root, 'build/make_view_archives');
+
+// The archives of make_view_archives, written once into a folder of the run.
+let archives = null;
+export function testArchives() {
+  if (archives === null) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'morvane-view-'));
+    execFileSync(maker, [folder]);
+    archives = folder;
+  }
+  return archives;
+}
+
+// The runs still serving, ended by cleanUp when a test failed before it
+// quit them (a run left serving would keep the test program waiting).
+const running = new Set();
+
+// Ends what the tests started and removes the archives they read.
+export function cleanUp() {
+  for (const child of running) child.kill('SIGKILL');
+  if (archives !== null) fs.rmSync(archives, { recursive: true, force: true });
+  archives = null;
+}
+
+// A run of `morvane v -b ... <archive>`: resolves once it prints the
+// address it serves.
+export function startView(archive, options = []) {
+  const child = spawn(binary, ['v', '-b', ...options, archive], { stdio: ['ignore', 'pipe', 'pipe'] });
+  running.add(child);
+  let output = '';
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => {
+    running.delete(child);
+    resolve({ code, signal, output });
+  }));
+  return new Promise((resolve, reject) => {
+    child.stdout.on('data', (data) => {
+      output += data;
+      const found = output.match(/Serving "[^"]*" at (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]+))\n/);
+      if (found) {
+        resolve({ child, url: found[1], port: Number(found[2]), token: found[3], exited,
+          output: () => output });
+      }
+    });
+    child.stderr.on('data', (data) => { output += data; });
+    exited.then(() => reject(new Error(`morvane v ended before serving:\n${output}`)));
+  });
+}
+
+// chromium on PATH, or the one MORVANE_CHROMIUM names.
+function findChromium() {
+  if (process.env.MORVANE_CHROMIUM) return process.env.MORVANE_CHROMIUM;
+  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(folder, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error('chromium is not on PATH (scripts/setup.sh installs it)');
+}
+
+export async function launchBrowser() {
+  // Without the background services chromium would try the network, which
+  // is closed here; as root it starts only without its sandbox.
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath: findChromium(), args });
+}
+
+// One request with exactly these headers (Host included); resolves with
+// the status, headers and body.
+export function request({ port, host = '127.0.0.1', method = 'GET', path: target = '/', headers = {},
+  body = null }) {
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host, port, method, path: target, headers, setHost: false,
+      agent: false }, (res) => {
+      let data = '';
+      res.on('data', (chunk) => { data += chunk; });
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: data }));
+    });
+    req.on('error', reject);
+    if (body !== null) req.write(body);
+    req.end();
+  });
+}

@@ -1,0 +1,354 @@
+// The page `morvane v` serves, driven in Debian's chromium the way a person
+// uses it, and the door it opens checked with a plain HTTP client.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { binary, launchBrowser, request, startView, cleanUp, testArchives } from './support.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => {
+  cleanUp();
+  await browser?.close();
+});
+
+// The resources as `l` lists them: type, offset and size of each.
+function listing(archive) {
+  let text;
+  try {
+    text = execFileSync(binary, ['l', archive], { encoding: 'utf8' });
+  } catch (failed) {
+    text = failed.stdout;  // a damaged archive ends with status 1
+  }
+  return [...text.matchAll(/Resource: (\S+)\nOffset: ([0-9A-F]{8})\nSize: (\d+)/g)]
+    .map((m) => ({ type: m[1], offset: m[2], size: m[3] }));
+}
+
+// The texts of the rows in the document, top to bottom.
+function shownRows(page) {
+  return page.$$eval('#list-viewport .row', (rows) => rows.map((row) =>
+    [...row.children].map((cell) => cell.textContent)));
+}
+
+async function openPage(view) {
+  const page = await browser.newPage({ viewport: { width: 1400, height: 800 } });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  await page.goto(view.url);
+  await page.waitForSelector('body[data-ready="true"]');
+  return { page, errors };
+}
+
+async function quit(page, view) {
+  await page.click('#quit');
+  await page.waitForSelector('#ended', { state: 'visible' });
+  return view.exited;
+}
+
+describe('the page of an archive of every kind', () => {
+  it('lists what l lists, filters, sorts, shows facts and previews, and quits with 0', async () => {
+    const archive = path.join(testArchives(), 'every_type.sds');
+    const view = await startView(archive);
+    const { page, errors } = await openPage(view);
+
+    // The token left the address bar for a cookie.
+    assert.equal(new URL(page.url()).search, '');
+    assert.equal(await page.textContent('#archive-name'), 'every_type.sds');
+
+    const expected = listing(archive);
+    assert.equal(expected.length, 8);
+    const rows = await shownRows(page);
+    assert.deepEqual(rows.map((r) => [r[0], r[1], r[4]]),
+      expected.map((e, i) => [`#${i}`, e.type, e.size]));
+    assert.deepEqual(rows.map((r) => [r[2], r[3]]), [
+      ['tex.dds', ''], ['tex.dds', ''], ['wind', 'sfx/ambient/wind'],
+      ['harbour', 'streams/harbour_01'], ['', ''], ['startup', 'config/startup.bin'],
+      ['tables/one', ''], ['', '']]);
+    assert.ok(rows.every((r) => r[5] === 'yes'), 'every chunk is deflated');
+    assert.equal(await page.textContent('#count'), '8 resources');
+
+    // The type filter: one of each type, and the list shows what it counts.
+    const counts = await page.$$eval('#type-filter label', (labels) => labels.map((label) =>
+      [label.querySelector('.type-name').textContent, label.querySelector('.type-count').textContent]));
+    assert.deepEqual(counts, ['AudioSectors', 'MemFile', 'Mipmap', 'Script', 'Sound', 'Table',
+      'Texture', 'XML'].map((name) => [name, '1']));
+    await page.check('input[data-type="Texture"]');
+    await page.check('input[data-type="Sound"]');
+    assert.deepEqual((await shownRows(page)).map((r) => r[0]), ['#0', '#2']);
+    assert.equal(await page.textContent('#count'), '2 of 8 resources');
+    await page.uncheck('input[data-type="Texture"]');
+    await page.uncheck('input[data-type="Sound"]');
+
+    // The name filter matches names and stored names, in any case; / goes there.
+    await page.click('#list-viewport');
+    await page.keyboard.press('/');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'name-filter');
+    await page.keyboard.type('HARBOUR_01');
+    assert.deepEqual((await shownRows(page)).map((r) => r[0]), ['#3']);
+    await page.fill('#name-filter', 'tex');
+    assert.deepEqual((await shownRows(page)).map((r) => r[0]), ['#0', '#1']);
+    assert.equal(await page.textContent('#count'), '2 of 8 resources');
+    await page.fill('#name-filter', '');
+
+    // Sorting by size, both ways; by name, with the nameless last.
+    const sizes = expected.map((e) => Number(e.size));
+    await page.click('#list-head [data-sort="size"]');
+    assert.deepEqual((await shownRows(page)).map((r) => Number(r[4])), [...sizes].sort((a, b) => a - b));
+    await page.click('#list-head [data-sort="size"]');
+    assert.deepEqual((await shownRows(page)).map((r) => Number(r[4])), [...sizes].sort((a, b) => b - a));
+    await page.click('#list-head [data-sort="name"]');
+    assert.deepEqual((await shownRows(page)).map((r) => r[0]),
+      ['#3', '#5', '#6', '#0', '#1', '#2', '#4', '#7']);
+    await page.click('#list-head [data-sort="index"]');
+
+    // The facts of the selected resource: its entry header and figures.
+    await page.click('#list-viewport .row[data-index="6"]');
+    await page.waitForSelector('#facts tr[data-fact="SlotRamRequired"]');
+    const fact = (name) => page.textContent(`#facts tr[data-fact="${name}"] td`);
+    assert.equal(await fact('Resource'), '#6');
+    assert.equal(await fact('Type'), 'Table');
+    assert.equal(await fact('Offset'), expected[6].offset);
+    assert.equal(await fact('Size'), expected[6].size);
+    assert.equal(await fact('SlotRamRequired'), '7');
+    assert.equal(await fact('Chunks'), 'deflated');
+    assert.match(await page.textContent('#facts .descriptor'), /tables\/one/);
+
+    // The keyboard moves the selection; Enter opens the preview.
+    await page.keyboard.press('ArrowDown');
+    await page.waitForFunction(() =>
+      document.querySelector('#facts tr[data-fact="Resource"] td')?.textContent === '#7');
+    assert.equal(await page.getAttribute('.row.selected', 'data-index'), '7');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#preview code');
+    assert.equal(await page.textContent('#preview code'), '<a b="1"/>');
+    assert.equal(await page.textContent('#preview .line-numbers'), '1');
+    const coloured = (selector) => page.$$eval(selector, (spans) =>
+      spans.map((span) => [span.className, span.textContent]));
+    assert.deepEqual(await coloured('#preview code span'), [['hl-tag', '<a'],
+      ['hl-attribute', 'b'], ['hl-string', '"1"'], ['hl-tag', '/>']]);
+
+    // A script's files, each with its name, size and hash words as l lists them.
+    await page.click('#list-viewport .row[data-index="4"]');
+    await page.waitForSelector('#facts .script-files');
+    assert.deepEqual(await page.$$eval('#facts .script-files tr', (rows) => rows.map((row) =>
+      [...row.cells].map((cell) => cell.textContent))), [
+      ['scripts/city/main.lua', '13', '00000001 00000002 00000003 00000004'],
+      ['scripts/city/util.lua', '9', '00000005 00000006 00000007 00000008']]);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.querySelectorAll('#preview .text-file').length === 2);
+    assert.deepEqual(await page.$$eval('#preview .text-file', (files) => files.map((f) =>
+      [f.querySelector('h3').textContent, f.querySelector('code').textContent])),
+    [['scripts/city/main.lua', "print('main')"], ['scripts/city/util.lua', 'return {}']]);
+    assert.deepEqual(await coloured('#preview code span'), [['hl-string', "'main'"],
+      ['hl-keyword', 'return']]);
+    // The picture of the page in docs/view.md, taken where the run asks for it.
+    if (process.env.MORVANE_SCREENSHOT) {
+      await page.setViewportSize({ width: 1280, height: 560 });
+      await page.screenshot({ path: process.env.MORVANE_SCREENSHOT });
+      await page.setViewportSize({ width: 1400, height: 800 });
+    }
+
+    // A sound has no text, but its bytes page by page.
+    await page.click('#list-viewport .row[data-index="2"]');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#preview .no-preview');
+    await page.click('#show-hex');
+    await page.waitForSelector('#preview pre.hex');
+    const hex = await page.textContent('#preview pre.hex');
+    // The stored name's length byte, then the name.
+    assert.match(hex, /^00000000  10 73 66 78 2f 61 6d 62  69 65 6e 74 2f 77 69 6e  \.sfx\/ambient\/win\n/);
+    assert.match(await page.textContent('#preview .hex-page'), /Page 1 of 1 \(35 bytes\)/);
+
+    const ended = await quit(page, view);
+    assert.equal(ended.code, 0);
+    assert.match(ended.output, /Stopped serving/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('a list of 100,000 resources', () => {
+  it('keeps only the rows in view in the document', async () => {
+    const view = await startView(path.join(testArchives(), 'many.sds'));
+    const { page, errors } = await openPage(view);
+    assert.equal(await page.textContent('#count'), '100000 resources');
+    const rowsInDocument = () => page.$$eval('#list-viewport .row', (rows) => rows.length);
+    assert.ok(await rowsInDocument() < 100, 'rows in the document');
+    await page.$eval('#list-viewport', (viewport) => { viewport.scrollTop = viewport.scrollHeight; });
+    await page.waitForSelector('#list-viewport .row[data-index="99999"]');
+    assert.ok(await rowsInDocument() < 100);
+    await page.keyboard.press('Home');
+    await page.click('#list-viewport .row[data-index="0"]');
+    await page.keyboard.press('End');
+    await page.waitForSelector('.row.selected[data-index="99999"]');
+    await page.fill('#name-filter', 'r4242.');
+    assert.equal(await page.textContent('#count'), '1 of 100000 resources');
+    assert.deepEqual((await shownRows(page)).map((r) => r[2]), ['/many/r4242.xml']);
+    assert.equal((await quit(page, view)).code, 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('the first filter of -fi and -fe', () => {
+  it('checks the types the command line names', async () => {
+    const archive = path.join(testArchives(), 'every_type.sds');
+    for (const [options, rows] of [[['-fi', 'Texture', '-fi', 'Sound'], ['#0', '#2']],
+      [['-fe', 'XML', '-fe', 'Script'], ['#0', '#1', '#2', '#3', '#5', '#6']]]) {
+      const view = await startView(archive, options);
+      const { page } = await openPage(view);
+      assert.deepEqual((await shownRows(page)).map((r) => r[0]), rows, options.join(' '));
+      assert.equal(await page.textContent('#count'), `${rows.length} of 8 resources`);
+      assert.equal(await page.isChecked('input[data-type="XML"]'), false);
+      assert.equal(await page.isChecked('input[data-type="Texture"]'), true);
+      // Taken off, every type shows again.
+      for (const box of await page.$$('#type-filter input:checked')) await box.uncheck();
+      assert.equal(await page.textContent('#count'), '8 resources');
+      assert.equal((await quit(page, view)).code, 0);
+      await page.close();
+    }
+  });
+});
+
+describe('names and texts that would be markup', () => {
+  it('are shown as text and run nothing', async () => {
+    const view = await startView(path.join(testArchives(), 'hostile.sds'));
+    const { page, errors } = await openPage(view);
+    const title = await page.title();
+    assert.deepEqual((await shownRows(page)).map((r) => r[2]), [
+      '<img src=x onerror="document.title=\'owned\'">',
+      "</span><script>document.title='owned'</script>",
+      '../../../../etc/passwd',
+      'bad \ufffd\ufffd name',
+    ]);
+    await page.click('#list-viewport .row[data-index="1"]');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#preview code');
+    assert.equal(await page.textContent('#preview code'),
+      '<script>document.title=\'owned\'</script><b onclick="x()">');
+    await page.waitForSelector('#facts .descriptor');
+    assert.equal(await page.$$eval('#list-viewport img, #preview b, #facts script', (found) => found.length), 0);
+    assert.equal(await page.title(), title);
+    assert.equal((await quit(page, view)).code, 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('a damaged archive', () => {
+  it('shows what l lists up to the damage with its warning, and ends with 1', async () => {
+    const archive = path.join(testArchives(), 'damaged.sds');
+    const view = await startView(archive);
+    const { page } = await openPage(view);
+    const expected = listing(archive);
+    assert.deepEqual((await shownRows(page)).map((r) => r[1]), expected.map((e) => e.type));
+    const warning = 'Warning: Stream not fully processed!\n';
+    assert.ok(view.output().includes(warning));
+    assert.ok((await page.textContent('#warnings')).includes(warning.trim()));
+    assert.equal((await quit(page, view)).code, 1);
+    await page.close();
+  });
+});
+
+describe('the door into the machine', () => {
+  it('refuses every request without the token, from elsewhere, or of another origin', async () => {
+    const view = await startView(path.join(testArchives(), 'every_type.sds'));
+    const { port, token } = view;
+    const host = `127.0.0.1:${port}`;
+    const cookie = `morvane-${port}=${token}`;
+    const refused = async (options, why) => {
+      const answer = await request({ port, ...options });
+      assert.equal(answer.status, 403, why);
+      assert.doesNotMatch(answer.body, /tex\.dds|archive/, why);
+    };
+
+    await refused({ path: '/api/list', headers: { Host: host } }, 'no token');
+    await refused({ path: '/', headers: { Host: host } }, 'no token for the page');
+    await refused({ path: `/api/list?token=${'0'.repeat(32)}`, headers: { Host: host } }, 'wrong token');
+    await refused({ path: '/api/list', headers: { Host: host, Cookie: `morvane-${port}=${token}x` } },
+      'wrong cookie');
+    await refused({ path: '/api/list', headers: { Host: `evil.example:${port}`, Cookie: cookie } },
+      'DNS rebinding');
+    await refused({ path: '/api/list', headers: { Host: '127.0.0.1:1', Cookie: cookie } }, 'another port');
+    await refused({ path: '/api/list', headers: { Cookie: cookie } }, 'no Host');
+    await refused({ path: '/api/list', headers: { Host: host, Cookie: cookie,
+      Origin: 'http://127.0.0.1:8000' } }, 'a page of another origin reading');
+    await refused({ path: '/api/list', headers: { Host: host, Cookie: cookie,
+      'Sec-Fetch-Site': 'same-site' } }, 'a page of the same site elsewhere');
+    await refused({ method: 'POST', path: '/api/quit', headers: { Host: host, Cookie: cookie,
+      'X-Morvane-Token': token, Origin: 'http://evil.example', 'Content-Length': 0 } }, 'cross-origin POST');
+    await refused({ method: 'POST', path: '/api/quit', headers: { Host: host, Cookie: cookie,
+      'X-Morvane-Token': token, 'Content-Length': 0 } }, 'POST without Origin');
+    await refused({ method: 'POST', path: '/api/quit', headers: { Host: host, Cookie: cookie,
+      Origin: `http://${host}`, 'Content-Length': 0 } }, 'POST with the cookie alone');
+    await refused({ method: 'GET', path: `/api/quit?token=${token}x`, headers: { Host: host } }, 'GET quit');
+
+    // The token is traded for a cookie that scripts cannot read and other
+    // sites do not send.
+    const traded = await request({ port, path: `/?token=${token}`, headers: { Host: `localhost:${port}` } });
+    assert.equal(traded.status, 303);
+    assert.equal(traded.headers.location, '/');
+    assert.deepEqual(traded.headers['set-cookie'],
+      [`${cookie}; HttpOnly; SameSite=Strict; Path=/`]);
+    const page = await request({ port, path: '/', headers: { Host: host, Cookie: cookie } });
+    assert.equal(page.status, 200);
+    assert.match(page.headers['content-security-policy'],
+      /^default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' blob: data:; connect-src 'self'/);
+    assert.equal(page.headers['x-content-type-options'], 'nosniff');
+
+    // Paths name the page's own files alone, never the file system.
+    const get = (target) => request({ port, path: target, headers: { Host: host, Cookie: cookie } });
+    assert.equal((await get('/main.js')).status, 200);
+    assert.equal((await get('/main.js')).headers['content-type'], 'text/javascript; charset=utf-8');
+    for (const target of ['/../CMakeLists.txt', '/%2e%2e/%2e%2e/etc/passwd', '/src/view/page/main.js',
+      '/api/facts?n=-1', '/api/facts?n=8', '/api/facts?n=99999999999', '/api/text?n=1x',
+      '/api/hex?n=0', '/api/list/../quit']) {
+      assert.equal((await get(target)).status, 404, target);
+    }
+
+    // Bodies beyond 64 KiB are refused unread.
+    const big = await request({ port, method: 'POST', path: '/api/quit', body: 'x'.repeat(65 * 1024),
+      headers: { Host: host, 'X-Morvane-Token': token, Origin: `http://${host}`,
+        'Content-Length': 65 * 1024 } });
+    assert.equal(big.status, 413);
+
+    // Only 127.0.0.1 listens: another loopback address, and every other
+    // address of the machine, refuse the connection.
+    const others = ['127.0.0.2', ...Object.values(os.networkInterfaces()).flat()
+      .filter((a) => a.family === 'IPv4' && !a.internal).map((a) => a.address)];
+    for (const address of others) {
+      await assert.rejects(new Promise((resolve, reject) => {
+        const socket = net.connect({ host: address, port }, () => { socket.destroy(); resolve(); });
+        socket.on('error', reject);
+      }), { code: 'ECONNREFUSED' }, address);
+    }
+
+    // Several requests at once are all answered.
+    const many = await Promise.all(Array.from({ length: 24 }, (_, i) => request({ port,
+      path: `/api/facts?n=${i % 8}`, headers: { Host: host, Cookie: cookie } })));
+    assert.ok(many.every((answer) => answer.status === 200));
+
+    const quitting = await request({ port, method: 'POST', path: '/api/quit', headers: { Host: host,
+      'X-Morvane-Token': token, Origin: `http://${host}`, 'Content-Length': 0 } });
+    assert.equal(quitting.status, 200);
+    assert.equal((await view.exited).code, 0);
+  });
+
+  it('serves on the port -t names, refuses a port in use, and ends with 0 on Ctrl-C', async () => {
+    const archive = path.join(testArchives(), 'stored.sds');
+    const first = await startView(archive);
+    const second = await startView(archive, ['-t', String(first.port)]).catch((error) => error);
+    assert.match(String(second), new RegExp(`Unable to serve on 127\\.0\\.0\\.1:${first.port}! Is the port in use\\?`));
+    first.child.kill('SIGINT');
+    const ended = await first.exited;
+    assert.equal(ended.code, 0);
+    const again = await startView(archive, ['-t', String(first.port)]);
+    assert.equal(again.port, first.port);
+    again.child.kill('SIGINT');
+    assert.equal((await again.exited).code, 0);
+  });
+});
