@@ -137,7 +137,9 @@ class Walker {
     uint32_t size = header.size - kEntryOverhead;
     PayloadReader payload(scan_, size);
     HeadCheck check;
-    if (settings_.checkHeads) KindOf(registryIndex).list(&payload, "", check);
+    // The check takes what the lister reports; the walk goes on whatever
+    // it returns, as every resource is to be checked.
+    if (settings_.checkHeads) KindOf(registryIndex).list(&payload, "", check).IgnoreError();
     payload.SkipRest();
     TakeChunkFaults(ordinal, registryIndex);
     if (scan_->interrupted()) return Search(nullptr, 0);

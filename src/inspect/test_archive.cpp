@@ -13,6 +13,7 @@
 #include "inspect/entry_walk.h"
 #include "inspect/stream_scan.h"
 #include "platform/platform.h"
+#include "resources/fault_reports.h"
 
 namespace morvane {
 
@@ -165,9 +166,7 @@ void TestArchive(const Settings& settings, FileSystem& files, Reporter& reporter
   IgnoredFaults ignored;
   ArchiveReader archive(&ignored);
   if (!archive.Open(files, settings.inputPath).ok()) {
-    reporter.Stopped(
-        "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
-        settings.inputPath);
+    ReportUnopenedArchive(reporter, settings.inputPath);
     return;
   }
   Result<std::unique_ptr<StreamScan>> scan =

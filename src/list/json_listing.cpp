@@ -196,9 +196,7 @@ void ListArchiveAsJson(const Settings& settings, FileSystem& files, Reporter& re
   StoppingFaults damage(reporter);
   ArchiveReader archive(&damage);
   if (!archive.Open(files, settings.inputPath).ok()) {
-    reporter.Stopped(
-        "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
-        settings.inputPath);
+    ReportUnopenedArchive(reporter, settings.inputPath);
     return;
   }
   // Every payload byte is read for its CRC-32 unless a filter passes over

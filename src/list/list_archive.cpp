@@ -82,9 +82,7 @@ void ListArchive(const Settings& settings, FileSystem& files, Reporter& reporter
   LeftOutFaults damage(reporter);
   ArchiveReader archive(&damage);
   if (!archive.Open(files, settings.inputPath).ok()) {
-    reporter.Stopped(
-        "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
-        settings.inputPath);
+    ReportUnopenedArchive(reporter, settings.inputPath);
     return;
   }
   std::unique_ptr<TypeTally[]> tallies(new (std::nothrow) TypeTally[archive.typeCount()]);
@@ -99,9 +97,7 @@ void ListArchive(const Settings& settings, FileSystem& files, Reporter& reporter
            .Find(files, settings.inputPath, settings.namePatterns, settings.activeFilter,
                  !settings.rawProcessing)
            .ok()) {
-    reporter.Stopped(
-        "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
-        settings.inputPath);
+    ReportUnopenedArchive(reporter, settings.inputPath);
     return;
   }
   bool listed = ListResources(settings, selection, &archive, tallies.get(), reporter);

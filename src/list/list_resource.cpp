@@ -30,7 +30,7 @@ bool ListResource(const Settings& settings, ArchiveReader* archive, uint32_t reg
   bool listed = true;
   // Under -r only the entry's own lines are shown.
   if (ListsName(settings, registryIndex)) {
-    listed = KindOf(registryIndex).list(&payload, archive->currentName(), reporter);
+    listed = KindOf(registryIndex).list(&payload, archive->currentName(), reporter).ok();
   }
   // Whatever a routine left unread, so that the next entry header is read
   // from its own place.

@@ -8,6 +8,8 @@
 #include "resources/kind_support.h"
 #include "resources/output_names.h"
 #include "resources/payload_head.h"
+#include "resources/payload_layout.h"
+#include "resources/resource_facts.h"
 #include "resources/stream_map.h"
 
 namespace morvane {
@@ -31,7 +33,7 @@ const FileResourceMember kAudioSectorMember = {
 
 }  // namespace
 
-bool ListAudioSector(PayloadReader* payload, const char* /*descriptorName*/, Reporter& reporter) {
+Status ListAudioSector(PayloadReader* payload, const char* /*descriptorName*/, Reporter& reporter) {
   AudioSectorHead head;
   DecodeHead(AudioSectorHeadFields, payload, kMaxStoredNameLength, &head);
   // The data is whatever follows the name.
@@ -39,10 +41,10 @@ bool ListAudioSector(PayloadReader* payload, const char* /*descriptorName*/, Rep
   reporter.Say("File %s, Size: %u\n", head.name.c_str(), dataSize);
   payload->Skip(dataSize);
   FinishPayload(payload, head.name.c_str(), reporter);
-  return true;
+  return Status::Ok();
 }
 
-bool ExtractAudioSector(ExtractionContext& context, const ExtractedResource& resource) {
+Status ExtractAudioSector(ExtractionContext& context, const ExtractedResource& resource) {
   PayloadReader& payload = resource.payload;
   AudioSectorHead head;
   DecodeHead(AudioSectorHeadFields, &payload, kMaxStoredNameLength, &head);
@@ -50,15 +52,38 @@ bool ExtractAudioSector(ExtractionContext& context, const ExtractedResource& res
   if (RecordsFile(context, output) &&
       !AddFileRecord(context, {"AudioSectors", head.name.c_str(), output.recordPath.c_str(),
                                nullptr, SourceNameApartFrom(context, head.name)})) {
-    return false;
+    return Status::OutOfMemory();
   }
   WriteOutputFile(context, output, &payload, payload.remaining());
   FinishPayload(&payload, head.name.c_str(), context.reporter);
-  return true;
+  return Status::Ok();
 }
 
-bool BuildAudioSector(BuildContext& context, const ResourceDefinition& definition) {
-  return BuildFileResource(context, definition, kAudioSectorMember);
+Status BuildAudioSector(BuildContext& context, const ResourceDefinition& definition) {
+  return BuildFileResource(context, definition, kAudioSectorMember)
+             ? Status::Ok()
+             : Status::IoError(std::string());
+}
+
+void ReadAudioSectorLayout(PayloadReader* payload, PayloadLayout* layout) {
+  AudioSectorHead head;
+  DecodeHead(AudioSectorHeadFields, payload, kWholeName, &head);
+  layout->hasStoredName = true;
+  layout->storedName = std::move(head.name);
+}
+
+std::string AudioSectorHeadFor(const std::string& storedName, uint32_t /*size*/) {
+  return EncodeHead(AudioSectorHeadFields, AudioSectorHead{storedName}).bytes();
+}
+
+void ReadAudioSectorFacts(PayloadReader* payload, ResourceFacts* facts) {
+  facts->kind = KindFacts::kSound;
+  AudioSectorHead head;
+  DecodeHead(AudioSectorHeadFields, payload, kWholeName, &head);
+  facts->stored = std::move(head.name);
+  // The data is whatever follows the name.
+  facts->dataSize = payload->remaining();
+  payload->Skip(facts->dataSize);
 }
 
 }  // namespace morvane

@@ -5,11 +5,15 @@
 
 #include <string>
 
+#include "platform/status.h"
 #include "report/reporter.h"
 #include "resources/contexts.h"
 #include "resources/payload_reader.h"
 
 namespace morvane {
+
+struct PayloadLayout;
+struct ResourceFacts;
 
 // The head in front of the data. The stored name is independent of the
 // resource's descriptor name.
@@ -28,20 +32,26 @@ bool AudioSectorHeadFields(Fields& fields, AudioSectorHead& head) {
 
 // Prints "File <stored name>, Size: <data size>" and consumes the whole
 // payload. A payload too short for its name has no data: size 0. Always
-// true: a payload whose fields disagree with its size is reported and
+// Ok: a payload whose fields disagree with its size is reported and
 // passed over.
-bool ListAudioSector(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
+Status ListAudioSector(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
 
 // Writes the data into the file named by the last component of the stored
 // name and records the stored name. A payload too short for its name is
 // reported and gives an empty file.
-[[nodiscard]] bool ExtractAudioSector(ExtractionContext& context,
-                                      const ExtractedResource& resource);
+Status ExtractAudioSector(ExtractionContext& context, const ExtractedResource& resource);
 
 // Builds an audio sector resource from its data file and the definition's
 // name (empty when it has none). A name of 255 bytes or more is refused
 // before anything is written.
-[[nodiscard]] bool BuildAudioSector(BuildContext& context, const ResourceDefinition& definition);
+Status BuildAudioSector(BuildContext& context, const ResourceDefinition& definition);
+
+// Its edit forms and facts, as kinds.h describes them: the stored name,
+// the head in front of new data (the name alone), the stored name and the
+// size of the data behind it.
+void ReadAudioSectorLayout(PayloadReader* payload, PayloadLayout* layout);
+std::string AudioSectorHeadFor(const std::string& storedName, uint32_t size);
+void ReadAudioSectorFacts(PayloadReader* payload, ResourceFacts* facts);
 
 }  // namespace morvane
 

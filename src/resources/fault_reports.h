@@ -10,6 +10,13 @@
 
 namespace morvane {
 
+// The lines of an archive that does not open: no file there, or none that
+// reads as an archive. Every operation that reads one tells it so.
+inline void ReportUnopenedArchive(Reporter& reporter, const char* path) {
+  reporter.Stopped("Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
+                   path);
+}
+
 class LeftOutFaults final : public FaultListener {
  public:
   explicit LeftOutFaults(Reporter& reporter) : reporter_(reporter) {}

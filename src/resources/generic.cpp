@@ -27,15 +27,15 @@ bool AddRawRecord(ExtractionContext& context, uint32_t registryIndex, const std:
 
 }  // namespace
 
-bool ListGeneric(PayloadReader* payload, const char* descriptorName, Reporter& reporter) {
+Status ListGeneric(PayloadReader* payload, const char* descriptorName, Reporter& reporter) {
   if (strcmp(descriptorName, kNotAvailable) != 0) {
     reporter.Say("File %s, Size %u\n", descriptorName, payload->remaining());
   }
   payload->SkipRest();
-  return true;
+  return Status::Ok();
 }
 
-bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource) {
+Status ExtractRaw(ExtractionContext& context, const ExtractedResource& resource) {
   std::string numbered = std::string(ResourceTypeRegistry[resource.registryIndex].name) + "_" +
                          std::to_string(resource.runningNumber) + ".bin";
   // A resource without a descriptor name keeps the numbered one under -k.
@@ -47,14 +47,15 @@ bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource) {
   if (RecordsFile(context, output) &&
       !AddRawRecord(context, resource.registryIndex, output.recordPath)) {
     context.reporter.LeftOut("Out of memory!\n");
-    return false;
+    return Status::OutOfMemory();
   }
   WriteOutputFile(context, output, &resource.payload, resource.payload.remaining());
-  return true;
+  return Status::Ok();
 }
 
-bool BuildGenericResource(BuildContext& context, const ResourceDefinition& definition) {
-  return BuildFileResource(context, definition, kHeadlessMember);
+Status BuildGenericResource(BuildContext& context, const ResourceDefinition& definition) {
+  return BuildFileResource(context, definition, kHeadlessMember) ? Status::Ok()
+                                                                 : Status::IoError(std::string());
 }
 
 }  // namespace morvane

@@ -5,6 +5,7 @@
 #ifndef MORVANE_RESOURCES_GENERIC_H_
 #define MORVANE_RESOURCES_GENERIC_H_
 
+#include "platform/status.h"
 #include "report/reporter.h"
 #include "resources/contexts.h"
 #include "resources/payload_reader.h"
@@ -12,16 +13,15 @@
 namespace morvane {
 
 // Prints "File <descriptor name>, Size <payload size>", unless the resource
-// has no name, and consumes the payload. Always true.
-bool ListGeneric(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
+// has no name, and consumes the payload. Always Ok.
+Status ListGeneric(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
 
 // Extracts the whole payload into "<type>_<running number>.bin", recorded
 // with the raw flag.
-[[nodiscard]] bool ExtractRaw(ExtractionContext& context, const ExtractedResource& resource);
+Status ExtractRaw(ExtractionContext& context, const ExtractedResource& resource);
 
 // Builds the resource from its file, which is the whole payload.
-[[nodiscard]] bool BuildGenericResource(BuildContext& context,
-                                        const ResourceDefinition& definition);
+Status BuildGenericResource(BuildContext& context, const ResourceDefinition& definition);
 
 }  // namespace morvane
 

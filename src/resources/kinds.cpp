@@ -12,16 +12,42 @@ namespace morvane {
 
 namespace {
 
-const ResourceKind kGenericKind = {kNoType, ListGeneric, ExtractRaw, BuildGenericResource};
+// The edit forms of a kind whose payload `u -w` takes whole from a file
+// (the generic kind), of an image behind the header bytes it keeps, and of
+// a file behind a stored name the kind's head keeps.
+constexpr EditForms kWholePayload = {nullptr, nullptr, 0, /*hasFileForm=*/true, /*addable=*/true};
+
+constexpr EditForms ImageForms(uint32_t headerSize) {
+  return {nullptr, nullptr, headerSize, /*hasFileForm=*/true, /*addable=*/true};
+}
+
+constexpr EditForms StoredNameForms(LayoutReader readLayout, HeadMaker headFor) {
+  return {readLayout, headFor, 0, /*hasFileForm=*/true, /*addable=*/true};
+}
+
+// A script directory is edited file by file and made only by `c`.
+constexpr EditForms kScriptForms = {ReadScriptLayout, nullptr, 0, /*hasFileForm=*/false,
+                                    /*addable=*/false};
+
+const ResourceKind kGenericKind = {
+    kNoType,       ListGeneric, ExtractRaw,         BuildGenericResource,
+    kWholePayload, nullptr,     MapRecord::kOnePath};
 
 // The types with a payload layout of their own.
 const ResourceKind kKinds[] = {
-    {kAudioSectorsType, ListAudioSector, ExtractAudioSector, BuildAudioSector},
-    {kMemFileType, ListMemFile, ExtractMemFile, BuildMemFile},
-    {kMipmapType, ListMipmap, ExtractMipmap, BuildMipmap},
-    {kScriptType, ListScript, ExtractScript, BuildScript},
-    {kSoundType, ListSound, ExtractSound, BuildSound},
-    {kTextureType, ListTexture, ExtractTexture, BuildTexture},
+    {kAudioSectorsType, ListAudioSector, ExtractAudioSector, BuildAudioSector,
+     StoredNameForms(ReadAudioSectorLayout, AudioSectorHeadFor), ReadAudioSectorFacts,
+     MapRecord::kOnePath},
+    {kMemFileType, ListMemFile, ExtractMemFile, BuildMemFile,
+     StoredNameForms(ReadMemFileLayout, MemFileHeadFor), ReadMemFileFacts, MapRecord::kOnePath},
+    {kMipmapType, ListMipmap, ExtractMipmap, BuildMipmap, ImageForms(kMipmapHeaderSize),
+     ReadMipmapFacts, MapRecord::kOnePath},
+    {kScriptType, ListScript, ExtractScript, BuildScript, kScriptForms, ReadScriptFacts,
+     MapRecord::kEachFile},
+    {kSoundType, ListSound, ExtractSound, BuildSound,
+     StoredNameForms(ReadSoundLayout, SoundHeadFor), ReadSoundFacts, MapRecord::kOnePath},
+    {kTextureType, ListTexture, ExtractTexture, BuildTexture, ImageForms(kTextureHeaderSize),
+     ReadTextureFacts, MapRecord::kOnePath},
 };
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "resources/kind_support.h"
 #include "resources/output_names.h"
 #include "resources/payload_head.h"
+#include "resources/payload_layout.h"
+#include "resources/resource_facts.h"
 #include "resources/stream_map.h"
 
 namespace morvane {
@@ -31,19 +33,19 @@ void ReportOtherFileCount(PayloadReader* payload, Reporter& reporter) {
 
 }  // namespace
 
-bool ListMemFile(PayloadReader* payload, const char* /*descriptorName*/, Reporter& reporter) {
+Status ListMemFile(PayloadReader* payload, const char* /*descriptorName*/, Reporter& reporter) {
   MemFileHead head;
   if (!DecodeHead(MemFileHeadFields, payload, kMaxStoredNameLength, &head)) {
     ReportOtherFileCount(payload, reporter);
-    return true;
+    return Status::Ok();
   }
   reporter.Say("File %s, Size: %u\n", head.name.c_str(), head.fileSize);
   payload->Skip(head.fileSize);
   FinishPayload(payload, head.name.c_str(), reporter);
-  return true;
+  return Status::Ok();
 }
 
-bool ExtractMemFile(ExtractionContext& context, const ExtractedResource& resource) {
+Status ExtractMemFile(ExtractionContext& context, const ExtractedResource& resource) {
   PayloadReader& payload = resource.payload;
   MemFileHead head;
   bool known = DecodeHead(MemFileHeadFields, &payload, kWholeName, &head);
@@ -51,19 +53,44 @@ bool ExtractMemFile(ExtractionContext& context, const ExtractedResource& resourc
   if (RecordsFile(context, output) &&
       !AddFileRecord(context, {"MemFile", head.name.c_str(), output.recordPath.c_str(), nullptr,
                                SourceNameApartFrom(context, head.name)})) {
-    return false;
+    return Status::OutOfMemory();
   }
   if (!known) {
     ReportOtherFileCount(&payload, context.reporter);
-    return true;
+    return Status::Ok();
   }
   WriteOutputFile(context, output, &payload, head.fileSize);
   FinishPayload(&payload, head.name.c_str(), context.reporter);
-  return true;
+  return Status::Ok();
 }
 
-bool BuildMemFile(BuildContext& context, const ResourceDefinition& definition) {
-  return BuildFileResource(context, definition, kMemFileMember);
+Status BuildMemFile(BuildContext& context, const ResourceDefinition& definition) {
+  return BuildFileResource(context, definition, kMemFileMember) ? Status::Ok()
+                                                                : Status::IoError(std::string());
+}
+
+void ReadMemFileLayout(PayloadReader* payload, PayloadLayout* layout) {
+  MemFileHead head;
+  layout->known = DecodeHead(MemFileHeadFields, payload, kWholeName, &head);
+  layout->hasStoredName = true;
+  layout->storedName = std::move(head.name);
+}
+
+std::string MemFileHeadFor(const std::string& storedName, uint32_t size) {
+  return EncodeHead(MemFileHeadFields, MemFileHead{storedName, 1, size}).bytes();
+}
+
+void ReadMemFileFacts(PayloadReader* payload, ResourceFacts* facts) {
+  facts->kind = KindFacts::kMemFile;
+  MemFileHead head;
+  bool known = DecodeHead(MemFileHeadFields, payload, kWholeName, &head);
+  facts->stored = std::move(head.name);
+  if (!known) {
+    facts->otherFileCount = true;
+    payload->SkipRest();
+    return;
+  }
+  payload->Skip(head.fileSize);
 }
 
 }  // namespace morvane

@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/status.h"
 #include "report/reporter.h"
 #include "resources/contexts.h"
 #include "resources/payload_reader.h"
 
 namespace morvane {
+
+struct PayloadLayout;
+struct ResourceFacts;
 
 // The head in front of the file's bytes. The stored name is independent of
 // the resource's descriptor name.
@@ -33,19 +37,26 @@ bool MemFileHeadFields(Fields& fields, MemFileHead& head) {
 
 // Prints "File <stored name>, Size: <S>" and consumes the whole payload. A
 // file count other than 1 prints "# Files != 1!" instead, and the rest of
-// the payload is passed over. Always true: a payload whose fields disagree
+// the payload is passed over. Always Ok: a payload whose fields disagree
 // with its size is reported and passed over.
-bool ListMemFile(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
+Status ListMemFile(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
 
 // Writes the file under the last component of the stored name and records
 // the stored name. A file count other than 1 prints "# Files != 1!": the
 // record stays, no file is written and the rest of the payload is passed
 // over.
-[[nodiscard]] bool ExtractMemFile(ExtractionContext& context, const ExtractedResource& resource);
+Status ExtractMemFile(ExtractionContext& context, const ExtractedResource& resource);
 
 // Builds a memory file from its file and the definition's name (empty when
 // it has none).
-[[nodiscard]] bool BuildMemFile(BuildContext& context, const ResourceDefinition& definition);
+Status BuildMemFile(BuildContext& context, const ResourceDefinition& definition);
+
+// Its edit forms and facts, as kinds.h describes them: the stored name
+// (a head of another file count than 1 is not known), a head for one file
+// of `size` bytes, the stored name.
+void ReadMemFileLayout(PayloadReader* payload, PayloadLayout* layout);
+std::string MemFileHeadFor(const std::string& storedName, uint32_t size);
+void ReadMemFileFacts(PayloadReader* payload, ResourceFacts* facts);
 
 }  // namespace morvane
 

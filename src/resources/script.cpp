@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "resources/kind_support.h"
 #include "resources/output_names.h"
 #include "resources/payload_head.h"
+#include "resources/payload_layout.h"
+#include "resources/resource_facts.h"
 #include "resources/stream_map.h"
 #include "resources/stream_map_writer.h"
 
@@ -111,7 +114,7 @@ bool AddScriptElement(StreamMapWriter* map, const ScriptFileHead& file, const st
 
 }  // namespace
 
-bool ListScript(PayloadReader* payload, const char* /*descriptorName*/, Reporter& reporter) {
+Status ListScript(PayloadReader* payload, const char* /*descriptorName*/, Reporter& reporter) {
   ScriptDirectoryHead directory;
   DecodeHead(ScriptDirectoryHeadFields, payload, kMaxStoredNameLength, &directory);
   reporter.Say("Directory %s, # Files: %u\n", directory.directory.c_str(), directory.fileCount);
@@ -125,10 +128,10 @@ bool ListScript(PayloadReader* payload, const char* /*descriptorName*/, Reporter
     payload->Skip(file.size);
   }
   FinishPayload(payload, directory.directory.c_str(), reporter);
-  return true;
+  return Status::Ok();
 }
 
-bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource) {
+Status ExtractScript(ExtractionContext& context, const ExtractedResource& resource) {
   PayloadReader& payload = resource.payload;
   ScriptDirectoryHead directory;
   DecodeHead(ScriptDirectoryHeadFields, &payload, kWholeName, &directory);
@@ -140,7 +143,7 @@ bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource
         (strcmp(name, kNotAvailable) != 0 && !map->AddValue("Name", name)) ||
         !map->AddValue("Path", directory.directory.c_str())) {
       context.reporter.LeftOut("Out of memory!\n");
-      return false;
+      return Status::OutOfMemory();
     }
   }
   for (uint32_t i = 0; i < directory.fileCount; ++i) {
@@ -156,19 +159,19 @@ bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource
     if (RecordsFile(context, output) &&
         !AddScriptElement(map, file, output.recordPath, crc.value())) {
       context.reporter.LeftOut("Out of memory!\n");
-      return false;
+      return Status::OutOfMemory();
     }
   }
   if (!AddRecordTail(context, nullptr)) {
     context.reporter.LeftOut("Out of memory!\n");
-    return false;
+    return Status::OutOfMemory();
   }
   FinishPayload(&payload, directory.directory.c_str(), context.reporter);
-  return true;
+  return Status::Ok();
 }
 
-bool BuildScript(BuildContext& context, const ResourceDefinition& definition) {
-  if (!CheckNames(definition, context.reporter)) return false;
+Status BuildScript(BuildContext& context, const ResourceDefinition& definition) {
+  if (!CheckNames(definition, context.reporter)) return Status::Invalid(std::string());
   // Every file is measured once; the payload size and the records both
   // follow these sizes.
   ScriptDirectoryHead directory = {TextOf(definition.path),
@@ -199,29 +202,70 @@ bool BuildScript(BuildContext& context, const ResourceDefinition& definition) {
                         definition.KeeperOf(name))
            .ok()) {
     context.reporter.LeftOut("Unable to create script resource!\n");
-    return true;
+    return Status::Ok();
   }
   // From here on the entry header is written: a stream that refuses bytes
   // (it has said why) leaves the entry without its payload.
   StreamWriter* stream = context.archive.stream();
-  if (!directoryHead.WriteTo(stream)) return false;
+  if (!directoryHead.WriteTo(stream)) return Status::IoError(std::string());
   for (size_t i = 0; i < definition.scripts.size(); ++i) {
     const ScriptEntry& entry = definition.scripts[i];
     if (!files[i].size.ok()) {
       context.reporter.LeftOut("Unable to open script \"%s\". Ingoring...\n", entry.path);
-      if (!fileHeads[i].WriteTo(stream)) return false;
+      if (!fileHeads[i].WriteTo(stream)) return Status::IoError(std::string());
       continue;
     }
-    if (!fileHeads[i].WriteTo(stream)) return false;
+    if (!fileHeads[i].WriteTo(stream)) return Status::IoError(std::string());
     if (!CopyScriptFile(context, entry.path, static_cast<uint32_t>(files[i].size.value()))) {
       // The archive refusing bytes is the operation's to tell.
       if (!context.archive.OutputRefused()) {
         context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", entry.path);
       }
-      return false;
+      return Status::IoError(std::string());
     }
   }
-  return true;
+  return Status::Ok();
+}
+
+void ReadScriptLayout(PayloadReader* payload, PayloadLayout* layout) {
+  const uint32_t size = payload->remaining();
+  // How far into the payload the reader stands.
+  auto offset = [&] { return size - payload->remaining(); };
+  layout->script = std::make_unique<ScriptLayout>();
+  ScriptLayout& script = *layout->script;
+  DecodeHead(ScriptDirectoryHeadFields, payload, kWholeName, &script.directory);
+  layout->headEnd = offset();
+  for (uint32_t i = 0; i < script.directory.fileCount; ++i) {
+    ScriptRecord record;
+    record.begin = offset();
+    if (!DecodeHead(ScriptFileHeadFields, payload, kWholeName, &record.head)) break;
+    record.contentBegin = offset();
+    if (payload->shortfall() || payload->remaining() < record.head.size) break;
+    payload->Skip(record.head.size);
+    record.contentEnd = offset();
+    script.records.push_back(std::move(record));
+  }
+  // Records are rebuilt only where every one the head counts is whole.
+  if (script.records.size() != script.directory.fileCount) layout->known = false;
+}
+
+void ReadScriptFacts(PayloadReader* payload, ResourceFacts* facts) {
+  facts->kind = KindFacts::kScript;
+  ScriptDirectoryHead directory;
+  DecodeHead(ScriptDirectoryHeadFields, payload, kWholeName, &directory);
+  facts->directory = std::move(directory.directory);
+  // A count larger than the records the payload holds ends at the payload,
+  // as the listing's walk does.
+  for (uint32_t i = 0; i < directory.fileCount; ++i) {
+    ScriptFileHead file;
+    if (!DecodeHead(ScriptFileHeadFields, payload, kWholeName, &file)) break;
+    ScriptFileFacts entry;
+    entry.name = std::move(file.name);
+    entry.size = file.size;
+    for (int word = 0; word < 4; ++word) entry.hash[word] = LoadU32(file.hash + 4 * word);
+    facts->files.push_back(std::move(entry));
+    payload->Skip(file.size);
+  }
 }
 
 }  // namespace morvane

@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/status.h"
 #include "report/reporter.h"
 #include "resources/contexts.h"
 #include "resources/payload_reader.h"
 
 namespace morvane {
+
+struct PayloadLayout;
+struct ResourceFacts;
 
 // The head of the payload: the directory and how many file records follow.
 struct ScriptDirectoryHead {
@@ -46,24 +50,30 @@ bool ScriptFileHeadFields(Fields& fields, ScriptFileHead& head) {
 
 // Prints the directory line and one line pair per file, and consumes the
 // whole payload. The walk stops at the first record the payload has no
-// room for. Always true: a payload whose fields disagree with its size is
+// room for. Always Ok: a payload whose fields disagree with its size is
 // reported and passed over.
-bool ListScript(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
+Status ListScript(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
 
 // Writes every file under the last component of its stored name and
 // records the directory name with one Script element per file. The hash
 // words are dropped. The walk stops at the first record the payload has no
 // room for, and the mismatch is reported.
-[[nodiscard]] bool ExtractScript(ExtractionContext& context, const ExtractedResource& resource);
+Status ExtractScript(ExtractionContext& context, const ExtractedResource& resource);
 
 // Builds a script resource, named "not available", from the definition's
 // directory name and files, with zero hash words. A file that cannot be
 // opened stays in the resource with no contents ("Unable to open script
 // \"%s\". Ingoring...\n"). When the archive cannot take the resource,
-// "Unable to create script resource!\n" and creation goes on. False only
+// "Unable to create script resource!\n" and creation goes on. Fails only
 // when a file changed after it was measured, so that the resource could not
 // be completed, or the data stream refused its bytes.
-[[nodiscard]] bool BuildScript(BuildContext& context, const ResourceDefinition& definition);
+Status BuildScript(BuildContext& context, const ResourceDefinition& definition);
+
+// Its edit layout and facts, as kinds.h describes them: the directory's
+// head and its records as far as the payload holds them whole (not known
+// when fewer than its count), the directory name and each file's record.
+void ReadScriptLayout(PayloadReader* payload, PayloadLayout* layout);
+void ReadScriptFacts(PayloadReader* payload, ResourceFacts* facts);
 
 }  // namespace morvane
 

@@ -8,6 +8,8 @@
 #include "resources/kind_support.h"
 #include "resources/output_names.h"
 #include "resources/payload_head.h"
+#include "resources/payload_layout.h"
+#include "resources/resource_facts.h"
 #include "resources/stream_map.h"
 
 namespace morvane {
@@ -30,16 +32,16 @@ const FileResourceMember kSoundMember = {
 
 }  // namespace
 
-bool ListSound(PayloadReader* payload, const char* /*descriptorName*/, Reporter& reporter) {
+Status ListSound(PayloadReader* payload, const char* /*descriptorName*/, Reporter& reporter) {
   SoundHead head;
   DecodeHead(SoundHeadFields, payload, kMaxStoredNameLength, &head);
   reporter.Say("Sound %s, Size %u\n", head.name.c_str(), head.bankSize);
   payload->Skip(head.bankSize);
   FinishPayload(payload, head.name.c_str(), reporter);
-  return true;
+  return Status::Ok();
 }
 
-bool ExtractSound(ExtractionContext& context, const ExtractedResource& resource) {
+Status ExtractSound(ExtractionContext& context, const ExtractedResource& resource) {
   PayloadReader& payload = resource.payload;
   SoundHead head;
   DecodeHead(SoundHeadFields, &payload, kMaxStoredNameLength, &head);
@@ -47,15 +49,36 @@ bool ExtractSound(ExtractionContext& context, const ExtractedResource& resource)
   if (RecordsFile(context, output) &&
       !AddFileRecord(context, {"Sound", head.name.c_str(), output.recordPath.c_str(), nullptr,
                                SourceNameApartFrom(context, head.name)})) {
-    return false;
+    return Status::OutOfMemory();
   }
   WriteOutputFile(context, output, &payload, head.bankSize);
   FinishPayload(&payload, head.name.c_str(), context.reporter);
-  return true;
+  return Status::Ok();
 }
 
-bool BuildSound(BuildContext& context, const ResourceDefinition& definition) {
-  return BuildFileResource(context, definition, kSoundMember);
+Status BuildSound(BuildContext& context, const ResourceDefinition& definition) {
+  return BuildFileResource(context, definition, kSoundMember) ? Status::Ok()
+                                                              : Status::IoError(std::string());
+}
+
+void ReadSoundLayout(PayloadReader* payload, PayloadLayout* layout) {
+  SoundHead head;
+  DecodeHead(SoundHeadFields, payload, kWholeName, &head);
+  layout->hasStoredName = true;
+  layout->storedName = std::move(head.name);
+}
+
+std::string SoundHeadFor(const std::string& storedName, uint32_t size) {
+  return EncodeHead(SoundHeadFields, SoundHead{storedName, size}).bytes();
+}
+
+void ReadSoundFacts(PayloadReader* payload, ResourceFacts* facts) {
+  facts->kind = KindFacts::kSound;
+  SoundHead head;
+  DecodeHead(SoundHeadFields, payload, kWholeName, &head);
+  facts->stored = std::move(head.name);
+  facts->dataSize = head.bankSize;
+  payload->Skip(head.bankSize);
 }
 
 }  // namespace morvane

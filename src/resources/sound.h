@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/status.h"
 #include "report/reporter.h"
 #include "resources/contexts.h"
 #include "resources/payload_reader.h"
 
 namespace morvane {
+
+struct PayloadLayout;
+struct ResourceFacts;
 
 // The head in front of the bank's bytes. The stored name is independent of
 // the resource's descriptor name.
@@ -27,19 +31,25 @@ bool SoundHeadFields(Fields& fields, SoundHead& head) {
 }
 
 // Prints "Sound <stored name>, Size <S>" and consumes the whole payload.
-// Always true: a payload whose fields disagree with its size is reported
+// Always Ok: a payload whose fields disagree with its size is reported
 // and passed over.
-bool ListSound(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
+Status ListSound(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
 
 // Writes the bank into "<last component of the stored name>.fsb" and records
 // the stored name. A payload whose fields disagree with its size is
 // reported; only the bytes it holds are written.
-[[nodiscard]] bool ExtractSound(ExtractionContext& context, const ExtractedResource& resource);
+Status ExtractSound(ExtractionContext& context, const ExtractedResource& resource);
 
 // Builds a sound from its bank file and the definition's name (empty when
 // it has none). A name of 256 bytes or more is refused before anything is
 // written.
-[[nodiscard]] bool BuildSound(BuildContext& context, const ResourceDefinition& definition);
+Status BuildSound(BuildContext& context, const ResourceDefinition& definition);
+
+// Its edit forms and facts, as kinds.h describes them: the stored name,
+// a head for a bank of `size` bytes, the stored name and the bank's size.
+void ReadSoundLayout(PayloadReader* payload, PayloadLayout* layout);
+std::string SoundHeadFor(const std::string& storedName, uint32_t size);
+void ReadSoundFacts(PayloadReader* payload, ResourceFacts* facts);
 
 }  // namespace morvane
 

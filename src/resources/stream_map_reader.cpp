@@ -7,6 +7,7 @@
 
 #include "platform/file.h"
 #include "platform/platform.h"
+#include "resources/kinds.h"
 
 namespace morvane {
 
@@ -197,7 +198,8 @@ bool ParseDefinition(const XmlChildReader& reader, pugi::xml_node resource,
   // The texts read in place outlive the walk's next step with the part.
   if (inPlace) definition->keptPart = reader.KeepPart();
   return !incorrect && definition->type != kNoType &&
-         (definition->type == kScriptType || definition->path != nullptr);
+         (KindOf(definition->type).mapRecord == MapRecord::kEachFile ||
+          definition->path != nullptr);
 }
 
 void Reset(ResourceDefinition* definition) {
@@ -217,7 +219,7 @@ void Reset(ResourceDefinition* definition) {
 // always does, every other kind when its file opens.
 bool WritesResource(FileSystem& files, const ResourceDefinition& definition,
                     const std::string& sourceFolder) {
-  if (definition.type == kScriptType && !definition.raw()) return true;
+  if (KindOf(definition.type).mapRecord == MapRecord::kEachFile && !definition.raw()) return true;
   return definition.path != nullptr &&
          files.IsRegularFile(PathInFolder(sourceFolder, NativePath(definition.path)));
 }
@@ -372,7 +374,7 @@ uint64_t MapSourceBytes(FileSystem& files, const StreamMapReader& reader,
     StreamMapReader::Step step = walk.Next(&definition);
     if (step == StreamMapReader::Step::kEnd || step == StreamMapReader::Step::kFailed) break;
     if (step == StreamMapReader::Step::kIncorrect) continue;
-    if (definition.type == kScriptType && !definition.raw()) {
+    if (KindOf(definition.type).mapRecord == MapRecord::kEachFile && !definition.raw()) {
       for (const ScriptEntry& entry : definition.scripts) {
         total += files.RegularFileSize(PathInFolder(sourceFolder, NativePath(entry.path)));
       }

@@ -1,7 +1,9 @@
 #include "resources/texture.h"
 
+#include <algorithm>
 #include <string>
 
+#include "format/dds_facts.h"
 #include "format/resource_types.h"
 #include "resources/build_context.h"
 #include "resources/extraction_context.h"
@@ -10,6 +12,7 @@
 #include "resources/hex_text.h"
 #include "resources/kind_support.h"
 #include "resources/payload_head.h"
+#include "resources/resource_facts.h"
 #include "resources/stream_map.h"
 
 namespace morvane {
@@ -18,13 +21,14 @@ namespace {
 
 // Textures and mipmaps carry no name of their own: the line shows the
 // descriptor name and the size of the image behind the header.
-bool ListImage(PayloadReader* payload, const char* name, uint32_t headerSize, Reporter& reporter) {
+Status ListImage(PayloadReader* payload, const char* name, uint32_t headerSize,
+                 Reporter& reporter) {
   uint32_t payloadSize = payload->remaining();
   bool hasImage = payloadSize >= headerSize;
   payload->SkipRest();
   reporter.Say("File %s, Size %u\n", name, hasImage ? payloadSize - headerSize : 0);
   if (!hasImage) ReportPayloadMismatch(reporter, name);
-  return true;
+  return Status::Ok();
 }
 
 template <uint32_t kHeaderSize>
@@ -34,7 +38,7 @@ bool ExtractImage(ExtractionContext& context, const ExtractedResource& resource,
   if (payload.remaining() < kHeaderSize) {
     // No room for the header: kept whole as a raw payload, so nothing is lost.
     ReportPayloadMismatch(context.reporter, name);
-    return ExtractRaw(context, resource);
+    return ExtractRaw(context, resource).ok();
   }
   OutputFile output = PrepareOutputFile(context, isMipmap ? "MIP_" + std::string(name) : name);
   if (RecordsFile(context, output)) {
@@ -81,29 +85,64 @@ const FileResourceMember kMipmapMember = {EncodeImageHead<kMipmapHeaderSize>,
 
 }  // namespace
 
-bool ListTexture(PayloadReader* payload, const char* descriptorName, Reporter& reporter) {
+Status ListTexture(PayloadReader* payload, const char* descriptorName, Reporter& reporter) {
   return ListImage(payload, descriptorName, kTextureHeaderSize, reporter);
 }
 
-bool ListMipmap(PayloadReader* payload, const char* descriptorName, Reporter& reporter) {
+Status ListMipmap(PayloadReader* payload, const char* descriptorName, Reporter& reporter) {
   return ListImage(payload, descriptorName, kMipmapHeaderSize, reporter);
 }
 
-bool ExtractTexture(ExtractionContext& context, const ExtractedResource& resource) {
-  return ExtractImage<kTextureHeaderSize>(context, resource, false);
+Status ExtractTexture(ExtractionContext& context, const ExtractedResource& resource) {
+  return ExtractImage<kTextureHeaderSize>(context, resource, false) ? Status::Ok()
+                                                                    : Status::OutOfMemory();
 }
 
-bool ExtractMipmap(ExtractionContext& context, const ExtractedResource& resource) {
-  return ExtractImage<kMipmapHeaderSize>(context, resource, true);
+Status ExtractMipmap(ExtractionContext& context, const ExtractedResource& resource) {
+  return ExtractImage<kMipmapHeaderSize>(context, resource, true) ? Status::Ok()
+                                                                  : Status::OutOfMemory();
 }
 
-bool BuildTexture(BuildContext& context, const ResourceDefinition& definition) {
+Status BuildTexture(BuildContext& context, const ResourceDefinition& definition) {
   // Extraction records a texture stored under its path without a Name.
-  return BuildFileResource(context, definition, kTextureMember, definition.path);
+  return BuildFileResource(context, definition, kTextureMember, definition.path)
+             ? Status::Ok()
+             : Status::IoError(std::string());
 }
 
-bool BuildMipmap(BuildContext& context, const ResourceDefinition& definition) {
-  return BuildFileResource(context, definition, kMipmapMember);
+Status BuildMipmap(BuildContext& context, const ResourceDefinition& definition) {
+  return BuildFileResource(context, definition, kMipmapMember) ? Status::Ok()
+                                                               : Status::IoError(std::string());
+}
+
+namespace {
+
+template <uint32_t kHeaderSize>
+void ReadImageFacts(PayloadReader* payload, ResourceFacts* facts) {
+  facts->kind = KindFacts::kImage;
+  if (payload->remaining() < kHeaderSize) {  // no image behind the head
+    facts->fieldsMatchSize = false;
+    return;
+  }
+  ImageHead<kHeaderSize> head;
+  DecodeHead(ImageHeadFields, payload, kWholeName, &head);
+  uint64_t imageSize = payload->remaining();
+  uint8_t bytes[kDdsLongestHeader];
+  uint32_t got =
+      payload->Read(bytes, static_cast<uint32_t>(std::min<uint64_t>(imageSize, sizeof(bytes))));
+  Result<DdsFacts> dds = ReadDdsFacts(bytes, got, imageSize);
+  if (dds.ok()) facts->dds = std::move(dds.value());
+  payload->SkipRest();
+}
+
+}  // namespace
+
+void ReadTextureFacts(PayloadReader* payload, ResourceFacts* facts) {
+  ReadImageFacts<kTextureHeaderSize>(payload, facts);
+}
+
+void ReadMipmapFacts(PayloadReader* payload, ResourceFacts* facts) {
+  ReadImageFacts<kMipmapHeaderSize>(payload, facts);
 }
 
 }  // namespace morvane

@@ -7,11 +7,15 @@
 
 #include <cstdint>
 
+#include "platform/status.h"
 #include "report/reporter.h"
 #include "resources/contexts.h"
 #include "resources/payload_reader.h"
 
 namespace morvane {
+
+struct PayloadLayout;
+struct ResourceFacts;
 
 constexpr uint32_t kTextureHeaderSize = 10;
 constexpr uint32_t kMipmapHeaderSize = 9;
@@ -34,23 +38,28 @@ bool ImageHeadFields(Fields& fields, ImageHead<kHeaderSize>& head) {
 
 // Prints "File <descriptor name>, Size <image size>" and consumes the
 // whole payload. A payload too short for its header holds no image: size
-// 0, and the mismatch is reported. Always true.
-bool ListTexture(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
-bool ListMipmap(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
+// 0, and the mismatch is reported. Always Ok.
+Status ListTexture(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
+Status ListMipmap(PayloadReader* payload, const char* descriptorName, Reporter& reporter);
 
 // Writes the image into the file named after the descriptor name ("MIP_"
 // in front for a mipmap) and records the header text. Without a stream map
 // the header bytes are dropped. A payload too short for its header is
 // reported and kept whole as a raw payload instead.
-[[nodiscard]] bool ExtractTexture(ExtractionContext& context, const ExtractedResource& resource);
-[[nodiscard]] bool ExtractMipmap(ExtractionContext& context, const ExtractedResource& resource);
+Status ExtractTexture(ExtractionContext& context, const ExtractedResource& resource);
+Status ExtractMipmap(ExtractionContext& context, const ExtractedResource& resource);
 
 // Builds a texture or mipmap from its image file and header text (zero
 // bytes without one). A header text that does not decode refuses the
 // definition before anything is written. A texture without a name takes
 // its path as its name, as extraction records it.
-[[nodiscard]] bool BuildTexture(BuildContext& context, const ResourceDefinition& definition);
-[[nodiscard]] bool BuildMipmap(BuildContext& context, const ResourceDefinition& definition);
+Status BuildTexture(BuildContext& context, const ResourceDefinition& definition);
+Status BuildMipmap(BuildContext& context, const ResourceDefinition& definition);
+
+// Their facts, as kinds.h describes them: the image's DDS facts (absent
+// without a valid DDS header), a mismatch when the header does not fit.
+void ReadTextureFacts(PayloadReader* payload, ResourceFacts* facts);
+void ReadMipmapFacts(PayloadReader* payload, ResourceFacts* facts);
 
 }  // namespace morvane
 

@@ -15,7 +15,7 @@
 #include "archive/archive_reader.h"
 #include "archive/entry.h"
 #include "report/reporter.h"
-#include "transfer/payload_layout.h"
+#include "resources/payload_layout.h"
 
 namespace morvane {
 

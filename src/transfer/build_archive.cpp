@@ -174,9 +174,7 @@ bool OpenEarlier(const Settings& settings, FileSystem& files,
   Result<std::unique_ptr<EarlierArchive>> opened =
       EarlierArchive::Open(files, settings.earlierArchive);
   if (!opened.ok()) {
-    reporter.Stopped(
-        "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
-        settings.earlierArchive);
+    ReportUnopenedArchive(reporter, settings.earlierArchive);
     return false;
   }
   *earlier = std::move(opened).value();

@@ -18,7 +18,7 @@ bool BuildResource(BuildContext& context, const ResourceDefinition& definition, 
     return false;
   }
   const ResourceKind& kind = definition.raw() ? GenericKind() : KindOf(definition.type);
-  return kind.build(context, definition);
+  return kind.build(context, definition).ok();
 }
 
 }  // namespace morvane

@@ -1,6 +1,7 @@
 #include "transfer/edit_plan.h"
 
 #include "format/resource_types.h"
+#include "resources/kinds.h"
 #include "transfer/resource_names.h"
 
 namespace morvane {
@@ -34,7 +35,7 @@ bool PlanAdd(const Settings& settings, FileSystem& files, const char* outputPath
     reporter.Stopped("Unknown resource type %s!\n", edit.type);
     return false;
   }
-  if (index == kScriptType && !settings.rawProcessing) {
+  if (!KindOf(index).edit.addable && !settings.rawProcessing) {
     reporter.Stopped("A Script cannot be added with u; create the archive with c!\n");
     return false;
   }

@@ -40,9 +40,7 @@ bool OpenInput(const Settings& settings, FileSystem& files, ArchiveReader* archi
     return false;
   }
   if (!archive->Open(files, settings.inputPath, keepRefusedDescriptor).ok()) {
-    reporter.Stopped(
-        "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
-        settings.inputPath);
+    ReportUnopenedArchive(reporter, settings.inputPath);
     return false;
   }
   return true;
@@ -74,9 +72,7 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
            .Find(files, settings.inputPath, settings.namePatterns, settings.activeFilter,
                  !settings.rawProcessing)
            .ok()) {
-    reporter.Stopped(
-        "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
-        settings.inputPath);
+    ReportUnopenedArchive(reporter, settings.inputPath);
     return;
   }
   // Without a filter every chunk is read, so inflating the next chunks

@@ -23,7 +23,7 @@ void ExtractResource(ExtractionContext& context, uint32_t registryIndex, uint32_
     const ResourceKind& kind =
         context.settings.rawProcessing ? GenericKind() : KindOf(registryIndex);
     // A failure has been reported; the next resource is extracted all the same.
-    kind.extract(context, resource);
+    kind.extract(context, resource).IgnoreError();
   }
   // Whatever an extractor left unread, so that the next entry header is
   // read from its own place.

@@ -4,15 +4,11 @@
 #include <string>
 
 #include "archive/entry.h"
-#include "format/resource_types.h"
 #include "platform/file.h"
-#include "resources/audio_sector.h"
 #include "resources/copy.h"
-#include "resources/mem_file.h"
+#include "resources/kinds.h"
 #include "resources/payload_head.h"
 #include "resources/script.h"
-#include "resources/sound.h"
-#include "resources/texture.h"
 
 namespace morvane {
 
@@ -22,9 +18,7 @@ namespace {
 // every other kind, and for an image payload too short to hold them (it is
 // extracted whole).
 uint32_t ImageHeaderSize(const OldEntry& entry) {
-  uint32_t size = entry.registryIndex == kTextureType  ? kTextureHeaderSize
-                  : entry.registryIndex == kMipmapType ? kMipmapHeaderSize
-                                                       : 0;
+  uint32_t size = KindOf(entry.registryIndex).edit.imageHeaderSize;
   return entry.payloadSize() >= size ? size : 0;
 }
 
@@ -41,17 +35,8 @@ uint64_t FileSize(FileSystem& files, const char* path) {
 // The head a file of `size` bytes gets in front of it, in the kind's own
 // layout with the stored name the resource keeps.
 std::string HeadFor(const OldEntry& entry, uint32_t size) {
-  const std::string& name = entry.layout.storedName;
-  switch (entry.registryIndex) {
-    case kSoundType:
-      return EncodeHead(SoundHeadFields, SoundHead{name, size}).bytes();
-    case kAudioSectorsType:
-      return EncodeHead(AudioSectorHeadFields, AudioSectorHead{name}).bytes();
-    case kMemFileType:
-      return EncodeHead(MemFileHeadFields, MemFileHead{name, 1, size}).bytes();
-    default:
-      return std::string();
-  }
+  HeadMaker make = KindOf(entry.registryIndex).edit.headFor;
+  return make != nullptr ? make(entry.layout.storedName, size) : std::string();
 }
 
 void PlanWhole(const OldEntry& entry, const char* file, bool raw, FileSystem& files,
@@ -124,7 +109,7 @@ bool PlanScript(const OldEntry& entry, const ResourceChange& change, FileSystem&
 }  // namespace
 
 bool HasFileForm(const OldEntry& entry) {
-  if (entry.registryIndex == kScriptType) return false;
+  if (!KindOf(entry.registryIndex).edit.hasFileForm) return false;
   return !entry.layout.hasStoredName || entry.layout.known;
 }
 

@@ -30,11 +30,6 @@ namespace morvane {
 
 namespace {
 
-void ReportUnopened(const Settings& settings, Reporter& reporter) {
-  reporter.Stopped("Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
-                   settings.inputPath);
-}
-
 // Reads ranges of the old data stream in rising order, for the CRC-32 of
 // a script file's old contents; whole chunks between them are passed over
 // unread.
@@ -118,7 +113,8 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   }
   StoppingFaults damage(reporter);
   auto archive = std::make_unique<ArchiveReader>(&damage);
-  if (!archive->Open(files, settings.inputPath).ok()) return ReportUnopened(settings, reporter);
+  if (!archive->Open(files, settings.inputPath).ok())
+    return ReportUnopenedArchive(reporter, settings.inputPath);
   ArchiveContents contents;
   if (!ReadEntries(archive.get(), &contents, reporter)) return;
   const std::vector<OldEntry>& entries = contents.entries;
@@ -129,7 +125,8 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   archive.reset();
 
   File input;
-  if (!input.Open(files, settings.inputPath, "rb")) return ReportUnopened(settings, reporter);
+  if (!input.Open(files, settings.inputPath, "rb"))
+    return ReportUnopenedArchive(reporter, settings.inputPath);
   ByEntry<PayloadPlan> plans;
   {
     IgnoredFaults oldFaults;

@@ -5,7 +5,7 @@
 
 #include "descriptor/descriptor.h"
 #include "resources/payload_reader.h"
-#include "transfer/payload_layout.h"
+#include "resources/payload_layout.h"
 
 namespace morvane {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/status.h"
-#include "transfer/payload_layout.h"
+#include "resources/payload_layout.h"
 #include "view/archive_index.h"
 
 namespace morvane {

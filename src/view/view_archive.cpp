@@ -7,6 +7,7 @@
 #include "platform/interrupt_call.h"
 #include "platform/platform.h"
 #include "platform/random.h"
+#include "resources/fault_reports.h"
 #include "view/access_gate.h"
 #include "view/archive_index.h"
 #include "view/http_server.h"
@@ -129,9 +130,7 @@ void ViewArchive(const Settings& settings, FileSystem& files, Reporter& reporter
     return;
   }
   if (!read.ok()) {
-    reporter.Stopped(
-        "Unable open sds \"%s\"!\nCheck that file exists and that it is a valid sds!\n",
-        settings.inputPath);
+    ReportUnopenedArchive(reporter, settings.inputPath);
     return;
   }
   for (const std::string& line : index.warnings()) reporter.LeftOut("%s", line.c_str());

@@ -1,9 +1,10 @@
 // Where the parts of a stored payload lie, as `u` needs them to give a
 // resource new content in the form `e` writes it: the stored name and the
 // end of the head of the kinds that keep a name of their own, and the file
-// records of a script directory. Read with the kinds' own head layouts.
-#ifndef MORVANE_TRANSFER_PAYLOAD_LAYOUT_H_
-#define MORVANE_TRANSFER_PAYLOAD_LAYOUT_H_
+// records of a script directory. Each kind reads its own (its row's
+// LayoutReader in resources/kinds.h) with its own head layout.
+#ifndef MORVANE_RESOURCES_PAYLOAD_LAYOUT_H_
+#define MORVANE_RESOURCES_PAYLOAD_LAYOUT_H_
 
 #include <cstdint>
 #include <memory>
@@ -55,4 +56,4 @@ PayloadLayout ReadPayloadLayout(uint32_t registryIndex, PayloadReader* payload);
 
 }  // namespace morvane
 
-#endif  // MORVANE_TRANSFER_PAYLOAD_LAYOUT_H_
+#endif  // MORVANE_RESOURCES_PAYLOAD_LAYOUT_H_
