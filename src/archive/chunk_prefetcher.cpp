@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
+
+#include "platform/threads.h"
 
 namespace morvane {
 
@@ -16,43 +19,50 @@ constexpr uint64_t kRingBudget = 16u << 20;
 
 unsigned SlotCount(unsigned threads, uint32_t blockSize) {
   uint64_t fit = kRingBudget / (2 * uint64_t{std::max<uint32_t>(blockSize, 1)});
-  uint64_t wanted = uint64_t{std::max(threads, 1u)} * kSlotsPerThread;
+  uint64_t wanted = uint64_t{threads} * kSlotsPerThread;
   return static_cast<unsigned>(std::max<uint64_t>(kMinSlots, std::min(wanted, fit)));
-}
-
-// More threads than slots could never all be busy: the reader holds one.
-unsigned ThreadCount(unsigned threads, uint32_t blockSize) {
-  return std::min(std::max(threads, 1u), SlotCount(threads, blockSize) - 1);
 }
 
 }  // namespace
 
 ChunkPrefetcher::ChunkPrefetcher(const RandomAccessFile* file, uint64_t offset, uint32_t blockSize,
                                  unsigned threads)
-    : file_(file),
-      blockSize_(blockSize),
-      inflaters_(ThreadCount(threads, blockSize)),
-      offset_(offset),
-      ring_(this, WorkerRing::Source::kWorkersTake, SlotCount(threads, blockSize),
-            ThreadCount(threads, blockSize)) {}
+    : file_(file), blockSize_(blockSize), threads_(std::max(threads, 1u)), offset_(offset) {}
 
-// The ring goes first (it is declared last), and with it the threads.
-ChunkPrefetcher::~ChunkPrefetcher() = default;
+ChunkPrefetcher::~ChunkPrefetcher() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
 
 Status ChunkPrefetcher::Start() {
-  slots_.resize(ring_.slots());
+  // More threads than slots could never all be busy.
+  unsigned slots = SlotCount(threads_, blockSize_);
+  threads_ = std::min(threads_, slots - 1);
+  slots_.resize(slots);
   for (Slot& slot : slots_) {
     slot.chunk.plain.resize(blockSize_);
     slot.deflated.resize(blockSize_);
   }
-  return ring_.Start();
-}
-
-Status ChunkPrefetcher::PrepareWorker(unsigned worker) {
-  std::unique_ptr<ChunkInflater>& inflater = inflaters_[worker];
-  inflater.reset(new (std::nothrow) ChunkInflater);
-  if (!inflater) return Status::OutOfMemory();
-  return inflater->Init();
+  for (unsigned i = 0; i < threads_; ++i) {
+    inflaters_.emplace_back(new (std::nothrow) ChunkInflater);
+    if (!inflaters_.back()) return Status::OutOfMemory();
+    Status ready = inflaters_.back()->Init();
+    if (!ready.ok()) return ready;
+  }
+  // A thread the system refuses leaves the work to those that started;
+  // with none, the reader reads the chunks itself, as without read-ahead.
+  for (unsigned i = 0; i < threads_; ++i) {
+    std::thread worker;
+    ChunkInflater* inflater = inflaters_[i].get();
+    if (!StartThread([this, inflater] { Work(inflater); }, &worker)) break;
+    workers_.push_back(std::move(worker));
+  }
+  if (workers_.empty()) return Status::IoError("no thread to read ahead with");
+  return Status::Ok();
 }
 
 bool ChunkPrefetcher::ReadAt(uint64_t* offset, void* destination, size_t size) {
@@ -66,8 +76,7 @@ bool ChunkPrefetcher::ReadAt(uint64_t* offset, void* destination, size_t size) {
 // there. A chunk whose data the file cuts short leaves the next header past
 // the file's end, so that chunk is broken, as the sequential reader would
 // find it.
-bool ChunkPrefetcher::Take(uint64_t, size_t index) {
-  Slot* slot = &slots_[index];
+void ChunkPrefetcher::ReadHeader(Slot* slot) {
   Chunk* chunk = &slot->chunk;
   chunk->kind = Chunk::kBroken;
   chunk->faults = 0;
@@ -75,13 +84,12 @@ bool ChunkPrefetcher::Take(uint64_t, size_t index) {
   chunk->inflateFailed = false;
   ChunkHead head = ReadChunkHead(file_, &offset_, &chunk->info);
   if (head == ChunkHead::kEnd) chunk->kind = Chunk::kEnd;
-  if (head != ChunkHead::kChunk) return false;
+  if (head != ChunkHead::kChunk) return;
   chunk->faults = ChunkFaults(chunk->info, blockSize_);
-  if (chunk->faults != 0) return false;
+  if (chunk->faults != 0) return;
   chunk->kind = Chunk::kData;
   slot->dataOffset = offset_;
   offset_ += chunk->info.storedSize;
-  return true;
 }
 
 void ChunkPrefetcher::ReadData(Slot* slot, ChunkInflater* inflater) {
@@ -99,35 +107,78 @@ void ChunkPrefetcher::ReadData(Slot* slot, ChunkInflater* inflater) {
   }
 }
 
-void ChunkPrefetcher::Work(uint64_t item, size_t index, unsigned worker) {
-  Slot* slot = &slots_[index];
-  // The reader stands beyond a chunk it has passed over.
-  if (slot->chunk.kind == Chunk::kData && !ring_.IsReleased(item)) {
-    ReadData(slot, inflaters_[worker].get());
+void ChunkPrefetcher::Work(ChunkInflater* inflater) {
+  for (;;) {
+    Slot* slot;
+    uint64_t sequence;
+    {
+      // Claiming a chunk and reading its header happen under one lock, so
+      // that the headers are read in the order of their sequence numbers.
+      std::lock_guard<std::mutex> reading(readMutex_);
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        // The chunk handed out last stays in its slot until the next Next;
+        // the ring keeps one slot for it.
+        changed_.wait(lock, [this] {
+          return stopping_ || readingDone_ ||
+                 (claimed_ - consumed_ < slots_.size() - 1 &&
+                  !slots_[claimed_ % slots_.size()].busy);
+        });
+        if (stopping_ || readingDone_) return;
+        sequence = claimed_++;
+        slot = &slots_[sequence % slots_.size()];
+        slot->busy = true;
+        slot->passed = false;
+      }
+      ReadHeader(slot);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        slot->headerDone = sequence + 1;
+        readingDone_ = slot->chunk.kind != Chunk::kData;
+      }
+      changed_.notify_all();
+    }
+    if (slot->chunk.kind == Chunk::kData) {
+      bool needed;
+      {
+        // The reader stands beyond a chunk it has passed over.
+        std::lock_guard<std::mutex> lock(mutex_);
+        needed = !slot->passed && sequence + 1 >= consumed_;
+      }
+      if (needed) ReadData(slot, inflater);
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      slot->dataDone = sequence + 1;
+      slot->busy = false;
+    }
+    changed_.notify_all();
   }
 }
 
 ChunkPrefetcher::Chunk* ChunkPrefetcher::Next() {
-  if (handedOut_) {
-    // No chunk follows the end marker or a broken chunk, whose slot no
-    // other chunk takes.
-    if (currentLast_) return &slots_[ring_.SlotOf(current_)].chunk;
-    if (!currentReleased_) ring_.Release(current_);
-    ++current_;
-  }
-  ring_.AwaitTaken(current_);
-  Chunk* chunk = &slots_[ring_.SlotOf(current_)].chunk;
-  handedOut_ = true;
-  currentLast_ = chunk->kind != Chunk::kData;
-  currentReleased_ = false;
-  return chunk;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (readingDone_ && consumed_ == claimed_) return &current_->chunk;
+  Slot* slot = &slots_[consumed_ % slots_.size()];
+  const uint64_t wanted = consumed_ + 1;
+  changed_.wait(lock, [slot, wanted] { return slot->headerDone == wanted; });
+  ++consumed_;
+  current_ = slot;
+  lock.unlock();
+  changed_.notify_all();
+  return &slot->chunk;
 }
 
-void ChunkPrefetcher::AwaitData() { ring_.AwaitWorked(current_); }
+void ChunkPrefetcher::AwaitData() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  Slot* slot = current_;
+  const uint64_t wanted = slot->headerDone;
+  changed_.wait(lock, [slot, wanted] { return slot->dataDone == wanted; });
+}
 
 void ChunkPrefetcher::Pass() {
-  ring_.Release(current_);
-  currentReleased_ = true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  current_->passed = true;
 }
 
 }  // namespace morvane

@@ -5,24 +5,24 @@
 // other in file order (each header's place follows from the chunk before);
 // each then reads and inflates the data of the chunk whose header it read,
 // unless the reader has passed that chunk by already. Chunks come out
-// strictly in file order through an ordered worker ring (worker_ring.h)
-// whose workers take the chunks, of a few one-block slots per thread, so
-// memory stays constant. Where the system refuses threads, the threads
-// that started read, or the reader does.
+// strictly in file order through a ring of a few one-block slots per
+// thread, so memory stays constant.
 #ifndef MORVANE_ARCHIVE_CHUNK_PREFETCHER_H_
 #define MORVANE_ARCHIVE_CHUNK_PREFETCHER_H_
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "archive/chunk_decoder.h"
-#include "archive/worker_ring.h"
 #include "platform/file.h"
 
 namespace morvane {
 
-class ChunkPrefetcher final : private RingJob {
+class ChunkPrefetcher {
  public:
   // One chunk as the sequential reader would have met it.
   struct Chunk {
@@ -46,8 +46,8 @@ class ChunkPrefetcher final : private RingJob {
   ChunkPrefetcher(const ChunkPrefetcher&) = delete;
   ChunkPrefetcher& operator=(const ChunkPrefetcher&) = delete;
 
-  // Prepares the slots and the first inflater and starts the first thread
-  // (the others start as the chunks come). Not ok when memory is lacking;
+  // Prepares the slots and the inflaters and starts the threads, as many as
+  // the system gives. Not ok when memory is lacking or no thread starts;
   // nothing is read then.
   [[nodiscard]] Status Start();
 
@@ -67,31 +67,38 @@ class ChunkPrefetcher final : private RingJob {
     Chunk chunk;
     std::vector<uint8_t> deflated;
     uint64_t dataOffset = 0;
+    uint64_t headerDone = 0;  // 1 + the sequence number of the chunk whose header is read
+    uint64_t dataDone = 0;    // 1 + the sequence number of the chunk finished in it
+    bool busy = false;        // a thread works on it
+    bool passed = false;      // the reader needs no data of it
   };
 
-  Status PrepareWorker(unsigned worker) override;
-  // Reads the header (and record) of the next chunk in file order; false
-  // after the last one.
-  bool Take(uint64_t item, size_t slot) override;
-  // Reads and inflates the data of a chunk the reader has not passed by.
-  void Work(uint64_t item, size_t slot, unsigned worker) override;
-
+  void Work(ChunkInflater* inflater);
+  // Reads the header (and record) of the next chunk in file order.
+  void ReadHeader(Slot* slot);
+  // Reads and inflates the data of the chunk in `slot`.
   void ReadData(Slot* slot, ChunkInflater* inflater);
   bool ReadAt(uint64_t* offset, void* destination, size_t size);
 
   const RandomAccessFile* file_;
   uint32_t blockSize_;
+  unsigned threads_;
   std::vector<Slot> slots_;
-  std::vector<std::unique_ptr<ChunkInflater>> inflaters_;  // one per worker
-  uint64_t offset_;  // of the next chunk header (read by one taker at a time)
+  std::vector<std::unique_ptr<ChunkInflater>> inflaters_;
+  std::vector<std::thread> workers_;
 
-  // The reader's side.
-  uint64_t current_ = 0;          // the chunk handed out last
-  bool handedOut_ = false;        // Next has handed one out
-  bool currentLast_ = false;      // it is the end marker or a broken chunk
-  bool currentReleased_ = false;  // the reader is done with it (Pass): its slot may be taken
+  // Reading headers, one thread at a time, in file order.
+  std::mutex readMutex_;
+  uint64_t offset_;  // of the next chunk header (under readMutex_)
 
-  WorkerRing ring_;  // last: its threads stop before the slots go
+  // The ring (under mutex_).
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  uint64_t claimed_ = 0;      // chunks whose header reading has begun
+  uint64_t consumed_ = 0;     // chunks handed out by Next
+  bool readingDone_ = false;  // the last chunk has been claimed
+  bool stopping_ = false;
+  Slot* current_ = nullptr;  // handed out last
 };
 
 }  // namespace morvane

@@ -62,7 +62,8 @@ class ChunkReader final : public StreamReader {
   // first. The bytes delivered and every failure told stay the same, also
   // where the system refuses threads (the threads that started read, or
   // the reader itself). Only before the first chunk is loaded; not ok when
-  // memory is lacking, and the reader then goes on reading as before.
+  // memory or every thread is lacking, and the reader then goes on reading
+  // as before.
   [[nodiscard]] Status StartReadAhead(unsigned threads);
 
   // From the next chunk on, appends a ChunkSpan to `spans` for every chunk

@@ -56,6 +56,14 @@ void WorkerRing::AddThread() {
   threads_.push_back(std::move(thread));
 }
 
+// Waking a sleeping worker for every slot freed costs two switches a chunk
+// where the reader is what holds the ring up: the worker is woken once a
+// quarter of the ring is free, and takes while it can.
+bool WorkerRing::WorthWaking() const {
+  size_t batch = std::max<size_t>(1, slots_.size() / 4);
+  return CanTake() && taken_ - released_ + batch <= slots_.size();
+}
+
 bool WorkerRing::CanTake() const {
   return !taking_ && taken_ - released_ < slots_.size() && !slots_[SlotOf(taken_)].busy;
 }
@@ -96,9 +104,11 @@ uint64_t WorkerRing::TakeNext(std::unique_lock<std::mutex>& lock) {
   taking_ = false;
   slot.taken = item + 1;
   ended_ = !more;
-  itemDone_.notify_one();
-  if (more) {
-    // The next item is for a thread that waits, else for a new one.
+  if (item == awaited_) itemDone_.notify_one();
+  if (more && CanTake()) {
+    // The next item is for a thread that waits, else for a new one. A
+    // thread is woken only when there is room to take it: a waking that
+    // finds none costs two switches and does nothing.
     if (idle_ == 0) {
       AddThread();
     } else {
@@ -115,9 +125,9 @@ void WorkerRing::WorkItem(uint64_t item, unsigned worker, std::unique_lock<std::
   lock.lock();
   slot.busy = false;
   slot.worked = item + 1;
-  itemDone_.notify_one();
+  if (item == awaited_) itemDone_.notify_one();
   // A slot that was released before its work ended may now take an item.
-  if (source_ == Source::kWorkersTake) workReady_.notify_one();
+  if (source_ == Source::kWorkersTake && idle_ > 0 && WorthWaking()) workReady_.notify_one();
 }
 
 void WorkerRing::Put(bool needsWork) {
@@ -145,6 +155,7 @@ void WorkerRing::Put(bool needsWork) {
 void WorkerRing::AwaitTaken(uint64_t item) {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = slots_[SlotOf(item)];
+  awaited_ = item;
   while (slot.taken != item + 1) {
     if (threads_.empty()) {
       // No thread: the caller takes the item itself, and works it when it
@@ -165,6 +176,7 @@ bool WorkerRing::IsWorked(uint64_t item) {
 void WorkerRing::AwaitWorked(uint64_t item) {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = slots_[SlotOf(item)];
+  awaited_ = item;
   while (slot.worked != item + 1) {
     if (threads_.empty()) {
       // Only a taken item is left for the caller: those put are worked as
@@ -177,11 +189,13 @@ void WorkerRing::AwaitWorked(uint64_t item) {
 }
 
 void WorkerRing::Release(uint64_t item) {
+  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     released_ = item + 1;
+    wake = source_ == Source::kWorkersTake && !ended_ && idle_ > 0 && WorthWaking();
   }
-  if (source_ == Source::kWorkersTake) workReady_.notify_one();
+  if (wake) workReady_.notify_one();
 }
 
 bool WorkerRing::IsReleased(uint64_t item) {

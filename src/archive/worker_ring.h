@@ -108,6 +108,7 @@ class WorkerRing {
   void Run(unsigned worker);
   // kWorkersTake: whether the next item can be taken now.
   bool CanTake() const;
+  bool WorthWaking() const;
   // Takes the next item with `lock` held, letting go of it meanwhile.
   uint64_t TakeNext(std::unique_lock<std::mutex>& lock);
   // Works `item` with the tools of `worker`, letting go of `lock` meanwhile.
@@ -119,6 +120,9 @@ class WorkerRing {
   RingJob* job_;
   Source source_;
   unsigned maxThreads_;
+  // The item the caller waits for: only its taking or working wakes the
+  // caller, not that of every item.
+  uint64_t awaited_ = UINT64_MAX;
   std::vector<Slot> slots_;
   std::vector<std::thread> threads_;  // grows only with mutex_ held, never after stopping_
   uint64_t put_ = 0;                  // kCallerPuts (the caller's thread)
