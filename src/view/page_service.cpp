@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/platform.h"
+#include "report/json_text.h"
 #include "view/download.h"
 #include "view/image_preview.h"
 #include "view/list_response.h"
@@ -17,6 +19,8 @@ namespace {
 constexpr char kJson[] = "application/json; charset=utf-8";
 // Where index.html takes the token.
 constexpr char kTokenMark[] = "@MORVANE_TOKEN@";
+// Longer texts are no search a person types.
+constexpr size_t kMaxSearchText = 256;
 
 void NotFound(HttpResponse* response) {
   response->status = 404;
@@ -60,6 +64,8 @@ void PageService::Handle(const HttpRequest& request, HttpResponse* response) con
       quit_();
       return;
     }
+    if (request.path == "/api/search") return StartSearch(request, response);
+    if (request.path == "/api/search/cancel") return CancelSearch(request, response);
     return NotFound(response);
   }
   if (request.method != "GET" && request.method != "HEAD") {
@@ -72,6 +78,7 @@ void PageService::Handle(const HttpRequest& request, HttpResponse* response) con
     response->body = list_;
     return;
   }
+  if (request.path == "/api/search") return ServeSearch(request, response);
   if (request.path.compare(0, 5, "/api/") == 0) return ServeEntry(request, response);
   ServeAsset(request.path, response);
 }
@@ -156,6 +163,83 @@ void PageService::ServeDownload(const HttpRequest& request, uint32_t number,
   // SafeFileName leaves nothing that would end the quoted value.
   response->headers.emplace_back("Content-Disposition",
                                  "attachment; filename=\"" + download.fileName + "\"");
+}
+
+// POST /api/search?text=...: starts a search for `text`, ending the one
+// before; {"id": its number}.
+void PageService::StartSearch(const HttpRequest& request, HttpResponse* response) const {
+  const std::string* text = request.Query("text");
+  if (text == nullptr || text->empty() || text->size() > kMaxSearchText) {
+    response->status = 400;
+    response->body = "The search needs a text of 1 to 256 bytes.\n";
+    return;
+  }
+  auto search = std::make_shared<PayloadSearch>(index_, *text, AvailableProcessors());
+  uint32_t id = 0;
+  {
+    std::lock_guard<std::mutex> lock(searchLock_);
+    if (search_) search_->Cancel();
+    search_ = search;
+    id = ++searchId_;
+  }
+  search->Start();
+  response->contentType = kJson;
+  response->body = "{\"id\":" + std::to_string(id) + "}";
+}
+
+std::shared_ptr<PayloadSearch> PageService::SearchNumbered(const std::string* id) const {
+  uint32_t number = 0;
+  if (!ParseNumber(id, &number)) return nullptr;
+  std::lock_guard<std::mutex> lock(searchLock_);
+  if (number != searchId_) return nullptr;
+  return search_;
+}
+
+// POST /api/search/cancel?id=N
+void PageService::CancelSearch(const HttpRequest& request, HttpResponse* response) const {
+  std::shared_ptr<PayloadSearch> search = SearchNumbered(request.Query("id"));
+  if (!search) return NotFound(response);
+  search->Cancel();
+  response->contentType = kJson;
+  response->body = "{\"cancelled\":true}";
+}
+
+// GET /api/search?id=N&from=K: the matches from the K-th on, and how far
+// the search has come.
+void PageService::ServeSearch(const HttpRequest& request, HttpResponse* response) const {
+  std::shared_ptr<PayloadSearch> search = SearchNumbered(request.Query("id"));
+  uint32_t from = 0;
+  if (!search || !ParseNumber(request.Query("from"), &from)) return NotFound(response);
+  PayloadSearch::Progress progress = search->From(from);
+  std::string& out = response->body;
+  out = "{\"searched\":";
+  AppendJsonNumber(out, progress.searched);
+  out += ",\"total\":";
+  AppendJsonNumber(out, progress.total);
+  out += ",\"done\":";
+  out += progress.done ? "true" : "false";
+  out += ",\"cancelled\":";
+  out += progress.cancelled ? "true" : "false";
+  out += ",\"truncated\":";
+  out += progress.truncated ? "true" : "false";
+  out += ",\"limit\":";
+  AppendJsonNumber(out, kMaxSearchMatches);
+  out += ",\"matches\":[";
+  for (size_t i = 0; i < progress.matches.size(); ++i) {
+    const SearchMatch& match = progress.matches[i];
+    if (i > 0) out += ",";
+    out += "{\"n\":";
+    AppendJsonNumber(out, match.number);
+    out += ",\"part\":";
+    AppendJsonNumber(out, match.part);
+    out += ",\"line\":";
+    AppendJsonNumber(out, match.line);
+    out += ",\"text\":";
+    AppendJsonString(out, match.text);
+    out += "}";
+  }
+  out += "]}";
+  response->contentType = kJson;
 }
 
 }  // namespace morvane

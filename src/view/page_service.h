@@ -5,12 +5,15 @@
 #define MORVANE_VIEW_PAGE_SERVICE_H_
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "format/type_filter.h"
 #include "view/archive_index.h"
 #include "view/http_server.h"
+#include "view/payload_search.h"
 
 namespace morvane {
 
@@ -40,11 +43,21 @@ class PageService {
   void ServeAsset(const std::string& path, HttpResponse* response) const;
   void ServeEntry(const HttpRequest& request, HttpResponse* response) const;
   void ServeDownload(const HttpRequest& request, uint32_t number, HttpResponse* response) const;
+  void StartSearch(const HttpRequest& request, HttpResponse* response) const;
+  void CancelSearch(const HttpRequest& request, HttpResponse* response) const;
+  void ServeSearch(const HttpRequest& request, HttpResponse* response) const;
+  // The search numbered `id` when it is the latest; else null.
+  std::shared_ptr<PayloadSearch> SearchNumbered(const std::string* id) const;
 
   const ArchiveIndex& index_;
   std::string token_;
   std::string list_;  // made once: the archive does not change while served
   std::function<void()> quit_;
+  // One search at a time: a new one cancels the one before. Its number
+  // tells the page's polls of an old search from those of the new one.
+  mutable std::mutex searchLock_;
+  mutable std::shared_ptr<PayloadSearch> search_;
+  mutable uint32_t searchId_ = 0;
 };
 
 }  // namespace morvane

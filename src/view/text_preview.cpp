@@ -10,12 +10,6 @@ namespace morvane {
 
 namespace {
 
-struct TextPart {
-  bool named = false;
-  std::string name;
-  uint32_t begin = 0, end = 0;  // in the payload
-};
-
 std::string NoPreview(const char* reason) {
   std::string out = "{\"kind\":\"none\",\"reason\":";
   AppendJsonString(out, reason);
@@ -28,10 +22,10 @@ bool IsMedia(uint32_t registryIndex) {
          registryIndex == kSoundType || registryIndex == kAudioSectorsType;
 }
 
-// The parts of the payload the preview shows as text; false with the
-// reason when there are none.
-bool TextParts(const ArchiveIndex& index, const IndexedEntry& entry, std::vector<TextPart>* parts,
-               const char** reason) {
+}  // namespace
+
+bool TextPartsOf(const ArchiveIndex& index, const IndexedEntry& entry, std::vector<TextPart>* parts,
+                 const char** reason) {
   const uint32_t size = entry.payloadSize();
   if (entry.registryIndex == kScriptType || entry.registryIndex == kMemFileType) {
     PayloadLayout layout;
@@ -55,12 +49,10 @@ bool TextParts(const ArchiveIndex& index, const IndexedEntry& entry, std::vector
   return true;
 }
 
-}  // namespace
-
 std::string TextPreviewJson(const ArchiveIndex& index, const IndexedEntry& entry) {
   std::vector<TextPart> parts;
   const char* reason = "";
-  if (!TextParts(index, entry, &parts, &reason)) return NoPreview(reason);
+  if (!TextPartsOf(index, entry, &parts, &reason)) return NoPreview(reason);
   uint64_t total = 0;
   for (const TextPart& part : parts) total += part.end - part.begin;
   if (total > kMaxPreviewText) return NoPreview("The text is too large for a preview.");

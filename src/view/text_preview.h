@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "view/archive_index.h"
 
@@ -16,6 +17,20 @@ namespace morvane {
 // and each request that makes one holds it (up to six times, escaped) while
 // several are served together.
 constexpr uint32_t kMaxPreviewText = 4u << 20;
+
+// One part of a payload the preview shows as text: a file of a script
+// directory or memory file under its stored name, or the whole payload.
+struct TextPart {
+  bool named = false;
+  std::string name;
+  uint32_t begin = 0, end = 0;  // in the payload
+};
+
+// The parts of the payload the preview shows as text, if they are valid
+// UTF-8 (which the reader of each checks); false with the reason when its
+// kind has none or its head cannot be read.
+bool TextPartsOf(const ArchiveIndex& index, const IndexedEntry& entry, std::vector<TextPart>* parts,
+                 const char** reason);
 
 // {"kind": "text", "files": [{"name": name or null, "text": the text}]}
 // or {"kind": "none", "reason": why}.
