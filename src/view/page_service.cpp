@@ -236,6 +236,12 @@ void PageService::ServeSearch(const HttpRequest& request, HttpResponse* response
     AppendJsonNumber(out, match.line);
     out += ",\"text\":";
     AppendJsonString(out, match.text);
+    out += ",\"file\":";
+    if (match.file.empty()) {
+      out += "null";
+    } else {
+      AppendJsonString(out, match.file);
+    }
     out += "}";
   }
   out += "]}";

@@ -52,7 +52,7 @@ bool FindLines(const std::string& text, const std::string& lowered, uint32_t num
     size_t lineEnd = text.find('\n', at);
     if (lineEnd == std::string::npos) lineEnd = text.size();
     if (out->size() >= limit) return false;
-    out->push_back(SearchMatch{number, part, line, ShownLine(text, lineStart, lineEnd)});
+    out->push_back(SearchMatch{number, part, line, ShownLine(text, lineStart, lineEnd), {}});
     // One match a line: the rest of it is passed.
     if (lineEnd == text.size()) break;
     at = lineEnd - 1;
@@ -126,6 +126,7 @@ void PayloadSearch::SearchEntry(uint32_t number) {
     whole =
         FindLines(texts[i], lowered_, number, static_cast<uint32_t>(i), kMaxSearchMatches, &found);
   }
+  for (SearchMatch& match : found) match.file = parts[match.part].name;
   if (found.empty() && whole) return;
   std::lock_guard<std::mutex> lock(mutex_);
   const size_t room = kMaxSearchMatches - matches_.size();

@@ -28,6 +28,7 @@ struct SearchMatch {
   uint32_t part = 0;    // the text part (file) of its preview
   uint32_t line = 0;    // from 1
   std::string text;     // the line, cut to kMaxMatchLine bytes
+  std::string file;     // the stored name of its file, empty for a whole payload
 };
 
 // Lines of `text` holding `lowered` (ASCII lower case) in any ASCII case,

@@ -6,6 +6,9 @@
 //   damaged.sds     every_type.sds cut inside its data stream
 //   hostile.sds     names and a text that would be markup or paths, and a
 //                   name that is not UTF-8
+//   search.sds      texts to search: a script whose long file holds the
+//                   text far down, XML, a table that is no UTF-8 and a
+//                   texture whose image holds it too (neither searched)
 //   many.sds        <count> small XML resources (default 100000)
 //   textures.sds    textures and mipmaps of DXT1, DXT5, ATI2 and A8R8G8B8
 //                   with their mips, one cut short and one of a format not
@@ -44,6 +47,28 @@ SdsFixture HostileNames() {
     archive.Entry(0, RegistryVersion("XML"),
                   ToBytes("<script>document.title='owned'</script><b onclick=\"x()\">"), name);
   }
+  return archive;
+}
+
+SdsFixture SearchTexts() {
+  SdsFixture archive;
+  for (const char* type : {"Texture", "Script", "Table", "XML"}) archive.Type(type);
+  archive.Entry(0, RegistryVersion("Texture"),
+                TexturePayload({0x01, 0xAB, 0, 0, 4, 0, 4, 0, 1, 0}, ToBytes("Harbour GATE")),
+                "gate.dds");
+  std::string main;
+  for (int line = 1; line <= 300; ++line) {
+    main += line == 250 ? "  open_gate(\"north\")\n" : "print(" + std::to_string(line) + ")\n";
+  }
+  archive.Entry(1, RegistryVersion("Script"),
+                ScriptPayload("scripts/harbour",
+                              {{"scripts/harbour/util.lua", {1, 2, 3, 4}, ToBytes("return {}")},
+                               {"scripts/harbour/main.lua", {5, 6, 7, 8}, ToBytes(main)}}));
+  archive.Entry(2, RegistryVersion("Table"), ToBytes("\xFF\xFE gate"), "tables/gates");
+  archive.Entry(3, RegistryVersion("XML"), ToBytes("<gates>\n  <Gate name=\"north\"/>\n</gates>"),
+                "harbour/gates.xml");
+  archive.blockSize = 4096;
+  archive.deflate = true;
   return archive;
 }
 
@@ -180,6 +205,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < 16; ++i) damaged[descriptorStart * 3 / 4 + i] = 0xFF;
   WriteFile(folder + "/damaged.sds", damaged);
   WriteFile(folder + "/hostile.sds", HostileNames().Build());
+  WriteFile(folder + "/search.sds", SearchTexts().Build());
   WriteFile(folder + "/many.sds", ManyResources(count).Build());
   WriteTextures(folder);
   return 0;

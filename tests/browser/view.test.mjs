@@ -391,6 +391,78 @@ describe('name patterns', () => {
   });
 });
 
+describe('the search inside payloads', () => {
+  // The matches on the page, in the order of resource and line.
+  const shownMatches = (page) => page.$$eval('#search-results .match', (items) => items.map((item) =>
+    [Number(item.dataset.n), item.querySelector('.match-where').textContent,
+      item.querySelector('.match-text').textContent])
+    .sort((a, b) => a[0] - b[0] || a[1].localeCompare(b[1], 'en', { numeric: true })));
+
+  it('shows the lines of every text that holds it, with progress, and opens one at its line', async () => {
+    const view = await startView(path.join(testArchives(), 'search.sds'));
+    const { page, errors } = await openPage(view);
+    await page.fill('#search-text', 'GATE');
+    await page.press('#search-text', 'Enter');
+    await page.waitForSelector('#search[data-state="done"]');
+    // Neither the texture's image nor the table that is no UTF-8.
+    assert.deepEqual(await shownMatches(page), [
+      [1, '#1 scripts/harbour/main.lua:250', '  open_gate("north")'],
+      [3, '#3 harbour/gates.xml:1', '<gates>'],
+      [3, '#3 harbour/gates.xml:2', '  <Gate name="north"/>'],
+      [3, '#3 harbour/gates.xml:3', '</gates>']]);
+    const status = await page.textContent('#search-status');
+    const bytes = status.match(/^4 matches, (\d+) of (\d+) bytes searched$/);
+    assert.ok(bytes && bytes[1] === bytes[2] && Number(bytes[1]) > 3000, status);
+    assert.equal(await page.$eval('#search-progress', (bar) => bar.value === bar.max), true);
+    assert.equal(await page.isDisabled('#search-cancel'), true);
+
+    await page.click('#search-results .match[data-n="1"]');
+    await page.waitForSelector('#preview[data-line="1:250"] .line-mark');
+    assert.equal(await page.getAttribute('.row.selected', 'data-index'), '1');
+    const lines = (await page.$$eval('#preview .text-file code', (codes) => codes.map((c) => c.textContent)))[1]
+      .split('\n');
+    assert.equal(lines[249], '  open_gate("north")');
+    // The marked line is on the screen, inside the preview, where line 250 is.
+    const [mark, panel, code] = await Promise.all(['#preview .line-mark', '#preview',
+      '#preview .text-file:nth-child(2) .line-numbers'].map((selector) => page.$eval(selector, (element) => {
+      const box = element.getBoundingClientRect();
+      return { top: box.top, bottom: box.bottom, height: box.height };
+    })));
+    assert.ok(mark.top >= panel.top && mark.bottom <= panel.bottom, JSON.stringify({ mark, panel }));
+    assert.ok(Math.abs(mark.top - (code.top + 249 * code.height / lines.length)) < 1,
+      JSON.stringify({ mark, code }));
+
+    // A new search replaces the matches of the one before.
+    await page.fill('#search-text', 'return');
+    await page.click('#search-start');
+    await page.waitForFunction(() => document.querySelector('#search').dataset.state === 'done' &&
+      document.querySelectorAll('#search-results .match').length === 1);
+    assert.deepEqual(await shownMatches(page), [[1, '#1 scripts/harbour/util.lua:1', 'return {}']]);
+    await page.click('#search-results .match');
+    await page.waitForSelector('#preview[data-line="0:1"] .line-mark');
+    assert.equal((await quit(page, view)).code, 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('ends when cancelled, saying how far it came', async () => {
+    const view = await startView(path.join(testArchives(), 'many.sds'));
+    const { page, errors } = await openPage(view);
+    await page.fill('#search-text', 'no such text');
+    await page.press('#search-text', 'Enter');
+    await page.waitForSelector('#search-cancel:not([disabled])');
+    await page.click('#search-cancel');
+    await page.waitForSelector('#search[data-state="cancelled"]');
+    const status = await page.textContent('#search-status');
+    const bytes = status.match(/^Cancelled: 0 matches, (\d+) of (\d+) bytes searched$/);
+    assert.ok(bytes && Number(bytes[1]) < Number(bytes[2]), status);
+    assert.equal(await page.$$eval('#search-results .match', (items) => items.length), 0);
+    assert.equal((await quit(page, view)).code, 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
 describe('a list of 100,000 resources', () => {
   it('keeps only the rows in view in the document', async () => {
     const view = await startView(path.join(testArchives(), 'many.sds'));
@@ -506,6 +578,10 @@ describe('the door into the machine', () => {
     await refused({ method: 'POST', path: '/api/quit', headers: { Host: host, Cookie: cookie,
       Origin: `http://${host}`, 'Content-Length': 0 } }, 'POST with the cookie alone');
     await refused({ method: 'GET', path: `/api/quit?token=${token}x`, headers: { Host: host } }, 'GET quit');
+    await refused({ method: 'POST', path: '/api/search?text=tex', headers: { Host: host, Cookie: cookie,
+      'X-Morvane-Token': token, Origin: 'http://evil.example', 'Content-Length': 0 } }, 'cross-origin search');
+    await refused({ method: 'POST', path: '/api/search/cancel?id=1', headers: { Host: host, Cookie: cookie,
+      Origin: `http://${host}`, 'Content-Length': 0 } }, 'cancel with the cookie alone');
 
     // The token is traded for a cookie that scripts cannot read and other
     // sites do not send.
@@ -529,9 +605,22 @@ describe('the door into the machine', () => {
       '/api/hex?n=0', '/api/list/../quit', '/api/image?n=0&level=0', '/api/image?n=0&alpha=on',
       '/api/image?n=0&level=x&alpha=on', '/api/image?n=0&level=0&alpha=yes', '/api/image-info?n=9',
       '/api/download?n=2', '/api/download?n=2&form=raw', '/api/download?n=4&form=script-file',
-      '/api/download?n=4&form=script-file&file=2', '/api/download?n=8&form=file']) {
+      '/api/download?n=4&form=script-file&file=2', '/api/download?n=8&form=file',
+      '/api/search?text=tex', '/api/search?id=1&from=0', '/api/search?id=0&from=0']) {
       assert.equal((await get(target)).status, 404, target);
     }
+
+    // A search needs a text, and only the latest answers.
+    const change = (target) => request({ port, method: 'POST', path: target, headers: { Host: host,
+      'X-Morvane-Token': token, Origin: `http://${host}`, 'Content-Length': 0 } });
+    assert.equal((await change('/api/search')).status, 400);
+    assert.equal((await change(`/api/search?text=${'x'.repeat(257)}`)).status, 400);
+    assert.equal((await change('/api/search?text=tex')).body, '{"id":1}');
+    assert.equal((await change('/api/search?text=tex')).body, '{"id":2}');
+    assert.equal((await get('/api/search?id=1&from=0')).status, 404);
+    assert.equal((await get('/api/search?id=2&from=0')).status, 200);
+    assert.equal((await change('/api/search/cancel?id=1')).status, 404);
+    assert.equal((await change('/api/search/cancel?id=2')).status, 200);
 
     // Bodies beyond 64 KiB are refused unread.
     const big = await request({ port, method: 'POST', path: '/api/quit', body: 'x'.repeat(65 * 1024),

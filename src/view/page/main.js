@@ -5,6 +5,7 @@ import { showFacts } from './facts.js';
 import { showImage } from './image_preview.js';
 import { ListModel, columns, deflatedWords } from './model.js';
 import { showHex, showText } from './preview.js';
+import { Search } from './search.js';
 import { VirtualList } from './virtual_list.js';
 
 const $ = (id) => document.getElementById(id);
@@ -90,13 +91,18 @@ async function start() {
     deflatedWords[list.chunks[row]],
   ];
   const preview = $('preview');
-  const openPreview = (row) => {
+  // `at` ({part, line}): the line of a search's match to open the text at.
+  const openPreview = (row, at = null) => {
     previewed = row;
     preview.dataset.row = String(row);
     delete preview.dataset.shown;
+    delete preview.dataset.line;
     preview.replaceChildren();  // nothing of the resource shown before stays
     let shown;
-    if (previewMode === 'hex') {
+    if (at !== null) {
+      previewMode = 'text';
+      shown = showText(preview, row, at);
+    } else if (previewMode === 'hex') {
       shown = showHex(preview, row);
     } else if (imageTypes.has(model.typeName(row))) {
       shown = showImage(preview, row);
@@ -119,6 +125,14 @@ async function start() {
       ? `${model.count} resources`
       : `${model.rows.length} of ${model.count} resources`;
   };
+  new Search({
+    section: $('search'), text: $('search-text'), start: $('search-start'), cancel: $('search-cancel'),
+    progress: $('search-progress'), status: $('search-status'), results: $('search-results'),
+  }, (row) => list.name[row] ?? list.stored[row] ?? model.typeName(row), (row, part, line) => {
+    // Selected in the list where the filters show it; its preview either way.
+    if (view.positionOf(row) >= 0) view.select(row, true);
+    openPreview(row, { part, line });
+  });
   buildTypeFilter(model, (types) => { model.setTypes(types); refresh(); });
   filter.addEventListener('input', () => { model.setText(filter.value); refresh(); });
   filter.addEventListener('keydown', (event) => {

@@ -43,10 +43,31 @@ function textBlock(name, text) {
   return block;
 }
 
-export async function showText(panel, row) {
+// Marks line `line` (from 1) of the text block and scrolls it into view.
+function markLine(block, line) {
+  const pre = block.querySelector('pre.text');
+  const numbers = pre.querySelector('.line-numbers');
+  const count = numbers.textContent.split('\n').length;
+  const height = numbers.getBoundingClientRect().height / count;
+  const mark = document.createElement('div');
+  mark.className = 'line-mark';
+  mark.style.top = `${(line - 1) * height}px`;
+  mark.style.height = `${height}px`;
+  pre.appendChild(mark);
+  mark.scrollIntoView({ block: 'center', inline: 'nearest' });
+}
+
+// The text of resource `row`; `at` ({part, line}) marks a line of one of
+// its files and scrolls to it.
+export async function showText(panel, row, at = null) {
   const answer = await getJson(`/api/text?n=${row}`);
   if (answer.kind !== 'text') return noPreview(panel, answer.reason);
-  panel.replaceChildren(...answer.files.map((file) => textBlock(file.name, file.text)));
+  const blocks = answer.files.map((file) => textBlock(file.name, file.text));
+  panel.replaceChildren(...blocks);
+  if (at !== null && at.part < blocks.length) {
+    markLine(blocks[at.part], at.line);
+    panel.dataset.line = `${at.part}:${at.line}`;
+  }
 }
 
 function hexLines(answer) {
