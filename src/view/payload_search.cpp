@@ -61,7 +61,7 @@ bool FindLines(const std::string& text, const std::string& lowered, uint32_t num
 }
 
 PayloadSearch::PayloadSearch(const ArchiveIndex& index, const std::string& text, unsigned threads)
-    : index_(index), threads_(std::max(threads, 1u)) {
+    : index_(index), threads_(std::max(threads, 1u)), running_(threads_) {
   for (char c : text) lowered_.push_back(Lower(c));
   for (const IndexedEntry& entry : index.entries()) total_ += SearchedSize(entry);
 }
@@ -72,15 +72,15 @@ PayloadSearch::~PayloadSearch() {
 }
 
 void PayloadSearch::Start() {
-  running_ = threads_;
   for (unsigned i = 0; i < threads_; ++i) {
     std::thread worker;
     if (!StartThread([this] { Work(); }, &worker)) {
       // The threads that started take the work; with none, this one does.
-      running_ -= threads_ - i;
       if (i == 0) {
         running_ = 1;
         Work();
+      } else {
+        running_ -= threads_ - i;
       }
       return;
     }

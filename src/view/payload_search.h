@@ -71,7 +71,9 @@ class PayloadSearch {
   uint64_t total_ = 0;
   std::atomic<uint32_t> next_{0};
   std::atomic<uint64_t> searched_{0};
-  std::atomic<unsigned> running_{0};
+  // Counted from the start, so that a search asked about before its
+  // threads run is not taken for done.
+  std::atomic<unsigned> running_;
   std::atomic<bool> cancelled_{false};
   mutable std::mutex mutex_;
   std::vector<SearchMatch> matches_;
