@@ -84,7 +84,8 @@ export function startView(archive, options = []) {
   return new Promise((resolve, reject) => {
     child.stdout.on('data', (data) => {
       output += data;
-      const found = output.match(/Serving "[^"]*" at (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]+))\r?\n/);
+      const found = output.match(
+        /Serving "[^"]*" at (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]+))\r?\n/);
       if (found) {
         resolve({ child, url: found[1], port: Number(found[2]), token: found[3], exited,
           output: () => output });
