@@ -8,7 +8,8 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { binary, launchBrowser, request, startView, cleanUp, testArchives } from './support.mjs';
+import { binary, cleanUp, expectedPixels, launchBrowser, openPage as openPageIn, quit, request,
+  shownPixels, startView, testArchives } from './support.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -35,21 +36,7 @@ function shownRows(page) {
     [...row.children].map((cell) => cell.textContent)));
 }
 
-async function openPage(view) {
-  const page = await browser.newPage({ viewport: { width: 1400, height: 800 } });
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
-  await page.goto(view.url);
-  await page.waitForSelector('body[data-ready="true"]');
-  return { page, errors };
-}
-
-async function quit(page, view) {
-  await page.click('#quit');
-  await page.waitForSelector('#ended', { state: 'visible' });
-  return view.exited;
-}
+const openPage = (view) => openPageIn(browser, view);
 
 describe('the page of an archive of every kind', () => {
   it('lists what l lists, filters, sorts, shows facts and previews, and quits with 0', async () => {
@@ -180,23 +167,6 @@ describe('the page of an archive of every kind', () => {
   });
 });
 
-// The pixels of the <img> the preview shows, as the page draws them.
-function shownPixels(page) {
-  return page.$eval('#texture', (image) => {
-    const canvas = document.createElement('canvas');
-    canvas.width = image.naturalWidth;
-    canvas.height = image.naturalHeight;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    return { width: canvas.width, height: canvas.height,
-      pixels: [...context.getImageData(0, 0, canvas.width, canvas.height).data] };
-  });
-}
-
-// What the archive maker decoded for level `level` of texture `n`.
-function expectedPixels(n, level, alpha) {
-  return [...fs.readFileSync(path.join(testArchives(), `textures-${n}-${level}-${alpha}.rgba`))];
-}
 
 describe('the preview of textures', () => {
   it('shows each level as the program decodes it, with alpha off or on, zoomed', async () => {
