@@ -1,15 +1,9 @@
 // The preview of a texture or mipmap: one mip level as the program decodes
 // it, in an <img>, with a choice of level, alpha on or off, and zoom.
 import { getJson } from './api.js';
+import { noPreview } from './preview.js';
 
 const zooms = [1, 2, 4, 8, 16];
-
-function noPreview(panel, reason) {
-  const p = document.createElement('p');
-  p.className = 'no-preview';
-  p.textContent = `No preview: ${reason}`;
-  panel.replaceChildren(p);
-}
 
 function labelled(text, control) {
   const label = document.createElement('label');

@@ -3,7 +3,8 @@
 import { getJson } from './api.js';
 import { languageOf, tokens } from './highlight.js';
 
-function noPreview(panel, reason) {
+// Says why there is nothing to show, in place of the preview.
+export function noPreview(panel, reason) {
   const p = document.createElement('p');
   p.className = 'no-preview';
   p.textContent = `No preview: ${reason}`;
