@@ -14,6 +14,7 @@
 #include "support/run_in_process.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/system.h"
 
 namespace morvane_test {
 namespace {
@@ -295,8 +296,7 @@ TEST_F(CreateTest, ASourceTooLargeForAnEntryFailsItsResource) {
   // An entry's size (payload + 30) is a 32-bit number; this sparse file's
   // 4 GiB cannot be one, and is never read.
   Write("a.bin", "A");
-  Write("huge.bin", "");
-  std::filesystem::resize_file(dir_ / "huge.bin", 1ull << 32);
+  ASSERT_TRUE(MakeSparseFile(dir_ / "huge.bin", 1ull << 32));
   Write("Stream.xml", Map(Resource("<Type>XML</Type><Path>a.bin</Path>") +
                           Resource("<Type>Table</Type><Path>huge.bin</Path>")));
   ExpectRun({"c", "-c", "0", "-o", "new.sds", "Stream.xml"},

@@ -11,6 +11,7 @@
 #include "archive/byte_order.h"
 #include "support/run_tool.h"
 #include "support/sds_builder.h"
+#include "support/system.h"
 #include "support/typed_payloads.h"
 
 namespace morvane_test {
@@ -108,8 +109,7 @@ class ExitStatusTest : public ::testing::Test {
     std::filesystem::create_directories(dir_ / "maps");
     WriteFile(dir_ / "maps/a.bin", "A");
     WriteFile(dir_ / "maps/main.lua", "print()");
-    WriteFile(dir_ / "maps/huge.bin", "");
-    std::filesystem::resize_file(dir_ / "maps/huge.bin", 1ull << 32);
+    ASSERT_TRUE(MakeSparseFile(dir_ / "maps/huge.bin", 1ull << 32));
     const std::string good = Resource("<Type>Table</Type><Path>a.bin</Path>");
     const std::string script =
         "<Type>Script</Type><Path>dir</Path>"

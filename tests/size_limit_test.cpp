@@ -26,11 +26,9 @@ size_t Count(const std::string& text, const std::string& what) {
 TEST(SizeLimitTest, APayloadPast32BitsIsRefusedBeforeItsEntry) {
   TempDir dir;
   WriteFile(dir / "a.bin", "A");
-  WriteFile(dir / "huge.bin", "");
-  WriteFile(dir / "half.bin", "");
-  std::filesystem::resize_file(dir / "huge.bin", 5ull << 30);
+  ASSERT_TRUE(MakeSparseFile(dir / "huge.bin", 5ull << 30));
   // Each fits alone; a script holding both does not.
-  std::filesystem::resize_file(dir / "half.bin", 5ull << 29);
+  ASSERT_TRUE(MakeSparseFile(dir / "half.bin", 5ull << 29));
   const std::string kTooLarge = " would not fit an sds entry: payloads stay below 4 GiB!\n";
   const std::string kFailed =
       "Unable to create resource from file \"huge.bin\"!\n"
