@@ -1,15 +1,22 @@
 #include "view/view_archive.h"
 
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/browser.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/interrupt_call.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "platform/random.h"
+#include "platform/test_seams.h"
 #include "resources/fault_reports.h"
 #include "view/access_gate.h"
 #include "view/archive_index.h"
+#include "view/edit_service.h"
 #include "view/http_server.h"
 #include "view/page_service.h"
 
@@ -19,8 +26,8 @@ namespace {
 
 // Only the machine itself can reach this address.
 constexpr char kLoopback[] = "127.0.0.1";
-// No request the page makes carries more; uploads of edits will have a
-// way of their own.
+// No request the page makes carries more, but for the uploads of edits,
+// which go to disk as they arrive.
 constexpr size_t kMaxRequestBody = 64 * 1024;
 constexpr size_t kTokenBytes = 16;  // 128 bits
 
@@ -61,9 +68,46 @@ void SetServing(HttpServer* server) {
   serving = server;
 }
 
-// Serves the page of `index` until Ctrl-C or Quit; false after the message
+// The archive the page shows and what answers for it, replaced whole after
+// a save; requests under way keep the one they began with.
+struct Shown {
+  ArchiveIndex index;
+  std::unique_ptr<PageService> page;
+};
+
+class ShownArchive {
+ public:
+  std::shared_ptr<Shown> Get() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+  }
+  void Set(std::shared_ptr<Shown> shown) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shown_ = std::move(shown);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::shared_ptr<Shown> shown_;
+};
+
+// In a build with the test seams, MORVANE_TEST_PAUSE_SAVE holds every save
+// before the rename that puts its result in place (of a path that holds
+// the variable's text), for the test to end the program there.
+void PauseSavesForTest(FaultInjectingFileSystem* files, Reporter& reporter) {
+  const char* part = TestSeam("MORVANE_TEST_PAUSE_SAVE");
+  if (part == nullptr) return;
+  files->CallBefore(FaultyCall::kRename, part, [&reporter] {
+    reporter.Say("Saving paused before its rename.\n");
+    reporter.Flush();
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  });
+}
+
+// Serves the page of `first` until Ctrl-C or Quit; false after the message
 // that tells why it could not.
-bool ServePage(const Settings& settings, const ArchiveIndex& index, Reporter& reporter) {
+bool ServePage(const Settings& settings, FileSystem& files, std::unique_ptr<Shown> first,
+               Reporter& reporter) {
   std::string token;
   if (!MakeToken(&token)) {
     reporter.Stopped("No random bytes for the access token!\n");
@@ -80,8 +124,35 @@ bool ServePage(const Settings& settings, const ArchiveIndex& index, Reporter& re
     return false;
   }
   AccessGate gate(token, server.port());
-  PageService page(index, FileNameOf(settings.inputPath), settings.activeFilter,
-                   settings.namePatterns.texts(), token, [&server] { server.Stop(); });
+  auto quit = [&server] { server.Stop(); };
+  ShownArchive shown;
+  auto pageOf = [&](const ArchiveIndex& index, const std::string& path) {
+    return std::make_unique<PageService>(index, FileNameOf(path), settings.activeFilter,
+                                         settings.namePatterns.texts(), token, quit);
+  };
+  first->page = pageOf(first->index, settings.inputPath);
+  shown.Set(std::move(first));
+  FaultInjectingFileSystem saving(files);
+  PauseSavesForTest(&saving, reporter);
+  EditService edits(
+      saving, settings.inputPath, CurrentProcessId(),
+      [&shown]() -> std::shared_ptr<const ArchiveIndex> {
+        std::shared_ptr<Shown> now = shown.Get();
+        return std::shared_ptr<const ArchiveIndex>(now, &now->index);
+      },
+      [&](const std::string& path) {
+        auto next = std::make_shared<Shown>();
+        Status read = next->index.Read(files, path.c_str());
+        if (!read.ok()) return read;
+        next->page = pageOf(next->index, path);
+        shown.Set(std::move(next));
+        return Status::Ok();
+      });
+  server.AcceptUploads(kUploadPrefix, [&edits](const HttpRequest& request,
+                                               const HttpBodyReader& read, HttpResponse* response) {
+    edits.Upload(request, read, response);
+    AddSafetyHeaders(response);
+  });
   const std::string address =
       "http://" + std::string(kLoopback) + ":" + std::to_string(server.port()) + "/?token=" + token;
   // Caught before the address is out, so that Ctrl-C at any moment after
@@ -104,8 +175,12 @@ bool ServePage(const Settings& settings, const ArchiveIndex& index, Reporter& re
         AddSafetyHeaders(response);
         return false;
       },
-      [&page](const HttpRequest& request, HttpResponse* response) {
-        page.Handle(request, response);
+      [&shown, &edits](const HttpRequest& request, HttpResponse* response) {
+        if (EditService::Handles(request)) {
+          edits.Handle(request, response);
+        } else {
+          shown.Get()->page->Handle(request, response);
+        }
         AddSafetyHeaders(response);
       });
   SetServing(nullptr);
@@ -123,7 +198,10 @@ void ViewArchive(const Settings& settings, FileSystem& files, Reporter& reporter
     reporter.Stopped("No sds file specified!");
     return;
   }
-  ArchiveIndex index;
+  // What an earlier run that was ended left of its staged changes.
+  RemoveAbandonedStaging(files, settings.inputPath, ProcessIsRunning);
+  auto shown = std::make_unique<Shown>();
+  ArchiveIndex& index = shown->index;
   Status read = index.Read(files, settings.inputPath);
   if (read.IsOutOfMemory()) {
     reporter.Stopped("Out of memory!\n");
@@ -134,7 +212,7 @@ void ViewArchive(const Settings& settings, FileSystem& files, Reporter& reporter
     return;
   }
   for (const std::string& line : index.warnings()) reporter.LeftOut("%s", line.c_str());
-  if (!ServePage(settings, index, reporter)) return;
+  if (!ServePage(settings, files, std::move(shown), reporter)) return;
   reporter.Say("Stopped serving \"%s\".\n", settings.inputPath);
 }
 
