@@ -107,9 +107,9 @@ FileInfo InfoOf(const BY_HANDLE_FILE_INFORMATION& info) {
   described.identity.device = info.dwVolumeSerialNumber;
   described.identity.inode =
       (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  described.modified = static_cast<int64_t>(
-      (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-      info.ftLastWriteTime.dwLowDateTime);
+  described.modified =
+      static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                           info.ftLastWriteTime.dwLowDateTime);
   return described;
 }
 

@@ -321,11 +321,13 @@ void EditService::Save(const HttpRequest& request, HttpResponse* response) {
     ~Saved() { saving = false; }
   } saved{saving_};
   std::string archive;
+  bool nothing = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (changes_.empty()) return Answer(response, 400, "There is nothing to save.");
+    nothing = changes_.empty();
     archive = archivePath_;
   }
+  if (nothing) return Answer(response, 400, "There is nothing to save.");
   std::string output = archive;
   const std::string as = QueryOr(request, "as");
   if (!as.empty()) {
@@ -334,7 +336,8 @@ void EditService::Save(const HttpRequest& request, HttpResponse* response) {
       return Answer(response, 400, "That is the archive itself; save it with Save.");
     }
     if (files_.Describe(output).ok()) {
-      return Answer(response, 409, "There is a file at " + output + " already; choose another name.");
+      return Answer(response, 409,
+                    "There is a file at " + output + " already; choose another name.");
     }
   } else if (!OpenedUnchanged()) {
     return Answer(response, 409, kChangedOnDisk);
@@ -354,7 +357,8 @@ void EditService::Save(const HttpRequest& request, HttpResponse* response) {
   Status shown = reopen_(output);
   saving_ = false;  // before the answer, which tells it
   if (!shown.ok()) {
-    return Answer(response, 500, "Saved " + output + ", but it cannot be shown: " + shown.message());
+    return Answer(response, 500,
+                  "Saved " + output + ", but it cannot be shown: " + shown.message());
   }
   Answer(response, 200, "Saved " + output + ".");
 }
@@ -452,7 +456,8 @@ std::vector<std::string> EditService::Warnings(const ArchiveIndex& index,
     if (old > 0 && change.size >= kLargerWarning * old) {
       warnings.push_back(what + ": the new content is " + std::to_string(change.size / old) +
                          " times the size of the old (" + std::to_string(change.size) +
-                         " bytes for " + std::to_string(old) + "); the game may keep room for "
+                         " bytes for " + std::to_string(old) +
+                         "); the game may keep room for "
                          "the old size alone.");
     }
   }

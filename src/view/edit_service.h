@@ -35,13 +35,13 @@ struct StagedChange {
   enum class Kind { kReplace, kAdd, kRemove };
   uint32_t id = 0;
   Kind kind = Kind::kReplace;
-  uint32_t number = 0;   // kReplace, kRemove: the resource, as #N of the archive shown
-  std::string file;      // kReplace: a script file's stored name; empty: the whole resource
-  bool raw = false;      // kReplace: the whole payload as it stands (a script directory)
-  std::string type;      // kAdd: the registry type's name
-  std::string name;      // kAdd: the new resource's name
-  std::string source;    // the name of the file the user gave, as the page shows it
-  std::string staged;    // kReplace, kAdd: the staged bytes
+  uint32_t number = 0;  // kReplace, kRemove: the resource, as #N of the archive shown
+  std::string file;     // kReplace: a script file's stored name; empty: the whole resource
+  bool raw = false;     // kReplace: the whole payload as it stands (a script directory)
+  std::string type;     // kAdd: the registry type's name
+  std::string name;     // kAdd: the new resource's name
+  std::string source;   // the name of the file the user gave, as the page shows it
+  std::string staged;   // kReplace, kAdd: the staged bytes
   uint64_t size = 0;
 };
 

@@ -121,24 +121,24 @@ bool HttpServer::Serve(HttpAdmission admit, HttpHandler handle) {
       });
   if (upload_) {
     HttpUploadHandler upload = upload_;
-    server.Post(uploadPrefix_ + ".*", [upload](const httplib::Request& request,
-                                               httplib::Response& response,
-                                               const httplib::ContentReader& content) {
-      HttpBodyReader read = [&content](const HttpBodyTaker& take) {
-        return content([&take](const char* data, size_t size) { return take(data, size); });
-      };
-      HttpResponse ours;
-      // The library would take a form's body apart for a receiver of its
-      // parts, which uploads do not have: the page sends the file alone.
-      if (request.is_multipart_form_data()) {
-        ours.status = 415;
-        ours.body = "An upload is the file's bytes alone.\n";
-        ours.headers.emplace_back("Connection", "close");
-      } else {
-        upload(FromLibrary(request), read, &ours);
-      }
-      ToLibrary(ours, &response);
-    });
+    server.Post(
+        uploadPrefix_ + ".*", [upload](const httplib::Request& request, httplib::Response& response,
+                                       const httplib::ContentReader& content) {
+          HttpBodyReader read = [&content](const HttpBodyTaker& take) {
+            return content([&take](const char* data, size_t size) { return take(data, size); });
+          };
+          HttpResponse ours;
+          // The library would take a form's body apart for a receiver of its
+          // parts, which uploads do not have: the page sends the file alone.
+          if (request.is_multipart_form_data()) {
+            ours.status = 415;
+            ours.body = "An upload is the file's bytes alone.\n";
+            ours.headers.emplace_back("Connection", "close");
+          } else {
+            upload(FromLibrary(request), read, &ours);
+          }
+          ToLibrary(ours, &response);
+        });
   }
   auto answer = [handle](const httplib::Request& request, httplib::Response& response) {
     HttpResponse ours;

@@ -125,8 +125,8 @@ Result<std::unique_ptr<StagedUpload>> StagingArea::BeginUpload() {
   }
   Result<std::unique_ptr<WritableFile>> file = files_.CreateExclusive(path, WriteMode::kBinary);
   if (!file.ok()) return file.status();
-  std::unique_ptr<StagedUpload> upload(
-      new (std::nothrow) StagedUpload(files_, path, std::move(file).value()));
+  std::unique_ptr<StagedUpload> upload(new (std::nothrow)
+                                           StagedUpload(files_, path, std::move(file).value()));
   if (upload == nullptr) return Status::OutOfMemory();
   return upload;
 }
