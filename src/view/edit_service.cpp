@@ -12,6 +12,7 @@
 #include "transfer/change_lock.h"
 #include "transfer/update_archive.h"
 #include "view/payload_source.h"
+#include "view/text_preview.h"
 
 namespace morvane {
 
@@ -138,6 +139,7 @@ void EditService::Handle(const HttpRequest& request, HttpResponse* response) {
       response->body = StateJson();
       return;
     }
+    if (request.path == "/api/edit/text") return ServeStagedText(request, response);
   } else if (request.method == "POST") {
     if (request.path == "/api/edit/remove") return Remove(request, response);
     if (request.path == "/api/edit/undo") return Undo(request, response);
@@ -146,6 +148,46 @@ void EditService::Handle(const HttpRequest& request, HttpResponse* response) {
   }
   response->status = 404;
   response->body = "Not found\n";
+}
+
+// GET /api/edit/text?id=K: the staged content of change K as the text
+// preview shows a resource's, under the name of the file it came from.
+void EditService::ServeStagedText(const HttpRequest& request, HttpResponse* response) {
+  uint32_t id = 0;
+  std::string staged, name;
+  if (ParseNumber(request.Query("id"), &id)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const StagedChange& change : changes_) {
+      if (change.id != id) continue;
+      staged = change.staged;
+      name = change.file.empty() ? change.source : change.file;
+    }
+  }
+  if (staged.empty()) {
+    response->status = 404;
+    response->body = "Not found\n";
+    return;
+  }
+  response->contentType = kJson;
+  auto none = [response](const char* reason) {
+    response->body = "{\"kind\":\"none\",\"reason\":";
+    AppendJsonString(response->body, reason);
+    response->body += "}";
+  };
+  if (files_.RegularFileSize(staged) > kMaxPreviewText) return none("It is too long to show.");
+  Result<std::unique_ptr<RandomAccessFile>> file = files_.OpenForReading(staged);
+  if (!file.ok()) return none("The staged file cannot be read.");
+  std::string text(static_cast<size_t>(files_.RegularFileSize(staged)), '\0');
+  if (file.value()->ReadAt(0, &text[0], text.size()) != text.size()) {
+    return none("The staged file cannot be read.");
+  }
+  if (!IsValidUtf8(text)) return none("It is not text: not valid UTF-8.");
+  std::string& out = response->body;
+  out = "{\"kind\":\"text\",\"files\":[{\"name\":";
+  AppendJsonString(out, name);
+  out += ",\"text\":";
+  AppendJsonString(out, text);
+  out += "}]}";
 }
 
 void EditService::Upload(const HttpRequest& request, const HttpBodyReader& read,

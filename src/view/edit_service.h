@@ -78,6 +78,7 @@ class EditService {
   // Why the change cannot be staged on the archive shown; empty when it
   // can.
   std::string Refusal(const ArchiveIndex& index, const StagedChange& change) const;
+  void ServeStagedText(const HttpRequest& request, HttpResponse* response);
   void Remove(const HttpRequest& request, HttpResponse* response);
   void Undo(const HttpRequest& request, HttpResponse* response);
   void Discard(HttpResponse* response);

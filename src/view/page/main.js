@@ -1,6 +1,7 @@
 // The page of `morvane v`: one screen with the list of every resource, the
 // type and name filters, the facts of the selected one and its preview.
 import { getJson, post } from './api.js';
+import { Editor } from './edit.js';
 import { showFacts } from './facts.js';
 import { showImage } from './image_preview.js';
 import { ListModel, columns, deflatedWords } from './model.js';
@@ -99,6 +100,8 @@ async function start() {
     delete preview.dataset.line;
     preview.replaceChildren();  // nothing of the resource shown before stays
     let shown;
+    if (at === null && previewMode === 'text' && editor.previewStaged(preview, row)) return;
+    delete preview.dataset.staged;
     if (at !== null) {
       previewMode = 'text';
       shown = showText(preview, row, at);
@@ -113,10 +116,20 @@ async function start() {
   };
   const select = (row) => {
     getJson(`/api/facts?n=${row}`)
-      .then((facts) => { if (facts.index === view.selected) showFacts($('facts'), facts); })
+      .then((facts) => {
+        if (facts.index !== view.selected) return;
+        showFacts($('facts'), facts);
+        editor.decorateFacts($('facts'), facts);
+      })
       .catch((error) => { $('facts').textContent = String(error); });
   };
   const view = new VirtualList($('list-viewport'), $('list-spacer'), cells, select, openPreview);
+  const editor = new Editor(list, () => view.render());
+  view.mark = (row) => editor.markOf(row);
+  // Leaving the page or quitting with changes unsaved asks first.
+  window.addEventListener('beforeunload', (event) => {
+    if (editor.hasChanges()) event.preventDefault();
+  });
   const markSort = buildHead(model, (key) => { model.setSort(key); refresh(); });
   const refresh = () => {
     view.setRows(model.rows);
@@ -157,6 +170,7 @@ async function start() {
     if (previewed >= 0) openPreview(previewed);
   });
   $('quit').addEventListener('click', async () => {
+    if (editor.hasChanges() && !window.confirm('Quit and lose the changes not saved?')) return;
     $('quit').disabled = true;
     try {
       await post('/api/quit');

@@ -16,6 +16,7 @@ export class VirtualList {
     this.onSelect = onSelect;
     this.onOpen = onOpen;
     this.rows = [];
+    this.mark = null;  // mark(row): what a staged change does to it, or null
     this.selected = -1;  // a resource number
     this.elements = [];
     viewport.addEventListener('scroll', () => this.render());
@@ -114,6 +115,9 @@ export class VirtualList {
           cell.classList.toggle('missing', text === null);
         });
       }
+      const change = this.mark ? this.mark(row) : null;
+      if (change === null) delete element.dataset.change;
+      else element.dataset.change = change;
       element.classList.toggle('selected', row === this.selected);
       element.setAttribute('aria-selected', row === this.selected ? 'true' : 'false');
     }

@@ -1,0 +1,252 @@
+// Changes of the archive, staged in the program until they are saved: a
+// file dropped on a row (or chosen with Replace in its facts) replaces the
+// resource, in the form `u -w` takes for its kind (a script directory one
+// file at a time by its stored name, or its whole payload raw); files
+// dropped beside the rows (or chosen with Add) are added, with the type
+// and name asked for; Remove removes one. The rows show what is staged,
+// the panel lists every change with its undo, and Save, Save as and
+// Discard end them.
+import { getJson } from './api.js';
+import { noPreview, textBlock } from './preview.js';
+
+const token = document.querySelector('meta[name="morvane-token"]').content;
+const $ = (id) => document.getElementById(id);
+
+// A changing request: its answer, or an error with the program's reason.
+async function send(path, body = null) {
+  const response = await fetch(path, {
+    method: 'POST', credentials: 'same-origin', headers: { 'X-Morvane-Token': token }, body,
+  });
+  const answer = await response.json().catch(() => ({}));
+  if (!response.ok) throw new Error(answer.error || `${path}: ${response.status}`);
+  return answer;
+}
+
+const lastPart = (name) => name.split(/[\\/]/).pop();
+const hasFiles = (event) => [...(event.dataTransfer?.types || [])].includes('Files');
+
+function button(text, data, onClick) {
+  const element = document.createElement('button');
+  element.type = 'button';
+  element.textContent = text;
+  element.dataset.edit = data;
+  element.addEventListener('click', onClick);
+  return element;
+}
+
+export class Editor {
+  // `list` is the list as the program sent it; `onChange()` is told when
+  // the rows must show other marks.
+  constructor(list, onChange) {
+    this.list = list;
+    this.onChange = onChange;
+    this.state = { changes: [], warnings: [], saving: false };
+    this.marks = new Map();  // resource number -> 'changed' | 'removed'
+    this.pick = null;  // what the chosen file is for
+    this.file = $('edit-file');
+    this.file.addEventListener('change', () => {
+      const [chosen] = this.file.files;
+      const pick = this.pick;
+      this.file.value = '';
+      if (chosen && pick) pick(chosen);
+    });
+    $('edit-add').addEventListener('click', () => this.choose((file) => this.add(file)));
+    $('edit-save').addEventListener('click', () => this.save(null));
+    $('edit-save-as').addEventListener('click', () => this.saveAs());
+    $('edit-discard').addEventListener('click', () => this.run(() => send('/api/edit/discard')));
+    this.watchDrops($('list-viewport'));
+    const saved = sessionStorage.getItem('morvane-saved');
+    if (saved !== null) {
+      sessionStorage.removeItem('morvane-saved');
+      this.say(saved);
+    }
+    getJson('/api/edit').then((state) => this.show(state)).catch((error) => this.say(String(error), true));
+  }
+
+  hasChanges() { return this.state.changes.length > 0; }
+  markOf(row) { return this.marks.get(row) ?? null; }
+
+  say(text, error = false) {
+    const status = $('edit-status');
+    status.textContent = text;
+    status.classList.toggle('error', error);
+  }
+
+  // Runs one request and shows the state it answers with.
+  async run(request) {
+    try {
+      const answer = await request();
+      this.show(answer.state);
+      this.say(answer.message);
+      return answer;
+    } catch (error) {
+      this.say(error.message, true);
+      return null;
+    }
+  }
+
+  choose(then) {
+    this.pick = then;
+    this.file.click();
+  }
+
+  watchDrops(viewport) {
+    viewport.addEventListener('dragover', (event) => {
+      if (!hasFiles(event)) return;
+      event.preventDefault();
+      event.dataTransfer.dropEffect = 'copy';
+    });
+    viewport.addEventListener('drop', async (event) => {
+      if (!event.dataTransfer?.files?.length) return;
+      event.preventDefault();
+      const files = [...event.dataTransfer.files];
+      const row = event.target.closest?.('.row');
+      if (row) return this.replaceDropped(Number(row.dataset.index), files[0]);
+      for (const file of files) await this.add(file);
+    });
+  }
+
+  // A script directory takes the file whose stored name ends in the
+  // dropped file's name; any other resource the file whole.
+  replaceDropped(row, file) {
+    const names = this.list.script[row];
+    if (names === null) return this.replace(row, file);
+    const stored = names.slice(1).find((name) => name === file.name || lastPart(name) === file.name);
+    if (stored === undefined) {
+      this.say(`${file.name} is none of the files of #${row} (${names.slice(1).map(lastPart).join(', ')}); ` +
+        'drop a file under one of their names, or use Replace raw.', true);
+      return null;
+    }
+    return this.replace(row, file, { file: stored });
+  }
+
+  replace(row, file, { file: stored = null, raw = false } = {}) {
+    let path = `/api/edit/upload/replace?n=${row}&source=${encodeURIComponent(file.name)}`;
+    if (stored !== null) path += `&file=${encodeURIComponent(stored)}`;
+    if (raw) path += '&raw=1';
+    this.say(`Staging ${file.name}…`);
+    return this.run(() => send(path, file));
+  }
+
+  // Asks for the type and name of the resource `file` adds.
+  async add(file) {
+    const dialog = $('add-dialog');
+    const type = $('add-type');
+    if (type.options.length === 0) {
+      for (const name of [...this.list.types].sort()) if (name !== 'Script') type.add(new Option(name, name));
+    }
+    $('add-file').textContent = file.name;
+    $('add-name').value = file.name;
+    dialog.showModal();
+    const chosen = await new Promise((resolve) => {
+      dialog.addEventListener('close', () => resolve(dialog.returnValue === 'add'), { once: true });
+    });
+    if (!chosen) return null;
+    const path = `/api/edit/upload/add?type=${encodeURIComponent(type.value)}` +
+      `&name=${encodeURIComponent($('add-name').value)}&source=${encodeURIComponent(file.name)}`;
+    this.say(`Staging ${file.name}…`);
+    return this.run(() => send(path, file));
+  }
+
+  async saveAs() {
+    const dialog = $('save-as-dialog');
+    $('save-as-path').value = '';
+    dialog.showModal();
+    const chosen = await new Promise((resolve) => {
+      dialog.addEventListener('close', () => resolve(dialog.returnValue === 'save'), { once: true });
+    });
+    if (chosen) await this.save($('save-as-path').value);
+  }
+
+  async save(as) {
+    if (this.state.warnings.length > 0 &&
+        !window.confirm(`Before saving:\n${this.state.warnings.join('\n')}\n\nSave anyway?`)) return;
+    this.say('Saving…');
+    const answer = await this.run(() => send(as === null ? '/api/edit/save'
+      : `/api/edit/save?as=${encodeURIComponent(as)}`));
+    if (answer === null) return;
+    // The page shows the saved archive as the program reads it now.
+    sessionStorage.setItem('morvane-saved', answer.message);
+    window.location.reload();
+  }
+
+  show(state) {
+    this.state = state;
+    this.marks = new Map();
+    for (const change of state.changes) {
+      if (change.kind === 'remove') this.marks.set(change.n, 'removed');
+      else if (change.kind === 'replace' && this.marks.get(change.n) !== 'removed') this.marks.set(change.n, 'changed');
+    }
+    const list = $('change-list');
+    list.replaceChildren(...state.changes.map((change) => {
+      const item = document.createElement('li');
+      item.className = 'change';
+      item.dataset.kind = change.kind;
+      item.dataset.id = String(change.id);
+      const what = document.createElement('span');
+      what.className = 'change-what';
+      const target = change.kind === 'add' ? `${change.type} ${change.name}`
+        : `#${change.n}${change.file ? ` ${change.file}` : ''}${change.raw ? ' (raw)' : ''}`;
+      const verb = { replace: 'Replace', add: 'Add', remove: 'Remove' }[change.kind];
+      what.textContent = change.kind === 'remove' ? `${verb} ${target}`
+        : `${verb} ${target} ← ${change.source} (${change.size} bytes)`;
+      item.append(what, button('Undo', 'undo', () => this.run(() => send(`/api/edit/undo?id=${change.id}`))));
+      return item;
+    }));
+    const warnings = $('change-warnings');
+    warnings.replaceChildren(...state.warnings.map((line) => {
+      const item = document.createElement('li');
+      item.textContent = line;
+      return item;
+    }));
+    const none = state.changes.length === 0;
+    $('changes').dataset.count = String(state.changes.length);
+    for (const id of ['edit-save', 'edit-save-as', 'edit-discard']) $(id).disabled = none || state.saving;
+    this.onChange();
+  }
+
+  // The buttons that change the resource whose facts are shown.
+  decorateFacts(panel, facts) {
+    const row = facts.index;
+    const actions = document.createElement('div');
+    actions.className = 'edit-actions';
+    if (facts.files) {
+      actions.append(button('Replace raw…', 'replace-raw',
+        () => this.choose((file) => this.replace(row, file, { raw: true }))));
+      panel.querySelectorAll('.script-files tr').forEach((line, i) => {
+        line.insertCell().appendChild(button('Replace…', `replace-file-${i}`,
+          () => this.choose((file) => this.replace(row, file, { file: facts.files[i].name }))));
+      });
+    } else {
+      actions.append(button('Replace…', 'replace', () => this.choose((file) => this.replace(row, file))));
+    }
+    actions.append(button('Remove', 'remove', () => this.run(() => send(`/api/edit/remove?n=${row}`))));
+    panel.prepend(actions);
+  }
+
+  // Shows what is staged for `row` in place of its stored content; false
+  // when nothing is.
+  previewStaged(panel, row) {
+    const changes = this.state.changes.filter((c) => c.kind !== 'add' && c.n === row);
+    if (changes.length === 0) return false;
+    if (changes.some((c) => c.kind === 'remove')) {
+      noPreview(panel, 'It is staged for removal.');
+      panel.dataset.staged = 'removed';
+      return true;
+    }
+    panel.dataset.staged = 'changed';
+    Promise.all(changes.map((c) => getJson(`/api/edit/text?id=${c.id}`).then((answer) => [c, answer])))
+      .then((answers) => {
+        const blocks = answers.map(([change, answer]) => {
+          if (answer.kind === 'text') return textBlock(`Staged: ${answer.files[0].name}`, answer.files[0].text);
+          const note = document.createElement('p');
+          note.className = 'no-preview';
+          note.textContent = `Staged: ${change.source}, ${change.size} bytes. No preview: ${answer.reason}`;
+          return note;
+        });
+        panel.replaceChildren(...blocks);
+      })
+      .catch((error) => noPreview(panel, String(error)));
+    return true;
+  }
+}
