@@ -213,10 +213,8 @@ export class Editor {
     if (facts.files) {
       actions.append(button('Replace raw…', 'replace-raw',
         () => this.choose((file) => this.replace(row, file, { raw: true }))));
-      panel.querySelectorAll('.script-files tr').forEach((line, i) => {
-        line.insertCell().appendChild(button('Replace…', `replace-file-${i}`,
-          () => this.choose((file) => this.replace(row, file, { file: facts.files[i].name }))));
-      });
+      facts.files.forEach(({ name }, i) => actions.append(button(`Replace ${lastPart(name)}…`,
+        `replace-file-${i}`, () => this.choose((file) => this.replace(row, file, { file: name })))));
     } else {
       actions.append(button('Replace…', 'replace', () => this.choose((file) => this.replace(row, file))));
     }
