@@ -113,7 +113,16 @@ describe('editing an archive from the page', () => {
     await staged(page, 6);
 
     // The list and the panel say what is staged.
-    assert.deepEqual(await marks(page), { 0: 'changed', 2: 'changed', 4: 'changed', 5: 'removed', 6: 'changed' });
+    assert.deepEqual(await marks(page),
+      { 0: 'changed', 2: 'changed', 4: 'changed', 5: 'removed', 6: 'changed', '-6': 'added' });
+    // The addition follows the archive's rows, its staged text in the preview.
+    assert.deepEqual(await page.$$eval('#list-viewport .row[data-index="-6"] .cell', (cells) =>
+      cells.map((cell) => cell.textContent)), ['new', 'XML', 'extra/new.xml', '', String(added.length), '']);
+    await page.click('#list-viewport .row[data-index="-6"]');
+    assert.match(await page.textContent('#facts .added-facts'), /^Staged for adding: XML extra\/new\.xml, from extra\.xml/);
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#preview[data-staged="changed"] .text-file');
+    assert.equal(await page.textContent('#preview .text-file code'), '<extra/>');
     assert.deepEqual(await page.$$eval('#change-list .change-what', (items) => items.map((i) => i.textContent)), [
       `Replace #0 ← tex.dds (${texture.length} bytes)`, `Replace #2 ← wind.fsb (${sound.length} bytes)`,
       `Replace #4 scripts/city/util.lua ← util.lua (${script.length} bytes)`,

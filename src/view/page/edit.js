@@ -22,6 +22,7 @@ async function send(path, body = null) {
   return answer;
 }
 
+const imageTypes = new Set(['Texture', 'Mipmap']);
 const lastPart = (name) => name.split(/[\\/]/).pop();
 const hasFiles = (event) => [...(event.dataTransfer?.types || [])].includes('Files');
 
@@ -64,7 +65,29 @@ export class Editor {
   }
 
   hasChanges() { return this.state.changes.length > 0; }
-  markOf(row) { return this.marks.get(row) ?? null; }
+  markOf(row) { return row < 0 ? 'added' : this.marks.get(row) ?? null; }
+
+  // The resources staged for adding, as rows of the list behind the
+  // archive's own: numbered -1 - the id of their change (-1 is no row).
+  addedRows() {
+    return this.state.changes.filter((c) => c.kind === 'add').map((c) => -1 - c.id);
+  }
+  added(row) { return this.state.changes.find((c) => c.kind === 'add' && c.id === -1 - row); }
+  addedCells(row) {
+    const change = this.added(row);
+    return change ? ['new', change.type, change.name, null, String(change.size), null] : ['', '', '', '', '', ''];
+  }
+
+  // The facts of a resource staged for adding: what it will be.
+  showAdded(panel, row) {
+    const change = this.added(row);
+    if (!change) return;
+    const text = document.createElement('p');
+    text.className = 'added-facts';
+    text.textContent = `Staged for adding: ${change.type} ${change.name}, from ${change.source} ` +
+      `(${change.size} bytes), behind the archive's resources.`;
+    panel.replaceChildren(text);
+  }
 
   say(text, error = false) {
     const status = $('edit-status');
@@ -225,7 +248,8 @@ export class Editor {
   // Shows what is staged for `row` in place of its stored content; false
   // when nothing is.
   previewStaged(panel, row) {
-    const changes = this.state.changes.filter((c) => c.kind !== 'add' && c.n === row);
+    const changes = row < 0 ? [this.added(row)].filter(Boolean)
+      : this.state.changes.filter((c) => c.kind !== 'add' && c.n === row);
     if (changes.length === 0) return false;
     if (changes.some((c) => c.kind === 'remove')) {
       noPreview(panel, 'It is staged for removal.');
@@ -239,7 +263,10 @@ export class Editor {
           if (answer.kind === 'text') return textBlock(`Staged: ${answer.files[0].name}`, answer.files[0].text);
           const note = document.createElement('p');
           note.className = 'no-preview';
-          note.textContent = `Staged: ${change.source}, ${change.size} bytes. No preview: ${answer.reason}`;
+          const type = change.kind === 'add' ? change.type : this.list.types[this.list.type[row]];
+          note.textContent = imageTypes.has(type)
+            ? `Staged: ${change.source}, ${change.size} bytes; its image shows once it is saved.`
+            : `Staged: ${change.source}, ${change.size} bytes. No preview: ${answer.reason}`;
           return note;
         });
         panel.replaceChildren(...blocks);

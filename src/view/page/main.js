@@ -87,7 +87,7 @@ async function start() {
   let previewMode = 'text';
   let previewed = -1;
 
-  const cells = (row) => [
+  const cells = (row) => row < 0 ? editor.addedCells(row) : [
     `#${row}`, model.typeName(row), list.name[row], list.stored[row], String(list.size[row]),
     deflatedWords[list.chunks[row]],
   ];
@@ -100,7 +100,7 @@ async function start() {
     delete preview.dataset.line;
     preview.replaceChildren();  // nothing of the resource shown before stays
     let shown;
-    if (at === null && previewMode === 'text' && editor.previewStaged(preview, row)) return;
+    if ((row < 0 || (at === null && previewMode === 'text')) && editor.previewStaged(preview, row)) return;
     delete preview.dataset.staged;
     if (at !== null) {
       previewMode = 'text';
@@ -115,6 +115,7 @@ async function start() {
     shown.catch((error) => { preview.textContent = String(error); });
   };
   const select = (row) => {
+    if (row < 0) return editor.showAdded($('facts'), row);
     getJson(`/api/facts?n=${row}`)
       .then((facts) => {
         if (facts.index !== view.selected) return;
@@ -124,7 +125,7 @@ async function start() {
       .catch((error) => { $('facts').textContent = String(error); });
   };
   const view = new VirtualList($('list-viewport'), $('list-spacer'), cells, select, openPreview);
-  const editor = new Editor(list, () => view.render());
+  const editor = new Editor(list, () => refresh());
   view.mark = (row) => editor.markOf(row);
   // Leaving the page or quitting with changes unsaved asks first.
   window.addEventListener('beforeunload', (event) => {
@@ -132,7 +133,8 @@ async function start() {
   });
   const markSort = buildHead(model, (key) => { model.setSort(key); refresh(); });
   const refresh = () => {
-    view.setRows(model.rows);
+    // What is staged for adding follows the archive's own rows.
+    view.setRows([...model.rows, ...editor.addedRows()]);
     markSort();
     $('count').textContent = model.rows.length === model.count
       ? `${model.count} resources`

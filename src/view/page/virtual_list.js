@@ -71,7 +71,7 @@ export class VirtualList {
       case 'Home': next = 0; break;
       case 'End': next = count - 1; break;
       case 'Enter':
-        if (this.selected >= 0) this.onOpen(this.selected);
+        if (this.selected !== -1) this.onOpen(this.selected);
         event.preventDefault();
         return;
       default: return;
