@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -216,6 +217,26 @@ class PosixFileSystem : public FileSystem {
       buffer.resize(buffer.size() * 2);
     }
     return std::string(buffer.data());
+  }
+
+  Result<bool> IsEmptyFolder(const std::string& path) override {
+    Result<FileInfo> info = Describe(path);
+    if (!info.ok()) return info.status();
+    if (info.value().kind != FileKind::kFolder) return Status::Invalid(path + ": not a folder");
+    DIR* folder = opendir(path.c_str());
+    if (folder == nullptr) return Failure(path);
+    bool empty = true;
+    errno = 0;
+    while (dirent* entry = readdir(folder)) {
+      if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
+        empty = false;
+        break;
+      }
+    }
+    Status read = errno == 0 ? Status::Ok() : Failure(path);
+    closedir(folder);
+    if (!read.ok()) return read;
+    return empty;
   }
 
   // The system resolves the target first: the links of a process's open

@@ -11,6 +11,7 @@
 #include "view/access_gate.h"
 #include "view/archive_index.h"
 #include "view/http_server.h"
+#include "view/page_extraction.h"
 #include "view/page_service.h"
 
 namespace morvane {
@@ -63,7 +64,8 @@ void SetServing(HttpServer* server) {
 
 // Serves the page of `index` until Ctrl-C or Quit; false after the message
 // that tells why it could not.
-bool ServePage(const Settings& settings, const ArchiveIndex& index, Reporter& reporter) {
+bool ServePage(const Settings& settings, FileSystem& files, const ArchiveIndex& index,
+               Reporter& reporter) {
   std::string token;
   if (!MakeToken(&token)) {
     reporter.Stopped("No random bytes for the access token!\n");
@@ -82,6 +84,8 @@ bool ServePage(const Settings& settings, const ArchiveIndex& index, Reporter& re
   AccessGate gate(token, server.port());
   PageService page(index, FileNameOf(settings.inputPath), settings.activeFilter,
                    settings.namePatterns.texts(), token, [&server] { server.Stop(); });
+  PageExtraction extraction(files, settings.inputPath);
+  page.OfferExtraction(&extraction);
   const std::string address =
       "http://" + std::string(kLoopback) + ":" + std::to_string(server.port()) + "/?token=" + token;
   // Caught before the address is out, so that Ctrl-C at any moment after
@@ -134,7 +138,7 @@ void ViewArchive(const Settings& settings, FileSystem& files, Reporter& reporter
     return;
   }
   for (const std::string& line : index.warnings()) reporter.LeftOut("%s", line.c_str());
-  if (!ServePage(settings, index, reporter)) return;
+  if (!ServePage(settings, files, index, reporter)) return;
   reporter.Say("Stopped serving \"%s\".\n", settings.inputPath);
 }
 
