@@ -94,7 +94,9 @@ PageExtraction::PageExtraction(FileSystem& files, const char* archivePath)
   if (!archive.empty() && IsAbsolutePath(archive.c_str())) archiveFolder_ = FolderOf(archive);
 }
 
-PageExtraction::~PageExtraction() {
+PageExtraction::~PageExtraction() { Wait(); }
+
+void PageExtraction::Wait() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (run_ && run_->thread.joinable()) run_->thread.join();
 }

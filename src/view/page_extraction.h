@@ -44,6 +44,9 @@ class PageExtraction {
   // `id` is not the latest.
   bool StateJson(uint32_t id, size_t from, std::string* out) const;
 
+  // Waits until the extraction under way, if any, has ended.
+  void Wait();
+
  private:
   struct Run;
   static void Work(FileSystem& files, Run* run);
