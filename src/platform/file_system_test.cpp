@@ -95,12 +95,11 @@ TEST_P(FileSystemTest, AFolderIsEmptyUntilAFileOrFolderIsInIt) {
     Status::Code code;
     bool empty;
   };
-  for (const Case& c : {Case{"holds/folder", Status::Code::kOk, true},
-                        Case{"holds", Status::Code::kOk, false},
-                        Case{"file", Status::Code::kOk, false},
-                        Case{"holds/folder/", Status::Code::kOk, true},
-                        Case{"file/a.bin", Status::Code::kInvalid, false},
-                        Case{"missing", Status::Code::kNotFound, false}}) {
+  for (const Case& c :
+       {Case{"holds/folder", Status::Code::kOk, true}, Case{"holds", Status::Code::kOk, false},
+        Case{"file", Status::Code::kOk, false}, Case{"holds/folder/", Status::Code::kOk, true},
+        Case{"file/a.bin", Status::Code::kInvalid, false},
+        Case{"missing", Status::Code::kNotFound, false}}) {
     Result<bool> empty = files().IsEmptyFolder(Path(c.name));
     EXPECT_EQ(empty.status().code(), c.code) << c.name;
     if (empty.ok()) {

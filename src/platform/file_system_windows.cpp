@@ -236,8 +236,8 @@ class WindowsFileSystem : public FileSystem {
     if (!wide.empty() && wide.back() != L'\\') wide += L'\\';
     wide += L'*';
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                     nullptr, 0);
+    HANDLE search =
+        FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     // A drive's root has no "." and ".." to find.
     if (search == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) return true;
     if (search == INVALID_HANDLE_VALUE) return Failure(path);

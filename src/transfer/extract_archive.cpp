@@ -95,8 +95,8 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   work.totalResources = [resourceCount] { return resourceCount; };
   if (shown != nullptr) shown->total = resourceCount;
   // Where the caller shows the progress, no line is drawn.
-  Progress progress = shown == nullptr ? Progress(std::move(work))
-                                       : Progress(nullptr, std::move(work), nullptr);
+  Progress progress =
+      shown == nullptr ? Progress(std::move(work)) : Progress(nullptr, std::move(work), nullptr);
   buffer.set_progress(&progress);
   std::vector<uint32_t> runningNumbers(archive->typeCount(), 0);
   ExtractionContext context = {settings,     files,    *archive,     map,        buffer,
