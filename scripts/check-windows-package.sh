@@ -38,7 +38,7 @@ esac
 dlls=$("$objdump" -p "$work/morvane.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
 for dll in $dlls; do
   case "$dll" in
-    kernel32.dll | msvcrt.dll | shell32.dll | user32.dll | advapi32.dll | ws2_32.dll) ;;
+    kernel32.dll | msvcrt.dll | shell32.dll | user32.dll | advapi32.dll | ws2_32.dll | bcrypt.dll) ;;
     *) fail "morvane.exe needs $dll" ;;
   esac
 done
