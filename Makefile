@@ -61,8 +61,9 @@ clean:
 	  $(WINEPREFIX_BUILD) $(WINEPREFIX_BUILD).lock $(WINDOWS_PACKAGE_BUILDS)
 
 # A Debian package (morvane_<version>_<arch>.deb in $(PACKAGE_BUILD)/) of a
-# Release build made in its own folder: the binary, its manual page and the
-# README and the licence. Install it with `dpkg -i`.
+# Release build made in its own folder: the binary, its manual page, the
+# README, docs/, the example archive examples/demo.sds and the licence.
+# Install it with `dpkg -i`.
 PACKAGE_BUILD ?= build-package
 .PHONY: package
 package: setup
@@ -119,8 +120,8 @@ test-windows: build-windows
 	done
 
 # morvane-<version>-win64.zip and -win32.zip in build-package-win64/ and
-# build-package-win32/: a Release morvane.exe, the README, LICENSE.txt, the licence texts
-# and the manual page as plain text.
+# build-package-win32/: a Release morvane.exe, the README, LICENSE.txt, the licence texts,
+# the manual page as plain text, docs\ and examples\demo.sds.
 package-windows: $(WINDOWS_TARGETS:%=package-windows-%)
 
 package-windows-%: setup-windows

@@ -1,5 +1,5 @@
-# Installing and packaging: the binary, its manual page, the README and the
-# licence (MIT, LICENSE), installed by
+# Installing and packaging: the binary, its manual page, the README, docs/,
+# the example archive and the licence (MIT, LICENSE), installed by
 # `cmake --install` under CMAKE_INSTALL_PREFIX (or --prefix), and a Debian
 # package made from the same install rules by `cpack -G DEB` (`make package`).
 # The Windows build installs and zips its own set (package_windows.cmake).
@@ -29,6 +29,11 @@ else()
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documents the README links to, beside it as in the source tree, and
+# the archive its tour runs on.
+file(GLOB MORVANE_DOCUMENTS ${CMAKE_SOURCE_DIR}/docs/*.md ${CMAKE_SOURCE_DIR}/docs/*.png)
+install(FILES ${MORVANE_DOCUMENTS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${CMAKE_SOURCE_DIR}/examples/demo.sds DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # Debian looks for the licence of a package in its doc folder's copyright.
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 

@@ -1,7 +1,8 @@
 # The Windows package, `make package-windows`: morvane-<version>-win64.zip
 # (or -win32.zip) with morvane.exe, the README, Morvane's own licence
 # (LICENSE.txt), the licence texts of what is linked in and the manual page
-# as plain text, all at the top of the zip. Text files get
+# as plain text at the top of the zip; the documents in docs\ and the example
+# archive in examples\. Text files get
 # Windows line ends, so that every editor there shows them as written.
 set(MORVANE_PACKAGE_TEXT ${CMAKE_BINARY_DIR}/package-text)
 
@@ -48,10 +49,28 @@ add_custom_command(OUTPUT ${readme}
   COMMAND sh -c "sed 's/$/\\r/' \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/README.md ${readme}
   DEPENDS ${CMAKE_SOURCE_DIR}/README.md
   VERBATIM)
-add_custom_target(package_texts ALL DEPENDS ${manual} ${licence} ${licences} ${readme})
+# The documents the README links to, in docs\ as in the source tree (the
+# texts with Windows line ends, the pictures as they are), and the archive
+# of the README's tour in examples\.
+file(GLOB document_sources ${CMAKE_SOURCE_DIR}/docs/*.md)
+set(documents)
+foreach(source ${document_sources})
+  get_filename_component(name ${source} NAME)
+  set(document ${MORVANE_PACKAGE_TEXT}/docs/${name})
+  add_custom_command(OUTPUT ${document}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVANE_PACKAGE_TEXT}/docs
+    COMMAND sh -c "sed 's/$/\\r/' \"$0\" > \"$1\"" ${source} ${document}
+    DEPENDS ${source}
+    VERBATIM)
+  list(APPEND documents ${document})
+endforeach()
+file(GLOB pictures ${CMAKE_SOURCE_DIR}/docs/*.png)
+add_custom_target(package_texts ALL DEPENDS ${manual} ${licence} ${licences} ${readme} ${documents})
 
 install(TARGETS morvane RUNTIME DESTINATION .)
 install(FILES ${readme} ${licence} ${licences} ${manual} DESTINATION .)
+install(FILES ${documents} ${pictures} DESTINATION docs)
+install(FILES ${CMAKE_SOURCE_DIR}/examples/demo.sds DESTINATION examples)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(MORVANE_WINDOWS_FLAVOUR win64)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a Windows zip of `make package-windows`: exactly morvane.exe, the
 # README, Morvane's licence, the licence texts of what is linked in and the
-# manual page as text, at its top; a
+# manual page as text, at its top, the documents of docs/ and the example
+# archive; a
 # Windows program of the zip's word size that imports nothing but the
 # system's own DLLs; texts with Windows line ends.
 # Usage: scripts/check-windows-package.sh path/to/morvane-<version>-win64.zip
@@ -14,8 +15,13 @@ fail() {
 }
 [ -f "$zip" ] || fail "no such file"
 
-expected=$'LICENCES.txt\nLICENSE.txt\nREADME.md\nmorvane.exe\nmorvane.txt'
-listed=$(unzip -Z1 "$zip" | LC_ALL=C sort)
+# docs/ as the source tree holds it, beside the program.
+root=$(cd "$(dirname "$0")/.." && pwd)
+documents=$(cd "$root" && ls docs/*.md docs/*.png)
+expected=$(printf '%s\n' LICENCES.txt LICENSE.txt README.md examples/demo.sds morvane.exe morvane.txt \
+  $documents | LC_ALL=C sort)
+# The folders' own entries aside, where the zip has them.
+listed=$(unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort)
 [ "$listed" = "$expected" ] || fail "holds"$'\n'"$listed"$'\n'"instead of"$'\n'"$expected"
 
 work=$(mktemp -d)
@@ -32,15 +38,16 @@ esac
 dlls=$("$objdump" -p "$work/morvane.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
 for dll in $dlls; do
   case "$dll" in
-    kernel32.dll | msvcrt.dll | shell32.dll | user32.dll | advapi32.dll | ws2_32.dll) ;;
+    kernel32.dll | msvcrt.dll | shell32.dll | user32.dll | advapi32.dll | ws2_32.dll | bcrypt.dll) ;;
     *) fail "morvane.exe needs $dll" ;;
   esac
 done
 
-for text in README.md LICENSE.txt LICENCES.txt morvane.txt; do
+for text in README.md LICENSE.txt LICENCES.txt morvane.txt $(cd "$root" && ls docs/*.md); do
   [ -s "$work/$text" ] || fail "$text is empty"
   grep -q $'\r$' "$work/$text" || fail "$text has no Windows line ends"
 done
+cmp -s "$root/examples/demo.sds" "$work/examples/demo.sds" || fail "examples/demo.sds is not the example archive"
 grep -q "morvane" "$work/morvane.txt" || fail "morvane.txt is no manual page of morvane"
 if grep -q $'\b' "$work/morvane.txt"; then fail "morvane.txt holds overstrikes"; fi
 grep -q "^MIT License" "$work/LICENSE.txt" || fail "LICENSE.txt is no MIT licence"

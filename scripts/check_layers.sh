@@ -24,7 +24,7 @@ cd "$(dirname "$0")/.."
 layers=(
   "platform"
   "report format image"
-  "settings"
+  "settings replacement"
   "xml"
   "descriptor"
   "archive"

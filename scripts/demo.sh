@@ -49,6 +49,9 @@ step "morvane c -o out/demo/examples.sds examples/Stream.xml"
 quiet c -o "$work/examples.sds" "$root/examples/Stream.xml"
 records=$(grep -c '<Resource>' "$root/examples/Stream.xml")
 echo "packed $records resources into examples.sds ($(size "$work/examples.sds") bytes)"
+cmp -s "$root/examples/demo.sds" "$work/examples.sds" ||
+  fail "examples.sds is not the archive shipped as examples/demo.sds: commit it again"
+echo "examples.sds is the archive shipped as examples/demo.sds"
 
 step "morvane l out/demo/examples.sds, in short (all of it in out/demo/listing.txt)"
 "$tool" l "$work/examples.sds" > "$work/listing.txt"

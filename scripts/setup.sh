@@ -12,8 +12,9 @@ cd "$(dirname "$0")/.."
 # libpng-dev decode and encode textures and PNGs.
 # dpkg-dev fetches and unpacks Debian's cpp-httplib source, which the build compiles in.
 # chromium and nodejs (with npm) run the browser tests of the page `v` serves.
+# groff-base checks that the manual page renders without a warning.
 packages=(g++ cmake ninja-build pkg-config zlib1g-dev libdeflate-dev libpugixml-dev libtinyxml-dev libgtest-dev clang
-          libclang-rt-14-dev libsquish-dev libpng-dev dpkg-dev chromium nodejs "$@")
+          libclang-rt-14-dev libsquish-dev libpng-dev dpkg-dev chromium nodejs groff-base "$@")
 # Debian's nodejs brings no npm; a Node.js installed otherwise brings its own.
 command -v npm >/dev/null || packages+=(npm)
 

@@ -2,6 +2,7 @@
 
 #include <squish.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -36,6 +37,13 @@ void EncodeInto(PixelFormat format, const RgbaImage& image, uint8_t* out) {
   for (size_t i = 0; i < count; ++i) PackPixel(format, &image.pixels[4 * i], out + i * step);
 }
 
+// A side of the level `level` below one of `side` pixels, as HalveImage
+// halves it.
+uint32_t SideAt(uint32_t side, uint32_t level) {
+  for (; level > 0 && side > 1; --level) side /= 2;
+  return side;
+}
+
 }  // namespace
 
 Result<std::vector<uint8_t>> EncodeLevel(PixelFormat format, const RgbaImage& image) {
@@ -44,20 +52,36 @@ Result<std::vector<uint8_t>> EncodeLevel(PixelFormat format, const RgbaImage& im
 
 Result<std::vector<uint8_t>> EncodeMipChain(PixelFormat format, const RgbaImage& image,
                                             uint32_t count) {
+  std::vector<uint8_t> bytes;
+  Status encoded = AppendMipChain(format, image, count, &bytes);
+  if (!encoded.ok()) return encoded;
+  return bytes;
+}
+
+Status AppendMipChain(PixelFormat format, const RgbaImage& image, uint32_t count,
+                      std::vector<uint8_t>* out) {
   Status checked = CheckImage(format, image);
   if (!checked.ok()) return checked;
+  count = std::clamp<uint32_t>(count, 1, FullMipCount(image.width, image.height));
+  const size_t start = out->size();
   try {
-    const std::vector<RgbaImage> levels = MipChain(image, count);
     uint64_t total = 0;
-    for (const RgbaImage& level : levels) total += LevelBytes(format, level.width, level.height);
-    std::vector<uint8_t> bytes(total);
-    uint8_t* out = bytes.data();
-    for (const RgbaImage& level : levels) {
-      EncodeInto(format, level, out);
-      out += LevelBytes(format, level.width, level.height);
+    for (uint32_t level = 0; level < count; ++level) {
+      total += LevelBytes(format, SideAt(image.width, level), SideAt(image.height, level));
     }
-    return bytes;
+    out->resize(start + static_cast<size_t>(total));
+    uint8_t* at = out->data() + start;
+    EncodeInto(format, image, at);
+    at += LevelBytes(format, image.width, image.height);
+    RgbaImage smaller;
+    for (uint32_t level = 1; level < count; ++level) {
+      smaller = HalveImage(level == 1 ? image : smaller);
+      EncodeInto(format, smaller, at);
+      at += LevelBytes(format, smaller.width, smaller.height);
+    }
+    return Status::Ok();
   } catch (const std::bad_alloc&) {
+    out->resize(start);
     return Status::OutOfMemory("the " + std::string(PixelFormatName(format)) + " levels of " +
                                std::to_string(image.width) + " x " + std::to_string(image.height) +
                                " pixels do not fit in memory");

@@ -31,6 +31,14 @@ Result<std::vector<uint8_t>> EncodeLevel(PixelFormat format, const RgbaImage& im
 Result<std::vector<uint8_t>> EncodeMipChain(PixelFormat format, const RgbaImage& image,
                                             uint32_t count);
 
+// The same levels appended to `out`, so that a payload is written where
+// it is held: a chain of 8192 x 8192 pixels takes 341 MiB as A8R8G8B8,
+// which a copy would double. Levels are halved one from the other as they
+// are encoded, so that besides the image and `out` at most two levels of
+// RGBA are held at once. On failure `out` is as it was.
+Status AppendMipChain(PixelFormat format, const RgbaImage& image, uint32_t count,
+                      std::vector<uint8_t>* out);
+
 }  // namespace morvane
 
 #endif  // MORVANE_IMAGE_ENCODE_LEVEL_H_

@@ -23,9 +23,32 @@ constexpr FormatRow kFormats[] = {
 
 const FormatRow& RowOf(PixelFormat format) { return kFormats[static_cast<int>(format)]; }
 
+// The names of the formats beside the ones they have here.
+struct OtherName {
+  const char* name;
+  PixelFormat format;
+};
+
+constexpr OtherName kOtherNames[] = {
+    {"BC1_UNORM", PixelFormat::kDxt1}, {"BC2_UNORM", PixelFormat::kDxt3},
+    {"BC3_UNORM", PixelFormat::kDxt5}, {"BC4U", PixelFormat::kAti1},
+    {"BC4_UNORM", PixelFormat::kAti1}, {"BC5U", PixelFormat::kAti2},
+    {"BC5_UNORM", PixelFormat::kAti2},
+};
+
 }  // namespace
 
 const char* PixelFormatName(PixelFormat format) { return RowOf(format).name; }
+
+std::optional<PixelFormat> PixelFormatOfDdsName(const std::string& name) {
+  for (const FormatRow& row : kFormats) {
+    if (name == row.name) return row.format;
+  }
+  for (const OtherName& other : kOtherNames) {
+    if (name == other.name) return other.format;
+  }
+  return std::nullopt;
+}
 
 bool IsBlockFormat(PixelFormat format) { return RowOf(format).block; }
 

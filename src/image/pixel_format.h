@@ -6,6 +6,8 @@
 #define MORVANE_IMAGE_PIXEL_FORMAT_H_
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace morvane {
 
@@ -32,6 +34,13 @@ constexpr uint32_t kLargestImageSide = 16384;
 
 // The format's name as texture headers spell it ("DXT1", "A8R8G8B8").
 const char* PixelFormatName(PixelFormat format);
+
+// The format a DDS header names, spelt as format/dds_facts.h spells it:
+// the FourCCs and masks by their usual names ("DXT5", "ATI2", "BC5U",
+// "A8R8G8B8"), the DXGI formats of the same blocks by theirs
+// ("BC3_UNORM"). Nothing for any other name, among them the signed BC4
+// and BC5 and the sRGB variants, whose values these codecs do not treat.
+std::optional<PixelFormat> PixelFormatOfDdsName(const std::string& name);
 
 bool IsBlockFormat(PixelFormat format);
 

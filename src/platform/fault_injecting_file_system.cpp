@@ -289,6 +289,10 @@ Result<FileInfo> FaultInjectingFileSystem::Describe(const std::string& path) {
 
 std::string FaultInjectingFileSystem::CurrentFolder() { return base_.CurrentFolder(); }
 
+Result<bool> FaultInjectingFileSystem::IsEmptyFolder(const std::string& path) {
+  return base_.IsEmptyFolder(path);
+}
+
 Result<ReplacementTarget> FaultInjectingFileSystem::ResolveReplacement(const std::string& target) {
   return base_.ResolveReplacement(target);
 }

@@ -91,6 +91,7 @@ class FaultInjectingFileSystem : public FileSystem {
   Status CreateFolder(const std::string& path) override;
   Result<FileInfo> Describe(const std::string& path) override;
   std::string CurrentFolder() override;
+  Result<bool> IsEmptyFolder(const std::string& path) override;
   Result<ReplacementTarget> ResolveReplacement(const std::string& target) override;
   void SyncFolder(const std::string& folder) override;
   int RemoveOnInterrupt(const std::string& path) override;

@@ -105,6 +105,11 @@ class FileSystem {
   // The folder relative paths start from; empty when it cannot be read.
   virtual std::string CurrentFolder() = 0;
 
+  // Whether the folder that `path` leads to (links followed) holds
+  // nothing at all; fails (NotFound, Invalid for no folder, the system's
+  // refusal) when it cannot be read.
+  virtual Result<bool> IsEmptyFolder(const std::string& path) = 0;
+
   // Where the new file of a replacement of `target` goes (see
   // ReplacementTarget); fails for a loop of links.
   virtual Result<ReplacementTarget> ResolveReplacement(const std::string& target) = 0;

@@ -221,6 +221,26 @@ class PosixFileSystem : public FileSystem {
     return std::string(buffer.data());
   }
 
+  Result<bool> IsEmptyFolder(const std::string& path) override {
+    Result<FileInfo> info = Describe(path);
+    if (!info.ok()) return info.status();
+    if (info.value().kind != FileKind::kFolder) return Status::Invalid(path + ": not a folder");
+    DIR* folder = opendir(path.c_str());
+    if (folder == nullptr) return Failure(path);
+    bool empty = true;
+    errno = 0;
+    while (dirent* entry = readdir(folder)) {
+      if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
+        empty = false;
+        break;
+      }
+    }
+    Status read = errno == 0 ? Status::Ok() : Failure(path);
+    closedir(folder);
+    if (!read.ok()) return read;
+    return empty;
+  }
+
   // The system resolves the target first: the links of a process's open
   // files have no path as their text (/proc/self/fd/63 reads "pipe:[4026]"
   // for a pipe, "/tmp/x (deleted)" for a removed file), and only the

@@ -113,6 +113,28 @@ TEST_P(FileSystemTest, WhatANameLeadsTo) {
   EXPECT_FALSE(files().IsStandardOutput(Path("a.bin")));
 }
 
+TEST_P(FileSystemTest, AFolderIsEmptyUntilAFileOrFolderIsInIt) {
+  ASSERT_TRUE(files().CreateFoldersBelow(Path(""), NativePath("holds/folder")).ok());
+  ASSERT_TRUE(files().CreateFolder(Path("file")).ok());
+  ASSERT_TRUE(Write("file/a.bin", "").ok());
+  struct Case {
+    const char* name;
+    Status::Code code;
+    bool empty;
+  };
+  for (const Case& c :
+       {Case{"holds/folder", Status::Code::kOk, true}, Case{"holds", Status::Code::kOk, false},
+        Case{"file", Status::Code::kOk, false}, Case{"holds/folder/", Status::Code::kOk, true},
+        Case{"file/a.bin", Status::Code::kInvalid, false},
+        Case{"missing", Status::Code::kNotFound, false}}) {
+    Result<bool> empty = files().IsEmptyFolder(Path(c.name));
+    EXPECT_EQ(empty.status().code(), c.code) << c.name;
+    if (empty.ok()) {
+      EXPECT_EQ(empty.value(), c.empty) << c.name;
+    }
+  }
+}
+
 TEST_P(FileSystemTest, FoldersBelowAFolderAreMadeOneByOne) {
   ASSERT_TRUE(files().CreateFolder(Path("out")).ok());
   EXPECT_TRUE(files().CreateFoldersBelow(Path("out"), NativePath("a/./b//c")).ok());

@@ -2,6 +2,7 @@
 // After windows.h, which they need.
 #include <sddl.h>
 
+#include <cwchar>
 #include <new>
 #include <string>
 #include <vector>
@@ -294,6 +295,31 @@ class WindowsFileSystem : public FileSystem {
     DWORD length = GetCurrentDirectoryW(needed, buffer.data());
     if (length == 0 || length >= needed) return std::string();
     return Utf8FromWide(buffer.data(), length);
+  }
+
+  Result<bool> IsEmptyFolder(const std::string& path) override {
+    Result<FileInfo> info = Describe(path);
+    if (!info.ok()) return info.status();
+    if (info.value().kind != FileKind::kFolder) return Status::Invalid(path + ": not a folder");
+    std::wstring wide;
+    if (!SystemPath(path, &wide)) return Unspellable(path);
+    if (!wide.empty() && wide.back() != L'\\') wide += L'\\';
+    wide += L'*';
+    WIN32_FIND_DATAW found;
+    HANDLE search =
+        FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    // A drive's root has no "." and ".." to find.
+    if (search == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+    if (search == INVALID_HANDLE_VALUE) return Failure(path);
+    bool empty = true;
+    do {
+      if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) {
+        empty = false;
+        break;
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return empty;
   }
 
   // What is at the target now: nothing, a file of a disk (replaced at its

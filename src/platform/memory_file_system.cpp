@@ -333,6 +333,18 @@ std::string MemoryFileSystem::CurrentFolder() {
   return current_;
 }
 
+Result<bool> MemoryFileSystem::IsEmptyFolder(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string key = Key(path);
+  auto node = nodes_.find(key);
+  if (node == nodes_.end()) return Status::NotFound(path + ": no such folder");
+  if (!node->second.folder) return Status::Invalid(path + ": not a folder");
+  for (const auto& other : nodes_) {
+    if (other.first != key && ParentOf(other.first) == key) return false;
+  }
+  return true;
+}
+
 // A folder cannot be replaced: it is "written in place", which fails as
 // the system's would.
 Result<ReplacementTarget> MemoryFileSystem::ResolveReplacement(const std::string& target) {

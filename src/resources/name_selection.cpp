@@ -1,5 +1,8 @@
 #include "resources/name_selection.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "archive/archive_reader.h"
 #include "archive/fault_listener.h"
 #include "resources/payload_reader.h"
@@ -35,6 +38,14 @@ Status NameSelection::Find(FileSystem& files, const char* path, const NamePatter
     ++index;
   }
   return Status::Ok();
+}
+
+void NameSelection::KeepOnly(const std::vector<uint32_t>& numbers) {
+  if (numbers.empty()) return;
+  std::vector<bool> kept(*std::max_element(numbers.begin(), numbers.end()) + size_t{1}, false);
+  for (uint32_t number : numbers) kept[number] = Selects(number);
+  active_ = true;
+  selected_ = std::move(kept);
 }
 
 }  // namespace morvane

@@ -31,6 +31,10 @@ class NameSelection {
   [[nodiscard]] Status Find(FileSystem& files, const char* path, const NamePatterns& patterns,
                             const TypeFilter& filter, bool interpretKinds);
 
+  // Keeps only the resources of `numbers` (#N) of those
+  // selected; keeps every one while `numbers` is empty.
+  void KeepOnly(const std::vector<uint32_t>& numbers);
+
  private:
   bool active_ = false;
   std::vector<bool> selected_;

@@ -2,6 +2,7 @@
 #ifndef MORVANE_SETTINGS_SETTINGS_H_
 #define MORVANE_SETTINGS_SETTINGS_H_
 
+#include <cstdint>
 #include <vector>
 
 #include "format/chunk_coding.h"
@@ -48,6 +49,9 @@ struct Settings {
   bool jsonLines = false;
   // -p: only the resources whose names a pattern matches; all while empty.
   NamePatterns namePatterns;
+  // The page of `v`: only the resources of these numbers (#N),
+  // of those -p selects; all while empty.
+  std::vector<uint32_t> numbers;
   // `v`: the port of 127.0.0.1 it serves (-t; 0: a free one the system
   // picks), and whether it opens the page in the browser (-b: not).
   int viewPort = 0;

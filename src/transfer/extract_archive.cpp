@@ -64,7 +64,8 @@ std::vector<uint32_t> AcceptedTableTypes(const Settings& settings, const Archive
 // Hands every resource of the opened archive to ExtractResource.
 void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* archive,
                  StreamMapWriter* map, File* dump, OutputNames* outputNames, Reporter& reporter,
-                 bool freshFolder = false, const std::string& recordPrefix = std::string()) {
+                 ExtractionProgress* shown, bool freshFolder = false,
+                 const std::string& recordPrefix = std::string()) {
   // An extractor writes as it reads, and a stored name lies inside the
   // payload: -p finds the names it selects in a walk of their own first.
   NameSelection selection;
@@ -75,6 +76,7 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
     ReportUnopenedArchive(reporter, settings.inputPath);
     return;
   }
+  selection.KeepOnly(settings.numbers);
   // Without a filter every chunk is read, so inflating the next chunks
   // while files are written costs nothing; a filter may pass over most of
   // them by seeking.
@@ -91,7 +93,10 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   work.resources = [&walked] { return walked; };
   uint32_t resourceCount = archive->header().resourceCount;
   work.totalResources = [resourceCount] { return resourceCount; };
-  Progress progress(std::move(work));
+  if (shown != nullptr) shown->total = resourceCount;
+  // Where the caller shows the progress, no line is drawn.
+  Progress progress =
+      shown == nullptr ? Progress(std::move(work)) : Progress(nullptr, std::move(work), nullptr);
   buffer.set_progress(&progress);
   std::vector<uint32_t> runningNumbers(archive->typeCount(), 0);
   ExtractionContext context = {settings,     files,    *archive,     map,        buffer,
@@ -101,6 +106,7 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   EntryStep step;
   std::vector<uint32_t> firstUses;  // of the types, by the accepted resources
   while ((step = archive->NextEntry(&registryIndex, &payloadSize)) == EntryStep::kFound) {
+    if (shown != nullptr) shown->walked = walked;
     if (!selection.Selects(static_cast<uint32_t>(walked++))) {
       PayloadReader(archive->stream(), payloadSize).SkipRest();
       continue;
@@ -116,6 +122,7 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
     }
     ExtractResource(context, registryIndex, payloadSize, dump, &runningNumbers);
   }
+  if (shown != nullptr) shown->walked = walked;
   for (const Status& fault : archive->WalkFaults(step)) {
     reporter.LeftOut("%s", fault.message().c_str());
   }
@@ -161,7 +168,7 @@ void ExtractToDump(const Settings& settings, FileSystem& files, Reporter& report
     return;
   }
   OutputNames unused;  // a dump writes no files of its own
-  WalkArchive(settings, files, &archive, nullptr, dump.file(), &unused, reporter);
+  WalkArchive(settings, files, &archive, nullptr, dump.file(), &unused, reporter, nullptr);
   // A dump that misses what could not be read would be taken for the
   // whole archive.
   if (archive.ReadFailed()) {
@@ -195,7 +202,8 @@ void ReportReadFailure(const Settings& settings, const ArchiveReader& archive, R
   }
 }
 
-void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& reporter) {
+void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& reporter,
+                     ExtractionProgress* shown) {
   std::string mapPath;
   if (settings.writeStreamMap) {
     if (!StreamMapNameIsSafe(settings.streamMapName, reporter)) return;
@@ -223,7 +231,8 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   bool freshFolder = CreateOutputDirectories(files, settings.outputPath);
   OutputNames outputNames;
   if (!settings.writeStreamMap) {
-    WalkArchive(settings, files, &archive, nullptr, nullptr, &outputNames, reporter, freshFolder);
+    WalkArchive(settings, files, &archive, nullptr, nullptr, &outputNames, reporter, shown,
+                freshFolder);
     ReportReadFailure(settings, archive, reporter);
     return;
   }
@@ -247,7 +256,7 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   StreamMapWriter map(mapFile.file());
   // No resource may overwrite the map, nor the map a resource.
   outputNames.Reserve(settings.streamMapName);
-  WalkArchive(settings, files, &archive, &map, nullptr, &outputNames, reporter, freshFolder,
+  WalkArchive(settings, files, &archive, &map, nullptr, &outputNames, reporter, shown, freshFolder,
               PathBackFromFolderOf(settings.streamMapName));
   ReportReadFailure(settings, archive, reporter);
   if (!map.Finish() || !mapFile.Commit()) {
@@ -258,12 +267,17 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
 }  // namespace
 
 void ExtractArchive(const Settings& settings, FileSystem& files, Reporter& reporter) {
+  ExtractArchive(settings, files, reporter, nullptr);
+}
+
+void ExtractArchive(const Settings& settings, FileSystem& files, Reporter& reporter,
+                    ExtractionProgress* progress) {
   if (settings.outputPath == nullptr) {
     reporter.Stopped("No output path specified!\n");
     return;
   }
   if (settings.splitStreams) {
-    ExtractToFolder(settings, files, reporter);
+    ExtractToFolder(settings, files, reporter, progress);
   } else {
     ExtractToDump(settings, files, reporter);
   }

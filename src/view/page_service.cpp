@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "report/json_text.h"
 #include "view/download.h"
+#include "view/extraction_endpoint.h"
 #include "view/image_preview.h"
 #include "view/list_response.h"
 #include "view/page_assets.h"
@@ -66,6 +67,10 @@ void PageService::Handle(const HttpRequest& request, HttpResponse* response) con
     }
     if (request.path == "/api/search") return StartSearch(request, response);
     if (request.path == "/api/search/cancel") return CancelSearch(request, response);
+    if (request.path == "/api/extract" && extraction_ != nullptr) {
+      return StartExtraction(*extraction_, static_cast<uint32_t>(index_.entries().size()), request,
+                             response);
+    }
     return NotFound(response);
   }
   if (request.method != "GET" && request.method != "HEAD") {
@@ -79,6 +84,9 @@ void PageService::Handle(const HttpRequest& request, HttpResponse* response) con
     return;
   }
   if (request.path == "/api/search") return ServeSearch(request, response);
+  if (request.path == "/api/extract" && extraction_ != nullptr) {
+    return ServeExtraction(*extraction_, request, response);
+  }
   if (request.path.compare(0, 5, "/api/") == 0) return ServeEntry(request, response);
   ServeAsset(request.path, response);
 }

@@ -13,6 +13,7 @@
 #include "format/type_filter.h"
 #include "view/archive_index.h"
 #include "view/http_server.h"
+#include "view/page_extraction.h"
 #include "view/payload_search.h"
 
 namespace morvane {
@@ -39,6 +40,10 @@ class PageService {
   // Answers an admitted request; safe from several threads at once.
   void Handle(const HttpRequest& request, HttpResponse* response) const;
 
+  // Extractions of the page run through `extraction`, which outlives the
+  // serving; without one the page's requests for them are not found.
+  void OfferExtraction(PageExtraction* extraction) { extraction_ = extraction; }
+
  private:
   void ServeAsset(const std::string& path, HttpResponse* response) const;
   void ServeEntry(const HttpRequest& request, HttpResponse* response) const;
@@ -53,6 +58,7 @@ class PageService {
   std::string token_;
   std::string list_;  // made once: the archive does not change while served
   std::function<void()> quit_;
+  PageExtraction* extraction_ = nullptr;
   // One search at a time: a new one cancels the one before. Its number
   // tells the page's polls of an old search from those of the new one.
   mutable std::mutex searchLock_;

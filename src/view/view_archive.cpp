@@ -18,6 +18,7 @@
 #include "view/archive_index.h"
 #include "view/edit_service.h"
 #include "view/http_server.h"
+#include "view/page_extraction.h"
 #include "view/page_service.h"
 
 namespace morvane {
@@ -71,8 +72,10 @@ void SetServing(HttpServer* server) {
 // The archive the page shows and what answers for it, replaced whole after
 // a save; requests under way keep the one they began with.
 struct Shown {
+  std::string path;  // which the extraction borrows
   ArchiveIndex index;
-  std::unique_ptr<PageService> page;
+  std::unique_ptr<PageExtraction> extraction;
+  std::unique_ptr<PageService> page;  // goes first, then the extraction under way
 };
 
 class ShownArchive {
@@ -126,11 +129,15 @@ bool ServePage(const Settings& settings, FileSystem& files, std::unique_ptr<Show
   AccessGate gate(token, server.port());
   auto quit = [&server] { server.Stop(); };
   ShownArchive shown;
-  auto pageOf = [&](const ArchiveIndex& index, const std::string& path) {
-    return std::make_unique<PageService>(index, FileNameOf(path), settings.activeFilter,
-                                         settings.namePatterns.texts(), token, quit);
+  // The page's answers and extractions of the archive `shown` holds.
+  auto answerFor = [&](Shown* shown) {
+    shown->extraction = std::make_unique<PageExtraction>(files, shown->path.c_str());
+    shown->page =
+        std::make_unique<PageService>(shown->index, FileNameOf(shown->path), settings.activeFilter,
+                                      settings.namePatterns.texts(), token, quit);
+    shown->page->OfferExtraction(shown->extraction.get());
   };
-  first->page = pageOf(first->index, settings.inputPath);
+  answerFor(first.get());
   shown.Set(std::move(first));
   FaultInjectingFileSystem saving(files);
   PauseSavesForTest(&saving, reporter);
@@ -142,9 +149,10 @@ bool ServePage(const Settings& settings, FileSystem& files, std::unique_ptr<Show
       },
       [&](const std::string& path) {
         auto next = std::make_shared<Shown>();
+        next->path = path;
         Status read = next->index.Read(files, path.c_str());
         if (!read.ok()) return read;
-        next->page = pageOf(next->index, path);
+        answerFor(next.get());
         shown.Set(std::move(next));
         return Status::Ok();
       });
@@ -201,6 +209,7 @@ void ViewArchive(const Settings& settings, FileSystem& files, Reporter& reporter
   // What an earlier run that was ended left of its staged changes.
   RemoveAbandonedStaging(files, settings.inputPath, ProcessIsRunning);
   auto shown = std::make_unique<Shown>();
+  shown->path = settings.inputPath;
   ArchiveIndex& index = shown->index;
   Status read = index.Read(files, settings.inputPath);
   if (read.IsOutOfMemory()) {

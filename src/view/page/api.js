@@ -10,6 +10,21 @@ export async function getJson(path) {
   return response.json();
 }
 
+// A POST that carries `body` as text; the answer's JSON, also that of a
+// refusal (400, 409), which says why.
+export async function postBody(path, body) {
+  const response = await fetch(path, {
+    method: 'POST',
+    credentials: 'same-origin',
+    headers: { 'X-Morvane-Token': token, 'Content-Type': 'text/plain; charset=utf-8' },
+    body,
+  });
+  if (!response.ok && response.status !== 400 && response.status !== 409) {
+    throw new Error(`${path}: ${response.status}`);
+  }
+  return response.json();
+}
+
 export async function post(path) {
   const response = await fetch(path, {
     method: 'POST',

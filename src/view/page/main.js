@@ -2,6 +2,7 @@
 // type and name filters, the facts of the selected one and its preview.
 import { getJson, post } from './api.js';
 import { Editor } from './edit.js';
+import { Extraction } from './extract.js';
 import { showFacts } from './facts.js';
 import { showImage } from './image_preview.js';
 import { ListModel, columns, deflatedWords } from './model.js';
@@ -148,6 +149,15 @@ async function start() {
     if (view.positionOf(row) >= 0) view.select(row, true);
     openPreview(row, { part, line });
   });
+  new Extraction({
+    dialog: $('extract-dialog'), form: $('extract-form'), open: $('extract-open'), close: $('extract-close'),
+    shownChoice: $('extract-shown'), shownCount: $('extract-shown-count'), selectedChoice: $('extract-selected'),
+    selectedNumber: $('extract-selected-number'), folder: $('extract-folder'), start: $('extract-start'),
+    progress: $('extract-progress'), status: $('extract-status'), messages: $('extract-messages'),
+  }, list.archive, () => ({
+    rows: model.rows, types: [...model.types].map((type) => list.types[type]), text: model.text,
+    selected: view.positionOf(view.selected) >= 0 ? view.selected : -1,
+  }));
   buildTypeFilter(model, (types) => { model.setTypes(types); refresh(); });
   filter.addEventListener('input', () => { model.setText(filter.value); refresh(); });
   filter.addEventListener('keydown', (event) => {
@@ -157,7 +167,8 @@ async function start() {
     }
   });
   document.addEventListener('keydown', (event) => {
-    if (event.key === '/' && document.activeElement !== filter) {
+    // Typed into a box, `/` is a character.
+    if (event.key === '/' && !document.activeElement.matches('input[type="search"], input[type="text"]')) {
       event.preventDefault();
       filter.focus();
       filter.select();

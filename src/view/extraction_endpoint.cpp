@@ -1,0 +1,61 @@
+#include "view/extraction_endpoint.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "report/json_text.h"
+#include "view/extraction_request.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr char kJson[] = "application/json; charset=utf-8";
+
+void Refuse(int status, const std::string& message, HttpResponse* response) {
+  response->status = status;
+  response->contentType = kJson;
+  response->body = "{\"refused\":";
+  AppendJsonString(response->body, message);
+  response->body += "}";
+}
+
+// A decimal number of at most nine digits, the whole text.
+bool ParseNumber(const std::string* text, uint32_t* value) {
+  if (text == nullptr || text->empty() || text->size() > 9) return false;
+  for (char c : *text) {
+    if (c < '0' || c > '9') return false;
+  }
+  *value = static_cast<uint32_t>(strtoul(text->c_str(), nullptr, 10));
+  return true;
+}
+
+}  // namespace
+
+void StartExtraction(PageExtraction& extraction, uint32_t resourceCount, const HttpRequest& request,
+                     HttpResponse* response) {
+  ExtractionRequest asked;
+  std::string why;
+  if (!ParseExtractionRequest(request.body, resourceCount, &asked, &why)) {
+    return Refuse(400, why, response);
+  }
+  uint32_t id = extraction.Start(asked, &why);
+  if (id == 0) return Refuse(409, why, response);
+  response->contentType = kJson;
+  response->body = "{\"id\":" + std::to_string(id) + "}";
+}
+
+void ServeExtraction(const PageExtraction& extraction, const HttpRequest& request,
+                     HttpResponse* response) {
+  uint32_t id = 0;
+  uint32_t from = 0;
+  if (!ParseNumber(request.Query("id"), &id) || !ParseNumber(request.Query("from"), &from) ||
+      !extraction.StateJson(id, from, &response->body)) {
+    response->status = 404;
+    response->body = "Not found\n";
+    return;
+  }
+  response->contentType = kJson;
+}
+
+}  // namespace morvane
