@@ -5,6 +5,8 @@
 
 #include "format/resource_types.h"
 #include "platform/platform.h"
+#include "replacement/change_warnings.h"
+#include "replacement/texture_from_png.h"
 #include "report/json_text.h"
 #include "report/reporter.h"
 #include "resources/kinds.h"
@@ -19,11 +21,11 @@ namespace morvane {
 namespace {
 
 constexpr char kJson[] = "application/json; charset=utf-8";
-// A replacement this many times larger than what it replaces is told
-// before saving: the game keeps room for the old size.
-constexpr uint64_t kLargerWarning = 10;
 // Longer names are no name a person gives.
 constexpr size_t kMaxName = 4096;
+// A PNG is decoded in memory: larger ones are no texture of a game.
+constexpr uint64_t kMaxPng = 256u << 20;
+constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 const char kChangedOnDisk[] =
     "The archive on disk is no longer the one this page opened: another program changed it. "
@@ -84,6 +86,10 @@ bool SameTarget(const StagedChange& a, const StagedChange& b) {
   // A removal takes the place of every change of the resource.
   if (a.kind == StagedChange::Kind::kRemove || b.kind == StagedChange::Kind::kRemove) return true;
   return a.file == b.file || a.file.empty() || b.file.empty();
+}
+
+bool IsImage(const IndexedEntry& entry) {
+  return entry.registryIndex == kTextureType || entry.registryIndex == kMipmapType;
 }
 
 // The messages of one run of the engine, as the page shows them.
@@ -290,6 +296,15 @@ void EditService::StageUpload(const HttpRequest& request, const HttpBodyReader& 
   if (!finished.ok()) return Answer(response, 500, finished.message());
   change.staged = upload->path();
   change.size = upload->size();
+  if (!adding) {
+    const IndexedEntry& entry = index->entries()[change.number];
+    std::string refusal = EncodePng(*index, entry, *staging, &change);
+    if (!refusal.empty()) {
+      staging->Forget(change.staged);
+      return Answer(response, 400, refusal);
+    }
+    if (change.warnings.empty()) change.warnings = WarningsOf(*index, entry, change);
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     Put(std::move(change));
@@ -478,32 +493,87 @@ std::string EditService::Write(const std::string& archive, const std::string& ou
   return failed;
 }
 
-std::vector<std::string> EditService::Warnings(const ArchiveIndex& index,
-                                               const std::vector<StagedChange>& changes) const {
-  std::vector<std::string> warnings;
-  for (const StagedChange& change : changes) {
-    if (change.kind != StagedChange::Kind::kReplace) continue;
-    if (change.number >= index.entries().size()) continue;
-    const IndexedEntry& entry = index.entries()[change.number];
+bool EditService::ReadStaged(const std::string& path, uint64_t limit, std::string* bytes) {
+  Result<std::unique_ptr<RandomAccessFile>> file = files_.OpenForReading(path);
+  if (!file.ok()) return false;
+  const uint64_t size = file.value()->Size();
+  bytes->assign(static_cast<size_t>(size < limit ? size : limit), '\0');
+  return file.value()->ReadAt(0, &(*bytes)[0], bytes->size()) == bytes->size();
+}
+
+std::string EditService::EncodePng(const ArchiveIndex& index, const IndexedEntry& entry,
+                                   StagingArea& staging, StagedChange* change) {
+  std::string signature;
+  if (!IsImage(entry) || !change->file.empty() ||
+      !ReadStaged(change->staged, sizeof(kPngSignature), &signature) ||
+      signature.compare(0, std::string::npos, reinterpret_cast<const char*>(kPngSignature),
+                        sizeof(kPngSignature)) != 0) {
+    return {};
+  }
+  if (change->size > kMaxPng) return "The PNG is too large to be read here.";
+  std::string png, old;
+  const uint32_t headerSize = KindOf(entry.registryIndex).edit.imageHeaderSize;
+  if (!ReadStaged(change->staged, kMaxPng, &png) ||
+      !ReadPayloadPart(index, entry, 0, headerSize + kDdsLongestHeader, &old).ok()) {
+    return "The texture or the PNG cannot be read.";
+  }
+  Result<PngReplacement> made =
+      TexturePayloadFromPng(reinterpret_cast<const uint8_t*>(old.data()), old.size(), headerSize,
+                            reinterpret_cast<const uint8_t*>(png.data()), png.size());
+  if (!made.ok()) return made.status().message();
+  const std::vector<uint8_t>& payload = made.value().payload;
+  Result<std::unique_ptr<StagedUpload>> begun = staging.BeginUpload();
+  if (!begun.ok()) return begun.status().message();
+  std::unique_ptr<StagedUpload> image = std::move(begun).value();
+  // The form `u -w` takes: the image behind the header bytes it keeps.
+  Status written = image->Write(reinterpret_cast<const char*>(payload.data()) + headerSize,
+                                payload.size() - headerSize);
+  if (written.ok()) written = image->Finish();
+  if (!written.ok()) return written.message();
+  staging.Forget(change->staged);
+  change->staged = image->path();
+  change->size = image->size();
+  change->fromPng = true;
+  const std::string what = "#" + std::to_string(change->number) + ": ";
+  for (const std::string& line : made.value().warnings.mayBreakGame) {
+    change->warnings.push_back(what + line);
+  }
+  if (!made.value().warnings.memoryFigures.empty()) {
+    change->warnings.push_back(what + made.value().warnings.memoryFigures);
+  }
+  return {};
+}
+
+std::vector<std::string> EditService::WarningsOf(const ArchiveIndex& index,
+                                                 const IndexedEntry& entry,
+                                                 const StagedChange& change) {
+  ChangeWarnings found;
+  if (IsImage(entry) && change.file.empty()) {
+    const uint32_t headerSize = KindOf(entry.registryIndex).edit.imageHeaderSize;
+    std::string old, now;
+    if (!ReadPayloadPart(index, entry, headerSize, kDdsLongestHeader, &old).ok() ||
+        !ReadStaged(change.staged, kDdsLongestHeader, &now)) {
+      return {};
+    }
+    found = ImageReplacementWarnings(reinterpret_cast<const uint8_t*>(old.data()), old.size(),
+                                     reinterpret_cast<const uint8_t*>(now.data()), now.size());
+  } else {
     uint64_t old = entry.payloadSize();
     if (!change.file.empty()) {
       PayloadLayout layout;
-      if (!ReadLayout(index, entry, &layout).ok()) continue;
+      if (!ReadLayout(index, entry, &layout).ok()) return {};
       for (const ScriptRecord& record : layout.records()) {
         if (record.head.name == change.file) old = record.head.size;
       }
     }
-    const std::string what =
-        "#" + std::to_string(change.number) + (change.file.empty() ? "" : " " + change.file);
-    if (old > 0 && change.size >= kLargerWarning * old) {
-      warnings.push_back(what + ": the new content is " + std::to_string(change.size / old) +
-                         " times the size of the old (" + std::to_string(change.size) +
-                         " bytes for " + std::to_string(old) +
-                         "); the game may keep room for "
-                         "the old size alone.");
-    }
+    found = GrowthWarnings(old, change.size);
   }
-  return warnings;
+  const std::string what =
+      "#" + std::to_string(change.number) + (change.file.empty() ? "" : " " + change.file) + ": ";
+  std::vector<std::string> lines;
+  for (const std::string& line : found.mayBreakGame) lines.push_back(what + line);
+  if (!found.memoryFigures.empty()) lines.push_back(what + found.memoryFigures);
+  return lines;
 }
 
 std::string EditService::StateJson() const {
@@ -544,10 +614,15 @@ std::string EditService::StateJson() const {
     AppendJsonString(out, change.source);
     out += ",\"size\":";
     AppendJsonNumber(out, change.size);
+    out += ",\"png\":";
+    out += change.fromPng ? "true" : "false";
     out += "}";
   }
   out += "],\"warnings\":[";
-  std::vector<std::string> warnings = Warnings(*index, changes);
+  std::vector<std::string> warnings;
+  for (const StagedChange& change : changes) {
+    warnings.insert(warnings.end(), change.warnings.begin(), change.warnings.end());
+  }
   for (size_t i = 0; i < warnings.size(); ++i) {
     if (i > 0) out += ",";
     AppendJsonString(out, warnings[i]);

@@ -43,6 +43,10 @@ struct StagedChange {
   std::string source;   // the name of the file the user gave, as the page shows it
   std::string staged;   // kReplace, kAdd: the staged bytes
   uint64_t size = 0;
+  bool fromPng = false;  // kReplace: a texture's image encoded from a PNG
+  // What may break the game, each "#N: ..." (change_warnings.h), found as
+  // it was staged.
+  std::vector<std::string> warnings;
 };
 
 class EditService {
@@ -92,8 +96,14 @@ class EditService {
   // Takes the place of a change of the same target (its file removed),
   // then appends `change`. Under the lock.
   void Put(StagedChange change);
-  std::vector<std::string> Warnings(const ArchiveIndex& index,
-                                    const std::vector<StagedChange>& changes) const;
+  // The warnings of a replacement of `entry` by what `change` staged.
+  std::vector<std::string> WarningsOf(const ArchiveIndex& index, const IndexedEntry& entry,
+                                      const StagedChange& change);
+  // A PNG staged for a texture or mipmap, encoded into the DDS file that
+  // takes its image's place (staged anew); empty, or why it cannot be.
+  std::string EncodePng(const ArchiveIndex& index, const IndexedEntry& entry, StagingArea& staging,
+                        StagedChange* change);
+  [[nodiscard]] bool ReadStaged(const std::string& path, uint64_t limit, std::string* bytes);
   bool OpenedUnchanged() const;
   void Answer(HttpResponse* response, int status, const std::string& message) const;
 

@@ -8,9 +8,12 @@
 #include <tuple>
 #include <vector>
 
+#include "image/png_codec.h"
 #include "platform/memory_file_system.h"
+#include "replacement/texture_from_png.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
+#include "support/dds_images.h"
 #include "support/json_value.h"
 #include "support/sds_builder.h"
 #include "support/typed_payloads.h"
@@ -19,9 +22,13 @@
 namespace morvane {
 namespace {
 
+using morvane_test::DdsFourCcImage;
 using morvane_test::EveryTypeArchive;
 using morvane_test::JsonValue;
+using morvane_test::RegistryVersion;
+using morvane_test::SdsFixture;
 using morvane_test::Text;
+using morvane_test::TexturePayload;
 
 JsonValue State(const EditService& service) {
   JsonValue value;
@@ -89,7 +96,9 @@ TEST_F(EditServiceTest, SavesWhatUWritesForTheSameEditsAndShowsTheSavedArchive) 
   for (const auto& [path, query, body] :
        std::vector<std::tuple<std::string, std::map<std::string, std::string>, std::string>>{
            {"/api/edit/upload/replace", {{"n", "7"}}, "<b/>"},
-           {"/api/edit/upload/replace", {{"n", "4"}, {"file", "scripts/city/util.lua"}}, "return 2"},
+           {"/api/edit/upload/replace",
+            {{"n", "4"}, {"file", "scripts/city/util.lua"}},
+            "return 2"},
            {"/api/edit/upload/replace", {{"n", "2"}}, "a new sound bank"},
            {"/api/edit/upload/add", {{"type", "XML"}, {"name", "extra/new.xml"}}, "<new/>"},
            {"/api/edit/upload/replace", {{"n", "6"}}, "undone"}}) {
@@ -194,15 +203,84 @@ TEST_F(EditServiceTest, WarnsOfAReplacementTenTimesTheSizeOfTheOld) {
   EXPECT_EQ(State(*service_)["warnings"].items.size(), 0u);
   ASSERT_EQ(Stage("/api/edit/upload/replace", {{"n", "6"}}, std::string(110, 't')).status, 200);
   JsonValue state = State(*service_);
-  ASSERT_EQ(state["changes"].items.size(), 1u) << "the second replacement takes the first one's place";
-  ASSERT_EQ(state["warnings"].items.size(), 1u);
-  EXPECT_EQ(state["warnings"].items[0].text,
-            "#6: the new content is 10 times the size of the old (110 bytes for 11); the game "
-            "may keep room for the old size alone.");
+  ASSERT_EQ(state["changes"].items.size(), 1u)
+      << "the second replacement takes the first one's place";
+  ASSERT_EQ(state["warnings"].items.size(), 2u);
+  EXPECT_EQ(state["warnings"].items[0].text.substr(0, 40),
+            "#6: The new content is 110 bytes, the ol");
   // Discarded: nothing staged is left.
   EXPECT_EQ(Send("/api/edit/discard").status, 200);
   EXPECT_FALSE(service_->HasChanges());
   EXPECT_FALSE(files_.IsFolder("a.sds.morvane-staging-99"));
+}
+
+// A 16 x 8 image of colour ramps as a PNG file.
+std::string RampPng(uint32_t width, uint32_t height) {
+  RgbaImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(size_t{width} * height * 4);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      uint8_t* pixel = image.Pixel(x, y);
+      pixel[0] = static_cast<uint8_t>(x * 16);
+      pixel[1] = static_cast<uint8_t>(y * 32);
+      pixel[2] = 90;
+      pixel[3] = 255;
+    }
+  }
+  Result<std::vector<uint8_t>> png = EncodePng(image);
+  EXPECT_TRUE(png.ok());
+  return std::string(png.value().begin(), png.value().end());
+}
+
+TEST_F(EditServiceTest, APngDroppedOnATextureIsStagedAsItsImageInTheTexturesOwnFormat) {
+  // A 16 x 8 DXT1 texture of 5 levels behind its 10 header bytes.
+  SdsFixture fixture;
+  fixture.Type("Texture");
+  const morvane_test::Bytes head = {1, 0, 0, 0, 8, 0, 8, 0, 1, 0};
+  fixture.Entry(
+      0, RegistryVersion("Texture"),
+      TexturePayload(
+          head, DdsFourCcImage("DXT1", 16, 8, 5, morvane_test::MixedBytes(64 + 16 + 8 + 8 + 8, 3))),
+      "tex/ramp.dds");
+  files_.WriteFile("t.sds", Text(fixture.Build()));
+  ASSERT_TRUE(Show("t.sds").ok());
+  service_ = std::make_unique<EditService>(
+      files_, "t.sds", 99, [this] { return index_; },
+      [this](const std::string& path) { return Show(path); });
+  const std::string oldPayload = Text(TexturePayload(
+      head, DdsFourCcImage("DXT1", 16, 8, 5, morvane_test::MixedBytes(64 + 16 + 8 + 8 + 8, 3))));
+
+  const std::string png = RampPng(16, 8);
+  HttpResponse answer =
+      Stage("/api/edit/upload/replace", {{"n", "0"}, {"source", "ramp.png"}}, png);
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  Result<PngReplacement> expected =
+      TexturePayloadFromPng(reinterpret_cast<const uint8_t*>(oldPayload.data()), oldPayload.size(),
+                            10, reinterpret_cast<const uint8_t*>(png.data()), png.size());
+  ASSERT_TRUE(expected.ok());
+  // Staged in the form u -w takes: the image behind the header bytes kept.
+  const std::vector<std::string> staged = files_.Names("t.sds.morvane-staging-99");
+  ASSERT_EQ(staged.size(), 1u) << "the PNG itself is not kept";
+  EXPECT_EQ(Bytes("t.sds.morvane-staging-99/" + staged[0]),
+            std::string(expected.value().payload.begin() + 10, expected.value().payload.end()));
+  JsonValue state = State(*service_);
+  EXPECT_TRUE(state["changes"].items[0]["png"].boolean);
+  EXPECT_TRUE(state["warnings"].items.empty()) << "the same size, format and levels";
+
+  // Another size of powers of two: staged, with the warnings; any other
+  // size refused with the reason.
+  ASSERT_EQ(Stage("/api/edit/upload/replace", {{"n", "0"}}, RampPng(32, 16)).status, 200);
+  state = State(*service_);
+  ASSERT_FALSE(state["warnings"].items.empty());
+  EXPECT_EQ(state["warnings"].items[0].text,
+            "#0: The new image is 32 x 16 pixels, the old one 16 x 8: the game may expect the old "
+            "size.");
+  HttpResponse refused = Stage("/api/edit/upload/replace", {{"n", "0"}}, RampPng(12, 8));
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(State(*service_)["changes"].items.size(), 1u);
+  EXPECT_EQ(files_.Names("t.sds.morvane-staging-99").size(), 1u);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ describe('editing an archive from the page', () => {
       `Replace #4 scripts/city/util.lua ← util.lua (${script.length} bytes)`,
       `Replace #6 ← table.bin (${3 << 20} bytes)`, `Add XML extra/new.xml ← extra.xml (${added.length} bytes)`,
       'Remove #5']);
-    assert.match(await page.textContent('#change-warnings'), /^#6: the new content is 285975 times the size of the old/);
+    assert.match(await page.textContent('#change-warnings'), /^#6: The new content is 3145728 bytes, the old one 11/);
     // The preview shows the staged text.
     await selectRow(page, 4);
     await page.keyboard.press('Enter');
