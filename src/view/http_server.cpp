@@ -136,6 +136,9 @@ bool HttpServer::Serve(HttpAdmission admit, HttpHandler handle) {
             ours.headers.emplace_back("Connection", "close");
           } else {
             upload(FromLibrary(request), read, &ours);
+            // A refusal leaves the body unread, and uploads are few: the
+            // connection ends with each.
+            ours.headers.emplace_back("Connection", "close");
           }
           ToLibrary(ours, &response);
         });
