@@ -104,6 +104,9 @@ std::vector<FigureSplice> FigureSplices(const std::string& text,
       }
     }
   }
+  // An entry may hold its figures in any order; the pieces are made in the
+  // order of the text.
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.at < b.at; });
   // The new texts go into `made` first, so that the views into it are taken
   // once it no longer moves.
   std::vector<size_t> ends;
