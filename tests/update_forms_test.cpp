@@ -6,6 +6,7 @@
 // exactly those records changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -34,6 +35,10 @@ ScriptFile UtilScript() { return {"scripts/city/util.lua", {5, 6, 7, 8}, ToBytes
 
 Bytes CityScript(const std::vector<ScriptFile>& files) {
   return ScriptPayload("scripts/city", files);
+}
+
+void SetMemory(FixtureEntry& entry, const MemoryFigures& figures) {
+  std::copy(figures.begin(), figures.end(), entry.memory);
 }
 
 void Remove(SdsFixture& archive, size_t index) {
@@ -150,6 +155,21 @@ TEST_F(UpdateFormsTest, EveryKindTakesItsFileInTheFormExtractionWritesIt) {
          a.entries[kAudio].payload = AudioSectorPayload("streams/harbour_01", fresh);
          Remove(a, kMipmap);
          a.Entry(5, RegistryVersion("MemFile"), MemFilePayload("more", fresh), "more");
+       },
+       true},
+      // New figures beside new contents of the same resource: a sound bank
+      // behind its stored name, a file of a script directory.
+      {{"-g", "wind", "9", "8", "7", "6", "-w", "sfx/ambient/wind", "new.bin"},
+       [&](SdsFixture& a) {
+         a.entries[kSound].payload = SoundPayload("sfx/ambient/wind", fresh);
+         SetMemory(a.entries[kSound], {9, 8, 7, 6});
+       },
+       true},
+      {{"-w", "scripts/city/main.lua", "new.bin", "-g", "#4", "1", "2", "3", "4"},
+       [&](SdsFixture& a) {
+         a.entries[kScript].payload =
+             CityScript({{"scripts/city/main.lua", {0, 0, 0, 0}, fresh}, UtilScript()});
+         SetMemory(a.entries[kScript], {1, 2, 3, 4});
        },
        true},
       // Under -r the file is the whole payload, of every kind.
@@ -308,6 +328,9 @@ TEST_F(UpdateFormsTest, RefusedEditsLeaveTheArchiveAndTheTargetAsTheyWere) {
       {{"-r", "-w", "scripts/city/main.lua", "new.bin"},
        "Resource \"scripts/city/main.lua\" is a script file, which -r cannot replace; name its "
        "directory!\n"},
+      {{"-g", "scripts/city/main.lua", "1", "2", "3", "4"},
+       "Resource \"scripts/city/main.lua\" is a script file, which has no memory figures of its "
+       "own; name its directory!\n"},
       {{"-w", "wind", "out.sds"},
        "Refusing to update sds file \"out.sds\": it is the input \"out.sds\"!\n"},
       {{"-z", "13", "-d", "wind"}, "Invalid compression level 13! Give a level from 1 to 12.\n"},

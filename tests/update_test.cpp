@@ -27,6 +27,10 @@ Bytes MixedBytes(size_t size, unsigned seed) {
   return bytes;
 }
 
+void SetMemory(FixtureEntry& entry, const MemoryFigures& figures) {
+  std::copy(figures.begin(), figures.end(), entry.memory);
+}
+
 // Three entries whose middle one sits inside the fourth chunk: 50,030
 // bytes before it, 110,190 in all.
 SdsFixture Original() {
@@ -100,6 +104,172 @@ TEST_F(UpdateTest, EditsGiveTheArchiveWithExactlyThoseRecordsChanged) {
   }
 }
 
+// New memory figures, of one resource or several, beside new contents of
+// the same resource in either order, or of a resource that -a adds: the
+// result is byte for byte the archive built with exactly those figures in
+// its entry headers, its descriptor and its header's totals, and `l -j`
+// tells them as it tells those of that archive.
+TEST_F(UpdateTest, FiguresGiveTheArchiveWithExactlyThoseFiguresSet) {
+  struct Case {
+    std::vector<std::string> args;
+    std::function<void(SdsFixture&)> change;
+    // The data stream keeps its length and its chunks their places, so
+    // that the fixture's chunks are the result's; else the chunks around
+    // a change are cut where the stored ones after it stay whole.
+    bool sameBytes = false;
+  };
+  const Case cases[] = {
+      {{"-g", "middle", "1", "2", "3", "4"},
+       [](SdsFixture& a) {
+         SetMemory(a.entries[1], {1, 2, 3, 4});
+       },
+       true},
+      {{"-g", "#2", "0", "0", "0", "4294967295", "-g", "first", "007", "0", "0", "12"},
+       [](SdsFixture& a) {
+         SetMemory(a.entries[2], {0, 0, 0, 4294967295u});
+         SetMemory(a.entries[0], {7, 0, 0, 12});
+       },
+       true},
+      {{"-g", "middle", "5", "6", "7", "8", "-w", "#1", "longer.bin"},
+       [](SdsFixture& a) {
+         SetMemory(a.entries[1], {5, 6, 7, 8});
+         a.entries[1].payload = MixedBytes(30000, 10);
+       }},
+      {{"-w", "middle", "empty.bin", "-g", "#1", "0", "0", "0", "0"},
+       [](SdsFixture& a) {
+         SetMemory(a.entries[1], {0, 0, 0, 0});
+         a.entries[1].payload.clear();
+       }},
+      {{"-a", "XML", "added.xml", "same.bin", "-g", "added.xml", "1", "0", "0", "2"},
+       [](SdsFixture& a) {
+         a.Entry(0, RegistryVersion("XML"), MixedBytes(100, 9), "added.xml");
+         SetMemory(a.entries[3], {1, 0, 0, 2});
+       }},
+      // -g may come before the -a it names, beside removals of others.
+      {{"-g", "talk", "4", "4", "4", "4", "-d", "first", "-g", "last", "3", "3", "3", "3", "-a",
+        "Speech", "talk", "same.bin"},
+       [](SdsFixture& a) {
+         a.Type("Speech");
+         SetMemory(a.entries[2], {3, 3, 3, 3});
+         a.entries.erase(a.entries.begin());
+         a.names.erase(a.names.begin());
+         a.Entry(2, RegistryVersion("Speech"), MixedBytes(100, 9), "talk");
+         SetMemory(a.entries[2], {4, 4, 4, 4});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    SdsFixture expected = Original();
+    c.change(expected);
+    std::vector<std::string> args = {"u"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"-o", "out.sds", "in.sds"});
+    ToolResult result = Run(args);
+    EXPECT_EQ(result.out, kBanner);
+    EXPECT_EQ(result.exitCode, 0);
+    if (c.sameBytes) {
+      EXPECT_TRUE(SameBytes(ReadFile(dir_ / "out.sds"), Text(expected.Build())));
+    }
+    EXPECT_EQ(DumpOf("out.sds"), DumpOfFixture(expected));
+    ToolResult listed = Run({"l", "-j", "out.sds"});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.out, Run({"l", "-j", "expected.sds"}).out);
+  }
+}
+
+// A figure that creation takes from a stream map record, `u -g` takes
+// with the same value; one that creation refuses as an incorrect
+// definition, `u -g` refuses too.
+TEST_F(UpdateTest, FiguresAreCheckedAsCreationChecksThoseOfAStreamMap) {
+  const struct {
+    std::string text;
+    bool ok;
+    uint32_t value;
+  } cases[] = {
+      {"0", true, 0},
+      {"007", true, 7},
+      {"4294967295", true, 4294967295u},
+      {"4294967296", false, 0},
+      {"18446744073709551617", false, 0},
+      {"-1", false, 0},
+      {"+1", false, 0},
+      {"1e3", false, 0},
+      {"0x10", false, 0},
+      {"", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Write("map.xml",
+          "<StreamMap><Resource><Type>XML</Type><Name>x</Name><Path>same.bin</Path>"
+          "<SlotRamRequired>0</SlotRamRequired><SlotVramRequired>" +
+              c.text + "</SlotVramRequired></Resource></StreamMap>");
+    ToolResult created = Run({"c", "-o", "c.sds", "map.xml"});
+    ToolResult updated = Run({"u", "-g", "middle", "0", c.text, "0", "0", "-o", "u.sds", "in.sds"});
+    EXPECT_EQ(created.exitCode, c.ok ? 0 : 2) << created.out;
+    EXPECT_EQ(updated.exitCode, c.ok ? 0 : 2) << updated.out;
+    if (!c.ok) {
+      EXPECT_EQ(updated.out, std::string(kBanner) + "Invalid memory figure \"" + c.text +
+                                 "\" for resource \"middle\"! Give a decimal from 0 to "
+                                 "4294967295.\n");
+      continue;
+    }
+    const std::string figure = "\"SlotVramRequired\":" + std::to_string(c.value) + ",";
+    EXPECT_NE(Run({"l", "-j", "c.sds"}).out.find(figure), std::string::npos);
+    std::string listed = Run({"l", "-j", "u.sds"}).out;
+    size_t middle = listed.find("\"name\":\"middle\"");
+    ASSERT_NE(middle, std::string::npos);
+    EXPECT_EQ(listed.find(figure, middle), listed.find("SlotVramRequired", middle) - 1);
+  }
+}
+
+// A descriptor laid out otherwise than Morvane lays one out: in the entry
+// of a resource that gets new figures, only the plain texts of its figure
+// elements change, where they stand; a figure element without one (none,
+// empty, a reference) and everything around them stay as they were,
+// beside a removed entry and an added one.
+TEST_F(UpdateTest, OnlyTheFigureTextsOfTheDescriptorChange) {
+  const std::string head = "<?xml version=\"1.0\"?>\r\n<xml>\r\n";
+  const std::string first =
+      "  <ResourceInfo><TypeName>XML</TypeName><SourceDataDescription>first"
+      "</SourceDataDescription><SlotRamRequired>0</SlotRamRequired></ResourceInfo>\r\n";
+  auto middle = [](const std::string& otherVram, const std::string& otherRam) {
+    return "  <ResourceInfo>\r\n    <OtherVramRequired __type='int'>" + otherVram +
+           "</OtherVramRequired><TypeName>Table</TypeName><SourceDataDescription>middle"
+           "</SourceDataDescription><!-- <SlotRamRequired>0</SlotRamRequired> -->"
+           "<SlotRamRequired>&#55;7</SlotRamRequired><SlotVramRequired/><OtherRamRequired>" +
+           otherRam +
+           "</OtherRamRequired><OtherRamRequired>0</OtherRamRequired>\r\n"
+           "  </ResourceInfo>\r\n";
+  };
+  const std::string last =
+      "  <ResourceInfo><TypeName>XML</TypeName><SourceDataDescription>last"
+      "</SourceDataDescription><SlotRamRequired>0</SlotRamRequired></ResourceInfo>\r\n";
+  SdsFixture archive = Original();
+  archive.descriptor = head + first + middle(" 4096 ", "0") + last + "</xml>\r\n";
+  WriteFile(dir_ / "other.sds", archive.Build());
+  ToolResult result =
+      Run({"u", "-d", "first", "-g",        "middle",   "1",        "2",         "3",
+           "4", "-a", "XML",   "added.xml", "same.bin", "-g",       "added.xml", "5",
+           "6", "7",  "8",     "-o",        "out.sds",  "other.sds"});
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.exitCode, 0);
+  // The added entry as `c` prints it, without declaration and root.
+  std::string added = DescriptorFor({{"XML", "added.xml"}}, {{5, 6, 7, 8}});
+  added = added.substr(added.find("<xml>\n") + 6);
+  added = added.substr(0, added.rfind("</xml>"));
+  const std::string expected = head + middle("4", "3") + last + added + "</xml>\r\n";
+  std::string bytes = ReadFile(dir_ / "out.sds");
+  ASSERT_GE(bytes.size(), expected.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - expected.size()), expected);
+  // The entry headers take all four.
+  std::string listed = Run({"l", "-j", "out.sds"}).out;
+  EXPECT_NE(listed.find("\"name\":\"middle\",\"offset\":0,\"size\":100,\"figures\":{"
+                        "\"SlotRamRequired\":1,\"SlotVramRequired\":2,\"OtherRamRequired\":3,"
+                        "\"OtherVramRequired\":4}"),
+            std::string::npos)
+      << listed;
+}
+
 // Names are matched as the descriptor means them, whether they are read
 // where they stand in its text or decoded from references, in the first
 // part of the text and in later ones (behind 300 others), each among the
@@ -154,13 +324,20 @@ TEST_F(UpdateTest, TheStoredChunksAroundAChangeComeThroughAsTheyWere) {
   ASSERT_EQ(before.size(), 7u);
   // The chunk that held the old entry becomes as many chunks as its
   // bytes fill now: 16,384, or 16,384 + 29,900 for the longer one.
+  // New figures alone rewrite the chunk of the entry header, and copy
+  // the rest of the payload as it is stored.
   const struct {
-    const char* file;
+    std::vector<std::string> edit;
     size_t newChunks;
-  } cases[] = {{"same.bin", 1}, {"longer.bin", 3}};
+  } cases[] = {{{"-w", "middle", "same.bin"}, 1},
+               {{"-w", "middle", "longer.bin"}, 3},
+               {{"-g", "middle", "1", "2", "3", "4"}, 1}};
   for (const auto& c : cases) {
-    const char* file = c.file;
-    ToolResult result = Run({"u", "-w", "middle", file, "-o", "out.sds", "in.sds"});
+    const std::string file = ::testing::PrintToString(c.edit);
+    std::vector<std::string> args = {"u"};
+    args.insert(args.end(), c.edit.begin(), c.edit.end());
+    args.insert(args.end(), {"-o", "out.sds", "in.sds"});
+    ToolResult result = Run(args);
     ASSERT_EQ(result.exitCode, 0) << result.out;
     std::vector<std::string> after = StoredChunks(ReadFile(dir_ / "out.sds"));
     ASSERT_GE(after.size(), 7u) << file;
@@ -377,6 +554,30 @@ TEST_F(UpdateTest, RefusedEditsLeaveEveryFileAsItWas) {
       {{"-w", "middle", "in.sds"},
        "Refusing to update sds file \"out.sds\": it is the input \"in.sds\"!\n"},
       {{"-w"}, "Option -w needs a value!\n"},
+      {{"-g", "nothing", "1", "2", "3", "4"}, "No resource named \"nothing\"!\n"},
+      {{"-g", "#3", "1", "2", "3", "4"}, "No resource named \"#3\"!\n"},
+      {{"-g", "middle", "1", "2", "3", "4x"},
+       "Invalid memory figure \"4x\" for resource \"middle\"! Give a decimal from 0 to "
+       "4294967295.\n"},
+      {{"-g", "middle", "4294967296", "0", "0", "0"},
+       "Invalid memory figure \"4294967296\" for resource \"middle\"! Give a decimal from 0 to "
+       "4294967295.\n"},
+      {{"-g", "middle", "1", "2", "3", "4", "-g", "#1", "0", "0", "0", "0"},
+       "Resource \"#1\" is changed by an earlier edit!\n"},
+      {{"-a", "XML", "new", "same.bin", "-g", "new", "1", "2", "3", "4", "-g", "new", "1", "2", "3",
+        "4"},
+       "Resource \"new\" is changed by an earlier edit!\n"},
+      {{"-d", "middle", "-g", "#1", "1", "2", "3", "4"},
+       "Resource \"#1\" is changed by an earlier edit!\n"},
+      {{"-g", "#1", "1", "2", "3", "4", "-d", "middle"},
+       "Resource \"middle\" is changed by an earlier edit!\n"},
+      {{"-w", "middle", "same.bin", "-g", "#1", "1", "2", "3", "4", "-w", "middle", "same.bin"},
+       "Resource \"middle\" is changed by an earlier edit!\n"},
+      // A name that -a gives and the archive's resources carry.
+      {{"-a", "XML", "first", "same.bin", "-g", "first", "1", "2", "3", "4"},
+       "Name \"first\" of a resource that -a adds matches 2 resources; give it a name of its "
+       "own!\n"},
+      {{"-g", "middle"}, "Option -g needs a value!\n"},
   };
   std::string archive = ReadFile(dir_ / "in.sds");
   for (const Case& c : cases) {
@@ -393,8 +594,8 @@ TEST_F(UpdateTest, RefusedEditsLeaveEveryFileAsItWas) {
   // Silence is no success: a run without an edit, or with arguments after
   // its input that would be lost unnoticed, changes nothing.
   const Case whole[] = {
-      {{"u", "-o", "out.sds", "in.sds"}, "Nothing to change: give -w, -a or -d!\n"},
-      {{"u", "in.sds"}, "Nothing to change: give -w, -a or -d!\n"},
+      {{"u", "-o", "out.sds", "in.sds"}, "Nothing to change: give -w, -a, -d or -g!\n"},
+      {{"u", "in.sds"}, "Nothing to change: give -w, -a, -d or -g!\n"},
       {{"u", "-o", "out.sds", "in.sds", "-d", "middle"},
        "Unexpected argument \"-d\" after the input!\n"},
       {{"u", "-d", "middle", "in.sds", "extra"},
@@ -417,6 +618,11 @@ TEST_F(UpdateTest, RefusedEditsLeaveEveryFileAsItWas) {
   EXPECT_EQ(ReadFile(dir_ / "twins.sds"), twinBytes);
   // The edit options belong to u alone.
   EXPECT_EQ(Run({"l", "-d", "middle", "in.sds"}).out, std::string(kBanner) + "Unknown option d!");
+  for (const char* operation : {"l", "e", "c", "t", "v"}) {
+    ToolResult other = Run({operation, "-g", "middle", "1", "2", "3", "4", "in.sds"});
+    EXPECT_EQ(other.out, std::string(kBanner) + "Unknown option g!") << operation;
+    EXPECT_EQ(other.exitCode, 2) << operation;
+  }
 }
 
 }  // namespace

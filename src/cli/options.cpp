@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/operations.h"
+#include "format/memory_figure.h"
 #include "format/resource_types.h"
 
 namespace morvane {
@@ -159,6 +160,25 @@ bool ReadDelete(const char*, char** values, Settings* settings, Reporter&) {
   return true;
 }
 
+// -g: the four figures are checked as creation checks those of a stream
+// map record, so that a figure one of them takes the other takes too.
+bool ReadFigures(const char*, char** values, Settings* settings, Reporter& reporter) {
+  ResourceEdit edit;
+  edit.kind = ResourceEdit::Kind::kFigures;
+  edit.name = values[0];
+  for (size_t i = 0; i < edit.memory.size(); ++i) {
+    if (!ParseMemoryFigure(values[1 + i], &edit.memory[i])) {
+      reporter.Stopped(
+          "Invalid memory figure \"%s\" for resource \"%s\"! Give a decimal from 0 to "
+          "4294967295.\n",
+          values[1 + i], edit.name);
+      return false;
+    }
+  }
+  settings->edits.push_back(edit);
+  return true;
+}
+
 bool ReadJsonLines(const char*, char**, Settings* settings, Reporter&) {
   settings->jsonLines = true;
   return true;
@@ -199,6 +219,10 @@ const OptionRow kOptions[] = {
     {'w', 2, "u", "Update", "-w <name|#N> <file> - Replace content of resource\n", ReadWrite},
     {'a', 3, "u", "Update", "-a <restype> <name> <file> - Add resource\n", ReadAdd},
     {'d', 1, "u", "Update", "-d <name|#N> - Remove resource\n", ReadDelete},
+    {'g', 5, "u", "Update",
+     "-g <name|#N> <SlotRam> <SlotVram> <OtherRam> <OtherVram> - Set memory figures of "
+     "resource\n",
+     ReadFigures},
     {'t', 1, "v", "View",
      "-t <port> - Serve the page on this port of 127.0.0.1 (default: a free one)\n", ReadPort},
     {'b', 0, "v", "View", "-b - Open no browser, only print the address\n", ReadNoBrowser},

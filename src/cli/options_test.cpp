@@ -45,6 +45,7 @@ const char kUsage[] =
     "-u <sds file> - Copy the unchanged chunks of an earlier sds file\n"
     "\nUpdate:\n-w <name|#N> <file> - Replace content of resource\n"
     "-a <restype> <name> <file> - Add resource\n-d <name|#N> - Remove resource\n"
+    "-g <name|#N> <SlotRam> <SlotVram> <OtherRam> <OtherVram> - Set memory figures of resource\n"
     "\nView:\n-t <port> - Serve the page on this port of 127.0.0.1 (default: a free one)\n"
     "-b - Open no browser, only print the address\n"
     "\nOutput:\n-o <path/file> - Specify output path/file\n"
@@ -410,6 +411,9 @@ TEST(OptionsTest, RunOperationOutputAndOutcome) {
        banner + "Unknown option w!",
        kStopped},
       {{"morvane", "e", "-a", "XML", "a", "b", "x.sds"}, banner + "Unknown option a!", kStopped},
+      {{"morvane", "l", "-g", "a", "1", "2", "3", "4", "x.sds"},
+       banner + "Unknown option g!",
+       kStopped},
       // -t and -b belong to v alone; v takes nothing after its input and
       // a port only as a whole number of 1 to 65535.
       {{"morvane", "l", "-b", "missing.sds"}, banner + "Unknown option b!", kStopped},

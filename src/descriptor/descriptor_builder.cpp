@@ -6,14 +6,12 @@
 #include <cstring>
 #include <new>
 
+#include "descriptor/descriptor_figures.h"
 #include "xml/xml_build.h"
 
 namespace morvane {
 
 namespace {
-
-const char* const kMemoryFigureNames[4] = {"SlotRamRequired", "SlotVramRequired",
-                                           "OtherRamRequired", "OtherVramRequired"};
 
 // The printed text goes to the file in pieces of this size.
 constexpr size_t kPieceSize = 64 * 1024;
@@ -37,7 +35,8 @@ void PrintEntry(const char* typeName, const char* name, const uint32_t memory[4]
   for (int i = 0; i < 4; ++i) {
     char figure[16];
     snprintf(figure, sizeof(figure), "%" PRIu32, memory[i]);
-    AppendTextElement(2, kMemoryFigureNames[i], figure, Blanks::kAsTheyAre, out, "__type=\"int\"");
+    AppendTextElement(2, kDescriptorFigureNames[i], figure, Blanks::kAsTheyAre, out,
+                      "__type=\"int\"");
   }
   AppendEndTag(1, "ResourceInfo", out);
 }

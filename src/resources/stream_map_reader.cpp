@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "format/memory_figure.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "resources/kinds.h"
@@ -73,20 +74,6 @@ bool TextOrInPlace(const XmlChildReader& reader, pugi::xml_node element, std::st
 // The pointer to a text read by TextOrInPlace.
 const char* TextPointer(const char* inPlace, const std::string& text) {
   return inPlace != nullptr ? inPlace : text.c_str();
-}
-
-// An unsigned 32-bit decimal: digits only, at least one, at most
-// 4294967295.
-bool ParseFigure(const std::string& text, uint32_t* value) {
-  if (text.empty()) return false;
-  uint64_t figure = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    figure = figure * 10 + static_cast<uint64_t>(c - '0');
-    if (figure > UINT32_MAX) return false;
-  }
-  *value = static_cast<uint32_t>(figure);
-  return true;
 }
 
 int HexDigitValue(char c) {
@@ -158,7 +145,7 @@ bool ParseDefinition(const XmlChildReader& reader, pugi::xml_node resource,
     int figure = FigureIndex(child);
     if (figure >= 0) {
       if (!TextOf(reader, child, &text, &incorrect)) text.clear();
-      if (!ParseFigure(text, &definition->memory[figure])) incorrect = true;
+      if (!ParseMemoryFigure(text, &definition->memory[figure])) incorrect = true;
     } else if (Named(child, "SourceDataDescription")) {
       hasSourceName =
           TextOrInPlace(reader, child, &definition->sourceNameText, &sourceNameInPlace, &incorrect);

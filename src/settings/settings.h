@@ -2,6 +2,7 @@
 #ifndef MORVANE_SETTINGS_SETTINGS_H_
 #define MORVANE_SETTINGS_SETTINGS_H_
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -11,13 +12,24 @@
 
 namespace morvane {
 
-// One change that `u` makes to an archive.
+// An entry's four memory figures, in entry header order: SlotRam,
+// SlotVram, OtherRam, OtherVram.
+using MemoryFigures = std::array<uint32_t, 4>;
+
+// One change that `u` makes to an archive; its engine (UpdateArchive)
+// takes a list of them, from the command line or from the page of `v`.
 struct ResourceEdit {
-  enum class Kind { kWrite, kAdd, kDelete };
+  // kFigures sets the memory figures of one resource, of the archive or
+  // one that a kAdd of the same list adds (named by its `name`); with them
+  // the entry header, its checksum, the descriptor entry's figures and
+  // the header's totals change, nothing else. It may join a kWrite of the
+  // same resource, in either order.
+  enum class Kind { kWrite, kAdd, kDelete, kFigures };
   Kind kind = Kind::kWrite;
-  const char* type = nullptr;  // -a: the type's name
-  const char* name = nullptr;  // -w, -d: a name or #N; -a: the new Name
-  const char* file = nullptr;  // -w, -a: where the content comes from
+  const char* type = nullptr;           // -a: the type's name
+  const char* name = nullptr;           // -w, -d, -g: a name or #N; -a: the new Name
+  const char* file = nullptr;           // -w, -a: where the content comes from
+  MemoryFigures memory = {0, 0, 0, 0};  // -g: the figures the resource gets
 };
 
 // The texts are borrowed from the argument list (or are literals); nullptr
@@ -39,7 +51,7 @@ struct Settings {
   // level 9.
   ChunkCoding coding;
   TypeFilter activeFilter;
-  // `u`: the edits of -w, -a and -d, in the order they run.
+  // `u`: the edits of -w, -a, -d and -g, in the order they run.
   std::vector<ResourceEdit> edits;
   // `c -u`: an earlier archive whose stored chunks the new one copies
   // wherever its data stream runs equal.

@@ -1,5 +1,9 @@
 #include "transfer/edit_plan.h"
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
 #include "format/resource_types.h"
 #include "resources/kinds.h"
 #include "transfer/resource_names.h"
@@ -46,12 +50,97 @@ bool PlanAdd(const Settings& settings, FileSystem& files, const char* outputPath
   return true;
 }
 
-// Whether an earlier edit of the run already changes what `target` names:
-// the resource, the file, or (for a whole resource) any of its files.
-bool ChangedBefore(const ResourceChange& change, const EditTarget& target) {
+// Whether an earlier edit of the run already changes what a -w or -d of
+// `target` names: the resource, the file, or (for a whole resource) any
+// of its files. New figures go with new contents, but not with a removal.
+bool ChangedBefore(const ResourceChange& change, const EditTarget& target, bool removing) {
   if (change.removed || change.replacement != nullptr) return true;
+  if (removing && target.whole() && change.memory.has_value()) return true;
   if (change.files.empty()) return false;
   return target.whole() || change.files[target.file].changed();
+}
+
+// The names that the -a edits of the run give, which -g takes beside the
+// archive's own; sorted when first asked, so that many -g cost a lookup
+// each.
+class AddedNames {
+ public:
+  explicit AddedNames(const std::vector<ResourceEdit>& edits) : edits_(edits) {}
+
+  // How many -a edits give `name`, with the position of the first in
+  // `found` when there is one.
+  unsigned Count(const char* name, size_t* found) {
+    if (!sorted_) Sort();
+    std::string_view key(name);
+    auto first = std::lower_bound(rows_.begin(), rows_.end(), key,
+                                  [](const std::pair<std::string_view, size_t>& row,
+                                     std::string_view k) { return row.first < k; });
+    auto last = first;
+    while (last != rows_.end() && last->first == key) ++last;
+    if (first != last) *found = first->second;
+    return static_cast<unsigned>(last - first);
+  }
+
+ private:
+  void Sort() {
+    for (size_t i = 0; i < edits_.size(); ++i) {
+      if (edits_[i].kind == ResourceEdit::Kind::kAdd) rows_.emplace_back(edits_[i].name, i);
+    }
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    sorted_ = true;
+  }
+
+  const std::vector<ResourceEdit>& edits_;
+  bool sorted_ = false;
+  std::vector<std::pair<std::string_view, size_t>> rows_;  // by name, then in edit order
+};
+
+// Marks the figures that a -g edit gives a resource of the archive, or one
+// that an -a of the run adds under the name the edit gives.
+bool PlanFigures(const ResourceEdit& edit, ResourceNames* names, AddedNames* addedNames,
+                 ByEntry<ResourceChange>* changes, AddedFigures* addedFigures, Reporter& reporter) {
+  EditTarget target;
+  size_t addedEdit = 0;
+  unsigned inArchive = names->Count(edit.name, &target);
+  unsigned added = addedNames->Count(edit.name, &addedEdit);
+  if (inArchive + added == 0) {
+    reporter.Stopped("No resource named \"%s\"!\n", edit.name);
+    return false;
+  }
+  if (inArchive + added > 1) {
+    if (added == 0) {
+      reporter.Stopped("Name \"%s\" matches %u resources; choose one with #N!\n", edit.name,
+                       inArchive);
+    } else {
+      reporter.Stopped(
+          "Name \"%s\" of a resource that -a adds matches %u resources; give it a name of its "
+          "own!\n",
+          edit.name, inArchive + added);
+    }
+    return false;
+  }
+  if (added == 1) {
+    if (!addedFigures->emplace(addedEdit, edit.memory).second) {
+      reporter.Stopped("Resource \"%s\" is changed by an earlier edit!\n", edit.name);
+      return false;
+    }
+    return true;
+  }
+  if (!target.whole()) {
+    reporter.Stopped(
+        "Resource \"%s\" is a script file, which has no memory figures of its own; name its "
+        "directory!\n",
+        edit.name);
+    return false;
+  }
+  ResourceChange& change = changes->Make(target.entry);
+  if (change.removed || change.memory.has_value()) {
+    reporter.Stopped("Resource \"%s\" is changed by an earlier edit!\n", edit.name);
+    return false;
+  }
+  change.memory = edit.memory;
+  return true;
 }
 
 // Marks what a -w or -d edit of `target` does.
@@ -88,17 +177,22 @@ bool PlanChange(const Settings& settings, FileSystem& files, const char* outputP
 
 bool PlanEdits(const Settings& settings, FileSystem& files, const char* outputPath,
                const std::vector<OldEntry>& entries, ByEntry<ResourceChange>* changes,
-               std::vector<uint32_t>* types, Reporter& reporter) {
+               AddedFigures* addedFigures, std::vector<uint32_t>* types, Reporter& reporter) {
   ResourceNames names(entries);
+  AddedNames addedNames(settings.edits);
   for (const ResourceEdit& edit : settings.edits) {
     if (edit.kind == ResourceEdit::Kind::kAdd) {
       if (!PlanAdd(settings, files, outputPath, edit, types, reporter)) return false;
       continue;
     }
+    if (edit.kind == ResourceEdit::Kind::kFigures) {
+      if (!PlanFigures(edit, &names, &addedNames, changes, addedFigures, reporter)) return false;
+      continue;
+    }
     EditTarget target;
     if (!names.Find(edit.name, &target, reporter)) return false;
     ResourceChange& change = changes->Make(target.entry);
-    if (ChangedBefore(change, target)) {
+    if (ChangedBefore(change, target, edit.kind == ResourceEdit::Kind::kDelete)) {
       reporter.Stopped("Resource \"%s\" is changed by an earlier edit!\n", edit.name);
       return false;
     }

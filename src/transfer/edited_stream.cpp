@@ -25,14 +25,17 @@ EditedStreamEnd CopyOld(StreamSplicer* splicer, uint64_t begin, uint64_t end, Re
   return EditedStreamEnd::kOldDamaged;
 }
 
-// Writes a rewritten entry: its header with the new size, its checksum,
-// then the pieces of its payload.
-EditedStreamEnd WriteRewritten(const OldEntry& entry, const PayloadPlan& plan, FileSystem& files,
-                               StreamSplicer* splicer, ArchiveWriter* archive, CopyBuffer* buffer,
-                               Reporter& reporter) {
+// Writes a rewritten entry: its header with the new size and figures, its
+// checksum, then the pieces of its payload.
+EditedStreamEnd WriteRewritten(const OldEntry& entry, const ResourceChange& change,
+                               const PayloadPlan& plan, FileSystem& files, StreamSplicer* splicer,
+                               ArchiveWriter* archive, CopyBuffer* buffer, Reporter& reporter) {
   EntryHeader header = entry.header;
   header.typeId = entry.registryIndex;
   header.size = static_cast<uint32_t>(plan.size()) + kEntryOverhead;
+  if (change.memory.has_value()) {
+    for (size_t i = 0; i < change.memory->size(); ++i) header.memory[i] = (*change.memory)[i];
+  }
   if (!archive->AppendCopiedEntry(header).ok()) return EditedStreamEnd::kFailed;
   for (const PayloadPiece& piece : plan.pieces()) {
     if (piece.source == PayloadPiece::Source::kArchive) {
@@ -71,7 +74,8 @@ EditedStreamEnd WriteRewritten(const OldEntry& entry, const PayloadPlan& plan, F
 EditedStreamEnd WriteEditedStream(const Settings& settings, FileSystem& files,
                                   StreamSplicer* splicer, const std::vector<OldEntry>& entries,
                                   const ByEntry<ResourceChange>& changes,
-                                  const ByEntry<PayloadPlan>& plans, ArchiveWriter* archive,
+                                  const ByEntry<PayloadPlan>& plans,
+                                  const AddedFigures& addedFigures, ArchiveWriter* archive,
                                   CopyBuffer* buffer, Reporter& reporter) {
   // Entries that stay as they are, one after the other, are copied as one
   // range, so that a stored chunk across the boundary between two of them
@@ -93,7 +97,7 @@ EditedStreamEnd WriteEditedStream(const Settings& settings, FileSystem& files,
     }
     EditedStreamEnd step = copyKept();
     if (step == EditedStreamEnd::kWritten && changes[i].rewritten()) {
-      step = WriteRewritten(entry, plans[i], files, splicer, archive, buffer, reporter);
+      step = WriteRewritten(entry, changes[i], plans[i], files, splicer, archive, buffer, reporter);
     }
     if (step != EditedStreamEnd::kWritten) return step;
   }
@@ -101,13 +105,18 @@ EditedStreamEnd WriteEditedStream(const Settings& settings, FileSystem& files,
   if (kept != EditedStreamEnd::kWritten) return kept;
   const std::string noFolder;
   BuildContext context = {*archive, *buffer, reporter, noFolder, files};
-  for (const ResourceEdit& edit : settings.edits) {
+  for (size_t i = 0; i < settings.edits.size(); ++i) {
+    const ResourceEdit& edit = settings.edits[i];
     if (edit.kind != ResourceEdit::Kind::kAdd) continue;
     ResourceDefinition definition;
     definition.type = LookupType(edit.type);
     definition.name = edit.name;
     definition.path = edit.file;
     definition.flags = settings.rawProcessing ? kRawFlag : 0;
+    auto figures = addedFigures.find(i);
+    if (figures != addedFigures.end()) {
+      for (size_t f = 0; f < figures->second.size(); ++f) definition.memory[f] = figures->second[f];
+    }
     if (!BuildResource(context, definition, /*correct=*/true)) return EditedStreamEnd::kFailed;
   }
   return EditedStreamEnd::kWritten;

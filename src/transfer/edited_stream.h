@@ -31,14 +31,13 @@ enum class EditedStreamEnd {
 };
 
 // Writes the data stream of the result into `archive`, reading the old one
-// through `splicer`; `changes` and `plans` hold what the run does to each entry it changes.
-[[nodiscard]] EditedStreamEnd WriteEditedStream(const Settings& settings, FileSystem& files,
-                                                StreamSplicer* splicer,
-                                                const std::vector<OldEntry>& entries,
-                                                const ByEntry<ResourceChange>& changes,
-                                                const ByEntry<PayloadPlan>& plans,
-                                                ArchiveWriter* archive, CopyBuffer* buffer,
-                                                Reporter& reporter);
+// through `splicer`; `changes` and `plans` hold what the run does to each
+// entry it changes, `addedFigures` the figures of the resources it adds.
+[[nodiscard]] EditedStreamEnd WriteEditedStream(
+    const Settings& settings, FileSystem& files, StreamSplicer* splicer,
+    const std::vector<OldEntry>& entries, const ByEntry<ResourceChange>& changes,
+    const ByEntry<PayloadPlan>& plans, const AddedFigures& addedFigures, ArchiveWriter* archive,
+    CopyBuffer* buffer, Reporter& reporter);
 
 // The bytes the result is made of, for the progress line: the old ones it
 // keeps and those of the edit files.

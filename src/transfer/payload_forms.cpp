@@ -119,6 +119,10 @@ bool PlanPayload(const OldEntry& entry, const ResourceChange& change, bool raw, 
     PlanWhole(entry, change.replacement, raw, files, plan);
     return true;
   }
+  if (change.files.empty()) {
+    plan->Archive(entry.payloadStart(), entry.end());
+    return true;
+  }
   return PlanScript(entry, change, files, oldCrc, plan, reporter);
 }
 

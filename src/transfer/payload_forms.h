@@ -10,10 +10,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "report/reporter.h"
+#include "settings/settings.h"
 #include "transfer/archive_contents.h"
 #include "transfer/payload_plan.h"
 
@@ -29,10 +32,18 @@ struct FileChange {
 // What the run does to one resource of the archive.
 struct ResourceChange {
   bool removed = false;
-  const char* replacement = nullptr;  // the file of its new payload
-  std::vector<FileChange> files;      // by script record; empty: none changed
-  bool rewritten() const { return replacement != nullptr || !files.empty(); }
+  const char* replacement = nullptr;    // the file of its new payload
+  std::vector<FileChange> files;        // by script record; empty: none changed
+  std::optional<MemoryFigures> memory;  // the figures its entry gets; none: its own
+  // Written anew: its entry header, and its payload as the plan says (with
+  // new figures alone, the old payload as it stands).
+  bool rewritten() const { return replacement != nullptr || !files.empty() || memory.has_value(); }
 };
+
+// The figures that the run gives resources it adds, by the position of
+// their -a edit in the run's edits; one added without them gets zero
+// figures, as `c` gives a record without them.
+using AddedFigures = std::unordered_map<size_t, MemoryFigures>;
 
 // Whether `e` writes the resource as one file that a new one can take the
 // place of: not a script directory, and a head that could be read where
@@ -43,7 +54,8 @@ bool HasFileForm(const OldEntry& entry);
 // when they cannot be read.
 using OldStreamCrc = std::function<bool(uint64_t begin, uint32_t size, uint32_t* crc)>;
 
-// Plans the new payload of `entry`. A replaced script file keeps its hash
+// Plans the new payload of `entry`: the old one as it stands when the
+// change sets its figures alone. A replaced script file keeps its hash
 // words only when its new contents have the CRC-32 of the old ones, as
 // creation keeps them only for the contents they were made for. False,
 // after the message, when a file or the old bytes cannot be read.

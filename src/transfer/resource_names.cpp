@@ -49,12 +49,12 @@ void ResourceNames::Sort() {
   sorted_ = true;
 }
 
-bool ResourceNames::Find(const char* name, EditTarget* found, Reporter& reporter) {
+unsigned ResourceNames::Count(const char* name, EditTarget* found) {
   if (IsNumber(name)) {
     unsigned long long number = strtoull(name + 1, nullptr, 10);
     if (number < entries_.size()) {
       *found = EditTarget{static_cast<size_t>(number), EditTarget::kWholeResource};
-      return true;
+      return 1;
     }
   }
   if (!sorted_) Sort();
@@ -63,12 +63,16 @@ bool ResourceNames::Find(const char* name, EditTarget* found, Reporter& reporter
                                 [](const Row& row, std::string_view k) { return row.name < k; });
   auto last = first;
   while (last != rows_.end() && last->name == key) ++last;
-  unsigned matches = static_cast<unsigned>(last - first);
-  if (matches == 1) {
+  if (first != last) {
     *found =
         EditTarget{first->entry, first->file == kWhole ? EditTarget::kWholeResource : first->file};
-    return true;
   }
+  return static_cast<unsigned>(last - first);
+}
+
+bool ResourceNames::Find(const char* name, EditTarget* found, Reporter& reporter) {
+  unsigned matches = Count(name, found);
+  if (matches == 1) return true;
   if (matches == 0) {
     reporter.Stopped("No resource named \"%s\"!\n", name);
   } else {

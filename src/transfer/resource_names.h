@@ -39,6 +39,10 @@ class ResourceNames {
   // stored name both match counts once.
   [[nodiscard]] bool Find(const char* name, EditTarget* found, Reporter& reporter);
 
+  // How many targets `name` names, as Find counts them, with the first of
+  // them in `found` when there is one; nothing is printed.
+  [[nodiscard]] unsigned Count(const char* name, EditTarget* found);
+
  private:
   // One name of one target; 24 bytes, so that the table stays small
   // beside the entries it indexes.

@@ -91,7 +91,7 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
     return;
   }
   if (settings.edits.empty()) {
-    reporter.Stopped("Nothing to change: give -w, -a or -d!\n");
+    reporter.Stopped("Nothing to change: give -w, -a, -d or -g!\n");
     return;
   }
   const char* outputPath =
@@ -120,7 +120,9 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   const std::vector<OldEntry>& entries = contents.entries;
   std::vector<uint32_t> types = archive->typeMap();
   ByEntry<ResourceChange> changes;
-  if (!PlanEdits(settings, files, outputPath, entries, &changes, &types, reporter)) return;
+  AddedFigures addedFigures;
+  if (!PlanEdits(settings, files, outputPath, entries, &changes, &addedFigures, &types, reporter))
+    return;
   uint32_t blockTableOffset = archive->header().blockTableOffset;
   archive.reset();
 
@@ -169,7 +171,7 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   splicer.set_tick([&progress] { progress.Tick(); });
   buffer.set_progress(&progress);
   EditedStreamEnd end = WriteEditedStream(settings, files, &splicer, entries, changes, plans,
-                                          &writer, &buffer, reporter);
+                                          addedFigures, &writer, &buffer, reporter);
   if (end == EditedStreamEnd::kFailed) {
     reporter.Stopped("Unable to write sds file \"%s\"!\n", outputPath);
   }
@@ -180,8 +182,9 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
     return;
   }
   bool written = writer.FinishForDescriptor().ok();
-  for (std::string_view piece :
-       EditedDescriptor(&contents.descriptor, entries, changes, added, contents.addedAt)) {
+  std::string figureTexts;
+  for (std::string_view piece : EditedDescriptor(&contents.descriptor, entries, changes, added,
+                                                 contents.addedAt, &figureTexts)) {
     written = written && writer.AppendDescriptorBytes(piece.data(), piece.size()).ok();
   }
   written = written && writer.Flush().ok();
