@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "format/memory_figure.h"
 #include "format/resource_types.h"
 #include "platform/platform.h"
 #include "replacement/change_warnings.h"
@@ -74,6 +75,8 @@ const char* KindWord(StagedChange::Kind kind) {
       return "add";
     case StagedChange::Kind::kRemove:
       return "remove";
+    case StagedChange::Kind::kFigures:
+      return "figures";
   }
   return "";
 }
@@ -85,6 +88,9 @@ bool SameTarget(const StagedChange& a, const StagedChange& b) {
   if (a.number != b.number) return false;
   // A removal takes the place of every change of the resource.
   if (a.kind == StagedChange::Kind::kRemove || b.kind == StagedChange::Kind::kRemove) return true;
+  // New figures join a new content, as -g joins a -w.
+  if (a.kind != b.kind) return false;
+  if (a.kind == StagedChange::Kind::kFigures) return true;
   return a.file == b.file || a.file.empty() || b.file.empty();
 }
 
@@ -148,6 +154,7 @@ void EditService::Handle(const HttpRequest& request, HttpResponse* response) {
     if (request.path == "/api/edit/text") return ServeStagedText(request, response);
   } else if (request.method == "POST") {
     if (request.path == "/api/edit/remove") return Remove(request, response);
+    if (request.path == "/api/edit/figures") return SetFigures(request, response);
     if (request.path == "/api/edit/undo") return Undo(request, response);
     if (request.path == "/api/edit/discard") return Discard(response);
     if (request.path == "/api/edit/save") return Save(request, response);
@@ -330,6 +337,66 @@ void EditService::Remove(const HttpRequest& request, HttpResponse* response) {
   Answer(response, 200, "Staged.");
 }
 
+// "a,b,c,d" as the four figures, each checked as `c` and `u -g` check
+// them; empty, or why not.
+std::string ParseFigures(const std::string& text, MemoryFigures* memory) {
+  size_t at = 0;
+  for (size_t i = 0; i < memory->size(); ++i) {
+    size_t end = text.find(',', at);
+    if ((end == std::string::npos) != (i + 1 == memory->size())) {
+      return "Give the four memory figures, each a decimal from 0 to 4294967295.";
+    }
+    if (end == std::string::npos) end = text.size();
+    const std::string figure = text.substr(at, end - at);
+    if (!ParseMemoryFigure(figure, &(*memory)[i])) {
+      return "Invalid memory figure \"" + figure + "\"! Give a decimal from 0 to 4294967295.";
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
+// POST /api/edit/figures?n=N&figures=a,b,c,d sets the memory figures of
+// resource N; with id=K in place of n, those of the resource change K
+// adds.
+void EditService::SetFigures(const HttpRequest& request, HttpResponse* response) {
+  MemoryFigures memory;
+  std::string refused = ParseFigures(QueryOr(request, "figures"), &memory);
+  if (!refused.empty()) return Answer(response, 400, refused);
+  if (saving_) return Answer(response, 409, "A save is under way; stage the change after it.");
+  uint32_t id = 0;
+  if (ParseNumber(request.Query("id"), &id)) {
+    bool found = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (StagedChange& change : changes_) {
+        if (change.id != id || change.kind != StagedChange::Kind::kAdd) continue;
+        change.hasFigures = true;
+        change.memory = memory;
+        found = true;
+      }
+    }
+    if (!found) return Answer(response, 400, "No such resource is staged for adding.");
+    return Answer(response, 200, "Staged.");
+  }
+  StagedChange change;
+  change.kind = StagedChange::Kind::kFigures;
+  change.hasFigures = true;
+  change.memory = memory;
+  if (!ParseNumber(request.Query("n"), &change.number)) {
+    return Answer(response, 400, "The figures name no resource.");
+  }
+  std::shared_ptr<const ArchiveIndex> index = current_();
+  if (change.number >= index->entries().size()) {
+    return Answer(response, 400, "There is no such resource.");
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Put(std::move(change));
+  }
+  Answer(response, 200, "Staged.");
+}
+
 // POST /api/edit/undo?id=K
 void EditService::Undo(const HttpRequest& request, HttpResponse* response) {
   uint32_t id = 0;
@@ -454,9 +521,24 @@ std::string EditService::RunUpdate(const std::string& input, const std::string& 
           names.push_back("#" + std::to_string(change.number));
           edit.name = names.back().c_str();
           break;
+        case StagedChange::Kind::kFigures:
+          edit.kind = ResourceEdit::Kind::kFigures;
+          names.push_back("#" + std::to_string(change.number));
+          edit.name = names.back().c_str();
+          edit.memory = change.memory;
+          break;
       }
       settings.edits.push_back(edit);
     }
+  }
+  // The figures of added resources, named as -a names them.
+  for (const StagedChange& change : changes) {
+    if (change.kind != StagedChange::Kind::kAdd || !change.hasFigures) continue;
+    ResourceEdit edit;
+    edit.kind = ResourceEdit::Kind::kFigures;
+    edit.name = change.name.c_str();
+    edit.memory = change.memory;
+    settings.edits.push_back(edit);
   }
   RecordingReporter reporter;
   UpdateArchive(settings, files_, reporter);
@@ -614,6 +696,17 @@ std::string EditService::StateJson() const {
     AppendJsonString(out, change.source);
     out += ",\"size\":";
     AppendJsonNumber(out, change.size);
+    out += ",\"memory\":";
+    if (change.hasFigures) {
+      out += "[";
+      for (size_t i = 0; i < change.memory.size(); ++i) {
+        if (i > 0) out += ",";
+        AppendJsonNumber(out, change.memory[i]);
+      }
+      out += "]";
+    } else {
+      out += "null";
+    }
     out += ",\"png\":";
     out += change.fromPng ? "true" : "false";
     out += "}";

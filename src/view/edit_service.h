@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "settings/settings.h"
 #include "view/archive_index.h"
 #include "view/http_server.h"
 #include "view/staging_area.h"
@@ -32,7 +33,7 @@ constexpr char kEditPrefix[] = "/api/edit";
 constexpr char kUploadPrefix[] = "/api/edit/upload/";
 
 struct StagedChange {
-  enum class Kind { kReplace, kAdd, kRemove };
+  enum class Kind { kReplace, kAdd, kRemove, kFigures };
   uint32_t id = 0;
   Kind kind = Kind::kReplace;
   uint32_t number = 0;  // kReplace, kRemove: the resource, as #N of the archive shown
@@ -43,6 +44,9 @@ struct StagedChange {
   std::string source;   // the name of the file the user gave, as the page shows it
   std::string staged;   // kReplace, kAdd: the staged bytes
   uint64_t size = 0;
+  // kFigures, and a kAdd given them: SlotRam, SlotVram, OtherRam, OtherVram.
+  bool hasFigures = false;
+  MemoryFigures memory = {0, 0, 0, 0};
   bool fromPng = false;  // kReplace: a texture's image encoded from a PNG
   // What may break the game, each "#N: ..." (change_warnings.h), found as
   // it was staged.
@@ -84,6 +88,7 @@ class EditService {
   std::string Refusal(const ArchiveIndex& index, const StagedChange& change) const;
   void ServeStagedText(const HttpRequest& request, HttpResponse* response);
   void Remove(const HttpRequest& request, HttpResponse* response);
+  void SetFigures(const HttpRequest& request, HttpResponse* response);
   void Undo(const HttpRequest& request, HttpResponse* response);
   void Discard(HttpResponse* response);
   void Save(const HttpRequest& request, HttpResponse* response);

@@ -106,9 +106,16 @@ TEST_F(EditServiceTest, SavesWhatUWritesForTheSameEditsAndShowsTheSavedArchive) 
     ASSERT_EQ(answer.status, 200) << answer.body;
   }
   ASSERT_EQ(Send("/api/edit/remove", {{"n", "5"}}).status, 200);
+  // Figures beside a new content, and of the resource added (change 4).
+  ASSERT_EQ(Send("/api/edit/figures", {{"n", "2"}, {"figures", "1,2,3,4294967295"}}).status, 200);
+  ASSERT_EQ(Send("/api/edit/figures", {{"id", "4"}, {"figures", "5,6,7,08"}}).status, 200);
+  for (const char* refused :
+       {"1,2,3", "1,2,3,4,5", "1,2,3,4294967296", "1,-2,3,4", "1, 2,3,4", ""}) {
+    EXPECT_EQ(Send("/api/edit/figures", {{"n", "2"}, {"figures", refused}}).status, 400) << refused;
+  }
   // The replacement of #6 is undone; its staged file goes.
   JsonValue state = State(*service_);
-  ASSERT_EQ(state["changes"].items.size(), 6u);
+  ASSERT_EQ(state["changes"].items.size(), 7u);
   const std::string undone = std::to_string(state["changes"].items[4]["id"].number);
   EXPECT_EQ(Send("/api/edit/undo", {{"id", undone}}).status, 200);
   EXPECT_TRUE(service_->HasChanges());
@@ -121,11 +128,14 @@ TEST_F(EditServiceTest, SavesWhatUWritesForTheSameEditsAndShowsTheSavedArchive) 
   files_.WriteFile("e/new", "<new/>");
   Settings settings;
   settings.inputPath = "b.sds";
-  settings.edits = {{ResourceEdit::Kind::kWrite, nullptr, "#7", "e/xml"},
-                    {ResourceEdit::Kind::kWrite, nullptr, "scripts/city/util.lua", "e/lua"},
-                    {ResourceEdit::Kind::kWrite, nullptr, "#2", "e/fsb"},
-                    {ResourceEdit::Kind::kDelete, nullptr, "#5", nullptr},
-                    {ResourceEdit::Kind::kAdd, "XML", "extra/new.xml", "e/new"}};
+  settings.edits = {
+      {ResourceEdit::Kind::kWrite, nullptr, "#7", "e/xml"},
+      {ResourceEdit::Kind::kWrite, nullptr, "scripts/city/util.lua", "e/lua"},
+      {ResourceEdit::Kind::kWrite, nullptr, "#2", "e/fsb"},
+      {ResourceEdit::Kind::kDelete, nullptr, "#5", nullptr},
+      {ResourceEdit::Kind::kFigures, nullptr, "#2", nullptr, {1, 2, 3, 4294967295u}},
+      {ResourceEdit::Kind::kAdd, "XML", "extra/new.xml", "e/new"},
+      {ResourceEdit::Kind::kFigures, nullptr, "extra/new.xml", nullptr, {5, 6, 7, 8}}};
   RecordingReporter reporter;
   UpdateArchive(settings, files_, reporter);
   ASSERT_EQ(reporter.outcome(), Outcome::kDone) << reporter.text();

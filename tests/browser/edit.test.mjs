@@ -103,14 +103,31 @@ describe('editing an archive from the page', () => {
     await page.fill('#add-name', 'extra/new.xml');
     await page.click('#add-ok');
     await staged(page, 5);
+    // The figures of the addition, and of the table beside its new content.
+    await page.click('#list-viewport .row[data-index="-6"]');
+    await page.click('#facts [data-edit="figures"]');
+    for (const [i, value] of ['5', '6', '7', '8'].entries()) await page.fill(`#figure-${i}`, value);
+    await page.click('#figures-ok');
+    await page.waitForFunction(() => document.querySelector('#change-list').textContent.includes('(figures 5 6 7 8)'));
+    await selectRow(page, 6);
+    await page.click('#facts [data-edit="figures"]');
+    assert.equal(await page.inputValue('#figure-0'), '7', 'the figures it has');
+    await page.fill('#figure-1', '-1');
+    await page.click('#figures-ok');
+    await page.waitForSelector('#edit-status.error');
+    assert.equal(await page.textContent('#edit-status'), 'Invalid memory figure "-1"! Give a decimal from 0 to 4294967295.');
+    await page.click('#facts [data-edit="figures"]');
+    for (const [i, value] of ['1', '2', '3', '4294967295'].entries()) await page.fill(`#figure-${i}`, value);
+    await page.click('#figures-ok');
+    await staged(page, 6);
     await selectRow(page, 5);
     await page.click('#facts [data-edit="remove"]');
-    await staged(page, 6);
+    await staged(page, 7);
     await selectRow(page, 7);
     await choose(page, '#facts [data-edit="replace"]', unwanted);
-    await staged(page, 7);
+    await staged(page, 8);
     await page.click('#change-list .change:last-child [data-edit="undo"]');
-    await staged(page, 6);
+    await staged(page, 7);
 
     // The list and the panel say what is staged.
     assert.deepEqual(await marks(page),
@@ -126,8 +143,9 @@ describe('editing an archive from the page', () => {
     assert.deepEqual(await page.$$eval('#change-list .change-what', (items) => items.map((i) => i.textContent)), [
       `Replace #0 ← tex.dds (${texture.length} bytes)`, `Replace #2 ← wind.fsb (${sound.length} bytes)`,
       `Replace #4 scripts/city/util.lua ← util.lua (${script.length} bytes)`,
-      `Replace #6 ← table.bin (${3 << 20} bytes)`, `Add XML extra/new.xml ← extra.xml (${added.length} bytes)`,
-      'Remove #5']);
+      `Replace #6 ← table.bin (${3 << 20} bytes)`,
+      `Add XML extra/new.xml ← extra.xml (${added.length} bytes) (figures 5 6 7 8)`,
+      'Figures of #6: 1 2 3 4294967295', 'Remove #5']);
     assert.match(await page.textContent('#change-warnings'), /^#6: The new content is 3145728 bytes, the old one 11/);
     // The preview shows the staged text.
     await selectRow(page, 4);
@@ -146,7 +164,8 @@ describe('editing an archive from the page', () => {
       ['extra.xml', added]]) fs.writeFileSync(path.join(place, file), bytes);
     execFileSync(binary, ['u', '-w', '#0', path.join(place, 'tex.dds'), '-w', '#2', path.join(place, 'wind.fsb'),
       '-w', 'scripts/city/util.lua', path.join(place, 'util.lua'), '-w', '#6', table, '-d', '#5',
-      '-a', 'XML', 'extra/new.xml', path.join(place, 'extra.xml'), expected]);
+      '-a', 'XML', 'extra/new.xml', path.join(place, 'extra.xml'), '-g', '#6', '1', '2', '3', '4294967295',
+      '-g', 'extra/new.xml', '5', '6', '7', '8', expected]);
 
     // Saving asks first about what may break the game.
     page.once('dialog', (dialog) => dialog.accept());
@@ -161,9 +180,12 @@ describe('editing an archive from the page', () => {
     await page.waitForSelector('#list-viewport .row[data-index="7"]');
     assert.equal(await page.textContent('#list-viewport .row[data-index="7"] .c2'), 'extra/new.xml');
     assert.equal(await page.isDisabled('#edit-save'), true);
+    await selectRow(page, 5);
+    assert.equal(await page.textContent('#facts tr[data-fact="OtherVramRequired"] td'), '4294967295');
 
     assert.equal((await quit(page, view)).code, 0);
-    assert.deepEqual(errors, []);
+    // The refused figures, as the browser logs them.
+    assert.deepEqual(errors, ['Failed to load resource: the server responded with a status of 400 (Bad Request)']);
     await page.close();
   });
 

@@ -86,7 +86,23 @@ export class Editor {
     text.className = 'added-facts';
     text.textContent = `Staged for adding: ${change.type} ${change.name}, from ${change.source} ` +
       `(${change.size} bytes), behind the archive's resources.`;
-    panel.replaceChildren(text);
+    panel.replaceChildren(text, button('Figures…', 'figures',
+      () => this.figures(`id=${change.id}`, change.memory ?? [0, 0, 0, 0])));
+  }
+
+  // Asks for the four memory figures (decimal) of what `target` names,
+  // starting from `current`.
+  async figures(target, current) {
+    const dialog = $('figures-dialog');
+    const inputs = [...dialog.querySelectorAll('input')];
+    inputs.forEach((input, i) => { input.value = String(current[i]); });
+    dialog.showModal();
+    const chosen = await new Promise((resolve) => {
+      dialog.addEventListener('close', () => resolve(dialog.returnValue === 'set'), { once: true });
+    });
+    if (!chosen) return null;
+    const values = inputs.map((input) => input.value.trim()).join(',');
+    return this.run(() => send(`/api/edit/figures?${target}&figures=${encodeURIComponent(values)}`));
   }
 
   say(text, error = false) {
@@ -198,7 +214,7 @@ export class Editor {
     this.marks = new Map();
     for (const change of state.changes) {
       if (change.kind === 'remove') this.marks.set(change.n, 'removed');
-      else if (change.kind === 'replace' && this.marks.get(change.n) !== 'removed') this.marks.set(change.n, 'changed');
+      else if (change.kind !== 'add' && this.marks.get(change.n) !== 'removed') this.marks.set(change.n, 'changed');
     }
     const list = $('change-list');
     list.replaceChildren(...state.changes.map((change) => {
@@ -210,9 +226,11 @@ export class Editor {
       what.className = 'change-what';
       const target = change.kind === 'add' ? `${change.type} ${change.name}`
         : `#${change.n}${change.file ? ` ${change.file}` : ''}${change.raw ? ' (raw)' : ''}`;
-      const verb = { replace: 'Replace', add: 'Add', remove: 'Remove' }[change.kind];
+      const verb = { replace: 'Replace', add: 'Add', remove: 'Remove', figures: 'Figures of' }[change.kind];
+      const figures = change.memory === null ? '' : ` (figures ${change.memory.join(' ')})`;
       what.textContent = change.kind === 'remove' ? `${verb} ${target}`
-        : `${verb} ${target} ← ${change.source} (${change.size} bytes)`;
+        : change.kind === 'figures' ? `${verb} ${target}: ${change.memory.join(' ')}`
+          : `${verb} ${target} ← ${change.source} (${change.size} bytes)${change.kind === 'add' ? figures : ''}`;
       item.append(what, button('Undo', 'undo', () => this.run(() => send(`/api/edit/undo?id=${change.id}`))));
       return item;
     }));
@@ -241,6 +259,7 @@ export class Editor {
     } else {
       actions.append(button('Replace…', 'replace', () => this.choose((file) => this.replace(row, file))));
     }
+    actions.append(button('Figures…', 'figures', () => this.figures(`n=${row}`, facts.memory)));
     actions.append(button('Remove', 'remove', () => this.run(() => send(`/api/edit/remove?n=${row}`))));
     panel.prepend(actions);
   }
@@ -249,7 +268,7 @@ export class Editor {
   // when nothing is.
   previewStaged(panel, row) {
     const changes = row < 0 ? [this.added(row)].filter(Boolean)
-      : this.state.changes.filter((c) => c.kind !== 'add' && c.n === row);
+      : this.state.changes.filter((c) => (c.kind === 'replace' || c.kind === 'remove') && c.n === row);
     if (changes.length === 0) return false;
     if (changes.some((c) => c.kind === 'remove')) {
       noPreview(panel, 'It is staged for removal.');
