@@ -99,7 +99,8 @@ describe('editing an archive from the page', () => {
     // Beside the rows: an addition, its type and name asked for.
     await drop(page, '#list-viewport', [{ name: 'extra.xml', bytes: added }]);
     await page.waitForSelector('#add-dialog[open]');
-    await page.selectOption('#add-type', 'XML');
+    // Of a type the archive does not hold yet.
+    await page.selectOption('#add-type', 'Effects');
     await page.fill('#add-name', 'extra/new.xml');
     await page.click('#add-ok');
     await staged(page, 5);
@@ -134,9 +135,9 @@ describe('editing an archive from the page', () => {
       { 0: 'changed', 2: 'changed', 4: 'changed', 5: 'removed', 6: 'changed', '-6': 'added' });
     // The addition follows the archive's rows, its staged text in the preview.
     assert.deepEqual(await page.$$eval('#list-viewport .row[data-index="-6"] .cell', (cells) =>
-      cells.map((cell) => cell.textContent)), ['new', 'XML', 'extra/new.xml', '', String(added.length), '']);
+      cells.map((cell) => cell.textContent)), ['new', 'Effects', 'extra/new.xml', '', String(added.length), '']);
     await page.click('#list-viewport .row[data-index="-6"]');
-    assert.match(await page.textContent('#facts .added-facts'), /^Staged for adding: XML extra\/new\.xml, from extra\.xml/);
+    assert.match(await page.textContent('#facts .added-facts'), /^Staged for adding: Effects extra\/new\.xml, from extra\.xml/);
     await page.keyboard.press('Enter');
     await page.waitForSelector('#preview[data-staged="changed"] .text-file');
     assert.equal(await page.textContent('#preview .text-file code'), '<extra/>');
@@ -144,7 +145,7 @@ describe('editing an archive from the page', () => {
       `Replace #0 ← tex.dds (${texture.length} bytes)`, `Replace #2 ← wind.fsb (${sound.length} bytes)`,
       `Replace #4 scripts/city/util.lua ← util.lua (${script.length} bytes)`,
       `Replace #6 ← table.bin (${3 << 20} bytes)`,
-      `Add XML extra/new.xml ← extra.xml (${added.length} bytes) (figures 5 6 7 8)`,
+      `Add Effects extra/new.xml ← extra.xml (${added.length} bytes) (figures 5 6 7 8)`,
       'Figures of #6: 1 2 3 4294967295', 'Remove #5']);
     assert.match(await page.textContent('#change-warnings'), /^#6: The new content is 3145728 bytes, the old one 11/);
     // The preview shows the staged text.
@@ -164,7 +165,7 @@ describe('editing an archive from the page', () => {
       ['extra.xml', added]]) fs.writeFileSync(path.join(place, file), bytes);
     execFileSync(binary, ['u', '-w', '#0', path.join(place, 'tex.dds'), '-w', '#2', path.join(place, 'wind.fsb'),
       '-w', 'scripts/city/util.lua', path.join(place, 'util.lua'), '-w', '#6', table, '-d', '#5',
-      '-a', 'XML', 'extra/new.xml', path.join(place, 'extra.xml'), '-g', '#6', '1', '2', '3', '4294967295',
+      '-a', 'Effects', 'extra/new.xml', path.join(place, 'extra.xml'), '-g', '#6', '1', '2', '3', '4294967295',
       '-g', 'extra/new.xml', '5', '6', '7', '8', expected]);
 
     // Saving asks first about what may break the game.
@@ -178,7 +179,8 @@ describe('editing an archive from the page', () => {
     assert.equal(await page.textContent('#count'), '8 resources');
     assert.deepEqual(await marks(page), {});
     await page.waitForSelector('#list-viewport .row[data-index="7"]');
-    assert.equal(await page.textContent('#list-viewport .row[data-index="7"] .c2'), 'extra/new.xml');
+    assert.deepEqual(await page.$$eval('#list-viewport .row[data-index="7"] .cell', (cells) =>
+      cells.slice(1, 3).map((cell) => cell.textContent)), ['Effects', 'extra/new.xml']);
     assert.equal(await page.isDisabled('#edit-save'), true);
     await selectRow(page, 5);
     assert.equal(await page.textContent('#facts tr[data-fact="OtherVramRequired"] td'), '4294967295');
