@@ -150,6 +150,40 @@ TEST_F(EditServiceTest, SavesWhatUWritesForTheSameEditsAndShowsTheSavedArchive) 
   EXPECT_FALSE(files_.IsFolder("a.sds.morvane-staging-99"));
 }
 
+TEST_F(EditServiceTest, AScriptDirectoryReplacedRawIsSavedAsURWritesItBeforeTheOtherChanges) {
+  const std::string original = Bytes("a.sds");
+  // The whole payload of a script directory of one file, as e -r writes it.
+  const std::string raw = Text(morvane_test::ScriptPayload(
+      "scripts/new", {{"scripts/new/only.lua", {9, 9, 9, 9}, morvane_test::ToBytes("x = 1")}}));
+  ASSERT_EQ(Stage("/api/edit/upload/replace", {{"n", "4"}, {"raw", "1"}}, raw).status, 200);
+  ASSERT_EQ(Stage("/api/edit/upload/replace", {{"n", "7"}}, "<c/>").status, 200);
+  ASSERT_EQ(Send("/api/edit/remove", {{"n", "6"}}).status, 200);
+  HttpResponse saved = Send("/api/edit/save");
+  ASSERT_EQ(saved.status, 200) << saved.body;
+
+  files_.WriteFile("b.sds", original);
+  files_.WriteFile("e/raw", raw);
+  files_.WriteFile("e/xml", "<c/>");
+  for (bool first : {true, false}) {
+    Settings settings;
+    settings.inputPath = "b.sds";
+    settings.rawProcessing = first;
+    if (first) {
+      settings.edits = {{ResourceEdit::Kind::kWrite, nullptr, "#4", "e/raw"}};
+    } else {
+      settings.edits = {{ResourceEdit::Kind::kWrite, nullptr, "#7", "e/xml"},
+                        {ResourceEdit::Kind::kDelete, nullptr, "#6", nullptr}};
+    }
+    RecordingReporter reporter;
+    UpdateArchive(settings, files_, reporter);
+    ASSERT_EQ(reporter.outcome(), Outcome::kDone) << reporter.text();
+  }
+  EXPECT_EQ(Bytes("a.sds"), Bytes("b.sds"));
+  EXPECT_EQ(index_->entries()[4].scriptNames,
+            (std::vector<std::string>{"scripts/new", "scripts/new/only.lua"}));
+  EXPECT_FALSE(files_.IsFolder("a.sds.morvane-staging-99")) << "the first pass goes too";
+}
+
 TEST_F(EditServiceTest, RefusesToSaveOverAnArchiveChangedOnDiskAndSavesAsANewOne) {
   const std::string original = Bytes("a.sds");
   ASSERT_EQ(Send("/api/edit/remove", {{"n", "0"}}).status, 200);
