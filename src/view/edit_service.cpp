@@ -15,6 +15,7 @@
 #include "transfer/change_lock.h"
 #include "transfer/update_archive.h"
 #include "view/payload_source.h"
+#include "view/staged_image.h"
 #include "view/text_preview.h"
 
 namespace morvane {
@@ -152,6 +153,7 @@ void EditService::Handle(const HttpRequest& request, HttpResponse* response) {
       return;
     }
     if (request.path == "/api/edit/text") return ServeStagedText(request, response);
+    if (request.path == "/api/edit/image") return ServeStagedImage(request, response);
   } else if (request.method == "POST") {
     if (request.path == "/api/edit/remove") return Remove(request, response);
     if (request.path == "/api/edit/figures") return SetFigures(request, response);
@@ -201,6 +203,33 @@ void EditService::ServeStagedText(const HttpRequest& request, HttpResponse* resp
   out += ",\"text\":";
   AppendJsonString(out, text);
   out += "}]}";
+}
+
+// GET /api/edit/image?id=K: the largest level of the image change K
+// stages for a texture or mipmap, as PNG; else why there is none.
+void EditService::ServeStagedImage(const HttpRequest& request, HttpResponse* response) {
+  uint32_t id = 0;
+  std::string staged;
+  if (ParseNumber(request.Query("id"), &id)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const StagedChange& change : changes_) {
+      if (change.id == id && change.kind == StagedChange::Kind::kReplace) staged = change.staged;
+    }
+  }
+  if (staged.empty()) {
+    response->status = 404;
+    response->body = "Not found\n";
+    return;
+  }
+  std::string reason;
+  if (StagedImagePng(files_, staged, &response->body, &reason)) {
+    response->contentType = "image/png";
+    return;
+  }
+  response->contentType = kJson;
+  response->body = "{\"kind\":\"none\",\"reason\":";
+  AppendJsonString(response->body, reason);
+  response->body += "}";
 }
 
 void EditService::Upload(const HttpRequest& request, const HttpBodyReader& read,

@@ -87,6 +87,7 @@ class EditService {
   // can.
   std::string Refusal(const ArchiveIndex& index, const StagedChange& change) const;
   void ServeStagedText(const HttpRequest& request, HttpResponse* response);
+  void ServeStagedImage(const HttpRequest& request, HttpResponse* response);
   void Remove(const HttpRequest& request, HttpResponse* response);
   void SetFigures(const HttpRequest& request, HttpResponse* response);
   void Undo(const HttpRequest& request, HttpResponse* response);

@@ -82,8 +82,25 @@ describe('editing an archive from the page', () => {
     const stagingFolder = path.join(place, `a.sds.morvane-staging-${view.child.pid}`);
     assert.equal(fs.existsSync(stagingFolder), false, 'no folder before the first change');
 
+    // The texture's image as the preview shows it, before and once its new file is staged.
+    const pixelsOf = (selector) => page.$eval(selector, (image) => {
+      const canvas = document.createElement('canvas');
+      canvas.width = image.naturalWidth;
+      canvas.height = image.naturalHeight;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return [canvas.width, canvas.height, ...context.getImageData(0, 0, canvas.width, canvas.height).data];
+    });
+    await selectRow(page, 0);
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#preview[data-shown="0-off"]');
+    const stored = await pixelsOf('#texture');
     await drop(page, '#list-viewport .row[data-index="0"]', [{ name: 'tex.dds', bytes: texture }]);
     await staged(page, 1);
+    await selectRow(page, 0);
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#preview[data-staged="changed"] #staged-texture');
+    assert.deepEqual(await pixelsOf('#staged-texture'), stored, 'the same pixels, bytes behind them added');
     assert.equal((fs.statSync(stagingFolder).mode & 0o777), 0o700);
     await drop(page, '#list-viewport .row[data-index="2"]', [{ name: 'wind.fsb', bytes: sound }]);
     await staged(page, 2);

@@ -264,6 +264,39 @@ export class Editor {
     panel.prepend(actions);
   }
 
+  // What change `change` stages for `row`: its image for a texture or
+  // mipmap, its text, or why neither shows.
+  async stagedBlock(change, row) {
+    const type = change.kind === 'add' ? change.type : this.list.types[this.list.type[row]];
+    const note = (text) => {
+      const p = document.createElement('p');
+      p.className = 'no-preview';
+      p.textContent = `Staged: ${change.source}, ${change.size} bytes. ${text}`;
+      return p;
+    };
+    if (imageTypes.has(type) && change.kind === 'replace') {
+      const response = await fetch(`/api/edit/image?id=${change.id}`, { credentials: 'same-origin', cache: 'no-store' });
+      if (!response.ok) throw new Error(`/api/edit/image: ${response.status}`);
+      if (!(response.headers.get('content-type') || '').startsWith('image/png')) {
+        return note(`No preview: ${(await response.json()).reason}`);
+      }
+      const image = document.createElement('img');
+      image.id = 'staged-texture';
+      image.alt = `Staged: ${change.source}`;
+      image.src = URL.createObjectURL(await response.blob());
+      await image.decode();
+      const block = document.createElement('div');
+      block.className = 'staged-image';
+      const title = document.createElement('h3');
+      title.textContent = `Staged: ${change.source}, its largest level`;
+      block.append(title, image);
+      return block;
+    }
+    const answer = await getJson(`/api/edit/text?id=${change.id}`);
+    if (answer.kind === 'text') return textBlock(`Staged: ${answer.files[0].name}`, answer.files[0].text);
+    return note(`No preview: ${answer.reason}`);
+  }
+
   // Shows what is staged for `row` in place of its stored content; false
   // when nothing is.
   previewStaged(panel, row) {
@@ -276,20 +309,8 @@ export class Editor {
       return true;
     }
     panel.dataset.staged = 'changed';
-    Promise.all(changes.map((c) => getJson(`/api/edit/text?id=${c.id}`).then((answer) => [c, answer])))
-      .then((answers) => {
-        const blocks = answers.map(([change, answer]) => {
-          if (answer.kind === 'text') return textBlock(`Staged: ${answer.files[0].name}`, answer.files[0].text);
-          const note = document.createElement('p');
-          note.className = 'no-preview';
-          const type = change.kind === 'add' ? change.type : this.list.types[this.list.type[row]];
-          note.textContent = imageTypes.has(type)
-            ? `Staged: ${change.source}, ${change.size} bytes; its image shows once it is saved.`
-            : `Staged: ${change.source}, ${change.size} bytes. No preview: ${answer.reason}`;
-          return note;
-        });
-        panel.replaceChildren(...blocks);
-      })
+    Promise.all(changes.map((change) => this.stagedBlock(change, row)))
+      .then((blocks) => panel.replaceChildren(...blocks))
       .catch((error) => noPreview(panel, String(error)));
     return true;
   }
