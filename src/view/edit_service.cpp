@@ -651,13 +651,13 @@ std::string EditService::EncodePng(const ArchiveIndex& index, const IndexedEntry
   }
   if (!made.value().warnings.memoryFigures.empty()) {
     change->warnings.push_back(what + made.value().warnings.memoryFigures);
+    change->figuresNote = made.value().warnings.memoryFigures;
   }
   return {};
 }
 
 std::vector<std::string> EditService::WarningsOf(const ArchiveIndex& index,
-                                                 const IndexedEntry& entry,
-                                                 const StagedChange& change) {
+                                                 const IndexedEntry& entry, StagedChange& change) {
   ChangeWarnings found;
   if (IsImage(entry) && change.file.empty()) {
     const uint32_t headerSize = KindOf(entry.registryIndex).edit.imageHeaderSize;
@@ -683,7 +683,10 @@ std::vector<std::string> EditService::WarningsOf(const ArchiveIndex& index,
       "#" + std::to_string(change.number) + (change.file.empty() ? "" : " " + change.file) + ": ";
   std::vector<std::string> lines;
   for (const std::string& line : found.mayBreakGame) lines.push_back(what + line);
-  if (!found.memoryFigures.empty()) lines.push_back(what + found.memoryFigures);
+  if (!found.memoryFigures.empty()) {
+    lines.push_back(what + found.memoryFigures);
+    change.figuresNote = found.memoryFigures;
+  }
   return lines;
 }
 
@@ -736,6 +739,8 @@ std::string EditService::StateJson() const {
     } else {
       out += "null";
     }
+    out += ",\"figuresNote\":";
+    AppendJsonString(out, change.figuresNote);
     out += ",\"png\":";
     out += change.fromPng ? "true" : "false";
     out += "}";

@@ -51,6 +51,9 @@ struct StagedChange {
   // What may break the game, each "#N: ..." (change_warnings.h), found as
   // it was staged.
   std::vector<std::string> warnings;
+  // The one of them shown beside the resource's memory figures: they may
+  // need changing.
+  std::string figuresNote;
 };
 
 class EditService {
@@ -102,9 +105,10 @@ class EditService {
   // Takes the place of a change of the same target (its file removed),
   // then appends `change`. Under the lock.
   void Put(StagedChange change);
-  // The warnings of a replacement of `entry` by what `change` staged.
+  // The warnings of a replacement of `entry` by what `change` staged
+  // (its note on the memory figures kept in it too).
   std::vector<std::string> WarningsOf(const ArchiveIndex& index, const IndexedEntry& entry,
-                                      const StagedChange& change);
+                                      StagedChange& change);
   // A PNG staged for a texture or mipmap, encoded into the DDS file that
   // takes its image's place (staged anew); empty, or why it cannot be.
   std::string EncodePng(const ArchiveIndex& index, const IndexedEntry& entry, StagingArea& staging,

@@ -321,6 +321,9 @@ TEST_F(EditServiceTest, APngDroppedOnATextureIsStagedAsItsImageInTheTexturesOwnF
   EXPECT_EQ(state["warnings"].items[0].text,
             "#0: The new image is 32 x 16 pixels, the old one 16 x 8: the game may expect the old "
             "size.");
+  EXPECT_EQ(state["changes"].items[0]["figuresNote"].text,
+            "The new image takes another amount of memory than the old one: the memory figures "
+            "may need changing.");
   HttpResponse refused = Stage("/api/edit/upload/replace", {{"n", "0"}}, RampPng(12, 8));
   EXPECT_EQ(refused.status, 400);
   EXPECT_EQ(State(*service_)["changes"].items.size(), 1u);

@@ -113,6 +113,10 @@ describe('editing an archive from the page', () => {
     await selectRow(page, 6);
     await choose(page, '#facts [data-edit="replace"]', table);
     await staged(page, 4);
+    // Beside its figures, that they may need changing.
+    await page.waitForSelector('#facts tr[data-fact="figures-note"]');
+    assert.equal(await page.textContent('#facts tr[data-fact="figures-note"]'),
+      'The new content is far larger than the old one: the memory figures may need changing.');
     // Beside the rows: an addition, its type and name asked for.
     await drop(page, '#list-viewport', [{ name: 'extra.xml', bytes: added }]);
     await page.waitForSelector('#add-dialog[open]');

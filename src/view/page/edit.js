@@ -260,6 +260,17 @@ export class Editor {
       actions.append(button('Replace…', 'replace', () => this.choose((file) => this.replace(row, file))));
     }
     actions.append(button('Figures…', 'figures', () => this.figures(`n=${row}`, facts.memory)));
+    // Beside the figures, what a staged change says of them.
+    const notes = this.state.changes.filter((c) => c.n === row && c.figuresNote).map((c) => c.figuresNote);
+    const last = panel.querySelector('tr[data-fact="OtherVramRequired"]');
+    if (notes.length > 0 && last) {
+      const line = last.parentNode.insertRow(last.sectionRowIndex + 1);
+      line.className = 'figures-note';
+      line.dataset.fact = 'figures-note';
+      const cell = line.insertCell();
+      cell.colSpan = 2;
+      cell.textContent = notes.join(' ');
+    }
     actions.append(button('Remove', 'remove', () => this.run(() => send(`/api/edit/remove?n=${row}`))));
     panel.prepend(actions);
   }

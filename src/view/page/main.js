@@ -126,7 +126,11 @@ async function start() {
       .catch((error) => { $('facts').textContent = String(error); });
   };
   const view = new VirtualList($('list-viewport'), $('list-spacer'), cells, select, openPreview);
-  const editor = new Editor(list, () => refresh());
+  // A change shows in the rows, and in the facts of the selected one.
+  const editor = new Editor(list, () => {
+    refresh();
+    if (view.selected !== -1) select(view.selected);
+  });
   view.mark = (row) => editor.markOf(row);
   // Leaving the page or quitting with changes unsaved asks first.
   window.addEventListener('beforeunload', (event) => {
