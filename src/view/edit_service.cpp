@@ -307,15 +307,17 @@ void EditService::StageUpload(const HttpRequest& request, const HttpBodyReader& 
   if (!refused.empty()) return Answer(response, 400, refused);
   if (saving_) return Answer(response, 409, "A save is under way; stage the change after it.");
   std::shared_ptr<StagingArea> staging;
+  uint64_t generation = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     staging = staging_;
+    generation = generation_;
   }
   Result<std::unique_ptr<StagedUpload>> begun = staging->BeginUpload();
   if (!begun.ok()) {
     return Answer(response, 500,
                   "Editing is not possible here: the staging folder " + staging->folder() +
-                      " cannot be made (" + begun.status().message() + ").");
+                      " cannot be made or written into (" + begun.status().message() + ").");
   }
   std::unique_ptr<StagedUpload> upload = std::move(begun).value();
   Status written = Status::Ok();
@@ -342,9 +344,16 @@ void EditService::StageUpload(const HttpRequest& request, const HttpBodyReader& 
     if (change.warnings.empty()) change.warnings = WarningsOf(*index, entry, change);
   }
   {
+    // A save or discard while the file arrived took the folder it went to.
     std::lock_guard<std::mutex> lock(mutex_);
-    Put(std::move(change));
+    if (generation != generation_) {
+      staging->Forget(change.staged);
+      refused = "The changes were saved or discarded while the file arrived; stage it again.";
+    } else {
+      Put(std::move(change));
+    }
   }
+  if (!refused.empty()) return Answer(response, 409, refused);
   Answer(response, 200, "Staged.");
 }
 
@@ -451,6 +460,7 @@ void EditService::Discard(HttpResponse* response) {
     std::lock_guard<std::mutex> lock(mutex_);
     changes_.clear();
     staging_->Clear();
+    ++generation_;
   }
   Answer(response, 200, "Discarded.");
 }
@@ -501,6 +511,7 @@ void EditService::Save(const HttpRequest& request, HttpResponse* response) {
     std::lock_guard<std::mutex> lock(mutex_);
     changes_.clear();
     staging_->Clear();
+    ++generation_;
     archivePath_ = output;
     Result<FileInfo> info = files_.Describe(output);
     openedKnown_ = info.ok();

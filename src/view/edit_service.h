@@ -128,6 +128,7 @@ class EditService {
   bool openedKnown_ = false;
   std::vector<StagedChange> changes_;
   uint32_t nextId_ = 0;
+  uint64_t generation_ = 0;  // counts the saves and discards, which end the staged changes
   std::atomic<bool> saving_{false};
 };
 
