@@ -82,6 +82,7 @@ void ChunkPrefetcher::ReadHeader(Slot* slot) {
   chunk->faults = 0;
   chunk->dataMissing = false;
   chunk->inflateFailed = false;
+  chunk->offset = offset_;
   ChunkHead head = ReadChunkHead(file_, &offset_, &chunk->info);
   if (head == ChunkHead::kEnd) chunk->kind = Chunk::kEnd;
   if (head != ChunkHead::kChunk) return;

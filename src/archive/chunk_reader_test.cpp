@@ -247,6 +247,41 @@ void ExpectDamagedChunk(const char* what, const Bytes& damaged, const std::strin
   }
 }
 
+// A reader that records the chunks (reading in place or ahead) tells where
+// each lies; a reader in place started at one of them delivers the stream
+// from there, and a reader that has read a chunk, or reads ahead, is not
+// moved.
+TEST_P(ChunkReaderTest, StartsAtARecordedChunk) {
+  Bytes a = Pattern(100, 1), b = Pattern(300, 2), c = Pattern(50, 3);
+  Bytes stream =
+      Concat({StreamHeader(16384), StoredChunk(a), DeflatedChunk(b), StoredChunk(c), EndMarker()});
+  std::vector<ChunkSpan> spans;
+  {
+    BlockTableFile recorded(stream);
+    recorded.reader()->RecordChunks(&spans);
+    EXPECT_EQ(recorded.Read(1000), Concat({a, b, c}));
+  }
+  ASSERT_EQ(spans.size(), 3u);
+  const unsigned threads = readAheadThreads;
+  readAheadThreads = 0;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    SCOPED_TRACE(i);
+    BlockTableFile blocks(stream);
+    ASSERT_TRUE(blocks.reader()->StartAt(spans[i]).ok());
+    EXPECT_EQ(blocks.reader()->Position(), spans[i].position);
+    const Bytes all = Concat({a, b, c});
+    EXPECT_TRUE(blocks.Skip(10));
+    EXPECT_EQ(blocks.Read(1000), Bytes(all.begin() + spans[i].position + 10, all.end()));
+    EXPECT_TRUE(blocks.reader()->status().ok());
+    EXPECT_EQ(blocks.reader()->StartAt(spans[0]).code(), Status::Code::kInvalid);
+  }
+  readAheadThreads = threads;
+  if (threads > 0 && GetParam().threadsStarting < 0) {
+    BlockTableFile ahead(stream);
+    EXPECT_EQ(ahead.reader()->StartAt(spans[1]).code(), Status::Code::kInvalid);
+  }
+}
+
 TEST_P(ChunkReaderTest, ChunksLargerThanOneBlockAreRefused) {
   const std::string source = "Error: Source buffer too small!\n";
   const std::string target = "Error: Target buffer too small!\n";

@@ -45,7 +45,8 @@ Status ExtractSound(ExtractionContext& context, const ExtractedResource& resourc
   PayloadReader& payload = resource.payload;
   SoundHead head;
   DecodeHead(SoundHeadFields, &payload, kMaxStoredNameLength, &head);
-  OutputFile output = PrepareOutputFile(context, LastPathComponent(head.name) + ".fsb");
+  OutputFile output =
+      PrepareOutputFile(context, LastPathComponent(head.name) + kSoundBankExtension);
   if (RecordsFile(context, output) &&
       !AddFileRecord(context, {"Sound", head.name.c_str(), output.recordPath.c_str(), nullptr,
                                SourceNameApartFrom(context, head.name)})) {

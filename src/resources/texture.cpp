@@ -40,7 +40,8 @@ bool ExtractImage(ExtractionContext& context, const ExtractedResource& resource,
     ReportPayloadMismatch(context.reporter, name);
     return ExtractRaw(context, resource).ok();
   }
-  OutputFile output = PrepareOutputFile(context, isMipmap ? "MIP_" + std::string(name) : name);
+  OutputFile output =
+      PrepareOutputFile(context, isMipmap ? kMipmapFilePrefix + std::string(name) : name);
   if (RecordsFile(context, output)) {
     ImageHead<kHeaderSize> head;
     DecodeHead(ImageHeadFields, &payload, kWholeName, &head);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <utility>
 
 #include "platform/listening_socket.h"
 
@@ -30,10 +31,13 @@ HttpRequest FromLibrary(const httplib::Request& request) {
   return ours;
 }
 
-void ToLibrary(const HttpResponse& ours, httplib::Response* response) {
+// The body is moved, not copied: the list of a large archive is megabytes,
+// and each copy would stay in the memory of the thread that served it.
+void ToLibrary(HttpResponse&& ours, httplib::Response* response) {
   response->status = ours.status;
   for (const auto& header : ours.headers) response->set_header(header.first, header.second);
-  response->set_content(ours.body, ours.contentType.c_str());
+  response->body = std::move(ours.body);
+  response->set_header("Content-Type", ours.contentType);
 }
 
 const std::string* Find(const std::map<std::string, std::string>& values, const char* name) {
@@ -80,13 +84,13 @@ bool HttpServer::Serve(HttpAdmission admit, HttpHandler handle) {
         HttpResponse refusal;
         if (admit(FromLibrary(request), &refusal))
           return httplib::Server::HandlerResponse::Unhandled;
-        ToLibrary(refusal, &response);
+        ToLibrary(std::move(refusal), &response);
         return httplib::Server::HandlerResponse::Handled;
       });
   auto answer = [handle](const httplib::Request& request, httplib::Response& response) {
     HttpResponse ours;
     handle(FromLibrary(request), &ours);
-    ToLibrary(ours, &response);
+    ToLibrary(std::move(ours), &response);
   };
   server.Get(".*", answer);
   server.Post(".*", answer);
