@@ -53,9 +53,19 @@ class [[nodiscard]] Status {
   bool IsOutOfMemory() const { return code_ == Code::kOutOfMemory; }
   bool IsLink() const { return code_ == Code::kLink; }
   bool IsLocked() const { return code_ == Code::kLocked; }
+  // Whether the system refused a file's bytes, for a reason or because
+  // its device is full.
+  bool IsIoFailure() const { return code_ == Code::kIoError || code_ == Code::kNoSpace; }
   // What went wrong, in words made for the user's message; empty for
   // success.
   const std::string& message() const { return message_; }
+
+  // The same kind of failure told in other words: a caller that has the
+  // context puts its own message on a reason from below (a full device
+  // stays NoSpace). Success stays success.
+  Status WithMessage(std::string message) const {
+    return ok() ? Status() : Status(code_, std::move(message));
+  }
 
   // For the rare caller that has already decided the failure changes
   // nothing (a clean-up on a path that has failed anyway).

@@ -31,7 +31,7 @@ using morvane_test::ToBytes;
 class OutputFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(buffer_.Allocate());
+    ASSERT_TRUE(buffer_.Allocate().ok());
     folder_ = dir_ / "out";
     ASSERT_TRUE(std::filesystem::create_directory(folder_));
     settings_.outputPath = folder_.c_str();

@@ -251,24 +251,26 @@ bool StreamMapReader::Load(FileSystem& files, const char* path, XmlLoadError* er
   *outOfMemory = false;
   records_.reset();
   text_.reset();
-  File file;
-  if (!files.IsRegularFile(path) || !file.Open(files, path, "rb")) {
+  Result<FileReader> opened =
+      files.IsRegularFile(path) ? FileReader::Open(files, path) : Status::NotFound(path);
+  if (!opened.ok()) {
     error->description = "Failed to open file";
     return false;
   }
-  int64_t size = file.Size();
-  if (size <= 0) {
+  FileReader& file = opened.value();
+  Result<uint64_t> size = file.Size();
+  if (!size.ok() || size.value() == 0) {
     error->description = "Error document empty.";
     return false;
   }
   std::shared_ptr<std::string> text;
   try {
-    text = std::make_shared<std::string>(static_cast<size_t>(size), '\0');
+    text = std::make_shared<std::string>(static_cast<size_t>(size.value()), '\0');
   } catch (const std::bad_alloc&) {
     *outOfMemory = true;
     return false;
   }
-  if (!file.ReadExact(&(*text)[0], text->size())) {
+  if (!file.ReadExact(&(*text)[0], text->size()).ok()) {
     error->description = "Failed to open file";
     return false;
   }

@@ -222,7 +222,7 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
   if (!CreateOutput(settings, files, types, &archive, reporter)) return;
   CopyBuffer buffer;
   bool complete = true;
-  if (!buffer.Allocate()) {
+  if (!buffer.Allocate().ok()) {
     reporter.Stopped("Out of memory!\n");
     complete = false;
   } else {
@@ -243,7 +243,7 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
         complete = false;
         break;
       }
-      if (!BuildResource(context, definition, step == StreamMapReader::Step::kRecord)) {
+      if (!BuildResource(context, definition, step == StreamMapReader::Step::kRecord).ok()) {
         ReportFailedResource(archive, reporter);
         complete = false;
         break;
@@ -258,17 +258,20 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
 }
 
 void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& reporter) {
-  File dump;
-  if (!files.IsRegularFile(settings.inputPath) || !dump.Open(files, settings.inputPath, "rb")) {
+  Result<FileReader> opened = files.IsRegularFile(settings.inputPath)
+                                  ? FileReader::Open(files, settings.inputPath)
+                                  : Status::NotFound(settings.inputPath);
+  if (!opened.ok()) {
     reporter.Stopped("Unable to open sds dump \"%s\"!", settings.inputPath);
     return;
   }
+  FileReader& dump = opened.value();
   for (const GuardedFile& guarded : GuardedFiles(settings, files)) {
     if (IsOwnInput(files, guarded, settings.inputPath, settings.inputPath, reporter)) return;
   }
   std::vector<uint32_t> types;
   uint32_t records = 0;
-  if (!CollectDumpTypes(&dump, settings.inputPath, &types, reporter, &records)) return;
+  if (!CollectDumpTypes(&dump, settings.inputPath, &types, reporter, &records).ok()) return;
   std::unique_ptr<FileLock> lock;
   std::unique_ptr<EarlierArchive> earlier;
   if (!OpenEarlier(settings, files, &earlier, &lock, reporter)) return;
@@ -277,7 +280,7 @@ void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& report
   archive.ReuseChunksOf(earlier.get(), records);
   if (!CreateOutput(settings, files, types, &archive, reporter)) return;
   CopyBuffer buffer;
-  if (!buffer.Allocate()) {
+  if (!buffer.Allocate().ok()) {
     reporter.Stopped("Out of memory!\n");
     EndArchive(settings, &archive, archive.Finish().ok(), false, lock.get(), reporter);
     return;
@@ -285,7 +288,7 @@ void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& report
   // How far the dump has been read, of its size.
   Progress progress(ReadingOf(&dump));
   buffer.set_progress(&progress);
-  if (!CopyDumpRecords(&dump, settings.inputPath, &archive, &buffer, reporter)) {
+  if (!CopyDumpRecords(&dump, settings.inputPath, &archive, &buffer, reporter).ok()) {
     ReportFailedResource(archive, reporter);
     EndArchive(settings, &archive, archive.Finish().ok(), false, lock.get(), reporter);
     return;

@@ -63,8 +63,9 @@ std::vector<uint32_t> AcceptedTableTypes(const Settings& settings, const Archive
 
 // Hands every resource of the opened archive to ExtractResource.
 void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* archive,
-                 StreamMapWriter* map, File* dump, OutputNames* outputNames, Reporter& reporter,
-                 bool freshFolder = false, const std::string& recordPrefix = std::string()) {
+                 StreamMapWriter* map, FileWriter* dump, OutputNames* outputNames,
+                 Reporter& reporter, bool freshFolder = false,
+                 const std::string& recordPrefix = std::string()) {
   // An extractor writes as it reads, and a stored name lies inside the
   // payload: -p finds the names it selects in a walk of their own first.
   NameSelection selection;
@@ -81,7 +82,7 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   // A reader that cannot start the thread reads by itself: the same bytes.
   if (settings.activeFilter.AcceptsEveryType()) archive->StartReadAhead().IgnoreError();
   CopyBuffer buffer;
-  if (!buffer.Allocate()) {
+  if (!buffer.Allocate().ok()) {
     reporter.Stopped("Out of memory!\n");
     return;
   }
@@ -126,7 +127,7 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   std::vector<uint32_t> table = AcceptedTableTypes(settings, *archive);
   std::vector<const char*> names;
   for (uint32_t index : table) names.push_back(ResourceTypeRegistry[index].name);
-  if (map != nullptr && table != firstUses && !map->AddTypes(names)) {
+  if (map != nullptr && table != firstUses && !map->AddTypes(names).ok()) {
     reporter.LeftOut("Out of memory!\n");
   }
 }
@@ -156,7 +157,7 @@ void ExtractToDump(const Settings& settings, FileSystem& files, Reporter& report
   if (!OpenInput(settings, files, &archive, reporter, /*keepRefusedDescriptor=*/true)) return;
   // An earlier dump stays as it was until the new one is complete.
   ReplacementFile dump;
-  if (!dump.Open(files, settings.outputPath, "wb")) {
+  if (!dump.Open(files, settings.outputPath).ok()) {
     reporter.Stopped("Unable to open output file \"%s\"!\n", settings.outputPath);
     return;
   }
@@ -168,7 +169,9 @@ void ExtractToDump(const Settings& settings, FileSystem& files, Reporter& report
     reporter.Stopped("Unable to read sds file \"%s\"!\n", settings.inputPath);
     return;
   }
-  if (!WriteDumpEnd(dump.file(), archive) || !dump.Commit()) {
+  Status written = WriteDumpEnd(dump.file(), archive);
+  if (written.ok()) written = dump.Commit();
+  if (!written.ok()) {
     reporter.Stopped("Unable to write output file \"%s\"!\n", settings.outputPath);
   }
 }
@@ -238,7 +241,7 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   // An earlier stream map stays as it was until the new one is complete; a
   // link in its place is replaced, never written through.
   ReplacementFile mapFile;
-  if (!mapFile.OpenReplacingLink(files, mapPath.c_str(), "w")) {
+  if (!mapFile.OpenReplacingLink(files, mapPath.c_str(), WriteMode::kText).ok()) {
     reporter.Stopped("Unable to create stream map file \"%s\"!", mapPath.c_str());
     return;
   }
@@ -250,7 +253,9 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   WalkArchive(settings, files, &archive, &map, nullptr, &outputNames, reporter, freshFolder,
               PathBackFromFolderOf(settings.streamMapName));
   ReportReadFailure(settings, archive, reporter);
-  if (!map.Finish() || !mapFile.Commit()) {
+  Status written = map.Finish();
+  if (written.ok()) written = mapFile.Commit();
+  if (!written.ok()) {
     reporter.Stopped("Unable to write stream map file \"%s\"!", mapPath.c_str());
   }
 }

@@ -19,7 +19,7 @@ namespace morvane {
 // far. An extractor that fails has said why, and the walk goes on with the
 // next resource.
 void ExtractResource(ExtractionContext& context, uint32_t registryIndex, uint32_t payloadSize,
-                     File* dump, std::vector<uint32_t>* runningNumbers);
+                     FileWriter* dump, std::vector<uint32_t>* runningNumbers);
 
 }  // namespace morvane
 

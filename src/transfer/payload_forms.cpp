@@ -26,9 +26,9 @@ uint32_t ImageHeaderSize(const OldEntry& entry) {
 // (SourceFileSize); 0 when it cannot be read, which the copy of its bytes
 // then tells.
 uint64_t FileSize(FileSystem& files, const char* path) {
-  File file;
-  if (!file.Open(files, path, "rb")) return 0;
-  Result<uint64_t> size = SourceFileSize(&file, kMaxPayloadSize);
+  Result<FileReader> file = FileReader::Open(files, path);
+  if (!file.ok()) return 0;
+  Result<uint64_t> size = SourceFileSize(&file.value(), kMaxPayloadSize);
   return size.ok() ? size.value() : 0;
 }
 
@@ -53,9 +53,10 @@ void PlanWhole(const OldEntry& entry, const char* file, bool raw, FileSystem& fi
 // Whether the new contents of a script file are the old ones, by CRC-32.
 bool SameContents(const OldEntry& entry, const ScriptRecord& record, const char* file,
                   FileSystem& files, const OldStreamCrc& oldCrc, bool* same, Reporter& reporter) {
-  File opened;
-  uint32_t newCrc = 0;
-  if (!opened.Open(files, file, "rb") || !FileCrc(&opened, FileSize(files, file), &newCrc)) {
+  Result<FileReader> opened = FileReader::Open(files, file);
+  Result<uint32_t> newCrc =
+      opened.ok() ? FileCrc(&opened.value(), FileSize(files, file)) : opened.status();
+  if (!newCrc.ok()) {
     reporter.Stopped("Unable to read file \"%s\"!\n", file);
     return false;
   }
@@ -65,7 +66,7 @@ bool SameContents(const OldEntry& entry, const ScriptRecord& record, const char*
     reporter.Stopped("Unable to read sds data stream!\n");
     return false;
   }
-  *same = crc == newCrc;
+  *same = crc == newCrc.value();
   return true;
 }
 
