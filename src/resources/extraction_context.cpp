@@ -22,11 +22,11 @@ bool StandsAsFileIn(FileSystem& files, const char* outputPath, const std::string
 
 std::string WantedName(const ExtractionContext& context, const std::string& storedName,
                        const std::string& otherwise) {
-  if (!context.settings.keepNames) return otherwise;
+  if (!context.keepNames) return otherwise;
   std::string kept = KeptPath(storedName);
   std::string path;
-  if (!TakenUnchanged(kept) || !FormatPath(&path, "%s%c%s", context.settings.outputPath,
-                                           kPathSeparator, NativePath(kept).c_str())) {
+  if (!TakenUnchanged(kept) ||
+      !FormatPath(&path, "%s%c%s", context.outputPath, kPathSeparator, NativePath(kept).c_str())) {
     return otherwise;
   }
   return kept;
@@ -53,7 +53,7 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
   // (the stream map is written last, its name is reserved), a name that
   // names no file ("dir/", "."): each is saved under a free name, and the
   // record keeps the stored name.
-  const char* outputPath = context.settings.outputPath;
+  const char* outputPath = context.outputPath;
   FileSystem& files = context.files;
   std::string chosen =
       context.outputNames.FirstFree(holdable, [&files, outputPath](const std::string& folder) {
@@ -65,8 +65,8 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
     return output;
   }
   // The archive being read may sit in the output folder.
-  if (context.settings.inputPath != nullptr && !context.freshFolder &&
-      context.files.SameFile(path, context.settings.inputPath)) {
+  if (context.inputPath != nullptr && !context.freshFolder &&
+      context.files.SameFile(path, context.inputPath)) {
     context.reporter.LeftOut("Refusing file name \"%s\": it is the sds being read!\n",
                              chosen.c_str());
     output.isInput = true;

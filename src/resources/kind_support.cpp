@@ -91,7 +91,7 @@ void WriteOutputFile(ExtractionContext& context, const OutputFile& output, Paylo
   // created anew: never written into, so that another link to an earlier
   // file, or the file a link leads to, keeps its bytes.
   Result<std::unique_ptr<WritableFile>> created = context.files.ReplaceFileBelow(
-      context.settings.outputPath, NativePath(output.name), WriteMode::kBinary);
+      context.outputPath, NativePath(output.name), WriteMode::kBinary);
   if (!created.ok()) {
     if (created.status().IsLink()) {
       ReportThroughLink(context.reporter, output.name);

@@ -95,8 +95,17 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   Progress progress(std::move(work));
   buffer.set_progress(&progress);
   std::vector<uint32_t> runningNumbers(archive->typeCount(), 0);
-  ExtractionContext context = {settings,     files,    *archive,     map,        buffer,
-                               *outputNames, reporter, recordPrefix, freshFolder};
+  ExtractionContext context = {settings.outputPath,
+                               settings.inputPath,
+                               files,
+                               *archive,
+                               map,
+                               buffer,
+                               *outputNames,
+                               reporter,
+                               recordPrefix,
+                               freshFolder,
+                               settings.keepNames};
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
   EntryStep step;
@@ -115,7 +124,8 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
         return;
       }
     }
-    ExtractResource(context, registryIndex, payloadSize, dump, &runningNumbers);
+    ExtractResource(context, registryIndex, payloadSize, settings.activeFilter,
+                    settings.rawProcessing, dump, &runningNumbers);
   }
   for (const Status& fault : archive->WalkFaults(step)) {
     reporter.LeftOut("%s", fault.message().c_str());
