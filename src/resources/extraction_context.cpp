@@ -11,7 +11,7 @@ namespace {
 // folder: a folder cannot be made there.
 bool StandsAsFileIn(FileSystem& files, const char* outputPath, const std::string& name) {
   std::string path;
-  if (!FormatPath(&path, "%s%c%s", outputPath, kPathSeparator, NativePath(name).c_str())) {
+  if (!FormatPath(&path, "%s%c%s", outputPath, kPathSeparator, NativePath(name).c_str()).ok()) {
     return false;  // too long to be there; the file's own path says so
   }
   Result<FileInfo> info = files.Describe(path);
@@ -26,7 +26,8 @@ std::string WantedName(const ExtractionContext& context, const std::string& stor
   std::string kept = KeptPath(storedName);
   std::string path;
   if (!TakenUnchanged(kept) ||
-      !FormatPath(&path, "%s%c%s", context.outputPath, kPathSeparator, NativePath(kept).c_str())) {
+      !FormatPath(&path, "%s%c%s", context.outputPath, kPathSeparator, NativePath(kept).c_str())
+           .ok()) {
     return otherwise;
   }
   return kept;
@@ -60,7 +61,7 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
         return StandsAsFileIn(files, outputPath, folder);
       });
   std::string path;
-  if (!FormatPath(&path, "%s%c%s", outputPath, kPathSeparator, NativePath(chosen).c_str())) {
+  if (!FormatPath(&path, "%s%c%s", outputPath, kPathSeparator, NativePath(chosen).c_str()).ok()) {
     ReportPathTooLong(context.reporter, path);
     return output;
   }

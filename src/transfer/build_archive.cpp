@@ -97,8 +97,8 @@ struct GuardedFile {
 // True, after the message, when `input` (found at `path`) is `guarded`.
 bool IsOwnInput(FileSystem& files, const GuardedFile& guarded, const char* input,
                 const std::string& path, Reporter& reporter) {
-  FileIdentity identity;
-  if (!files.GetFileIdentity(path, &identity) || !(identity == guarded.identity)) return false;
+  Result<FileIdentity> identity = files.IdentityOf(path);
+  if (!identity.ok() || !(identity.value() == guarded.identity)) return false;
   reporter.Stopped(guarded.refusal, guarded.path, input);
   return true;
 }
@@ -136,13 +136,12 @@ constexpr const char kEarlierIsInput[] =
 // archive of -u.
 std::vector<GuardedFile> GuardedFiles(const Settings& settings, FileSystem& files) {
   std::vector<GuardedFile> guarded;
-  GuardedFile output = {FileIdentity(), kOutputIsInput, settings.outputPath};
-  if (files.GetFileIdentity(settings.outputPath, &output.identity)) guarded.push_back(output);
+  Result<FileIdentity> output = files.IdentityOf(settings.outputPath);
+  if (output.ok()) guarded.push_back({output.value(), kOutputIsInput, settings.outputPath});
   if (settings.earlierArchive != nullptr) {
-    GuardedFile earlier = {FileIdentity(), kEarlierIsInput, settings.earlierArchive};
-    if (files.GetFileIdentity(settings.earlierArchive, &earlier.identity)) {
-      guarded.push_back(earlier);
-    }
+    Result<FileIdentity> earlier = files.IdentityOf(settings.earlierArchive);
+    if (earlier.ok())
+      guarded.push_back({earlier.value(), kEarlierIsInput, settings.earlierArchive});
   }
   return guarded;
 }

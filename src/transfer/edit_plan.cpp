@@ -8,10 +8,7 @@ namespace morvane {
 
 namespace {
 
-bool SameFile(FileSystem& files, const char* a, const char* b) {
-  FileIdentity first, second;
-  return files.GetFileIdentity(a, &first) && files.GetFileIdentity(b, &second) && first == second;
-}
+bool SameFile(FileSystem& files, const char* a, const char* b) { return files.SameFile(a, b); }
 
 // Checks one edit file before anything is written.
 bool CheckEditFile(const Settings& settings, FileSystem& files, const char* outputPath,

@@ -213,7 +213,8 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   if (settings.writeStreamMap) {
     if (!StreamMapNameIsSafe(settings.streamMapName, reporter)) return;
     if (!FormatPath(&mapPath, "%s%c%s", settings.outputPath, kPathSeparator,
-                    NativePath(settings.streamMapName).c_str())) {
+                    NativePath(settings.streamMapName).c_str())
+             .ok()) {
       // Without its map the extraction cannot run at all.
       ReportPathTooLong(reporter, mapPath);
       reporter.Note(Outcome::kStopped);
