@@ -71,7 +71,7 @@ class Writeback {
   // Starts the thread; false when the system refuses it, and the fsync then
   // writes the whole file.
   bool Start() {
-    return StartThread([this] { Run(); }, &thread_);
+    return StartThread([this] { Run(); }, &thread_).ok();
   }
   ~Writeback() {
     if (!thread_.joinable()) return;

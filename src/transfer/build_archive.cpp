@@ -193,9 +193,9 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
                         const std::string& startingDirectory, Reporter& reporter) {
   StreamMapReader map;
   XmlLoadError error;
-  bool outOfMemory = false;
-  if (!map.Load(files, settings.inputPath, &error, &outOfMemory)) {
-    ReportUnreadMap(error, outOfMemory, reporter);
+  Status loaded = map.Load(files, settings.inputPath, &error);
+  if (!loaded.ok()) {
+    ReportUnreadMap(error, loaded.IsOutOfMemory(), reporter);
     return;
   }
   // The first walk takes the types for the archive's type table, and finds
@@ -203,7 +203,7 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
   const std::string mapFolder = MapFolder(files, settings.inputPath, startingDirectory);
   std::vector<uint32_t> types;
   std::optional<std::string> unknownType;
-  if (!CollectMapTypes(files, map, mapFolder, &types, &unknownType)) {
+  if (!CollectMapTypes(files, map, mapFolder, &types, &unknownType).ok()) {
     ReportUnreadMap(map.error(), map.outOfMemory(), reporter);
     return;
   }
