@@ -167,7 +167,7 @@ bool OpenEarlier(const Settings& settings, FileSystem& files,
                  Reporter& reporter) {
   if (settings.earlierArchive == nullptr) return true;
   if (files.SameFile(settings.earlierArchive, settings.outputPath) &&
-      !LockForChange(files, settings.outputPath, lock, reporter)) {
+      !LockForChange(files, settings.outputPath, lock, reporter).ok()) {
     return false;
   }
   Result<std::unique_ptr<EarlierArchive>> opened =

@@ -93,7 +93,7 @@ bool PlanEdits(const Settings& settings, FileSystem& files, const char* outputPa
       continue;
     }
     EditTarget target;
-    if (!names.Find(edit.name, &target, reporter)) return false;
+    if (!names.Find(edit.name, &target, reporter).ok()) return false;
     ResourceChange& change = changes->Make(target.entry);
     if (ChangedBefore(change, target)) {
       reporter.Stopped("Resource \"%s\" is changed by an earlier edit!\n", edit.name);

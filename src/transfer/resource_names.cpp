@@ -49,12 +49,12 @@ void ResourceNames::Sort() {
   sorted_ = true;
 }
 
-bool ResourceNames::Find(const char* name, EditTarget* found, Reporter& reporter) {
+Status ResourceNames::Find(const char* name, EditTarget* found, Reporter& reporter) {
   if (IsNumber(name)) {
     unsigned long long number = strtoull(name + 1, nullptr, 10);
     if (number < entries_.size()) {
       *found = EditTarget{static_cast<size_t>(number), EditTarget::kWholeResource};
-      return true;
+      return Status::Ok();
     }
   }
   if (!sorted_) Sort();
@@ -67,14 +67,14 @@ bool ResourceNames::Find(const char* name, EditTarget* found, Reporter& reporter
   if (matches == 1) {
     *found =
         EditTarget{first->entry, first->file == kWhole ? EditTarget::kWholeResource : first->file};
-    return true;
+    return Status::Ok();
   }
   if (matches == 0) {
     reporter.Stopped("No resource named \"%s\"!\n", name);
-  } else {
-    reporter.Stopped("Name \"%s\" matches %u resources; choose one with #N!\n", name, matches);
+    return Status::NotFound(name);
   }
-  return false;
+  reporter.Stopped("Name \"%s\" matches %u resources; choose one with #N!\n", name, matches);
+  return Status::Invalid(name);
 }
 
 }  // namespace morvane

@@ -111,7 +111,7 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   // place.
   std::unique_ptr<FileLock> lock;
   if ((outputPath == settings.inputPath || files.SameFile(outputPath, settings.inputPath)) &&
-      !LockForChange(files, outputPath, &lock, reporter)) {
+      !LockForChange(files, outputPath, &lock, reporter).ok()) {
     return;
   }
   StoppingFaults damage(reporter);
@@ -119,7 +119,7 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   if (!archive->Open(files, settings.inputPath).ok())
     return ReportUnopenedArchive(reporter, settings.inputPath);
   ArchiveContents contents;
-  if (!ReadEntries(archive.get(), &contents, reporter)) return;
+  if (!ReadEntries(archive.get(), &contents, reporter).ok()) return;
   const std::vector<OldEntry>& entries = contents.entries;
   std::vector<uint32_t> types = archive->typeMap();
   ByEntry<ResourceChange> changes;
