@@ -83,28 +83,30 @@ bool PlanChange(const Settings& settings, FileSystem& files, const char* outputP
 
 }  // namespace
 
-bool PlanEdits(const Settings& settings, FileSystem& files, const char* outputPath,
-               const std::vector<OldEntry>& entries, ByEntry<ResourceChange>* changes,
-               std::vector<uint32_t>* types, Reporter& reporter) {
+Status PlanEdits(const Settings& settings, FileSystem& files, const char* outputPath,
+                 const std::vector<OldEntry>& entries, ByEntry<ResourceChange>* changes,
+                 std::vector<uint32_t>* types, Reporter& reporter) {
+  const Status refused = Status::Invalid("the edits refuse the run");
   ResourceNames names(entries);
   for (const ResourceEdit& edit : settings.edits) {
     if (edit.kind == ResourceEdit::Kind::kAdd) {
-      if (!PlanAdd(settings, files, outputPath, edit, types, reporter)) return false;
+      if (!PlanAdd(settings, files, outputPath, edit, types, reporter)) return refused;
       continue;
     }
     EditTarget target;
-    if (!names.Find(edit.name, &target, reporter).ok()) return false;
+    Status found = names.Find(edit.name, &target, reporter);
+    if (!found.ok()) return found;
     ResourceChange& change = changes->Make(target.entry);
     if (ChangedBefore(change, target)) {
       reporter.Stopped("Resource \"%s\" is changed by an earlier edit!\n", edit.name);
-      return false;
+      return refused;
     }
     if (!PlanChange(settings, files, outputPath, edit, entries[target.entry], target, &change,
                     reporter)) {
-      return false;
+      return refused;
     }
   }
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace morvane

@@ -24,10 +24,11 @@ namespace morvane {
 // files an earlier edit changes, is refused, as are names that name none
 // or several, edit files that are missing or are the archive or the output
 // (`outputPath`), and a resource without a file form replaced without -r.
-// False after the message that refuses the run.
-[[nodiscard]] bool PlanEdits(const Settings& settings, FileSystem& files, const char* outputPath,
-                             const std::vector<OldEntry>& entries, ByEntry<ResourceChange>* changes,
-                             std::vector<uint32_t>* types, Reporter& reporter);
+// A failure (Invalid, or Find's) after the message that refuses the run.
+[[nodiscard]] Status PlanEdits(const Settings& settings, FileSystem& files, const char* outputPath,
+                               const std::vector<OldEntry>& entries,
+                               ByEntry<ResourceChange>* changes, std::vector<uint32_t>* types,
+                               Reporter& reporter);
 
 }  // namespace morvane
 

@@ -60,13 +60,13 @@ bool SameContents(const OldEntry& entry, const ScriptRecord& record, const char*
     reporter.Stopped("Unable to read file \"%s\"!\n", file);
     return false;
   }
-  uint32_t crc = 0;
-  if (!oldCrc(entry.payloadStart() + record.contentBegin, record.contentEnd - record.contentBegin,
-              &crc)) {
+  Result<uint32_t> crc =
+      oldCrc(entry.payloadStart() + record.contentBegin, record.contentEnd - record.contentBegin);
+  if (!crc.ok()) {
     reporter.Stopped("Unable to read sds data stream!\n");
     return false;
   }
-  *same = crc == newCrc.value();
+  *same = crc.value() == newCrc.value();
   return true;
 }
 
@@ -114,13 +114,14 @@ bool HasFileForm(const OldEntry& entry) {
   return !entry.layout.hasStoredName || entry.layout.known;
 }
 
-bool PlanPayload(const OldEntry& entry, const ResourceChange& change, bool raw, FileSystem& files,
-                 const OldStreamCrc& oldCrc, PayloadPlan* plan, Reporter& reporter) {
+Status PlanPayload(const OldEntry& entry, const ResourceChange& change, bool raw, FileSystem& files,
+                   const OldStreamCrc& oldCrc, PayloadPlan* plan, Reporter& reporter) {
   if (change.replacement != nullptr) {
     PlanWhole(entry, change.replacement, raw, files, plan);
-    return true;
+    return Status::Ok();
   }
-  return PlanScript(entry, change, files, oldCrc, plan, reporter);
+  if (PlanScript(entry, change, files, oldCrc, plan, reporter)) return Status::Ok();
+  return Status::IoError("a file or the old bytes cannot be read");
 }
 
 }  // namespace morvane

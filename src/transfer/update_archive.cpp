@@ -38,18 +38,16 @@ class OldStream {
   OldStream(const FileReader& input, uint32_t blockTableOffset, FaultListener* faults)
       : input_(input), blockTableOffset_(blockTableOffset), faults_(faults) {}
 
-  bool Crc(uint64_t begin, uint32_t size, uint32_t* crc) {
+  Result<uint32_t> Crc(uint64_t begin, uint32_t size) {
     if (reader_ == nullptr || reader_->Position() > begin) {
       Result<std::unique_ptr<ChunkReader>> opened =
           ChunkReader::Open(input_.file(), blockTableOffset_, faults_);
-      if (!opened.ok()) return false;
+      if (!opened.ok()) return opened.status();
       reader_ = std::move(opened).value();
     }
     reader_->Skip(begin - reader_->Position());
-    if (reader_->Position() != begin) return false;
-    Result<uint32_t> sum = StreamCrc(reader_.get(), size);
-    if (sum.ok()) *crc = sum.value();
-    return sum.ok();
+    if (reader_->Position() != begin) return Status::Corruption("the old stream ends early");
+    return StreamCrc(reader_.get(), size);
   }
 
  private:
@@ -64,14 +62,12 @@ class OldStream {
 bool PlanPayloads(const Settings& settings, FileSystem& files, const std::vector<OldEntry>& entries,
                   const ByEntry<ResourceChange>& changes, OldStream* old,
                   ByEntry<PayloadPlan>* plans, Reporter& reporter) {
-  OldStreamCrc oldCrc = [old](uint64_t begin, uint32_t size, uint32_t* crc) {
-    return old->Crc(begin, size, crc);
-  };
+  OldStreamCrc oldCrc = [old](uint64_t begin, uint32_t size) { return old->Crc(begin, size); };
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!changes[i].rewritten()) continue;
     PayloadPlan& plan = plans->Make(i);
-    if (!PlanPayload(entries[i], changes[i], settings.rawProcessing, files, oldCrc, &plan,
-                     reporter)) {
+    if (!PlanPayload(entries[i], changes[i], settings.rawProcessing, files, oldCrc, &plan, reporter)
+             .ok()) {
       return false;
     }
     if (plan.size() > kMaxPayloadSize) {
@@ -123,7 +119,7 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   const std::vector<OldEntry>& entries = contents.entries;
   std::vector<uint32_t> types = archive->typeMap();
   ByEntry<ResourceChange> changes;
-  if (!PlanEdits(settings, files, outputPath, entries, &changes, &types, reporter)) return;
+  if (!PlanEdits(settings, files, outputPath, entries, &changes, &types, reporter).ok()) return;
   uint32_t blockTableOffset = archive->header().blockTableOffset;
   archive.reset();
 
