@@ -27,6 +27,7 @@ Status Failure(const char* what) {
   int error = errno;
   std::string message = std::string(what) + ": " + strerror(error);
   if (error == ENOSPC || error == EDQUOT) return Status::NoSpace(message);
+  if (error == EACCES || error == EPERM || error == EROFS) return Status::AccessDenied(message);
   return Status::IoError(message);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/system_file_system.h"
 #include "support/run_tool.h"
+#include "support/sds_builder.h"
 #include "support/system.h"
 
 namespace morvane {
@@ -178,6 +179,23 @@ TEST_P(FileSystemTest, OneRunAtATimeLocksAFileForChangeAndReadersGoOn) {
   ASSERT_TRUE(files().CreateFolder(Path("folder")).ok());
   EXPECT_FALSE(files().LockForChange(Path("folder")).ok());
   EXPECT_FALSE(files().OpenForReading(Path("folder")).ok());
+}
+
+// A file the system will not let the run write is told as such, not as
+// missing nor as a full device: the reason stays the system's.
+TEST(SystemFileSystemTest, ARefusedWriteSaysAccessIsDenied) {
+  if (morvane_test::IgnoresPermissions()) GTEST_SKIP() << "file permissions do not hold for root";
+  morvane_test::TempDir dir;
+  morvane_test::WriteFile(dir / "locked.bin", "old");
+  std::filesystem::permissions(dir / "locked.bin", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+  EXPECT_TRUE(SystemFileSystem()
+                  .CreateWritable(dir / "locked.bin", WriteMode::kBinary)
+                  .status()
+                  .IsAccessDenied());
+  EXPECT_TRUE(SystemFileSystem().OpenForReading(dir / "missing.bin").status().IsNotFound());
+  std::filesystem::permissions(dir / "locked.bin", std::filesystem::perms::owner_all);
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemAndMemory, FileSystemTest, ::testing::Bool(),

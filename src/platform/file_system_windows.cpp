@@ -31,6 +31,9 @@ Status Failure(const std::string& path) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return Status::NoSpace(message);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return Status::AccessDenied(message);
     default:
       return Status::IoError(message);
   }

@@ -21,6 +21,9 @@ Status Failure(const char* what) {
   if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
     return Status::NoSpace(message);
   }
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+    return Status::AccessDenied(message);
+  }
   return Status::IoError(message);
 }
 
