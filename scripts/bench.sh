@@ -339,11 +339,13 @@ row small-l-quiet "l -q" "-"
 row small-l-json "l -j" "100"
 row small-e "e" "100"
 
-# The page of v on the same archive, in the browser the tests drive.
+# The page of v, in the browser the tests drive: on the archive of small
+# resources, on one large texture it makes, and a search through the mixed
+# archive.
 echo
 if command -v node >/dev/null && [ -d tests/browser/node_modules/playwright-core ] &&
   { [ -n "${MORVANE_CHROMIUM:-}" ] || command -v chromium >/dev/null; }; then
-  node bench/view_bench.mjs "$morvane" "$small_archive" "$runs"
+  node bench/view_bench.mjs "$morvane" "$small_archive" "$archive" "$runs" "$out/view"
 else
   echo "v: not measured (node, chromium or playwright-core is missing: scripts/setup.sh)"
 fi

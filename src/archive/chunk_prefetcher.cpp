@@ -58,7 +58,7 @@ Status ChunkPrefetcher::Start() {
   for (unsigned i = 0; i < threads_; ++i) {
     std::thread worker;
     ChunkInflater* inflater = inflaters_[i].get();
-    if (!StartThread([this, inflater] { Work(inflater); }, &worker)) break;
+    if (!StartThread([this, inflater] { Work(inflater); }, &worker).ok()) break;
     workers_.push_back(std::move(worker));
   }
   if (workers_.empty()) return Status::IoError("no thread to read ahead with");
@@ -82,6 +82,7 @@ void ChunkPrefetcher::ReadHeader(Slot* slot) {
   chunk->faults = 0;
   chunk->dataMissing = false;
   chunk->inflateFailed = false;
+  chunk->offset = offset_;
   ChunkHead head = ReadChunkHead(file_, &offset_, &chunk->info);
   if (head == ChunkHead::kEnd) chunk->kind = Chunk::kEnd;
   if (head != ChunkHead::kChunk) return;

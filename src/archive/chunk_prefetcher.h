@@ -29,6 +29,7 @@ class ChunkPrefetcher {
     enum Kind { kData, kEnd, kBroken };
     Kind kind = kBroken;
     ChunkInfo info;
+    uint64_t offset = 0;  // of its header in the file
     unsigned faults = 0;  // kBroken: a chunk too large for a block
     // After AwaitData:
     bool dataMissing = false;    // the file ends inside the chunk's data

@@ -67,6 +67,7 @@ ChunkReader::LoadResult ChunkReader::ReadChunkHeader(ChunkInfo* chunk) {
     }
     if (fetched_->kind == ChunkPrefetcher::Chunk::kBroken) return Broken(CutShort(), false);
     *chunk = fetched_->info;
+    chunkOffset_ = fetched_->offset;
     RecordChunk(*chunk);
     return kLoaded;
   }
@@ -92,7 +93,7 @@ ChunkReader::LoadResult ChunkReader::ReadChunkHeader(ChunkInfo* chunk) {
 
 void ChunkReader::RecordChunk(const ChunkInfo& chunk) {
   if (spans_ != nullptr)
-    spans_->push_back(ChunkSpan{recordedEnd_, chunk.plainSize, chunk.deflated});
+    spans_->push_back(ChunkSpan{recordedEnd_, chunk.plainSize, chunk.deflated, chunkOffset_});
   recordedEnd_ += chunk.plainSize;
 }
 
@@ -177,6 +178,15 @@ Status ChunkReader::StartReadAhead(unsigned threads) {
   Status started = prefetcher_ ? prefetcher_->Start() : Status::OutOfMemory();
   if (!started.ok()) prefetcher_.reset();
   return started;
+}
+
+Status ChunkReader::StartAt(const ChunkSpan& span) {
+  if (prefetcher_ || window_) return Status::Invalid("chunks are being read ahead");
+  if (position_ != 0 || chunkOffset_ != 0) return Status::Invalid("a chunk has been read");
+  offset_ = span.fileOffset;
+  position_ = span.position;
+  recordedEnd_ = span.position;
+  return Status::Ok();
 }
 
 ChunkReader::LoadResult ChunkReader::LoadNextChunk() {

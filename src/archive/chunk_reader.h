@@ -24,6 +24,7 @@ struct ChunkSpan {
   uint32_t position = 0;  // of its first plain byte
   uint32_t plainSize = 0;
   bool deflated = false;
+  uint64_t fileOffset = 0;  // of its header in the file
 };
 
 class ChunkReader final : public StreamReader {
@@ -72,6 +73,13 @@ class ChunkReader final : public StreamReader {
   // chunks at the cost of the chunk headers it reads anyway. `spans`
   // outlives the reader; nullptr stops the record.
   void RecordChunks(std::vector<ChunkSpan>* spans) { spans_ = spans; }
+
+  // Stands a reader that has loaded no chunk yet at the start of a chunk
+  // that a reader of the same file recorded (RecordChunks): Read and Skip
+  // go on from `span.position` without reading the headers of the chunks
+  // before it, so that reading one payload of a large archive costs what
+  // the payload holds, not what lies before it. Not while reading ahead.
+  [[nodiscard]] Status StartAt(const ChunkSpan& span);
 
   // Hands out the chunk the stream stands at the start of, as the archive
   // stores it, without inflating it, and moves the stream behind it: the

@@ -81,8 +81,8 @@ class BlockTableFile {
     ByteWriter w;
     w.Text("UEzl").Raw(stream);
     morvane_test::WriteFile(path, w.bytes());
-    file_.Open(SystemFileSystem(), path.c_str(), "rb");
-    Result<std::unique_ptr<ChunkReader>> reader = ChunkReader::Open(file_.readable(), 0, &faults_);
+    file_ = std::move(FileReader::Open(SystemFileSystem(), path)).value();
+    Result<std::unique_ptr<ChunkReader>> reader = ChunkReader::Open(file_.file(), 0, &faults_);
     if (!reader.ok()) return;
     reader_ = std::move(reader).value();
     // Blocks of no bytes, or too large for the ring, are read in place.
@@ -110,7 +110,7 @@ class BlockTableFile {
 
  private:
   TempDir dir_;
-  File file_;
+  FileReader file_;
   RecordingFaults faults_;
   std::unique_ptr<ChunkReader> reader_;
 };
@@ -244,6 +244,41 @@ void ExpectDamagedChunk(const char* what, const Bytes& damaged, const std::strin
     EXPECT_EQ(blocks.Read(200, &ok).size(), 0u) << what;
     EXPECT_FALSE(ok) << what;
     EXPECT_EQ(blocks.faults().text(), message) << what;
+  }
+}
+
+// A reader that records the chunks (reading in place or ahead) tells where
+// each lies; a reader in place started at one of them delivers the stream
+// from there, and a reader that has read a chunk, or reads ahead, is not
+// moved.
+TEST_P(ChunkReaderTest, StartsAtARecordedChunk) {
+  Bytes a = Pattern(100, 1), b = Pattern(300, 2), c = Pattern(50, 3);
+  Bytes stream =
+      Concat({StreamHeader(16384), StoredChunk(a), DeflatedChunk(b), StoredChunk(c), EndMarker()});
+  std::vector<ChunkSpan> spans;
+  {
+    BlockTableFile recorded(stream);
+    recorded.reader()->RecordChunks(&spans);
+    EXPECT_EQ(recorded.Read(1000), Concat({a, b, c}));
+  }
+  ASSERT_EQ(spans.size(), 3u);
+  const unsigned threads = readAheadThreads;
+  readAheadThreads = 0;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    SCOPED_TRACE(i);
+    BlockTableFile blocks(stream);
+    ASSERT_TRUE(blocks.reader()->StartAt(spans[i]).ok());
+    EXPECT_EQ(blocks.reader()->Position(), spans[i].position);
+    const Bytes all = Concat({a, b, c});
+    EXPECT_TRUE(blocks.Skip(10));
+    EXPECT_EQ(blocks.Read(1000), Bytes(all.begin() + spans[i].position + 10, all.end()));
+    EXPECT_TRUE(blocks.reader()->status().ok());
+    EXPECT_EQ(blocks.reader()->StartAt(spans[0]).code(), Status::Code::kInvalid);
+  }
+  readAheadThreads = threads;
+  if (threads > 0 && GetParam().threadsStarting < 0) {
+    BlockTableFile ahead(stream);
+    EXPECT_EQ(ahead.reader()->StartAt(spans[1]).code(), Status::Code::kInvalid);
   }
 }
 

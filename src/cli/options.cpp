@@ -354,8 +354,11 @@ bool AnswerQuestion(int argc, char** argv, Reporter& reporter) {
   return false;
 }
 
-bool ParseOptions(char operation, char** arguments, Settings* settings, Reporter& reporter) {
-  return ReadArguments(operation, arguments, settings, reporter) && Consistent(*settings, reporter);
+Status ParseOptions(char operation, char** arguments, Settings* settings, Reporter& reporter) {
+  if (ReadArguments(operation, arguments, settings, reporter) && Consistent(*settings, reporter)) {
+    return Status::Ok();
+  }
+  return Status::Invalid("the options refuse the run");
 }
 
 }  // namespace morvane

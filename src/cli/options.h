@@ -2,6 +2,7 @@
 #ifndef MORVANE_CLI_OPTIONS_H_
 #define MORVANE_CLI_OPTIONS_H_
 
+#include "platform/status.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
 
@@ -18,8 +19,9 @@ bool AnswerQuestion(int argc, char** argv, Reporter& reporter);
 
 // Parses the null-terminated `arguments` (those after the operation) into
 // `settings`, taking only the options that `operation` (its letter)
-// accepts. False after a message that stops the run.
-bool ParseOptions(char operation, char** arguments, Settings* settings, Reporter& reporter);
+// accepts. Invalid after a message that stops the run.
+[[nodiscard]] Status ParseOptions(char operation, char** arguments, Settings* settings,
+                                  Reporter& reporter);
 
 }  // namespace morvane
 

@@ -253,7 +253,7 @@ TEST(OptionsTest, ParseOptionsTable) {
     std::vector<char*> args = ArgumentList(c.args);
     Settings settings;
     RecordingReporter reporter;
-    bool ok = ParseOptions('l', args.data(), &settings, reporter);
+    bool ok = ParseOptions('l', args.data(), &settings, reporter).ok();
     EXPECT_EQ(reporter.text(), c.output);
     EXPECT_EQ(ok, c.ok);
     // A refused command line stops the run; a filter option that does
@@ -286,7 +286,7 @@ TEST(OptionsTest, EarlierArchiveBelongsToCreation) {
     std::vector<char*> args = ArgumentList(c.args);
     Settings settings;
     RecordingReporter reporter;
-    EXPECT_EQ(ParseOptions(c.operation, args.data(), &settings, reporter), c.ok);
+    EXPECT_EQ(ParseOptions(c.operation, args.data(), &settings, reporter).ok(), c.ok);
     EXPECT_EQ(reporter.text(), c.output);
     EXPECT_EQ(Text(settings.earlierArchive), Text(c.earlier));
   }
@@ -319,7 +319,7 @@ TEST(OptionsTest, JsonLinesAndPatternsBelongToTheirOperations) {
     std::vector<char*> args = ArgumentList(c.args);
     Settings settings;
     RecordingReporter reporter;
-    EXPECT_EQ(ParseOptions(c.operation, args.data(), &settings, reporter), c.ok);
+    EXPECT_EQ(ParseOptions(c.operation, args.data(), &settings, reporter).ok(), c.ok);
     EXPECT_EQ(reporter.text(), c.output);
     EXPECT_EQ(settings.jsonLines, c.jsonLines);
     if (c.matched != nullptr) {
@@ -355,7 +355,7 @@ TEST(OptionsTest, KeepNamesBelongsToExtractionWithoutRawOrDump) {
     std::vector<char*> args = ArgumentList(c.args);
     Settings settings;
     RecordingReporter reporter;
-    EXPECT_EQ(ParseOptions(c.operation, args.data(), &settings, reporter), c.ok);
+    EXPECT_EQ(ParseOptions(c.operation, args.data(), &settings, reporter).ok(), c.ok);
     EXPECT_EQ(reporter.text(), c.output);
     EXPECT_EQ(reporter.outcome(), c.ok ? kDone : kStopped);
     EXPECT_EQ(settings.keepNames, c.operation == 'e');
@@ -372,7 +372,7 @@ TEST(OptionsTest, OptionWithoutItsValueStopsAtTheEndOfTheList) {
       args.push_back(const_cast<char*>("beyond"));
       Settings settings;
       RecordingReporter reporter;
-      EXPECT_FALSE(ParseOptions('e', args.data(), &settings, reporter));
+      EXPECT_FALSE(ParseOptions('e', args.data(), &settings, reporter).ok());
       EXPECT_EQ(reporter.text(), std::string("Option -") + option[1] + " needs a value!\n");
       EXPECT_EQ(reporter.outcome(), kStopped);
       Settings expected;

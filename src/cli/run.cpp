@@ -20,7 +20,8 @@ bool OutputsData(int argc, char** argv) {
   if (operation == nullptr) return false;
   Settings settings;
   RecordingReporter unread;
-  ParseOptions(operation->letter, argv + 2, &settings, unread);
+  // Only what the options set is asked; their messages come with the run.
+  ParseOptions(operation->letter, argv + 2, &settings, unread).IgnoreError();
   return settings.jsonLines;
 }
 
@@ -41,7 +42,7 @@ Outcome RunOperation(int argc, char** argv, FileSystem& files, Reporter& reporte
     return reporter.outcome();
   }
   Settings settings;
-  if (ParseOptions(operation->letter, argv + 2, &settings, reporter)) {
+  if (ParseOptions(operation->letter, argv + 2, &settings, reporter).ok()) {
     operation->run(settings, files, reporter);
   }
   return reporter.outcome();

@@ -2,6 +2,7 @@
 
 #include <squish.h>
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -31,26 +32,50 @@ Status CheckLevel(PixelFormat format, uint32_t width, uint32_t height, size_t si
   return Status::Ok();
 }
 
+// Copies a decoded 4 x 4 block (RGBA, row by row) into the image at
+// (left, top), as far as the image reaches.
+void PlaceBlock(const uint8_t block[64], uint32_t left, uint32_t top, RgbaImage& image) {
+  for (uint32_t y = top; y < top + 4 && y < image.height; ++y) {
+    const uint32_t across = image.width - left < 4 ? image.width - left : 4;
+    memcpy(image.Pixel(left, y), block + 16 * (y - top), 4 * across);
+  }
+}
+
+// DXT1, DXT3 and DXT5 block by block, on the calling thread: libsquish's
+// own loop over the image runs on OpenMP threads whose waiting spins take
+// the processors the PNG coding behind it needs.
+void DecodeSquishBlocks(PixelFormat format, const uint8_t* bytes, RgbaImage& image) {
+  const int flags = SquishFormatFlag(format);
+  const uint32_t step = PixelFormatUnitBytes(format);
+  uint8_t block[64];
+  for (uint32_t top = 0; top < image.height; top += 4) {
+    for (uint32_t left = 0; left < image.width; left += 4) {
+      squish::Decompress(block, bytes, flags);
+      bytes += step;
+      PlaceBlock(block, left, top, image);
+    }
+  }
+}
+
 // One or two BC4 blocks per 4 x 4 pixels: `channels` of them, into red and
 // then green; ATI1's one channel also goes into green and blue.
 void DecodeBc4Blocks(const uint8_t* bytes, int channels, RgbaImage& image) {
   uint8_t values[2][16];
+  uint8_t block[64];
   for (uint32_t top = 0; top < image.height; top += 4) {
     for (uint32_t left = 0; left < image.width; left += 4) {
       for (int c = 0; c < channels; ++c) {
         DecodeBc4Block(bytes, values[c]);
         bytes += kBc4BlockBytes;
       }
-      for (uint32_t y = top; y < top + 4 && y < image.height; ++y) {
-        for (uint32_t x = left; x < left + 4 && x < image.width; ++x) {
-          const int i = static_cast<int>(4 * (y - top) + (x - left));
-          uint8_t* pixel = image.Pixel(x, y);
-          pixel[0] = values[0][i];
-          pixel[1] = channels == 2 ? values[1][i] : values[0][i];
-          pixel[2] = channels == 2 ? 0 : values[0][i];
-          pixel[3] = 255;
-        }
+      for (int i = 0; i < 16; ++i) {
+        uint8_t* pixel = block + 4 * i;
+        pixel[0] = values[0][i];
+        pixel[1] = channels == 2 ? values[1][i] : values[0][i];
+        pixel[2] = channels == 2 ? 0 : values[0][i];
+        pixel[3] = 255;
       }
+      PlaceBlock(block, left, top, image);
     }
   }
 }
@@ -66,8 +91,7 @@ void DecodePixels(PixelFormat format, const uint8_t* bytes, RgbaImage& image) {
     case PixelFormat::kDxt1:
     case PixelFormat::kDxt3:
     case PixelFormat::kDxt5:
-      squish::DecompressImage(image.pixels.data(), static_cast<int>(image.width),
-                              static_cast<int>(image.height), bytes, SquishFormatFlag(format));
+      DecodeSquishBlocks(format, bytes, image);
       return;
     case PixelFormat::kAti1:
       DecodeBc4Blocks(bytes, 1, image);

@@ -40,7 +40,7 @@ bool ListResources(const Settings& settings, const NameSelection& selection, Arc
       reporter.Stopped("Out of memory!\n");
       return false;
     }
-    if (!ListResource(settings, archive, registryIndex, payloadSize, reporter)) {
+    if (!ListResource(settings, archive, registryIndex, payloadSize, reporter).ok()) {
       step = EntryStep::kDamaged;
       break;
     }

@@ -13,13 +13,13 @@ bool ListsName(const Settings& settings, uint32_t registryIndex) {
          settings.activeFilter.TypeAccepted(registryIndex);
 }
 
-bool ListResource(const Settings& settings, ArchiveReader* archive, uint32_t registryIndex,
-                  uint32_t payloadSize, Reporter& reporter) {
+Status ListResource(const Settings& settings, ArchiveReader* archive, uint32_t registryIndex,
+                    uint32_t payloadSize, Reporter& reporter) {
   StreamReader* stream = archive->stream();
   PayloadReader payload(stream, payloadSize);
   if (settings.quietMode || !settings.activeFilter.TypeAccepted(registryIndex)) {
     payload.SkipRest();
-    return true;
+    return Status::Ok();
   }
   // The stream stands behind the entry header and its checksum. The line
   // shows the offset as the format's 32-bit fields hold one: its low 32
@@ -27,10 +27,10 @@ bool ListResource(const Settings& settings, ArchiveReader* archive, uint32_t reg
   uint64_t offset = stream->Position() - kEntryOverhead;
   reporter.Say("\nResource: %s\nOffset: %08X\nSize: %u\n", ResourceTypeRegistry[registryIndex].name,
                static_cast<uint32_t>(offset), payloadSize);
-  bool listed = true;
+  Status listed;
   // Under -r only the entry's own lines are shown.
   if (ListsName(settings, registryIndex)) {
-    listed = KindOf(registryIndex).list(&payload, archive->currentName(), reporter).ok();
+    listed = KindOf(registryIndex).list(&payload, archive->currentName(), reporter);
   }
   // Whatever a routine left unread, so that the next entry header is read
   // from its own place.

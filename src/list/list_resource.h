@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/status.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
 
@@ -18,10 +19,10 @@ bool ListsName(const Settings& settings, uint32_t registryIndex);
 // Prints the lines of the resource whose entry the archive has just read:
 // its type, offset and payload size, then what its payload holds. Prints
 // nothing in quiet mode or for a type the filter rejects. Consumes exactly
-// `payloadSize` bytes of the data stream. False only when the listing
-// routine of the resource's kind says the walk must stop.
-[[nodiscard]] bool ListResource(const Settings& settings, ArchiveReader* archive,
-                                uint32_t registryIndex, uint32_t payloadSize, Reporter& reporter);
+// `payloadSize` bytes of the data stream. A failure only when the listing
+// routine of the resource's kind says the walk must stop (its own).
+[[nodiscard]] Status ListResource(const Settings& settings, ArchiveReader* archive,
+                                  uint32_t registryIndex, uint32_t payloadSize, Reporter& reporter);
 
 }  // namespace morvane
 

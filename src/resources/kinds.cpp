@@ -29,25 +29,37 @@ constexpr EditForms StoredNameForms(LayoutReader readLayout, HeadMaker headFor) 
 constexpr EditForms kScriptForms = {ReadScriptLayout, nullptr, 0, /*hasFileForm=*/false,
                                     /*addable=*/false};
 
+// How the page shows and saves each kind.
+constexpr ViewForms kWholeText = {TextForm::kWholePayload, SavedFile::kWholePayload, "", ""};
+constexpr ViewForms kFileTexts = {TextForm::kItsFiles, SavedFile::kWholePayload, "", ""};
+constexpr ViewForms ImageView(const char* namePrefix) {
+  return {TextForm::kNone, SavedFile::kImage, namePrefix, ""};
+}
+constexpr ViewForms StoredFileView(TextForm text, SavedFile saved, const char* extension) {
+  return {text, saved, "", extension};
+}
+
 const ResourceKind kGenericKind = {
-    kNoType,       ListGeneric, ExtractRaw,         BuildGenericResource,
-    kWholePayload, nullptr,     MapRecord::kOnePath};
+    kNoType,       ListGeneric, ExtractRaw,          BuildGenericResource,
+    kWholePayload, nullptr,     MapRecord::kOnePath, kWholeText};
 
 // The types with a payload layout of their own.
 const ResourceKind kKinds[] = {
     {kAudioSectorsType, ListAudioSector, ExtractAudioSector, BuildAudioSector,
      StoredNameForms(ReadAudioSectorLayout, AudioSectorHeadFor), ReadAudioSectorFacts,
-     MapRecord::kOnePath},
+     MapRecord::kOnePath, StoredFileView(TextForm::kNone, SavedFile::kStoredFileToEnd, "")},
     {kMemFileType, ListMemFile, ExtractMemFile, BuildMemFile,
-     StoredNameForms(ReadMemFileLayout, MemFileHeadFor), ReadMemFileFacts, MapRecord::kOnePath},
+     StoredNameForms(ReadMemFileLayout, MemFileHeadFor), ReadMemFileFacts, MapRecord::kOnePath,
+     StoredFileView(TextForm::kItsFiles, SavedFile::kStoredFile, "")},
     {kMipmapType, ListMipmap, ExtractMipmap, BuildMipmap, ImageForms(kMipmapHeaderSize),
-     ReadMipmapFacts, MapRecord::kOnePath},
+     ReadMipmapFacts, MapRecord::kOnePath, ImageView(kMipmapFilePrefix)},
     {kScriptType, ListScript, ExtractScript, BuildScript, kScriptForms, ReadScriptFacts,
-     MapRecord::kEachFile},
+     MapRecord::kEachFile, kFileTexts},
     {kSoundType, ListSound, ExtractSound, BuildSound,
-     StoredNameForms(ReadSoundLayout, SoundHeadFor), ReadSoundFacts, MapRecord::kOnePath},
+     StoredNameForms(ReadSoundLayout, SoundHeadFor), ReadSoundFacts, MapRecord::kOnePath,
+     StoredFileView(TextForm::kNone, SavedFile::kStoredFile, kSoundBankExtension)},
     {kTextureType, ListTexture, ExtractTexture, BuildTexture, ImageForms(kTextureHeaderSize),
-     ReadTextureFacts, MapRecord::kOnePath},
+     ReadTextureFacts, MapRecord::kOnePath, ImageView("")},
 };
 
 }  // namespace

@@ -64,15 +64,41 @@ using FactsReader = void (*)(PayloadReader* payload, ResourceFacts* facts);
 
 // How `u` edits a resource of the kind.
 struct EditForms {
-  LayoutReader readLayout;   // nullptr: no head that `u` keeps
-  HeadMaker headFor;         // nullptr: the new file follows the kept header bytes alone
-  uint32_t imageHeaderSize;  // the header bytes a new image keeps (texture 10, mipmap 9)
+  LayoutReader readLayout;  // nullptr: no head that `u` keeps
+  HeadMaker headFor;        // nullptr: the new file follows the kept header bytes alone
+  // The header bytes in front of the kind's image (texture 10, mipmap 9),
+  // which a new image keeps and behind which the page reads its DDS file;
+  // 0 for a kind that holds no image.
+  uint32_t imageHeaderSize;
   // Whether `e` writes it as one file that a new one can take the place
   // of (not a script directory, whose files are edited one by one).
   bool hasFileForm;
   // Whether `u -a` may add it (its Builder then builds it); a script
   // directory is made by `c` from its files.
   bool addable;
+};
+
+// What the page shows as text of a payload, where it is valid UTF-8: all
+// of it, the files its head names (a memory file's contents behind its
+// stored name, each file of a script directory), or nothing (images and
+// sounds, which are no text).
+enum class TextForm : uint8_t { kWholePayload, kItsFiles, kNone };
+
+// The one file the page saves of a resource, as `e` writes it.
+enum class SavedFile : uint8_t {
+  kWholePayload,     // a script directory as `e -r` writes it, and every kind below
+  kImage,            // the DDS file behind the image header (imageHeaderSize)
+  kStoredFile,       // the bytes behind the head, up to the size its last field states
+  kStoredFileToEnd,  // the bytes behind the head, to the payload's end
+};
+
+// How the page of `v` shows and saves a resource of the kind.
+struct ViewForms {
+  TextForm text;
+  SavedFile saved;
+  // In front of an image's file name, behind a stored file's name.
+  const char* namePrefix;
+  const char* nameExtension;
 };
 
 // What the kind's stream map record names: one file by its Path, or each
@@ -87,7 +113,8 @@ struct ResourceKind {
   Builder build;  // for `c` and `u -a`
   EditForms edit;
   FactsReader readFacts;  // nullptr: opaque, no facts of its own
-  MapRecord mapRecord;
+  MapRecord mapRecord;    // kEachFile: a directory of files of its own
+  ViewForms view;
 };
 
 // The kind of a registry type: its own, or the generic kind.

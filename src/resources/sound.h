@@ -30,6 +30,9 @@ bool SoundHeadFields(Fields& fields, SoundHead& head) {
   return true;
 }
 
+// Behind the stored name's last component in the name of a bank's file.
+constexpr char kSoundBankExtension[] = ".fsb";
+
 // Prints "Sound <stored name>, Size <S>" and consumes the whole payload.
 // Always Ok: a payload whose fields disagree with its size is reported
 // and passed over.

@@ -19,6 +19,8 @@ struct ResourceFacts;
 
 constexpr uint32_t kTextureHeaderSize = 10;
 constexpr uint32_t kMipmapHeaderSize = 9;
+// In front of the name of a mipmap's image file, apart from its texture's.
+constexpr char kMipmapFilePrefix[] = "MIP_";
 
 // The head in front of the image's bytes.
 template <uint32_t kHeaderSize>

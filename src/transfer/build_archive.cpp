@@ -97,8 +97,8 @@ struct GuardedFile {
 // True, after the message, when `input` (found at `path`) is `guarded`.
 bool IsOwnInput(FileSystem& files, const GuardedFile& guarded, const char* input,
                 const std::string& path, Reporter& reporter) {
-  FileIdentity identity;
-  if (!files.GetFileIdentity(path, &identity) || !(identity == guarded.identity)) return false;
+  Result<FileIdentity> identity = files.IdentityOf(path);
+  if (!identity.ok() || !(identity.value() == guarded.identity)) return false;
   reporter.Stopped(guarded.refusal, guarded.path, input);
   return true;
 }
@@ -136,13 +136,12 @@ constexpr const char kEarlierIsInput[] =
 // archive of -u.
 std::vector<GuardedFile> GuardedFiles(const Settings& settings, FileSystem& files) {
   std::vector<GuardedFile> guarded;
-  GuardedFile output = {FileIdentity(), kOutputIsInput, settings.outputPath};
-  if (files.GetFileIdentity(settings.outputPath, &output.identity)) guarded.push_back(output);
+  Result<FileIdentity> output = files.IdentityOf(settings.outputPath);
+  if (output.ok()) guarded.push_back({output.value(), kOutputIsInput, settings.outputPath});
   if (settings.earlierArchive != nullptr) {
-    GuardedFile earlier = {FileIdentity(), kEarlierIsInput, settings.earlierArchive};
-    if (files.GetFileIdentity(settings.earlierArchive, &earlier.identity)) {
-      guarded.push_back(earlier);
-    }
+    Result<FileIdentity> earlier = files.IdentityOf(settings.earlierArchive);
+    if (earlier.ok())
+      guarded.push_back({earlier.value(), kEarlierIsInput, settings.earlierArchive});
   }
   return guarded;
 }
@@ -168,7 +167,7 @@ bool OpenEarlier(const Settings& settings, FileSystem& files,
                  Reporter& reporter) {
   if (settings.earlierArchive == nullptr) return true;
   if (files.SameFile(settings.earlierArchive, settings.outputPath) &&
-      !LockForChange(files, settings.outputPath, lock, reporter)) {
+      !LockForChange(files, settings.outputPath, lock, reporter).ok()) {
     return false;
   }
   Result<std::unique_ptr<EarlierArchive>> opened =
@@ -194,9 +193,9 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
                         const std::string& startingDirectory, Reporter& reporter) {
   StreamMapReader map;
   XmlLoadError error;
-  bool outOfMemory = false;
-  if (!map.Load(files, settings.inputPath, &error, &outOfMemory)) {
-    ReportUnreadMap(error, outOfMemory, reporter);
+  Status loaded = map.Load(files, settings.inputPath, &error);
+  if (!loaded.ok()) {
+    ReportUnreadMap(error, loaded.IsOutOfMemory(), reporter);
     return;
   }
   // The first walk takes the types for the archive's type table, and finds
@@ -204,7 +203,7 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
   const std::string mapFolder = MapFolder(files, settings.inputPath, startingDirectory);
   std::vector<uint32_t> types;
   std::optional<std::string> unknownType;
-  if (!CollectMapTypes(files, map, mapFolder, &types, &unknownType)) {
+  if (!CollectMapTypes(files, map, mapFolder, &types, &unknownType).ok()) {
     ReportUnreadMap(map.error(), map.outOfMemory(), reporter);
     return;
   }
@@ -222,7 +221,7 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
   if (!CreateOutput(settings, files, types, &archive, reporter)) return;
   CopyBuffer buffer;
   bool complete = true;
-  if (!buffer.Allocate()) {
+  if (!buffer.Allocate().ok()) {
     reporter.Stopped("Out of memory!\n");
     complete = false;
   } else {
@@ -243,7 +242,7 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
         complete = false;
         break;
       }
-      if (!BuildResource(context, definition, step == StreamMapReader::Step::kRecord)) {
+      if (!BuildResource(context, definition, step == StreamMapReader::Step::kRecord).ok()) {
         ReportFailedResource(archive, reporter);
         complete = false;
         break;
@@ -258,17 +257,20 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
 }
 
 void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& reporter) {
-  File dump;
-  if (!files.IsRegularFile(settings.inputPath) || !dump.Open(files, settings.inputPath, "rb")) {
+  Result<FileReader> opened = files.IsRegularFile(settings.inputPath)
+                                  ? FileReader::Open(files, settings.inputPath)
+                                  : Status::NotFound(settings.inputPath);
+  if (!opened.ok()) {
     reporter.Stopped("Unable to open sds dump \"%s\"!", settings.inputPath);
     return;
   }
+  FileReader& dump = opened.value();
   for (const GuardedFile& guarded : GuardedFiles(settings, files)) {
     if (IsOwnInput(files, guarded, settings.inputPath, settings.inputPath, reporter)) return;
   }
   std::vector<uint32_t> types;
   uint32_t records = 0;
-  if (!CollectDumpTypes(&dump, settings.inputPath, &types, reporter, &records)) return;
+  if (!CollectDumpTypes(&dump, settings.inputPath, &types, reporter, &records).ok()) return;
   std::unique_ptr<FileLock> lock;
   std::unique_ptr<EarlierArchive> earlier;
   if (!OpenEarlier(settings, files, &earlier, &lock, reporter)) return;
@@ -277,7 +279,7 @@ void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& report
   archive.ReuseChunksOf(earlier.get(), records);
   if (!CreateOutput(settings, files, types, &archive, reporter)) return;
   CopyBuffer buffer;
-  if (!buffer.Allocate()) {
+  if (!buffer.Allocate().ok()) {
     reporter.Stopped("Out of memory!\n");
     EndArchive(settings, &archive, archive.Finish().ok(), false, lock.get(), reporter);
     return;
@@ -285,7 +287,7 @@ void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& report
   // How far the dump has been read, of its size.
   Progress progress(ReadingOf(&dump));
   buffer.set_progress(&progress);
-  if (!CopyDumpRecords(&dump, settings.inputPath, &archive, &buffer, reporter)) {
+  if (!CopyDumpRecords(&dump, settings.inputPath, &archive, &buffer, reporter).ok()) {
     ReportFailedResource(archive, reporter);
     EndArchive(settings, &archive, archive.Finish().ok(), false, lock.get(), reporter);
     return;

@@ -63,8 +63,8 @@ std::vector<uint32_t> AcceptedTableTypes(const Settings& settings, const Archive
 
 // Hands every resource of the opened archive to ExtractResource.
 void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* archive,
-                 StreamMapWriter* map, File* dump, OutputNames* outputNames, Reporter& reporter,
-                 ExtractionProgress* shown, bool freshFolder = false,
+                 StreamMapWriter* map, FileWriter* dump, OutputNames* outputNames,
+                 Reporter& reporter, ExtractionProgress* shown, bool freshFolder = false,
                  const std::string& recordPrefix = std::string()) {
   // An extractor writes as it reads, and a stored name lies inside the
   // payload: -p finds the names it selects in a walk of their own first.
@@ -83,7 +83,7 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   // A reader that cannot start the thread reads by itself: the same bytes.
   if (settings.activeFilter.AcceptsEveryType()) archive->StartReadAhead().IgnoreError();
   CopyBuffer buffer;
-  if (!buffer.Allocate()) {
+  if (!buffer.Allocate().ok()) {
     reporter.Stopped("Out of memory!\n");
     return;
   }
@@ -99,8 +99,17 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
       shown == nullptr ? Progress(std::move(work)) : Progress(nullptr, std::move(work), nullptr);
   buffer.set_progress(&progress);
   std::vector<uint32_t> runningNumbers(archive->typeCount(), 0);
-  ExtractionContext context = {settings,     files,    *archive,     map,        buffer,
-                               *outputNames, reporter, recordPrefix, freshFolder};
+  ExtractionContext context = {settings.outputPath,
+                               settings.inputPath,
+                               files,
+                               *archive,
+                               map,
+                               buffer,
+                               *outputNames,
+                               reporter,
+                               recordPrefix,
+                               freshFolder,
+                               settings.keepNames};
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
   EntryStep step;
@@ -120,7 +129,8 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
         return;
       }
     }
-    ExtractResource(context, registryIndex, payloadSize, dump, &runningNumbers);
+    ExtractResource(context, registryIndex, payloadSize, settings.activeFilter,
+                    settings.rawProcessing, dump, &runningNumbers);
   }
   if (shown != nullptr) shown->walked = walked;
   for (const Status& fault : archive->WalkFaults(step)) {
@@ -133,7 +143,7 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   std::vector<uint32_t> table = AcceptedTableTypes(settings, *archive);
   std::vector<const char*> names;
   for (uint32_t index : table) names.push_back(ResourceTypeRegistry[index].name);
-  if (map != nullptr && table != firstUses && !map->AddTypes(names)) {
+  if (map != nullptr && table != firstUses && !map->AddTypes(names).ok()) {
     reporter.LeftOut("Out of memory!\n");
   }
 }
@@ -163,7 +173,7 @@ void ExtractToDump(const Settings& settings, FileSystem& files, Reporter& report
   if (!OpenInput(settings, files, &archive, reporter, /*keepRefusedDescriptor=*/true)) return;
   // An earlier dump stays as it was until the new one is complete.
   ReplacementFile dump;
-  if (!dump.Open(files, settings.outputPath, "wb")) {
+  if (!dump.Open(files, settings.outputPath).ok()) {
     reporter.Stopped("Unable to open output file \"%s\"!\n", settings.outputPath);
     return;
   }
@@ -175,7 +185,9 @@ void ExtractToDump(const Settings& settings, FileSystem& files, Reporter& report
     reporter.Stopped("Unable to read sds file \"%s\"!\n", settings.inputPath);
     return;
   }
-  if (!WriteDumpEnd(dump.file(), archive) || !dump.Commit()) {
+  Status written = WriteDumpEnd(dump.file(), archive);
+  if (written.ok()) written = dump.Commit();
+  if (!written.ok()) {
     reporter.Stopped("Unable to write output file \"%s\"!\n", settings.outputPath);
   }
 }
@@ -208,7 +220,8 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   if (settings.writeStreamMap) {
     if (!StreamMapNameIsSafe(settings.streamMapName, reporter)) return;
     if (!FormatPath(&mapPath, "%s%c%s", settings.outputPath, kPathSeparator,
-                    NativePath(settings.streamMapName).c_str())) {
+                    NativePath(settings.streamMapName).c_str())
+             .ok()) {
       // Without its map the extraction cannot run at all.
       ReportPathTooLong(reporter, mapPath);
       reporter.Note(Outcome::kStopped);
@@ -247,7 +260,7 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   // An earlier stream map stays as it was until the new one is complete; a
   // link in its place is replaced, never written through.
   ReplacementFile mapFile;
-  if (!mapFile.OpenReplacingLink(files, mapPath.c_str(), "w")) {
+  if (!mapFile.OpenReplacingLink(files, mapPath.c_str(), WriteMode::kText).ok()) {
     reporter.Stopped("Unable to create stream map file \"%s\"!", mapPath.c_str());
     return;
   }
@@ -259,7 +272,9 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   WalkArchive(settings, files, &archive, &map, nullptr, &outputNames, reporter, shown, freshFolder,
               PathBackFromFolderOf(settings.streamMapName));
   ReportReadFailure(settings, archive, reporter);
-  if (!map.Finish() || !mapFile.Commit()) {
+  Status written = map.Finish();
+  if (written.ok()) written = mapFile.Commit();
+  if (!written.ok()) {
     reporter.Stopped("Unable to write stream map file \"%s\"!", mapPath.c_str());
   }
 }

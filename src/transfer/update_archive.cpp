@@ -35,22 +35,23 @@ namespace {
 // unread.
 class OldStream {
  public:
-  OldStream(const File& input, uint32_t blockTableOffset, FaultListener* faults)
+  OldStream(const FileReader& input, uint32_t blockTableOffset, FaultListener* faults)
       : input_(input), blockTableOffset_(blockTableOffset), faults_(faults) {}
 
-  bool Crc(uint64_t begin, uint32_t size, uint32_t* crc) {
+  Result<uint32_t> Crc(uint64_t begin, uint32_t size) {
     if (reader_ == nullptr || reader_->Position() > begin) {
       Result<std::unique_ptr<ChunkReader>> opened =
-          ChunkReader::Open(input_.readable(), blockTableOffset_, faults_);
-      if (!opened.ok()) return false;
+          ChunkReader::Open(input_.file(), blockTableOffset_, faults_);
+      if (!opened.ok()) return opened.status();
       reader_ = std::move(opened).value();
     }
     reader_->Skip(begin - reader_->Position());
-    return reader_->Position() == begin && StreamCrc(reader_.get(), size, crc);
+    if (reader_->Position() != begin) return Status::Corruption("the old stream ends early");
+    return StreamCrc(reader_.get(), size);
   }
 
  private:
-  const File& input_;
+  const FileReader& input_;
   uint32_t blockTableOffset_;
   FaultListener* faults_;
   std::unique_ptr<ChunkReader> reader_;
@@ -61,14 +62,12 @@ class OldStream {
 bool PlanPayloads(const Settings& settings, FileSystem& files, const std::vector<OldEntry>& entries,
                   const ByEntry<ResourceChange>& changes, OldStream* old,
                   ByEntry<PayloadPlan>* plans, Reporter& reporter) {
-  OldStreamCrc oldCrc = [old](uint64_t begin, uint32_t size, uint32_t* crc) {
-    return old->Crc(begin, size, crc);
-  };
+  OldStreamCrc oldCrc = [old](uint64_t begin, uint32_t size) { return old->Crc(begin, size); };
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!changes[i].rewritten()) continue;
     PayloadPlan& plan = plans->Make(i);
-    if (!PlanPayload(entries[i], changes[i], settings.rawProcessing, files, oldCrc, &plan,
-                     reporter)) {
+    if (!PlanPayload(entries[i], changes[i], settings.rawProcessing, files, oldCrc, &plan, reporter)
+             .ok()) {
       return false;
     }
     if (plan.size() > kMaxPayloadSize) {
@@ -108,7 +107,7 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   // place.
   std::unique_ptr<FileLock> lock;
   if ((outputPath == settings.inputPath || files.SameFile(outputPath, settings.inputPath)) &&
-      !LockForChange(files, outputPath, &lock, reporter)) {
+      !LockForChange(files, outputPath, &lock, reporter).ok()) {
     return;
   }
   StoppingFaults damage(reporter);
@@ -116,19 +115,21 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   if (!archive->Open(files, settings.inputPath).ok())
     return ReportUnopenedArchive(reporter, settings.inputPath);
   ArchiveContents contents;
-  if (!ReadEntries(archive.get(), &contents, reporter)) return;
+  if (!ReadEntries(archive.get(), &contents, reporter).ok()) return;
   const std::vector<OldEntry>& entries = contents.entries;
   std::vector<uint32_t> types = archive->typeMap();
   ByEntry<ResourceChange> changes;
   AddedFigures addedFigures;
-  if (!PlanEdits(settings, files, outputPath, entries, &changes, &addedFigures, &types, reporter))
+  if (!PlanEdits(settings, files, outputPath, entries, &changes, &addedFigures, &types, reporter)
+           .ok()) {
     return;
+  }
   uint32_t blockTableOffset = archive->header().blockTableOffset;
   archive.reset();
 
-  File input;
-  if (!input.Open(files, settings.inputPath, "rb"))
-    return ReportUnopenedArchive(reporter, settings.inputPath);
+  Result<FileReader> opened = FileReader::Open(files, settings.inputPath);
+  if (!opened.ok()) return ReportUnopenedArchive(reporter, settings.inputPath);
+  FileReader& input = opened.value();
   ByEntry<PayloadPlan> plans;
   {
     IgnoredFaults oldFaults;
@@ -138,13 +139,13 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   // The walk found the stream whole: a fault of a later read is told by
   // the copy that meets it.
   IgnoredFaults walkFaults;
-  Result<std::unique_ptr<ChunkReader>> opened =
-      ChunkReader::Open(input.readable(), blockTableOffset, &walkFaults);
-  if (!opened.ok()) {
+  Result<std::unique_ptr<ChunkReader>> reader =
+      ChunkReader::Open(input.file(), blockTableOffset, &walkFaults);
+  if (!reader.ok()) {
     reporter.Stopped("Unable to read sds data stream!\n");
     return;
   }
-  std::unique_ptr<ChunkReader> source = std::move(opened).value();
+  std::unique_ptr<ChunkReader> source = std::move(reader).value();
   StoppingFaults failures(reporter);
   ArchiveWriter writer(&failures);
   if (!writer
@@ -155,7 +156,7 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
     return;
   }
   CopyBuffer buffer;
-  if (!buffer.Allocate()) {
+  if (!buffer.Allocate().ok()) {
     reporter.Stopped("Out of memory!\n");
     return;
   }
@@ -170,14 +171,14 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   Progress progress(std::move(work));
   splicer.set_tick([&progress] { progress.Tick(); });
   buffer.set_progress(&progress);
-  EditedStreamEnd end = WriteEditedStream(settings, files, &splicer, entries, changes, plans,
-                                          addedFigures, &writer, &buffer, reporter);
-  if (end == EditedStreamEnd::kFailed) {
+  Status end = WriteEditedStream(settings, files, &splicer, entries, changes, plans, addedFigures,
+                                 &writer, &buffer, reporter);
+  if (!end.ok() && !end.IsCorruption()) {
     reporter.Stopped("Unable to write sds file \"%s\"!\n", outputPath);
   }
-  if (end != EditedStreamEnd::kWritten) return;
+  if (!end.ok()) return;
   std::string added;
-  if (!writer.PrintAppendedEntries(&added)) {
+  if (!writer.PrintAppendedEntries(&added).ok()) {
     reporter.Stopped("Out of memory!\n");
     return;
   }

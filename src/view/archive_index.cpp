@@ -4,15 +4,14 @@
 #include <utility>
 
 #include "descriptor/descriptor.h"
-#include "resources/payload_reader.h"
 #include "resources/payload_layout.h"
+#include "resources/payload_reader.h"
 
 namespace morvane {
 
 Status ArchiveIndex::Read(FileSystem& files, const char* path) {
   if (!archive_.Open(files, path).ok()) return Status::NotFound("the archive cannot be opened");
-  std::vector<ChunkSpan> spans;
-  archive_.chunks()->RecordChunks(&spans);
+  archive_.chunks()->RecordChunks(&chunks_);
   EntryStep step;
   for (;;) {
     IndexedEntry entry;
@@ -42,13 +41,14 @@ Status ArchiveIndex::Read(FileSystem& files, const char* path) {
   }
   archive_.chunks()->RecordChunks(nullptr);
   for (const Status& fault : archive_.WalkFaults(step)) faults_.Failed(fault);
-  MarkStorage(spans);
+  MarkStorage();
   return Status::Ok();
 }
 
 // Both lists run in stream order, so one pass pairs each entry with the
 // chunks its bytes lie in.
-void ArchiveIndex::MarkStorage(const std::vector<ChunkSpan>& spans) {
+void ArchiveIndex::MarkStorage() {
+  const std::vector<ChunkSpan>& spans = chunks_;
   size_t chunk = 0;
   for (IndexedEntry& entry : entries_) {
     uint64_t begin = entry.start;

@@ -57,6 +57,9 @@ class ArchiveIndex {
   // The descriptor entry of `entry`, as the text holds it.
   std::string DescriptorEntry(const IndexedEntry& entry) const;
   const ArchiveReader& archive() const { return archive_; }
+  // The chunks of the data stream the walk passed, in stream order, where
+  // a later read starts instead of passing every chunk before it.
+  const std::vector<ChunkSpan>& chunks() const { return chunks_; }
 
  private:
   // Keeps each line as the data stream tells it.
@@ -65,11 +68,12 @@ class ArchiveIndex {
     std::vector<std::string> lines;
   };
 
-  void MarkStorage(const std::vector<ChunkSpan>& spans);
+  void MarkStorage();
 
   RecordedFaults faults_;
   ArchiveReader archive_;
   std::vector<IndexedEntry> entries_;
+  std::vector<ChunkSpan> chunks_;
 };
 
 }  // namespace morvane

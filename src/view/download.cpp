@@ -2,8 +2,8 @@
 
 #include "archive/byte_order.h"
 #include "format/resource_types.h"
+#include "resources/kinds.h"
 #include "resources/output_names.h"
-#include "resources/texture.h"
 #include "view/image_preview.h"
 #include "view/payload_source.h"
 
@@ -41,11 +41,11 @@ bool Read(const ArchiveIndex& index, const IndexedEntry& entry, uint32_t begin, 
 // The bytes of a kind that keeps a stored name, behind its head: a sound's
 // bank and a memory file's contents, whose heads end with their size, and
 // audio-sector data, which runs to the end.
-bool ReadStoredFile(const ArchiveIndex& index, const IndexedEntry& entry,
+bool ReadStoredFile(const ArchiveIndex& index, const IndexedEntry& entry, const ViewForms& forms,
                     const PayloadLayout& layout, Download* download, std::string* reason) {
   const uint32_t size = entry.payloadSize();
   uint32_t end = size;
-  if (entry.registryIndex != kAudioSectorsType) {
+  if (forms.saved == SavedFile::kStoredFile) {
     std::string sizeField;
     if (layout.headEnd < 4 ||
         !ReadPayloadPart(index, entry, layout.headEnd - 4, 4, &sizeField).ok()) {
@@ -56,8 +56,7 @@ bool ReadStoredFile(const ArchiveIndex& index, const IndexedEntry& entry,
     // Cut at the payload's end, as `e` writes what there is.
     if (stated < size - layout.headEnd) end = layout.headEnd + stated;
   }
-  download->fileName = SafeFileName(LastPathComponent(layout.storedName) +
-                                    (entry.registryIndex == kSoundType ? ".fsb" : ""));
+  download->fileName = SafeFileName(LastPathComponent(layout.storedName) + forms.nameExtension);
   return Read(index, entry, layout.headEnd, end, download, reason);
 }
 
@@ -66,20 +65,24 @@ bool AsExtracted(const ArchiveIndex& index, uint32_t number, Download* download,
   const IndexedEntry& entry = index.entries()[number];
   const uint32_t size = entry.payloadSize();
   download->contentType = kBinary;
-  const uint32_t imageStart = entry.registryIndex == kTextureType  ? kTextureHeaderSize
-                              : entry.registryIndex == kMipmapType ? kMipmapHeaderSize
-                                                                   : 0;
-  if (imageStart != 0 && size >= imageStart) {
-    download->fileName =
-        (entry.registryIndex == kMipmapType ? "MIP_" : "") + ImageName(index, number);
-    return Read(index, entry, imageStart, size, download, reason);
-  }
-  if (entry.registryIndex == kSoundType || entry.registryIndex == kAudioSectorsType ||
-      entry.registryIndex == kMemFileType) {
-    PayloadLayout layout;
-    if (ReadLayout(index, entry, &layout).ok() && layout.known && layout.hasStoredName) {
-      return ReadStoredFile(index, entry, layout, download, reason);
+  const ResourceKind& kind = KindOf(entry.registryIndex);
+  switch (kind.view.saved) {
+    case SavedFile::kImage: {
+      const uint32_t imageStart = kind.edit.imageHeaderSize;
+      if (size < imageStart) break;
+      download->fileName = kind.view.namePrefix + ImageName(index, number);
+      return Read(index, entry, imageStart, size, download, reason);
     }
+    case SavedFile::kStoredFile:
+    case SavedFile::kStoredFileToEnd: {
+      PayloadLayout layout;
+      if (ReadLayout(index, entry, &layout).ok() && layout.known && layout.hasStoredName) {
+        return ReadStoredFile(index, entry, kind.view, layout, download, reason);
+      }
+      break;
+    }
+    case SavedFile::kWholePayload:
+      break;
   }
   // Every other kind, a script directory and a head that cannot be read
   // come whole, as `e -r` writes them.
@@ -90,8 +93,8 @@ bool AsExtracted(const ArchiveIndex& index, uint32_t number, Download* download,
 bool ScriptFile(const ArchiveIndex& index, const IndexedEntry& entry, uint32_t file,
                 Download* download, std::string* reason) {
   PayloadLayout layout;
-  if (entry.registryIndex != kScriptType || !ReadLayout(index, entry, &layout).ok() ||
-      file >= layout.records().size()) {
+  if (KindOf(entry.registryIndex).mapRecord != MapRecord::kEachFile ||
+      !ReadLayout(index, entry, &layout).ok() || file >= layout.records().size()) {
     *reason = "The resource has no such script file.";
     return false;
   }

@@ -601,7 +601,7 @@ std::string EditService::Write(const std::string& archive, const std::string& ou
   if (plain.empty()) return RunUpdate(archive, output, raw, true);
   std::unique_ptr<FileLock> lock;
   RecordingReporter locking;
-  if (output == archive && !LockForChange(files_, archive.c_str(), &lock, locking)) {
+  if (output == archive && !LockForChange(files_, archive.c_str(), &lock, locking).ok()) {
     return Trimmed(locking.text());
   }
   Result<std::string> between = staging_->NewFilePath(".sds");
@@ -618,7 +618,9 @@ std::string EditService::Write(const std::string& archive, const std::string& ou
 bool EditService::ReadStaged(const std::string& path, uint64_t limit, std::string* bytes) {
   Result<std::unique_ptr<RandomAccessFile>> file = files_.OpenForReading(path);
   if (!file.ok()) return false;
-  const uint64_t size = file.value()->Size();
+  Result<uint64_t> known = file.value()->Size();
+  if (!known.ok()) return false;
+  const uint64_t size = known.value();
   bytes->assign(static_cast<size_t>(size < limit ? size : limit), '\0');
   return file.value()->ReadAt(0, &(*bytes)[0], bytes->size()) == bytes->size();
 }

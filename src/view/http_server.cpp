@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "platform/listening_socket.h"
 
@@ -32,10 +33,13 @@ HttpRequest FromLibrary(const httplib::Request& request) {
   return ours;
 }
 
-void ToLibrary(const HttpResponse& ours, httplib::Response* response) {
+// The body is moved, not copied: the list of a large archive is megabytes,
+// and each copy would stay in the memory of the thread that served it.
+void ToLibrary(HttpResponse&& ours, httplib::Response* response) {
   response->status = ours.status;
   for (const auto& header : ours.headers) response->set_header(header.first, header.second);
-  response->set_content(ours.body, ours.contentType.c_str());
+  response->body = std::move(ours.body);
+  response->set_header("Content-Type", ours.contentType);
 }
 
 const std::string* Find(const std::map<std::string, std::string>& values, const char* name) {
@@ -116,7 +120,7 @@ bool HttpServer::Serve(HttpAdmission admit, HttpHandler handle) {
         if (request.method != "GET" && request.method != "HEAD") {
           refusal.headers.emplace_back("Connection", "close");
         }
-        ToLibrary(refusal, &response);
+        ToLibrary(std::move(refusal), &response);
         return httplib::Server::HandlerResponse::Handled;
       });
   if (upload_) {
@@ -140,13 +144,13 @@ bool HttpServer::Serve(HttpAdmission admit, HttpHandler handle) {
             // connection ends with each.
             ours.headers.emplace_back("Connection", "close");
           }
-          ToLibrary(ours, &response);
+          ToLibrary(std::move(ours), &response);
         });
   }
   auto answer = [handle](const httplib::Request& request, httplib::Response& response) {
     HttpResponse ours;
     handle(FromLibrary(request), &ours);
-    ToLibrary(ours, &response);
+    ToLibrary(std::move(ours), &response);
   };
   server.Get(".*", answer);
   server.Post(".*", answer);

@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "format/dds_facts.h"
-#include "format/resource_types.h"
 #include "image/decode_level.h"
 #include "image/png_codec.h"
 #include "report/json_text.h"
-#include "resources/texture.h"
+#include "resources/kinds.h"
 #include "view/payload_source.h"
 
 namespace morvane {
@@ -61,11 +60,8 @@ struct TextureImage {
 // Reads the header; false with the reason why nothing can be shown.
 bool ReadTextureImage(const ArchiveIndex& index, const IndexedEntry& entry, TextureImage* image,
                       std::string* reason) {
-  if (entry.registryIndex == kTextureType) {
-    image->start = kTextureHeaderSize;
-  } else if (entry.registryIndex == kMipmapType) {
-    image->start = kMipmapHeaderSize;
-  } else {
+  image->start = KindOf(entry.registryIndex).edit.imageHeaderSize;
+  if (image->start == 0) {
     *reason = "Only textures and mipmaps have an image preview.";
     return false;
   }

@@ -5,11 +5,17 @@
 #include "archive/byte_order.h"
 #include "format/resource_types.h"
 #include "report/json_text.h"
+#include "resources/kinds.h"
 #include "view/payload_source.h"
 
 namespace morvane {
 
 namespace {
+
+// A script directory: a kind with files of its own, each in its record.
+bool IsDirectory(const IndexedEntry& entry) {
+  return KindOf(entry.registryIndex).mapRecord == MapRecord::kEachFile;
+}
 
 const char* TypeName(uint32_t registryIndex) {
   return registryIndex < kResourceTypeCount ? ResourceTypeRegistry[registryIndex].name : "";
@@ -82,6 +88,15 @@ std::string ListJson(const ArchiveIndex& index, const std::string& archiveName,
     if (i > 0) out.push_back(',');
     AppendJsonString(out, ResourceTypeRegistry[i].name);
   }
+  // The types whose preview is their image rather than text.
+  out.append("],\"imageTypes\":[");
+  bool firstImage = true;
+  for (uint32_t i = 0; i < kResourceTypeCount; ++i) {
+    if (KindOf(i).edit.imageHeaderSize == 0) continue;
+    if (!firstImage) out.push_back(',');
+    firstImage = false;
+    AppendJsonNumber(out, i);
+  }
   out.append("],\"count\":");
   AppendJsonNumber(out, index.entries().size());
   AppendColumn(&out, "type", index, [](std::string* o, const IndexedEntry& e) {
@@ -100,7 +115,7 @@ std::string ListJson(const ArchiveIndex& index, const std::string& archiveName,
     AppendJsonNumber(*o, static_cast<uint64_t>(e.storage));
   });
   AppendColumn(&out, "script", index, [](std::string* o, const IndexedEntry& e) {
-    if (e.registryIndex != kScriptType) return AppendJsonNull(*o);
+    if (!IsDirectory(e)) return AppendJsonNull(*o);
     AppendStrings(o, e.scriptNames);
   });
   out.append(",\"firstTypes\":");
@@ -158,7 +173,7 @@ bool FactsJson(const ArchiveIndex& index, size_t number, std::string* out) {
   out->append(",\"descriptor\":");
   std::string descriptor = index.DescriptorEntry(entry);
   AppendNameOrNull(out, !descriptor.empty(), descriptor);
-  if (entry.registryIndex == kScriptType) AppendScriptFiles(out, index, entry);
+  if (IsDirectory(entry)) AppendScriptFiles(out, index, entry);
   out->append("}");
   return true;
 }

@@ -15,7 +15,8 @@
 namespace morvane {
 
 // {"archive": its file name, "warnings": [lines], "types": [the names of
-// the registry, by index], "count": N, and one array of N values each:
+// the registry, by index], "imageTypes": [the registry indices whose
+// preview is their image], "count": N, and one array of N values each:
 // "type" (index into "types"), "name" (descriptor name or null), "stored"
 // (stored name or null), "size" (payload bytes), "chunks" (0 stored, 1
 // deflated, 2 both), "script" (a script directory's directory and file

@@ -1,6 +1,8 @@
 #include "view/payload_source.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "archive/chunk_reader.h"
 #include "resources/payload_reader.h"
@@ -9,15 +11,25 @@ namespace morvane {
 
 namespace {
 
-// A reader of the data stream standing at `position`: the chunks before it
-// are passed by their headers alone.
+// A reader of the data stream standing at `position`: it starts at the
+// chunk the walk found the position in (the last one it passed, where the
+// position lies beyond), so that each read costs what it reads; the many
+// reads of a search through every payload stay linear in the archive.
 Result<std::unique_ptr<ChunkReader>> StreamAt(const ArchiveIndex& index, uint32_t position,
                                               FaultListener* faults) {
   Result<std::unique_ptr<ChunkReader>> reader =
       ChunkReader::Open(index.archive().file(), index.archive().header().blockTableOffset, faults);
   if (!reader.ok()) return reader.status();
   std::unique_ptr<ChunkReader> stream = std::move(reader).value();
-  stream->Skip(position);
+  const std::vector<ChunkSpan>& chunks = index.chunks();
+  auto after =
+      std::upper_bound(chunks.begin(), chunks.end(), position,
+                       [](uint32_t at, const ChunkSpan& span) { return at < span.position; });
+  if (after != chunks.begin()) {
+    Status started = stream->StartAt(*(after - 1));
+    if (!started.ok()) return started;
+  }
+  stream->Skip(position - stream->Position());
   if (stream->Position() != position) return Status::Corruption("the data stream ends first");
   return stream;
 }

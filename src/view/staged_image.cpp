@@ -29,7 +29,12 @@ bool StagedImagePng(FileSystem& files, const std::string& path, std::string* png
     return false;
   }
   const RandomAccessFile& file = *opened.value();
-  const uint64_t size = file.Size();
+  Result<uint64_t> known = file.Size();
+  if (!known.ok()) {
+    *reason = "The staged file cannot be read.";
+    return false;
+  }
+  const uint64_t size = known.value();
   std::string head;
   if (!ReadAt(file, 0, size < kDdsLongestHeader ? size : kDdsLongestHeader, &head)) {
     *reason = "The staged file cannot be read.";

@@ -72,20 +72,23 @@ StagedUpload::StagedUpload(FileSystem& files, std::string path, std::unique_ptr<
 
 StagedUpload::~StagedUpload() {
   if (finished_) return;
-  if (file_ != nullptr) file_->Close();
+  if (file_ != nullptr) file_->Close().IgnoreError();
   files_.RemoveFile(path_).IgnoreError();
 }
 
 Status StagedUpload::Write(const char* data, size_t size) {
-  if (!file_->Write(data, size)) return Status::IoError(path_ + ": the upload cannot be written");
+  Status written = file_->Write(data, size);
+  if (!written.ok()) return written;
   size_ += size;
   return Status::Ok();
 }
 
 Status StagedUpload::Finish() {
-  bool closed = file_->Flush() && file_->Close();
+  Status closed = file_->Flush();
+  Status ended = file_->Close();
+  if (closed.ok()) closed = ended;
   file_.reset();
-  if (!closed) return Status::IoError(path_ + ": the upload cannot be written");
+  if (!closed.ok()) return closed;
   finished_ = true;
   return Status::Ok();
 }

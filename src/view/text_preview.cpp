@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "format/resource_types.h"
 #include "report/json_text.h"
+#include "resources/kinds.h"
 #include "view/payload_source.h"
 
 namespace morvane {
@@ -17,33 +17,33 @@ std::string NoPreview(const char* reason) {
   return out;
 }
 
-bool IsMedia(uint32_t registryIndex) {
-  return registryIndex == kTextureType || registryIndex == kMipmapType ||
-         registryIndex == kSoundType || registryIndex == kAudioSectorsType;
-}
-
 }  // namespace
 
 bool TextPartsOf(const ArchiveIndex& index, const IndexedEntry& entry, std::vector<TextPart>* parts,
                  const char** reason) {
   const uint32_t size = entry.payloadSize();
-  if (entry.registryIndex == kScriptType || entry.registryIndex == kMemFileType) {
-    PayloadLayout layout;
-    if (!ReadLayout(index, entry, &layout).ok() || !layout.known) {
-      *reason = "Its head cannot be read as its type lays it out.";
+  switch (KindOf(entry.registryIndex).view.text) {
+    case TextForm::kItsFiles: {
+      PayloadLayout layout;
+      if (!ReadLayout(index, entry, &layout).ok() || !layout.known) {
+        *reason = "Its head cannot be read as its type lays it out.";
+        return false;
+      }
+      // A memory file's contents lie behind its stored name; a script
+      // directory's files are its records.
+      if (layout.hasStoredName) {
+        parts->push_back(TextPart{true, layout.storedName, layout.headEnd, size});
+      }
+      for (const ScriptRecord& record : layout.records()) {
+        parts->push_back(TextPart{true, record.head.name, record.contentBegin, record.contentEnd});
+      }
+      return true;
+    }
+    case TextForm::kNone:
+      *reason = "Textures and sounds have no text preview.";
       return false;
-    }
-    if (entry.registryIndex == kMemFileType) {
-      parts->push_back(TextPart{true, layout.storedName, layout.headEnd, size});
-    }
-    for (const ScriptRecord& record : layout.records()) {
-      parts->push_back(TextPart{true, record.head.name, record.contentBegin, record.contentEnd});
-    }
-    return true;
-  }
-  if (IsMedia(entry.registryIndex)) {
-    *reason = "Textures and sounds have no text preview.";
-    return false;
+    case TextForm::kWholePayload:
+      break;
   }
   parts->push_back(TextPart{false, {}, 0, size});
   return true;

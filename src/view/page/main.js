@@ -11,8 +11,6 @@ import { Search } from './search.js';
 import { VirtualList } from './virtual_list.js';
 
 const $ = (id) => document.getElementById(id);
-// The types whose preview is their image rather than text.
-const imageTypes = new Set(['Texture', 'Mipmap']);
 
 function showWarnings(lines) {
   if (lines.length === 0) return;
@@ -77,6 +75,8 @@ async function start() {
   $('archive-name').textContent = list.archive;
   showWarnings(list.warnings);
   const model = new ListModel(list);
+  // The types whose preview is their image rather than text.
+  const imageTypes = new Set(list.imageTypes);
   // The filter of -fi and -fe, as the command line gave it.
   if (list.firstTypes !== null) model.setTypes(new Set(list.firstTypes));
   // The patterns of -p, the name filter's first text.
@@ -108,7 +108,7 @@ async function start() {
       shown = showText(preview, row, at);
     } else if (previewMode === 'hex') {
       shown = showHex(preview, row);
-    } else if (imageTypes.has(model.typeName(row))) {
+    } else if (imageTypes.has(list.type[row])) {
       shown = showImage(preview, row);
     } else {
       shown = showText(preview, row);

@@ -83,10 +83,11 @@ export class VirtualList {
   render() {
     const view = this.viewport;
     // The scroll position may still be that of a longer list, until the
-    // browser clamps it to the new spacer.
-    const last = Math.min(this.rows.length,
-      Math.ceil((view.scrollTop + view.clientHeight) / rowHeight) + overscan);
-    const first = Math.min(last, Math.max(0, Math.floor(view.scrollTop / rowHeight) - overscan));
+    // browser clamps it to the new spacer: the rows are those it will show
+    // then, so that a list cut short by a filter is not empty meanwhile.
+    const top = Math.min(view.scrollTop, Math.max(0, this.rows.length * rowHeight - view.clientHeight));
+    const last = Math.min(this.rows.length, Math.ceil((top + view.clientHeight) / rowHeight) + overscan);
+    const first = Math.min(last, Math.max(0, Math.floor(top / rowHeight) - overscan));
     const wanted = last - first;
     while (this.elements.length < wanted) {
       const element = document.createElement('div');
