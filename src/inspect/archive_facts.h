@@ -9,9 +9,9 @@
 
 #include "archive/archive_reader.h"
 #include "archive/fault_listener.h"
+#include "kinds/resource_facts.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
-#include "resources/resource_facts.h"
 
 namespace morvane {
 

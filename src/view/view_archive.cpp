@@ -7,7 +7,7 @@
 #include "platform/interrupt_call.h"
 #include "platform/platform.h"
 #include "platform/random.h"
-#include "resources/fault_reports.h"
+#include "resource_io/fault_reports.h"
 #include "view/access_gate.h"
 #include "view/archive_index.h"
 #include "view/http_server.h"

@@ -1,0 +1,123 @@
+#include "resource_io/sds_dump.h"
+
+#include "archive/byte_order.h"
+#include "archive/entry.h"
+#include "format/resource_types.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr uint32_t kEndRecordType = 0xFFFFFFFF;
+
+enum class RecordKind { kResource, kEnd, kBroken };
+
+void ReportMissingEnd(Reporter& reporter, const char* dumpPath) {
+  reporter.Stopped("Sds dump \"%s\" ends without an end record!\n", dumpPath);
+}
+
+// Reads one record header at the dump's position and checks it.
+RecordKind ReadRecordHeader(File* dump, const char* dumpPath, EntryHeader* entry,
+                            Reporter& reporter) {
+  uint8_t bytes[kEntryHeaderSize];
+  if (!dump->ReadExact(bytes, sizeof(bytes))) {
+    ReportMissingEnd(reporter, dumpPath);
+    return RecordKind::kBroken;
+  }
+  *entry = DecodeEntryHeader(bytes);
+  if (entry->typeId == kEndRecordType) return RecordKind::kEnd;
+  if (entry->typeId >= kResourceTypeCount) {
+    reporter.Stopped("Invalid resource type %u in sds dump \"%s\"!\n", entry->typeId, dumpPath);
+    return RecordKind::kBroken;
+  }
+  if (entry->size < kEntryOverhead) {
+    reporter.Stopped("Invalid entry size %u in sds dump \"%s\"!\n", entry->size, dumpPath);
+    return RecordKind::kBroken;
+  }
+  return RecordKind::kResource;
+}
+
+}  // namespace
+
+bool WriteDumpRecordHeader(File* dump, const ArchiveReader& archive, uint32_t registryIndex) {
+  EntryHeader entry = archive.entryHeader();
+  entry.typeId = registryIndex;
+  uint8_t bytes[kEntryHeaderSize + 4];
+  EncodeEntryHeader(entry, bytes);
+  StoreU32(bytes + kEntryHeaderSize, archive.entryChecksum());
+  return dump->Write(bytes, sizeof(bytes));
+}
+
+bool WriteDumpEnd(File* dump, const ArchiveReader& archive) {
+  uint8_t end[kEntryHeaderSize] = {};
+  StoreU32(end, kEndRecordType);
+  if (!dump->Write(end, sizeof(end))) return false;
+  // An Open that failed late (at the block table, say) has read the
+  // descriptor already; only an archive that opened has descriptor bytes.
+  if (!archive.is_open()) return true;
+  const DescriptorReader& descriptor = archive.descriptor();
+  return dump->Write(descriptor.descriptorText().data(), descriptor.descriptorLength());
+}
+
+bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types,
+                      Reporter& reporter, uint32_t* records) {
+  types->clear();
+  if (records != nullptr) *records = 0;
+  bool seen[kResourceTypeCount] = {};
+  int64_t dumpSize = dump->Size();
+  if (dumpSize < 0 || !dump->Seek(0, File::kFromStart)) {
+    ReportMissingEnd(reporter, dumpPath);
+    return false;
+  }
+  for (;;) {
+    EntryHeader entry;
+    RecordKind kind = ReadRecordHeader(dump, dumpPath, &entry, reporter);
+    if (kind != RecordKind::kResource) return kind == RecordKind::kEnd;
+    if (records != nullptr) ++*records;
+    if (!seen[entry.typeId]) {
+      seen[entry.typeId] = true;
+      types->push_back(entry.typeId);
+    }
+    // Over the checksum and the payload. A record that runs past the end of
+    // the file cannot be followed by the end record.
+    int64_t next = dump->Tell() + (entry.size - kEntryHeaderSize);
+    if (next > dumpSize || !dump->Seek(next, File::kFromStart)) {
+      ReportMissingEnd(reporter, dumpPath);
+      return false;
+    }
+  }
+}
+
+bool CopyDumpRecords(File* dump, const char* dumpPath, ArchiveWriter* archive, CopyBuffer* buffer,
+                     Reporter& reporter) {
+  if (!dump->Seek(0, File::kFromStart)) return false;
+  for (;;) {
+    EntryHeader entry;
+    RecordKind kind = ReadRecordHeader(dump, dumpPath, &entry, reporter);
+    if (kind != RecordKind::kResource) return kind == RecordKind::kEnd;
+    if (!archive->HasType(entry.typeId)) {
+      // The dump changed since the first pass collected its types.
+      reporter.Stopped("Invalid resource type %u in sds dump \"%s\"!\n", entry.typeId, dumpPath);
+      return false;
+    }
+    // The checksum stored in the dump was computed over the registry index;
+    // the archive writes one over its own type id.
+    if (!archive->AppendCopiedEntry(entry).ok() || !dump->Seek(4, File::kFromCurrent)) {
+      return false;
+    }
+    CopyResult copied = CopyFromFile(entry.size - kEntryOverhead, dump, archive->stream(), buffer);
+    if (copied == CopyResult::kSourceShort) ReportMissingEnd(reporter, dumpPath);
+    if (copied != CopyResult::kComplete) return false;
+  }
+}
+
+Status CopyDumpDescriptor(File* dump, ArchiveWriter* archive, CopyBuffer* buffer) {
+  size_t read;
+  while ((read = dump->Read(buffer->data(), kCopyBufferSize)) > 0) {
+    Status written = archive->AppendDescriptorBytes(buffer->data(), read);
+    if (!written.ok()) return written;
+  }
+  return Status::Ok();
+}
+
+}  // namespace morvane

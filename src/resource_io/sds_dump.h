@@ -1,0 +1,53 @@
+// The sds dump: every extracted resource unchanged behind its entry header,
+// in one file. Each record is the 26-byte entry header with the registry
+// index in place of the archive type id, the entry's stored checksum and
+// the payload; a 26-byte end record (0xFFFFFFFF, then zeros) follows the
+// last one, and the archive's descriptor bytes run from there to the end.
+#ifndef MORVANE_RESOURCE_IO_SDS_DUMP_H_
+#define MORVANE_RESOURCE_IO_SDS_DUMP_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "archive/archive_reader.h"
+#include "archive/archive_writer.h"
+#include "platform/file.h"
+#include "platform/status.h"
+#include "report/reporter.h"
+#include "resource_io/copy.h"
+
+namespace morvane {
+
+// Extraction: writes the record header and checksum of the entry the
+// archive has just read; the caller copies the payload behind it.
+[[nodiscard]] bool WriteDumpRecordHeader(File* dump, const ArchiveReader& archive,
+                                         uint32_t registryIndex);
+
+// Extraction: the end record, then the descriptor bytes of `archive` (none
+// when it is not open).
+[[nodiscard]] bool WriteDumpEnd(File* dump, const ArchiveReader& archive);
+
+// Creation, first pass: the registry indices of the records in the order of
+// their first appearance, and how many records there are (`records`, when
+// given). Checks every record header and that an end record comes before
+// the end of the file; false after a message naming `dumpPath` when one
+// does not, which refuses the dump.
+[[nodiscard]] bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types,
+                                    Reporter& reporter, uint32_t* records = nullptr);
+
+// Creation, second pass: copies every record from the start of the dump
+// into the archive's data stream, with the archive's type id and a new
+// checksum, and counts it in the header totals. Leaves the dump behind its
+// end record. False when the dump or the stream fails (after a message of
+// its own when it is the dump).
+[[nodiscard]] bool CopyDumpRecords(File* dump, const char* dumpPath, ArchiveWriter* archive,
+                                   CopyBuffer* buffer, Reporter& reporter);
+
+// Creation, after FinishForDescriptor: copies the rest of the dump, the
+// descriptor bytes, unchanged behind the archive's data stream. Not ok
+// when the archive refused bytes.
+[[nodiscard]] Status CopyDumpDescriptor(File* dump, ArchiveWriter* archive, CopyBuffer* buffer);
+
+}  // namespace morvane
+
+#endif  // MORVANE_RESOURCE_IO_SDS_DUMP_H_
