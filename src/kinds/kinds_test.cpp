@@ -56,4 +56,14 @@ TEST(KindsTest, EveryKindThatKeepsAStoredNameMakesAHeadForANewFile) {
   }
 }
 
+// The stream map reads which records name each of their files from the
+// registry, below the kinds; the kinds must say the same of every type.
+TEST(KindsTest, TheRegistryAndTheKindsAgreeOnWhichRecordsNameEachFile) {
+  for (uint32_t type = 0; type < morvane::kResourceTypeCount; ++type) {
+    EXPECT_EQ(KindOf(type).mapRecord == morvane::MapRecord::kEachFile,
+              morvane::ResourceTypeRegistry[type].namesEachFile)
+        << morvane::ResourceTypeRegistry[type].name;
+  }
+}
+
 }  // namespace

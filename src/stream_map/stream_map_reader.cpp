@@ -6,13 +6,18 @@
 #include <utility>
 
 #include "format/memory_figure.h"
-#include "kinds/kinds.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 
 namespace morvane {
 
 namespace {
+
+// Whether a record of the type names each of its files (a script
+// directory, each file in a Script element) rather than one Path.
+bool NamesEachFile(uint32_t type) {
+  return type < kResourceTypeCount && ResourceTypeRegistry[type].namesEachFile;
+}
 
 // A record makes about a dozen nodes, a Script file half as many again;
 // the nodes around them, and unknown ones in them, may make a thousand and
@@ -185,8 +190,7 @@ bool ParseDefinition(const XmlChildReader& reader, pugi::xml_node resource,
   // The texts read in place outlive the walk's next step with the part.
   if (inPlace) definition->keptPart = reader.KeepPart();
   return !incorrect && definition->type != kNoType &&
-         (KindOf(definition->type).mapRecord == MapRecord::kEachFile ||
-          definition->path != nullptr);
+         (NamesEachFile(definition->type) || definition->path != nullptr);
 }
 
 void Reset(ResourceDefinition* definition) {
@@ -206,7 +210,7 @@ void Reset(ResourceDefinition* definition) {
 // always does, every other kind when its file opens.
 bool WritesResource(FileSystem& files, const ResourceDefinition& definition,
                     const std::string& sourceFolder) {
-  if (KindOf(definition.type).mapRecord == MapRecord::kEachFile && !definition.raw()) return true;
+  if (NamesEachFile(definition.type) && !definition.raw()) return true;
   return definition.path != nullptr &&
          files.IsRegularFile(PathInFolder(sourceFolder, NativePath(definition.path)));
 }
@@ -361,7 +365,7 @@ uint64_t MapSourceBytes(FileSystem& files, const StreamMapReader& reader,
     StreamMapReader::Step step = walk.Next(&definition);
     if (step == StreamMapReader::Step::kEnd || step == StreamMapReader::Step::kFailed) break;
     if (step == StreamMapReader::Step::kIncorrect) continue;
-    if (KindOf(definition.type).mapRecord == MapRecord::kEachFile && !definition.raw()) {
+    if (NamesEachFile(definition.type) && !definition.raw()) {
       for (const ScriptEntry& entry : definition.scripts) {
         total += files.RegularFileSize(PathInFolder(sourceFolder, NativePath(entry.path)));
       }
