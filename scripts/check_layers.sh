@@ -68,7 +68,7 @@ done
 
 # 2. The listing and the headers it reaches, followed through every
 # include of ours.
-creation_or_extraction='^(extract/|create/|update/|resource_io/(build_context|extraction_context|copy|output_names|file_record|sds_dump|standard_output|change_lock)\.h|stream_map/(stream_map|stream_map_reader)\.h|kinds/(kind_support|payload_head)\.h|archive/(archive_writer|chunk_writer|chunk_pipeline|chunk_sink)\.h|platform/replacement_file\.h|paths/)'
+creation_or_extraction='^(extract/|create/|update/|resource_io/(build_context|extraction_context|copy|output_names|file_record|standard_output|change_lock)\.h|stream_map/(stream_map|stream_map_reader)\.h|kinds/(kind_support|payload_head)\.h|archive/(archive_writer|chunk_writer|chunk_pipeline|chunk_sink)\.h|platform/replacement_file\.h|paths/)'
 declare -A seen
 queue=(src/list/*.h src/list/*.cpp)
 while [ ${#queue[@]} -gt 0 ]; do

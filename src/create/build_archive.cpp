@@ -10,6 +10,7 @@
 #include "archive/archive_writer.h"
 #include "archive/earlier_archive.h"
 #include "archive/fault_listener.h"
+#include "create/dump_reader.h"
 #include "kinds/build_resource.h"
 #include "paths/paths.h"
 #include "platform/file.h"
@@ -19,7 +20,6 @@
 #include "resource_io/change_lock.h"
 #include "resource_io/copy.h"
 #include "resource_io/fault_reports.h"
-#include "resource_io/sds_dump.h"
 #include "resource_io/standard_output.h"
 #include "stream_map/stream_map.h"
 

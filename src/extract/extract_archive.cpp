@@ -8,6 +8,7 @@
 
 #include "archive/archive_reader.h"
 #include "archive/fault_listener.h"
+#include "extract/dump_writer.h"
 #include "extract/extract_resource.h"
 #include "format/resource_types.h"
 #include "kinds/name_selection.h"
@@ -21,7 +22,6 @@
 #include "resource_io/fault_reports.h"
 #include "resource_io/output_names.h"
 #include "resource_io/payload_reader.h"
-#include "resource_io/sds_dump.h"
 #include "resource_io/standard_output.h"
 #include "stream_map/stream_map_writer.h"
 #include "xml/xml_build.h"

@@ -1,7 +1,7 @@
 #include "extract/extract_resource.h"
 
+#include "extract/dump_writer.h"
 #include "kinds/kinds.h"
-#include "resource_io/sds_dump.h"
 
 namespace morvane {
 

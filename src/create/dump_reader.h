@@ -1,15 +1,10 @@
-// The sds dump: every extracted resource unchanged behind its entry header,
-// in one file. Each record is the 26-byte entry header with the registry
-// index in place of the archive type id, the entry's stored checksum and
-// the payload; a 26-byte end record (0xFFFFFFFF, then zeros) follows the
-// last one, and the archive's descriptor bytes run from there to the end.
-#ifndef MORVANE_RESOURCE_IO_SDS_DUMP_H_
-#define MORVANE_RESOURCE_IO_SDS_DUMP_H_
+// The sds dump as `c -s` reads it (the format: stream_map/sds_dump.h).
+#ifndef MORVANE_CREATE_DUMP_READER_H_
+#define MORVANE_CREATE_DUMP_READER_H_
 
 #include <cstdint>
 #include <vector>
 
-#include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
 #include "platform/file.h"
 #include "platform/status.h"
@@ -17,15 +12,6 @@
 #include "resource_io/copy.h"
 
 namespace morvane {
-
-// Extraction: writes the record header and checksum of the entry the
-// archive has just read; the caller copies the payload behind it.
-[[nodiscard]] bool WriteDumpRecordHeader(File* dump, const ArchiveReader& archive,
-                                         uint32_t registryIndex);
-
-// Extraction: the end record, then the descriptor bytes of `archive` (none
-// when it is not open).
-[[nodiscard]] bool WriteDumpEnd(File* dump, const ArchiveReader& archive);
 
 // Creation, first pass: the registry indices of the records in the order of
 // their first appearance, and how many records there are (`records`, when
@@ -50,4 +36,4 @@ namespace morvane {
 
 }  // namespace morvane
 
-#endif  // MORVANE_RESOURCE_IO_SDS_DUMP_H_
+#endif  // MORVANE_CREATE_DUMP_READER_H_

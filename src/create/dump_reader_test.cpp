@@ -1,4 +1,4 @@
-#include "resource_io/sds_dump.h"
+#include "create/dump_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,13 @@
-#include "resource_io/sds_dump.h"
+#include "create/dump_reader.h"
 
 #include "archive/byte_order.h"
 #include "archive/entry.h"
 #include "format/resource_types.h"
+#include "stream_map/sds_dump.h"
 
 namespace morvane {
 
 namespace {
-
-constexpr uint32_t kEndRecordType = 0xFFFFFFFF;
 
 enum class RecordKind { kResource, kEnd, kBroken };
 
@@ -25,7 +24,7 @@ RecordKind ReadRecordHeader(File* dump, const char* dumpPath, EntryHeader* entry
     return RecordKind::kBroken;
   }
   *entry = DecodeEntryHeader(bytes);
-  if (entry->typeId == kEndRecordType) return RecordKind::kEnd;
+  if (entry->typeId == kDumpEndRecordType) return RecordKind::kEnd;
   if (entry->typeId >= kResourceTypeCount) {
     reporter.Stopped("Invalid resource type %u in sds dump \"%s\"!\n", entry->typeId, dumpPath);
     return RecordKind::kBroken;
@@ -38,26 +37,6 @@ RecordKind ReadRecordHeader(File* dump, const char* dumpPath, EntryHeader* entry
 }
 
 }  // namespace
-
-bool WriteDumpRecordHeader(File* dump, const ArchiveReader& archive, uint32_t registryIndex) {
-  EntryHeader entry = archive.entryHeader();
-  entry.typeId = registryIndex;
-  uint8_t bytes[kEntryHeaderSize + 4];
-  EncodeEntryHeader(entry, bytes);
-  StoreU32(bytes + kEntryHeaderSize, archive.entryChecksum());
-  return dump->Write(bytes, sizeof(bytes));
-}
-
-bool WriteDumpEnd(File* dump, const ArchiveReader& archive) {
-  uint8_t end[kEntryHeaderSize] = {};
-  StoreU32(end, kEndRecordType);
-  if (!dump->Write(end, sizeof(end))) return false;
-  // An Open that failed late (at the block table, say) has read the
-  // descriptor already; only an archive that opened has descriptor bytes.
-  if (!archive.is_open()) return true;
-  const DescriptorReader& descriptor = archive.descriptor();
-  return dump->Write(descriptor.descriptorText().data(), descriptor.descriptorLength());
-}
 
 bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types,
                       Reporter& reporter, uint32_t* records) {
