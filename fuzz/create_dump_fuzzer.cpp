@@ -1,8 +1,8 @@
 // Creates an archive from an sds dump.
+#include "create/build_archive.h"
 #include "fuzz_support.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
-#include "transfer/build_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane::FileSystem& files = morvane_fuzz::Reset();

@@ -1,9 +1,9 @@
 // Loads a stream map and creates an archive from it. A few files sit next
 // to the map so that its records can name real sources.
+#include "create/build_archive.h"
 #include "fuzz_support.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
-#include "transfer/build_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane::FileSystem& files = morvane_fuzz::Reset();

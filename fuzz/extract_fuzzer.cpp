@@ -1,8 +1,8 @@
 // Extracts an archive into a folder with a stream map, then into a dump.
+#include "extract/extract_archive.h"
 #include "fuzz_support.h"
 #include "report/reporter.h"
 #include "settings/settings.h"
-#include "transfer/extract_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane::FileSystem& files = morvane_fuzz::Reset();

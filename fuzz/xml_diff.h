@@ -19,7 +19,7 @@
 
 #include "descriptor/descriptor_reader.h"
 #include "format/resource_types.h"
-#include "resources/stream_map_reader.h"
+#include "stream_map/stream_map_reader.h"
 #include "xml/xml_text.h"
 
 namespace morvane_fuzz {

@@ -7,7 +7,7 @@
 
 #include "descriptor/descriptor_reader.h"
 #include "fuzz_support.h"
-#include "resources/stream_map_reader.h"
+#include "stream_map/stream_map_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane::FileSystem& files = morvane_fuzz::Reset();

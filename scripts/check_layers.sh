@@ -24,12 +24,14 @@ cd "$(dirname "$0")/.."
 layers=(
   "platform"
   "report format image"
-  "settings replacement"
+  "settings paths replacement"
   "xml"
   "descriptor"
+  "stream_map"
   "archive"
-  "resources"
-  "list transfer inspect"
+  "resource_io"
+  "kinds"
+  "list extract create update inspect"
   "view"
   "cli"
 )
@@ -66,7 +68,7 @@ done
 
 # 2. The listing and the headers it reaches, followed through every
 # include of ours.
-creation_or_extraction='^(transfer/|resources/(build_context|extraction_context|copy|stream_map|stream_map_reader|output_names|file_record|kind_support|payload_head)\.h|archive/(archive_writer|chunk_writer|chunk_pipeline|chunk_sink)\.h|platform/replacement_file\.h|settings/paths\.h)'
+creation_or_extraction='^(extract/|create/|update/|resource_io/(build_context|extraction_context|copy|output_names|file_record|standard_output|change_lock)\.h|stream_map/(stream_map|stream_map_reader)\.h|kinds/(kind_support|payload_head)\.h|archive/(archive_writer|chunk_writer|chunk_pipeline|chunk_sink)\.h|platform/replacement_file\.h|paths/)'
 declare -A seen
 queue=(src/list/*.h src/list/*.cpp)
 while [ ${#queue[@]} -gt 0 ]; do

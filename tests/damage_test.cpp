@@ -19,12 +19,13 @@
 
 #include "archive/archive_reader.h"
 #include "archive/byte_order.h"
+#include "extract/extract_archive.h"
 #include "inspect/test_archive.h"
 #include "list/list_archive.h"
 #include "platform/memory_file_system.h"
 #include "platform/system_file_system.h"
-#include "resources/stream_map_reader.h"
 #include "settings/settings.h"
+#include "stream_map/stream_map_reader.h"
 #include "support/inflate_check.h"
 #include "support/recording_faults.h"
 #include "support/run_in_process.h"
@@ -32,7 +33,6 @@
 #include "support/sds_builder.h"
 #include "support/system.h"
 #include "support/typed_payloads.h"
-#include "transfer/extract_archive.h"
 
 namespace morvane_test {
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "create/build_archive.h"
+#include "extract/extract_archive.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "transfer/build_archive.h"
-#include "transfer/extract_archive.h"
 
 namespace morvane {
 

@@ -2,12 +2,12 @@
 
 #include <iterator>
 
+#include "create/build_archive.h"
+#include "extract/extract_archive.h"
 #include "inspect/diff_archives.h"
 #include "inspect/test_archive.h"
 #include "list/list_archive.h"
-#include "transfer/build_archive.h"
-#include "transfer/extract_archive.h"
-#include "transfer/update_archive.h"
+#include "update/update_archive.h"
 #include "view/view_archive.h"
 
 namespace morvane {

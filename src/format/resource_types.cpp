@@ -25,7 +25,7 @@ const ResourceTypeInfo ResourceTypeRegistry[kResourceTypeCount] = {
     {"NAV_HPD_DATA", 0, 1},
     {"NAV_OBJ_DATA", 0, 2},
     {"PREFAB", 0, 3},
-    {"Script", 2, 0},
+    {"Script", 2, 0, true},
     {"Sound", 5, 0},
     {"SoundTable", 2, 0},
     {"Speech", 2, 0},

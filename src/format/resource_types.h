@@ -11,6 +11,10 @@ struct ResourceTypeInfo {
   const char* name;     // as archives carry it, case-sensitive
   uint32_t version;     // every entry of this type carries it (as 16 bits)
   uint32_t tableValue;  // follows the name in an archive's type table
+  // The payload is a directory of named files, which extraction writes
+  // each as a file of its own: the type's stream map record names each in
+  // an element of its own instead of one Path.
+  bool namesEachFile = false;
 };
 
 constexpr uint32_t kResourceTypeCount = 29;

@@ -1,5 +1,5 @@
 // One archive read whole for a comparison: the facts of every resource
-// (resources/resource_facts.h), its type table by name, and the descriptor
+// (kinds/resource_facts.h), its type table by name, and the descriptor
 // entries behind those of its resources.
 #ifndef MORVANE_INSPECT_ARCHIVE_FACTS_H_
 #define MORVANE_INSPECT_ARCHIVE_FACTS_H_
@@ -9,9 +9,9 @@
 
 #include "archive/archive_reader.h"
 #include "archive/fault_listener.h"
+#include "kinds/resource_facts.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
-#include "resources/resource_facts.h"
 
 namespace morvane {
 

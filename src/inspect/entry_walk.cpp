@@ -6,9 +6,9 @@
 #include "archive/byte_order.h"
 #include "archive/fnv1.h"
 #include "format/resource_types.h"
+#include "kinds/kinds.h"
 #include "report/reporter.h"
-#include "resources/kinds.h"
-#include "resources/payload_reader.h"
+#include "resource_io/payload_reader.h"
 
 namespace morvane {
 

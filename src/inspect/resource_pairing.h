@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource_facts.h"
+#include "kinds/resource_facts.h"
 
 namespace morvane {
 

@@ -13,7 +13,7 @@
 #include "inspect/entry_walk.h"
 #include "inspect/stream_scan.h"
 #include "platform/platform.h"
-#include "resources/fault_reports.h"
+#include "resource_io/fault_reports.h"
 
 namespace morvane {
 

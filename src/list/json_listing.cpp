@@ -8,8 +8,8 @@
 #include "descriptor/descriptor.h"
 #include "format/resource_types.h"
 #include "report/json_text.h"
-#include "resources/fault_reports.h"
-#include "resources/payload_reader.h"
+#include "resource_io/fault_reports.h"
+#include "resource_io/payload_reader.h"
 
 namespace morvane {
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "kinds/resource_facts.h"
 #include "platform/file_system.h"
 #include "report/reporter.h"
-#include "resources/resource_facts.h"
 #include "settings/settings.h"
 
 namespace morvane {

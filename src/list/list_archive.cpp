@@ -6,11 +6,11 @@
 #include "archive/archive_reader.h"
 #include "archive/fault_listener.h"
 #include "format/resource_types.h"
+#include "kinds/name_selection.h"
 #include "list/json_listing.h"
 #include "list/list_resource.h"
-#include "resources/fault_reports.h"
-#include "resources/name_selection.h"
-#include "resources/payload_reader.h"
+#include "resource_io/fault_reports.h"
+#include "resource_io/payload_reader.h"
 
 namespace morvane {
 

@@ -3,8 +3,8 @@
 #include "archive/archive_reader.h"
 #include "archive/entry.h"
 #include "format/resource_types.h"
-#include "resources/kinds.h"
-#include "resources/payload_reader.h"
+#include "kinds/kinds.h"
+#include "resource_io/payload_reader.h"
 
 namespace morvane {
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "descriptor/descriptor.h"
-#include "resources/payload_layout.h"
-#include "resources/payload_reader.h"
+#include "kinds/payload_layout.h"
+#include "resource_io/payload_reader.h"
 
 namespace morvane {
 

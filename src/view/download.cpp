@@ -2,8 +2,8 @@
 
 #include "archive/byte_order.h"
 #include "format/resource_types.h"
-#include "resources/kinds.h"
-#include "resources/output_names.h"
+#include "kinds/kinds.h"
+#include "resource_io/output_names.h"
 #include "view/image_preview.h"
 #include "view/payload_source.h"
 

@@ -17,7 +17,7 @@
 #include "support/json_value.h"
 #include "support/sds_builder.h"
 #include "support/typed_payloads.h"
-#include "transfer/update_archive.h"
+#include "update/update_archive.h"
 
 namespace morvane {
 namespace {

@@ -6,8 +6,8 @@
 #include "format/dds_facts.h"
 #include "image/decode_level.h"
 #include "image/png_codec.h"
+#include "kinds/kinds.h"
 #include "report/json_text.h"
-#include "resources/kinds.h"
 #include "view/payload_source.h"
 
 namespace morvane {

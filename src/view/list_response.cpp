@@ -4,8 +4,8 @@
 
 #include "archive/byte_order.h"
 #include "format/resource_types.h"
+#include "kinds/kinds.h"
 #include "report/json_text.h"
-#include "resources/kinds.h"
 #include "view/payload_source.h"
 
 namespace morvane {

@@ -6,14 +6,14 @@
 #include <thread>
 #include <utility>
 
+#include "extract/extract_archive.h"
+#include "paths/paths.h"
 #include "platform/platform.h"
 #include "platform/threads.h"
 #include "report/json_text.h"
 #include "report/outcome.h"
 #include "report/reporter.h"
-#include "settings/paths.h"
 #include "settings/settings.h"
-#include "transfer/extract_archive.h"
 
 namespace morvane {
 

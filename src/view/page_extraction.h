@@ -1,5 +1,5 @@
 // An extraction that the page asks for, run by the code `e` runs
-// (transfer/extract_archive.h) with the selection said as `e` says it, on
+// (extract/extract_archive.h) with the selection said as `e` says it, on
 // a thread of its own while the page asks how far it has come; one at a
 // time. The messages `e` would print are kept for the page instead, with
 // the exit status `e` would end with.

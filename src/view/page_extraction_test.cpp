@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "extract/extract_archive.h"
 #include "platform/memory_file_system.h"
 #include "platform/platform.h"
 #include "platform/threads.h"
@@ -13,7 +14,6 @@
 #include "report/reporter.h"
 #include "settings/settings.h"
 #include "support/sds_builder.h"
-#include "transfer/extract_archive.h"
 
 namespace morvane {
 namespace {
@@ -104,8 +104,8 @@ TEST(PageExtractionTest, KeepsTheMessagesAndTheStatusOfE) {
   ASSERT_TRUE(extraction.StateJson(1, 0, &state));
   std::string messages;
   AppendJsonString(messages, printed);
-  EXPECT_NE(state.find(",\"done\":true,\"status\":1,\"messages\":" + messages + ",\"next\":" +
-                       std::to_string(printed.size()) + "}"),
+  EXPECT_NE(state.find(",\"done\":true,\"status\":1,\"messages\":" + messages +
+                       ",\"next\":" + std::to_string(printed.size()) + "}"),
             std::string::npos)
       << state;
   EXPECT_NE(state.find("\"walked\":3,\"total\":5"), std::string::npos) << state;
@@ -148,8 +148,8 @@ TEST(PageExtractionTest, RefusesAFolderThatHoldsAnythingAndASecondWhileOneRuns) 
     const char* folder;
     const char* ending;
   };
-  for (const Case& c : {Case{"full", "\": the folder is not empty!"},
-                        Case{"a.sds", "\": it is no folder!"}}) {
+  for (const Case& c :
+       {Case{"full", "\": the folder is not empty!"}, Case{"a.sds", "\": it is no folder!"}}) {
     EXPECT_EQ(extraction.Start(Request(c.folder), &refusal), 0u) << c.folder;
     const std::string ending = c.ending;
     ASSERT_GE(refusal.size(), ending.size());

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "archive/chunk_reader.h"
-#include "resources/payload_reader.h"
+#include "resource_io/payload_reader.h"
 
 namespace morvane {
 

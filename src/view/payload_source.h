@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kinds/payload_layout.h"
 #include "platform/status.h"
-#include "resources/payload_layout.h"
 #include "view/archive_index.h"
 
 namespace morvane {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "kinds/kinds.h"
 #include "report/json_text.h"
-#include "resources/kinds.h"
 #include "view/payload_source.h"
 
 namespace morvane {

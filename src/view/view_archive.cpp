@@ -13,7 +13,7 @@
 #include "platform/process.h"
 #include "platform/random.h"
 #include "platform/test_seams.h"
-#include "resources/fault_reports.h"
+#include "resource_io/fault_reports.h"
 #include "view/access_gate.h"
 #include "view/archive_index.h"
 #include "view/edit_service.h"

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "resources/payload_head.h"
-#include "resources/payload_reader.h"
+#include "kinds/payload_head.h"
+#include "resource_io/payload_reader.h"
 #include "support/memory_stream.h"
 #include "support/sds_builder.h"
 
