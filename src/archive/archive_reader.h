@@ -97,6 +97,13 @@ class ArchiveReader {
   // it, it did not end there): what the walk took for damage or for the
   // end may be bytes it could not read.
   bool ReadFailed() const { return file_.ReadFailed(); }
+  // After the walk: closes the archive's file and its data stream, so that
+  // a new archive may take its place (Windows refuses to rename over a file
+  // held open). The header, the type table and the descriptor stay.
+  void CloseFile() {
+    chunks_.reset();
+    file_.Close();
+  }
   // Hands over the descriptor's text (DescriptorReader::TakeText), so that
   // a caller that keeps it past the walk holds it once, not twice.
   std::string TakeDescriptorText() { return descriptor_.TakeText(); }

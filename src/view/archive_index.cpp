@@ -11,6 +11,11 @@ namespace morvane {
 
 Status ArchiveIndex::Read(FileSystem& files, const char* path) {
   if (!archive_.Open(files, path).ok()) return Status::NotFound("the archive cannot be opened");
+  Result<FileIdentity> identity = files.IdentityOf(path);
+  if (!identity.ok()) return Status::NotFound("the archive cannot be opened");
+  files_ = &files;
+  path_ = path;
+  identity_ = identity.value();
   archive_.chunks()->RecordChunks(&chunks_);
   EntryStep step;
   for (;;) {
@@ -41,8 +46,19 @@ Status ArchiveIndex::Read(FileSystem& files, const char* path) {
   }
   archive_.chunks()->RecordChunks(nullptr);
   for (const Status& fault : archive_.WalkFaults(step)) faults_.Failed(fault);
+  archive_.CloseFile();
   MarkStorage();
   return Status::Ok();
+}
+
+Result<std::unique_ptr<RandomAccessFile>> ArchiveIndex::OpenFile() const {
+  Result<std::unique_ptr<RandomAccessFile>> file = files_->OpenForReading(path_);
+  if (!file.ok()) return file.status();
+  Result<FileIdentity> identity = files_->IdentityOf(path_);
+  if (!identity.ok() || !(identity.value() == identity_)) {
+    return Status::Corruption("the archive on disk is no longer the one the page opened");
+  }
+  return file;
 }
 
 // Both lists run in stream order, so one pass pairs each entry with the

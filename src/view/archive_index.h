@@ -1,12 +1,15 @@
 // The archive that `v` serves, read once at its start: every resource the
 // walk of `l` reaches, with what the page lists of it, and the lines that
-// tell of damage. The file stays open for the reads of payloads that
-// previews make later.
+// tell of damage. The file is closed after the walk and opened again for
+// each read of a payload, so that a save can put a new archive in its place
+// while the page is served (Windows refuses to rename over a file held
+// open); a read finds out when the path no longer leads to the file walked.
 #ifndef MORVANE_VIEW_ARCHIVE_INDEX_H_
 #define MORVANE_VIEW_ARCHIVE_INDEX_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,9 @@ class ArchiveIndex {
   // The descriptor entry of `entry`, as the text holds it.
   std::string DescriptorEntry(const IndexedEntry& entry) const;
   const ArchiveReader& archive() const { return archive_; }
+  // The archive's file again, for a read of its data stream. Corruption
+  // when the path leads to another file than the one walked.
+  [[nodiscard]] Result<std::unique_ptr<RandomAccessFile>> OpenFile() const;
   // The chunks of the data stream the walk passed, in stream order, where
   // a later read starts instead of passing every chunk before it.
   const std::vector<ChunkSpan>& chunks() const { return chunks_; }
@@ -71,6 +77,9 @@ class ArchiveIndex {
   void MarkStorage();
 
   RecordedFaults faults_;
+  FileSystem* files_ = nullptr;
+  std::string path_;
+  FileIdentity identity_;
   ArchiveReader archive_;
   std::vector<IndexedEntry> entries_;
   std::vector<ChunkSpan> chunks_;

@@ -8,6 +8,7 @@
 #include "support/sds_builder.h"
 #include "support/typed_payloads.h"
 #include "view/list_response.h"
+#include "view/payload_source.h"
 #include "view/text_preview.h"
 
 namespace morvane {
@@ -52,6 +53,25 @@ TEST(ArchiveIndexTest, TellsEachResourceByTheChunksItLiesIn) {
   Read(fixture, &files, &stored);
   for (const IndexedEntry& entry : stored.entries())
     EXPECT_EQ(entry.storage, ChunkStorage::kStored);
+}
+
+TEST(ArchiveIndexTest, ReadsOnlyTheArchiveItWalkedWhichMayBeReplacedMeanwhile) {
+  SdsFixture fixture;
+  fixture.Type("Table");
+  fixture.Entry(0, RegistryVersion("Table"), Filler(40), "first");
+  MemoryFileSystem files;
+  ArchiveIndex index;
+  Read(fixture, &files, &index);
+  ASSERT_EQ(index.entries().size(), 1u);
+  std::string part;
+  ASSERT_TRUE(ReadPayloadPart(index, index.entries()[0], 0, 40, &part).ok());
+  EXPECT_EQ(part, Text(Filler(40)));
+
+  // A save renames its result over the archive, which the index does not
+  // hold open; the payloads it read are then another file's.
+  files.WriteFile("b.sds", Text(fixture.Build()));
+  ASSERT_TRUE(files.Rename("b.sds", "a.sds").ok());
+  EXPECT_TRUE(ReadPayloadPart(index, index.entries()[0], 0, 40, &part).IsCorruption());
 }
 
 TEST(ArchiveIndexTest, ListsNamesStoredNamesAndFactsAsColumns) {

@@ -1,6 +1,6 @@
 // Reads parts of a resource's payload for the page's previews, from the
-// archive the index keeps open. Every call reads with a chunk reader of its
-// own, so requests served at once never share one.
+// archive the index walked. Every call reads with a file and a chunk reader
+// of its own, so requests served at once never share one.
 #ifndef MORVANE_VIEW_PAYLOAD_SOURCE_H_
 #define MORVANE_VIEW_PAYLOAD_SOURCE_H_
 
