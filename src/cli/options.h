@@ -2,8 +2,8 @@
 #ifndef MORVANE_CLI_OPTIONS_H_
 #define MORVANE_CLI_OPTIONS_H_
 
+#include "cli/command_line_options.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 
 namespace morvane {
 
@@ -17,9 +17,10 @@ void PrintUsage(Reporter& reporter);
 bool AnswerQuestion(int argc, char** argv, Reporter& reporter);
 
 // Parses the null-terminated `arguments` (those after the operation) into
-// `settings`, taking only the options that `operation` (its letter)
+// `options`, taking only the options that `operation` (its letter)
 // accepts. False after a message that stops the run.
-bool ParseOptions(char operation, char** arguments, Settings* settings, Reporter& reporter);
+bool ParseOptions(char operation, char** arguments, CommandLineOptions* options,
+                  Reporter& reporter);
 
 }  // namespace morvane
 

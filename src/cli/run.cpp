@@ -4,7 +4,6 @@
 
 #include "cli/operations.h"
 #include "cli/options.h"
-#include "settings/settings.h"
 
 namespace morvane {
 
@@ -18,10 +17,10 @@ bool OutputsData(int argc, char** argv) {
   if (argc < 3) return false;
   const Operation* operation = FindOperation(argv[1][0]);
   if (operation == nullptr) return false;
-  Settings settings;
+  CommandLineOptions options;
   RecordingReporter unread;
-  ParseOptions(operation->letter, argv + 2, &settings, unread);
-  return settings.jsonLines;
+  ParseOptions(operation->letter, argv + 2, &options, unread);
+  return options.list.jsonLines || options.diff.jsonLines;
 }
 
 }  // namespace
@@ -40,9 +39,9 @@ Outcome RunOperation(int argc, char** argv, FileSystem& files, Reporter& reporte
     reporter.Stopped("Unknown operation %c", argv[1][0]);
     return reporter.outcome();
   }
-  Settings settings;
-  if (ParseOptions(operation->letter, argv + 2, &settings, reporter)) {
-    operation->run(settings, files, reporter);
+  CommandLineOptions options;
+  if (ParseOptions(operation->letter, argv + 2, &options, reporter)) {
+    operation->run(options, files, reporter);
   }
   return reporter.outcome();
 }

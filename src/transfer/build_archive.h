@@ -5,12 +5,12 @@
 
 #include "platform/file_system.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
+#include "transfer/create_options.h"
 
 namespace morvane {
 
 // Every message goes to `reporter`, which records how the creation ended.
-void BuildArchive(const Settings& settings, FileSystem& files, Reporter& reporter);
+void BuildArchive(const CreateOptions& options, FileSystem& files, Reporter& reporter);
 
 }  // namespace morvane
 

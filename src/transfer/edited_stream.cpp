@@ -71,7 +71,7 @@ EditedStreamEnd WriteRewritten(const OldEntry& entry, const ResourceChange& chan
 
 }  // namespace
 
-EditedStreamEnd WriteEditedStream(const Settings& settings, FileSystem& files,
+EditedStreamEnd WriteEditedStream(const UpdateOptions& options, FileSystem& files,
                                   StreamSplicer* splicer, const std::vector<OldEntry>& entries,
                                   const ByEntry<ResourceChange>& changes,
                                   const ByEntry<PayloadPlan>& plans,
@@ -105,14 +105,14 @@ EditedStreamEnd WriteEditedStream(const Settings& settings, FileSystem& files,
   if (kept != EditedStreamEnd::kWritten) return kept;
   const std::string noFolder;
   BuildContext context = {*archive, *buffer, reporter, noFolder, files};
-  for (size_t i = 0; i < settings.edits.size(); ++i) {
-    const ResourceEdit& edit = settings.edits[i];
+  for (size_t i = 0; i < options.edits.size(); ++i) {
+    const ResourceEdit& edit = options.edits[i];
     if (edit.kind != ResourceEdit::Kind::kAdd) continue;
     ResourceDefinition definition;
     definition.type = LookupType(edit.type);
     definition.name = edit.name;
     definition.path = edit.file;
-    definition.flags = settings.rawProcessing ? kRawFlag : 0;
+    definition.flags = options.raw ? kRawFlag : 0;
     auto figures = addedFigures.find(i);
     if (figures != addedFigures.end()) {
       for (size_t f = 0; f < figures->second.size(); ++f) definition.memory[f] = figures->second[f];
@@ -122,7 +122,7 @@ EditedStreamEnd WriteEditedStream(const Settings& settings, FileSystem& files,
   return EditedStreamEnd::kWritten;
 }
 
-uint64_t EditedStreamBytes(const Settings& settings, FileSystem& files,
+uint64_t EditedStreamBytes(const UpdateOptions& options, FileSystem& files,
                            const std::vector<OldEntry>& entries,
                            const ByEntry<ResourceChange>& changes,
                            const ByEntry<PayloadPlan>& plans) {
@@ -137,7 +137,7 @@ uint64_t EditedStreamBytes(const Settings& settings, FileSystem& files,
       if (piece.source != PayloadPiece::Source::kBytes) total += piece.size();
     }
   }
-  for (const ResourceEdit& edit : settings.edits) {
+  for (const ResourceEdit& edit : options.edits) {
     if (edit.kind == ResourceEdit::Kind::kAdd) total += files.RegularFileSize(edit.file);
   }
   return total;

@@ -13,11 +13,11 @@
 #include "platform/file_system.h"
 #include "report/reporter.h"
 #include "resources/copy.h"
-#include "settings/settings.h"
 #include "transfer/archive_contents.h"
 #include "transfer/by_entry.h"
 #include "transfer/payload_forms.h"
 #include "transfer/payload_plan.h"
+#include "transfer/update_options.h"
 
 namespace morvane {
 
@@ -34,14 +34,14 @@ enum class EditedStreamEnd {
 // through `splicer`; `changes` and `plans` hold what the run does to each
 // entry it changes, `addedFigures` the figures of the resources it adds.
 [[nodiscard]] EditedStreamEnd WriteEditedStream(
-    const Settings& settings, FileSystem& files, StreamSplicer* splicer,
+    const UpdateOptions& options, FileSystem& files, StreamSplicer* splicer,
     const std::vector<OldEntry>& entries, const ByEntry<ResourceChange>& changes,
     const ByEntry<PayloadPlan>& plans, const AddedFigures& addedFigures, ArchiveWriter* archive,
     CopyBuffer* buffer, Reporter& reporter);
 
 // The bytes the result is made of, for the progress line: the old ones it
 // keeps and those of the edit files.
-uint64_t EditedStreamBytes(const Settings& settings, FileSystem& files,
+uint64_t EditedStreamBytes(const UpdateOptions& options, FileSystem& files,
                            const std::vector<OldEntry>& entries,
                            const ByEntry<ResourceChange>& changes,
                            const ByEntry<PayloadPlan>& plans);

@@ -6,9 +6,10 @@
 namespace morvane {
 
 void ExtractResource(ExtractionContext& context, uint32_t registryIndex, uint32_t payloadSize,
-                     File* dump, std::vector<uint32_t>* runningNumbers) {
+                     const TypeFilter& filter, bool raw, File* dump,
+                     std::vector<uint32_t>* runningNumbers) {
   PayloadReader payload(context.archive.stream(), payloadSize);
-  if (!context.settings.activeFilter.TypeAccepted(registryIndex)) {
+  if (!filter.TypeAccepted(registryIndex)) {
     payload.SkipRest();
     return;
   }
@@ -20,8 +21,7 @@ void ExtractResource(ExtractionContext& context, uint32_t registryIndex, uint32_
     }
   } else {
     ExtractedResource resource = {registryIndex, runningNumber, payload};
-    const ResourceKind& kind =
-        context.settings.rawProcessing ? GenericKind() : KindOf(registryIndex);
+    const ResourceKind& kind = raw ? GenericKind() : KindOf(registryIndex);
     // A failure has been reported; the next resource is extracted all the same.
     kind.extract(context, resource).IgnoreError();
   }

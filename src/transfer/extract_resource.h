@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "format/type_filter.h"
 #include "platform/file.h"
 #include "resources/extraction_context.h"
 
@@ -19,7 +20,8 @@ namespace morvane {
 // far. An extractor that fails has said why, and the walk goes on with the
 // next resource.
 void ExtractResource(ExtractionContext& context, uint32_t registryIndex, uint32_t payloadSize,
-                     File* dump, std::vector<uint32_t>* runningNumbers);
+                     const TypeFilter& filter, bool raw, File* dump,
+                     std::vector<uint32_t>* runningNumbers);
 
 }  // namespace morvane
 

@@ -16,9 +16,9 @@
 
 #include "platform/file_system.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 #include "transfer/archive_contents.h"
 #include "transfer/payload_plan.h"
+#include "transfer/update_options.h"
 
 namespace morvane {
 

@@ -11,7 +11,6 @@
 #include "platform/threads.h"
 #include "report/json_text.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 #include "support/sds_builder.h"
 #include "transfer/extract_archive.h"
 
@@ -43,12 +42,12 @@ std::string Read(const MemoryFileSystem& files, const std::string& path) {
 // What `e` writes into `folder` with `patterns`, and its messages.
 std::string ExtractAsE(MemoryFileSystem* files, const char* folder,
                        const std::vector<const char*>& patterns) {
-  Settings settings;
-  settings.inputPath = "a.sds";
-  settings.outputPath = folder;
-  for (const char* pattern : patterns) settings.namePatterns.Add(pattern);
+  ExtractOptions options;
+  options.input = "a.sds";
+  options.output = folder;
+  for (const char* pattern : patterns) options.selection.names.Add(pattern);
   RecordingReporter reporter;
-  ExtractArchive(settings, *files, reporter);
+  ExtractArchive(options, *files, reporter);
   return reporter.text();
 }
 
@@ -104,8 +103,8 @@ TEST(PageExtractionTest, KeepsTheMessagesAndTheStatusOfE) {
   ASSERT_TRUE(extraction.StateJson(1, 0, &state));
   std::string messages;
   AppendJsonString(messages, printed);
-  EXPECT_NE(state.find(",\"done\":true,\"status\":1,\"messages\":" + messages + ",\"next\":" +
-                       std::to_string(printed.size()) + "}"),
+  EXPECT_NE(state.find(",\"done\":true,\"status\":1,\"messages\":" + messages +
+                       ",\"next\":" + std::to_string(printed.size()) + "}"),
             std::string::npos)
       << state;
   EXPECT_NE(state.find("\"walked\":3,\"total\":5"), std::string::npos) << state;
@@ -148,8 +147,8 @@ TEST(PageExtractionTest, RefusesAFolderThatHoldsAnythingAndASecondWhileOneRuns) 
     const char* folder;
     const char* ending;
   };
-  for (const Case& c : {Case{"full", "\": the folder is not empty!"},
-                        Case{"a.sds", "\": it is no folder!"}}) {
+  for (const Case& c :
+       {Case{"full", "\": the folder is not empty!"}, Case{"a.sds", "\": it is no folder!"}}) {
     EXPECT_EQ(extraction.Start(Request(c.folder), &refusal), 0u) << c.folder;
     const std::string ending = c.ending;
     ASSERT_GE(refusal.size(), ending.size());

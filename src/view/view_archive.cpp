@@ -64,7 +64,7 @@ void SetServing(HttpServer* server) {
 
 // Serves the page of `index` until Ctrl-C or Quit; false after the message
 // that tells why it could not.
-bool ServePage(const Settings& settings, FileSystem& files, const ArchiveIndex& index,
+bool ServePage(const ViewOptions& options, FileSystem& files, const ArchiveIndex& index,
                Reporter& reporter) {
   std::string token;
   if (!MakeToken(&token)) {
@@ -72,19 +72,18 @@ bool ServePage(const Settings& settings, FileSystem& files, const ArchiveIndex& 
     return false;
   }
   HttpServer server(kMaxRequestBody);
-  if (!server.Bind(kLoopback, settings.viewPort).ok()) {
-    if (settings.viewPort == 0) {
+  if (!server.Bind(kLoopback, options.port).ok()) {
+    if (options.port == 0) {
       reporter.Stopped("Unable to serve on %s: no free port!\n", kLoopback);
     } else {
-      reporter.Stopped("Unable to serve on %s:%d! Is the port in use?\n", kLoopback,
-                       settings.viewPort);
+      reporter.Stopped("Unable to serve on %s:%d! Is the port in use?\n", kLoopback, options.port);
     }
     return false;
   }
   AccessGate gate(token, server.port());
-  PageService page(index, FileNameOf(settings.inputPath), settings.activeFilter,
-                   settings.namePatterns.texts(), token, [&server] { server.Stop(); });
-  PageExtraction extraction(files, settings.inputPath);
+  PageService page(index, FileNameOf(options.input), options.selection.types,
+                   options.selection.names.texts(), token, [&server] { server.Stop(); });
+  PageExtraction extraction(files, options.input);
   page.OfferExtraction(&extraction);
   const std::string address =
       "http://" + std::string(kLoopback) + ":" + std::to_string(server.port()) + "/?token=" + token;
@@ -97,11 +96,11 @@ bool ServePage(const Settings& settings, FileSystem& files, const ArchiveIndex& 
     reporter.Stopped("Unable to catch Ctrl-C!\n");
     return false;
   }
-  reporter.Say("Serving \"%s\" at %s\n", settings.inputPath, address.c_str());
+  reporter.Say("Serving \"%s\" at %s\n", options.input, address.c_str());
   reporter.Say("Press Ctrl-C or the page's Quit button to stop serving.\n");
   reporter.Flush();
   // Where no browser can be started the printed address still opens it.
-  if (settings.openBrowser) OpenInBrowser(address).IgnoreError();
+  if (options.openBrowser) OpenInBrowser(address).IgnoreError();
   bool served = server.Serve(
       [&gate](const HttpRequest& request, HttpResponse* response) {
         if (gate.Admit(request, response)) return true;
@@ -122,24 +121,24 @@ bool ServePage(const Settings& settings, FileSystem& files, const ArchiveIndex& 
 
 }  // namespace
 
-void ViewArchive(const Settings& settings, FileSystem& files, Reporter& reporter) {
-  if (settings.inputPath == nullptr) {
+void ViewArchive(const ViewOptions& options, FileSystem& files, Reporter& reporter) {
+  if (options.input == nullptr) {
     reporter.Stopped("No sds file specified!");
     return;
   }
   ArchiveIndex index;
-  Status read = index.Read(files, settings.inputPath);
+  Status read = index.Read(files, options.input);
   if (read.IsOutOfMemory()) {
     reporter.Stopped("Out of memory!\n");
     return;
   }
   if (!read.ok()) {
-    ReportUnopenedArchive(reporter, settings.inputPath);
+    ReportUnopenedArchive(reporter, options.input);
     return;
   }
   for (const std::string& line : index.warnings()) reporter.LeftOut("%s", line.c_str());
-  if (!ServePage(settings, files, index, reporter)) return;
-  reporter.Say("Stopped serving \"%s\".\n", settings.inputPath);
+  if (!ServePage(options, files, index, reporter)) return;
+  reporter.Say("Stopped serving \"%s\".\n", options.input);
 }
 
 }  // namespace morvane
