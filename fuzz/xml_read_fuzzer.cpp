@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint32_t> types;
   std::optional<std::string> unknownType;
   // Only looks whether the files the records name exist.
-  morvane::CollectMapTypes(files, map, morvane_fuzz::ScratchDir(), &types, &unknownType);
+  morvane::CollectMapTypes(files, map, morvane_fuzz::ScratchDir(), &types, &unknownType)
+      .IgnoreError();
   morvane::ResourceDefinition definition;
   map.Rewind();
   for (morvane::StreamMapReader::Step step = map.Next(&definition);

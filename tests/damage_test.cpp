@@ -230,9 +230,7 @@ class DamageCheck {
     std::vector<std::pair<std::string, size_t>> owners;
     morvane::StreamMapReader map;
     morvane::XmlLoadError mapError;
-    bool mapOutOfMemory = false;
-    if (map.Load(morvane::SystemFileSystem(), (folder + "/Stream.xml").c_str(), &mapError,
-                 &mapOutOfMemory)) {
+    if (map.Load(morvane::SystemFileSystem(), (folder + "/Stream.xml").c_str(), &mapError).ok()) {
       morvane::ResourceDefinition record;
       for (size_t index = 0;; ++index) {
         morvane::StreamMapReader::Step step = map.Next(&record);

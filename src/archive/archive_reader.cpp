@@ -13,25 +13,26 @@ namespace morvane {
 
 Status ArchiveReader::Open(FileSystem& files, const char* path, bool keepRefusedDescriptor) {
   if (file_.is_open()) return Status::Invalid("the archive is open already");
-  if (!file_.Open(files, path, "rb")) return Status::NotFound("the archive cannot be opened");
+  Result<FileReader> opened = FileReader::Open(files, path);
+  if (!opened.ok()) return opened.status().WithMessage("the archive cannot be opened");
+  file_ = std::move(opened).value();
   uint8_t prefix[kPrefixSize];
-  if (!file_.ReadExact(prefix, sizeof(prefix)) || !PrefixValid(prefix)) {
+  if (!file_.ReadExact(prefix, sizeof(prefix)).ok() || !PrefixValid(prefix)) {
     return Status::Corruption("no sds prefix");
   }
   uint8_t body[kHeaderBodySize + 4];
-  if (!file_.ReadExact(body, sizeof(body)) ||
+  if (!file_.ReadExact(body, sizeof(body)).ok() ||
       Fnv1Hash(body, kHeaderBodySize) != LoadU32(body + kHeaderBodySize)) {
     return Status::Corruption("a damaged header");
   }
   header_ = DecodeHeaderBody(body);
   Status types = ReadTypeTable(&file_, header_.typeTableOffset, &typeMap_);
   if (!types.ok()) return types;
-  if (!descriptor_.Read(&file_, header_.descriptorOffset, header_.resourceCount,
-                        keepRefusedDescriptor)) {
-    return Status::Corruption("no descriptor");
-  }
+  Status descriptor = descriptor_.Read(&file_, header_.descriptorOffset, header_.resourceCount,
+                                       keepRefusedDescriptor);
+  if (!descriptor.ok()) return descriptor.WithMessage("no descriptor");
   Result<std::unique_ptr<ChunkReader>> chunks =
-      ChunkReader::Open(file_.readable(), header_.blockTableOffset, faults_);
+      ChunkReader::Open(file_.file(), header_.blockTableOffset, faults_);
   if (!chunks.ok()) return chunks.status();
   chunks_ = std::move(chunks).value();
   return Status::Ok();

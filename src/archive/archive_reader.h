@@ -72,7 +72,7 @@ class ArchiveReader {
   ChunkReader* chunks() const { return chunks_.get(); }
   // The archive file, for readers of its data stream of their own (one
   // per thread: positioned reads are safe from several).
-  const RandomAccessFile* file() const { return file_.readable(); }
+  const RandomAccessFile* file() const { return file_.file(); }
   const SdsHeader& header() const { return header_; }
   uint32_t typeCount() const { return static_cast<uint32_t>(typeMap_.size()); }
   // Archive type id → registry index.
@@ -103,7 +103,7 @@ class ArchiveReader {
 
  private:
   FaultListener* faults_;
-  File file_;
+  FileReader file_;
   SdsHeader header_;
   std::vector<uint32_t> typeMap_;
   DescriptorReader descriptor_;

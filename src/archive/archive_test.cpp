@@ -8,6 +8,8 @@
 #include "archive/archive_writer.h"
 #include "archive/byte_order.h"
 #include "format/resource_types.h"
+#include "platform/fault_injecting_file_system.h"
+#include "platform/memory_file_system.h"
 #include "platform/system_file_system.h"
 #include "support/chunk_codings.h"
 #include "support/recording_faults.h"
@@ -257,6 +259,46 @@ TEST(ArchiveWriterTest, CreateWithoutResourcesWritesTheWholeLayout) {
   file.Raw(typeTable.bytes()).Raw(blockTable.bytes()).Text(morvane_test::DescriptorFor({}));
 
   EXPECT_EQ(morvane_test::ReadFile(path), std::string(file.bytes().begin(), file.bytes().end()));
+}
+
+// The reason a write fails reaches the caller of the writer: a full device
+// stays NoSpace through the buffered file, the chunk writer and the
+// replacement file, so that the operation can tell it from a refusal.
+TEST(ArchiveWriterTest, AFailureKeepsItsReason) {
+  const struct {
+    const char* what;
+    std::function<void(FaultInjectingFileSystem&)> stage;
+    Status::Code code;
+  } cases[] = {
+      {"full device", [](FaultInjectingFileSystem& f) { f.FillAfter(1000); },
+       Status::Code::kNoSpace},
+      {"refused create",
+       [](FaultInjectingFileSystem& f) { f.Fail(FaultyCall::kCreate, 0, "a.sds"); },
+       Status::Code::kIoError},
+      {"refused write", [](FaultInjectingFileSystem& f) { f.Fail(FaultyCall::kWrite, 0, "a.sds"); },
+       Status::Code::kIoError},
+      {"refused rename", [](FaultInjectingFileSystem& f) { f.Fail(FaultyCall::kRename, 0, ""); },
+       Status::Code::kIoError},
+  };
+  const uint32_t types[] = {12};
+  const uint32_t memory[4] = {0, 0, 0, 0};
+  const Bytes payload = morvane_test::RandomBytes(300000, 9);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem memoryFiles;
+    FaultInjectingFileSystem files(memoryFiles);
+    c.stage(files);
+    RecordingFaults faults;
+    ArchiveWriter archive(&faults);
+    Status status = archive.Create(files, "a.sds", 1, types, Coding(kDefaultRatio));
+    if (status.ok()) status = archive.AppendEntry(12, memory, 300000, "a");
+    if (status.ok()) status = archive.stream()->Write(payload.data(), 300000);
+    if (status.ok()) status = archive.Finish();
+    if (status.ok()) status = archive.Commit();
+    EXPECT_EQ(status.code(), c.code) << status.message();
+    EXPECT_TRUE(files.fired());
+    EXPECT_FALSE(memoryFiles.IsRegularFile("a.sds"));
+  }
 }
 
 TEST(ArchiveWriterTest, AppendEntryWritesHeaderChecksumAndTotals) {

@@ -14,31 +14,31 @@ namespace morvane {
 
 namespace {
 
-Status Refused() { return Status::IoError("the archive refused bytes"); }
+Status Refused(const Status& reason) { return reason.WithMessage("the archive refused bytes"); }
 
 }  // namespace
 
 Status ArchiveWriter::Create(FileSystem& files, const char* path, uint32_t typeCount,
                              const uint32_t* types, const ChunkCoding& coding) {
   Abandon();
-  if (!output_.Open(files, path, "wb")) return Status::IoError("the archive cannot be created");
-  File* file = output_.file();
+  Status opened = output_.Open(files, path);
+  if (!opened.ok()) return opened.WithMessage("the archive cannot be created");
+  FileWriter* file = output_.file();
   uint8_t prefix[kPrefixSize];
   EncodePrefix(prefix);
   // The header body and its checksum are left as a gap that Finish fills.
-  if (!file->Write(prefix, sizeof(prefix)) ||
-      !file->Seek(kHeaderBodySize + 4, File::kFromCurrent)) {
-    return Refused();
-  }
+  Status written = file->Write(prefix, sizeof(prefix));
+  if (written.ok()) written = file->SeekTo(file->Position() + kHeaderBodySize + 4);
+  if (!written.ok()) return Refused(written);
   header_ = SdsHeader();
-  header_.typeTableOffset = static_cast<uint32_t>(file->Tell());
+  header_.typeTableOffset = static_cast<uint32_t>(file->Position());
   Status table = WriteTypeTable(file, typeCount, types, &typeMap_);
   if (!table.ok()) return table;
   descriptor_.Clear();
-  header_.blockTableOffset = static_cast<uint32_t>(file->Tell());
+  header_.blockTableOffset = static_cast<uint32_t>(file->Position());
   unsigned threads = threads_ > 0 ? threads_ : AvailableProcessors();
   Result<std::unique_ptr<ChunkWriter>> chunks =
-      ChunkWriter::Start(file->writable(), coding, threads, faults_);
+      ChunkWriter::Start(file->file(), coding, threads, faults_);
   if (!chunks.ok()) return chunks.status();
   chunks_ = std::move(chunks).value();
   entriesCopied_ = 0;
@@ -83,11 +83,8 @@ Status ArchiveWriter::AppendEntry(uint32_t registryIndex, const uint32_t memory[
   if (!begun.ok()) return begun;
   Status written = WriteEntry(entry);
   if (!written.ok()) return written;
-  if (!descriptor_.AddResourceInfo(ResourceTypeRegistry[registryIndex].name, name, memory,
-                                   std::move(nameKeeper))) {
-    return Status::OutOfMemory();
-  }
-  return Status::Ok();
+  return descriptor_.AddResourceInfo(ResourceTypeRegistry[registryIndex].name, name, memory,
+                                     std::move(nameKeeper));
 }
 
 Status ArchiveWriter::AppendCopiedEntry(const EntryHeader& entry) {
@@ -129,39 +126,40 @@ Status ArchiveWriter::EndStream(bool writeDescriptor) {
   if (!ended.ok()) return ended;
   // The chunk writer keeps the data stream below 4 GiB; a descriptor offset
   // past it could not be stored.
-  File* file = output_.file();
-  int64_t end = file->Tell();
-  if (end < 0 || static_cast<uint64_t>(end) > kMaxArchiveOffset) return Refused();
+  FileWriter* file = output_.file();
+  uint64_t end = file->Position();
+  if (end > kMaxArchiveOffset) return Status::IoError("the archive refused bytes");
   header_.descriptorOffset = static_cast<uint32_t>(end);
   uint8_t body[kHeaderBodySize + 4];
   EncodeHeaderBody(header_, body);
   StoreU32(body + kHeaderBodySize, Fnv1Hash(body, kHeaderBodySize));
-  if (!file->Seek(kPrefixSize, File::kFromStart) || !file->Write(body, sizeof(body)) ||
-      !file->Seek(header_.descriptorOffset, File::kFromStart) ||
-      (writeDescriptor && !descriptor_.WriteDescriptor(file))) {
-    return Refused();
-  }
+  Status written = file->SeekTo(kPrefixSize);
+  if (written.ok()) written = file->Write(body, sizeof(body));
+  if (written.ok()) written = file->SeekTo(header_.descriptorOffset);
+  if (written.ok() && writeDescriptor) written = descriptor_.WriteDescriptor(file);
+  if (!written.ok()) return Refused(written);
   finished_ = true;
   return Status::Ok();
 }
 
 Status ArchiveWriter::AppendDescriptorBytes(const void* bytes, size_t size) {
   if (!finished_) return Status::Invalid("the archive is not finished");
-  return output_.file()->Write(bytes, size) ? Status::Ok() : Refused();
+  return Refused(output_.file()->Write(bytes, size));
 }
 
 Status ArchiveWriter::Flush() {
-  return output_.is_open() && output_.file()->Flush() ? Status::Ok() : Refused();
+  if (!output_.is_open()) return Status::IoError("the archive refused bytes");
+  return Refused(output_.file()->Flush());
 }
 
 Status ArchiveWriter::Commit() {
   bool complete = finished_ && output_.is_open();
   reuser_.reset();
   chunks_.reset();
-  bool committed = complete && output_.Commit();
+  Status committed = complete ? output_.Commit() : Status::Invalid("the archive is not finished");
   Abandon();
-  if (!complete) return Status::Invalid("the archive is not finished");
-  return committed ? Status::Ok() : Status::IoError("the archive cannot be put in place");
+  return committed.WithMessage(complete ? "the archive cannot be put in place"
+                                        : "the archive is not finished");
 }
 
 void ArchiveWriter::Abandon() {

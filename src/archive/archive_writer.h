@@ -88,8 +88,10 @@ class ArchiveWriter {
 
   // Prints the descriptor entries of the entries appended so far
   // (AppendEntry) into `text`, for a caller that writes the descriptor
-  // itself; false when memory runs out.
-  bool PrintAppendedEntries(std::string* text) const { return descriptor_.PrintEntries(text); }
+  // itself; OutOfMemory when memory runs out.
+  [[nodiscard]] Status PrintAppendedEntries(std::string* text) const {
+    return descriptor_.PrintEntries(text);
+  }
 
   // The data stream, between Create and Finish.
   StreamWriter* stream() const {

@@ -40,10 +40,10 @@ void StoreStoredHead(uint8_t* out, uint32_t size) {
 
 }  // namespace
 
-bool ChunkEncoder::Deflate(const uint8_t* data, uint32_t size, uint32_t* deflatedLength,
-                           bool* failed) {
-  *failed = !deflater_->Deflate(data, size, deflated_.data(), bound_, deflatedLength);
-  if (*failed) return false;
+Result<bool> ChunkEncoder::Deflate(const uint8_t* data, uint32_t size, uint32_t* deflatedLength) {
+  Result<uint32_t> deflated = deflater_->Deflate(data, size, deflated_.data(), bound_);
+  if (!deflated.ok()) return deflated.status();
+  *deflatedLength = deflated.value();
   double ratio = size == 0 ? HUGE_VAL : static_cast<double>(*deflatedLength) / size;
   // Deflated bytes must also fit one block: readers size their buffers by
   // the block size.
@@ -54,14 +54,14 @@ Status ChunkEncoder::Encode(const uint8_t* data, uint32_t size, bool store,
                             std::vector<uint8_t>* chunk) {
   chunk->clear();
   uint32_t deflatedLength = 0;
-  bool failed = false;
-  if (!store && Deflate(data, size, &deflatedLength, &failed)) {
+  Result<bool> kept = store ? Result<bool>(false) : Deflate(data, size, &deflatedLength);
+  if (!kept.ok()) return DeflateFailure();
+  if (kept.value()) {
     chunk->resize(kRoomInFront + deflatedLength);
     StoreDeflatedHead(chunk->data(), size, deflatedLength);
     memcpy(chunk->data() + kRoomInFront, deflated_.data(), deflatedLength);
     return Status::Ok();
   }
-  if (failed) return DeflateFailure();
   chunk->resize(kChunkHeaderSize + size);
   StoreStoredHead(chunk->data(), size);
   if (size > 0) memcpy(chunk->data() + kChunkHeaderSize, data, size);
@@ -72,15 +72,15 @@ Status ChunkEncoder::EncodeInPlace(uint8_t* block, uint32_t size, bool store, ui
                                    uint32_t* length) {
   uint8_t* plain = block + kRoomInFront;
   uint32_t deflatedLength = 0;
-  bool failed = false;
-  if (!store && Deflate(plain, size, &deflatedLength, &failed)) {
+  Result<bool> kept = store ? Result<bool>(false) : Deflate(plain, size, &deflatedLength);
+  if (!kept.ok()) return DeflateFailure();
+  if (kept.value()) {
     StoreDeflatedHead(block, size, deflatedLength);
     memcpy(plain, deflated_.data(), deflatedLength);
     *start = 0;
     *length = kRoomInFront + deflatedLength;
     return Status::Ok();
   }
-  if (failed) return DeflateFailure();
   // A stored chunk is its header right in front of the plain bytes.
   *start = kRoomInFront - kChunkHeaderSize;
   *length = kChunkHeaderSize + size;

@@ -55,10 +55,9 @@ class ChunkEncoder {
   ChunkCoding coding_;
   std::unique_ptr<Deflater> deflater_;
   uint32_t bound_ = 0;
-  // Deflates `size` bytes into deflated_; true, with its length, when the
-  // chunk stays deflated, false with `failed` set when deflate does not
-  // finish.
-  bool Deflate(const uint8_t* data, uint32_t size, uint32_t* deflatedLength, bool* failed);
+  // Deflates `size` bytes into deflated_, with its length; whether the
+  // chunk stays deflated, or the failure when deflate does not finish.
+  Result<bool> Deflate(const uint8_t* data, uint32_t size, uint32_t* deflatedLength);
 
   std::vector<uint8_t> deflated_;
 };

@@ -58,7 +58,7 @@ Status ChunkPrefetcher::Start() {
   for (unsigned i = 0; i < threads_; ++i) {
     std::thread worker;
     ChunkInflater* inflater = inflaters_[i].get();
-    if (!StartThread([this, inflater] { Work(inflater); }, &worker)) break;
+    if (!StartThread([this, inflater] { Work(inflater); }, &worker).ok()) break;
     workers_.push_back(std::move(worker));
   }
   if (workers_.empty()) return Status::IoError("no thread to read ahead with");

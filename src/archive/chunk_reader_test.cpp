@@ -81,8 +81,8 @@ class BlockTableFile {
     ByteWriter w;
     w.Text("UEzl").Raw(stream);
     morvane_test::WriteFile(path, w.bytes());
-    file_.Open(SystemFileSystem(), path.c_str(), "rb");
-    Result<std::unique_ptr<ChunkReader>> reader = ChunkReader::Open(file_.readable(), 0, &faults_);
+    file_ = std::move(FileReader::Open(SystemFileSystem(), path)).value();
+    Result<std::unique_ptr<ChunkReader>> reader = ChunkReader::Open(file_.file(), 0, &faults_);
     if (!reader.ok()) return;
     reader_ = std::move(reader).value();
     // Blocks of no bytes, or too large for the ring, are read in place.
@@ -110,7 +110,7 @@ class BlockTableFile {
 
  private:
   TempDir dir_;
-  File file_;
+  FileReader file_;
   RecordingFaults faults_;
   std::unique_ptr<ChunkReader> reader_;
 };

@@ -18,15 +18,17 @@ ChunkSink::ChunkSink(WritableFile* file) : file_(file), offset_(file->Position()
 
 Status ChunkSink::Write(const void* bytes, size_t size) {
   if (refused_) return PastFourGiB();
-  if (offset_ < 0) return Status::IoError("the archive's position cannot be had");
-  uint64_t end = static_cast<uint64_t>(offset_) + size;
+  uint64_t end = offset_ + size;
   uint64_t reserve = size > kChunkHeaderSize ? kEndMarkersSize : 0;
   if (end + reserve > kMaxArchiveOffset) {
     refused_ = true;
     return PastFourGiB();
   }
-  if (size > 0 && !file_->Write(bytes, size)) return Status::IoError("the archive refused bytes");
-  offset_ = static_cast<int64_t>(end);
+  if (size > 0) {
+    Status written = file_->Write(bytes, size);
+    if (!written.ok()) return written.WithMessage("the archive refused bytes");
+  }
+  offset_ = end;
   return Status::Ok();
 }
 

@@ -20,19 +20,16 @@ class ChunkSink {
   // `file` stays the caller's. Bytes are written from its position now.
   explicit ChunkSink(WritableFile* file);
 
-  // False when the file position cannot be had.
-  bool valid() const { return offset_ >= 0; }
-
   // Writes the bytes of one chunk (or of the stream header). A chunk with
   // data must leave room for the two end markers the stream may still need;
   // one that does not is refused as Invalid, "Error: Archive would pass
-  // 4 GiB!\n", and so is everything after it. IoError when the file
-  // refuses bytes.
+  // 4 GiB!\n", and so is everything after it. The file's own failure
+  // (IoError, NoSpace) when it refuses bytes.
   [[nodiscard]] Status Write(const void* bytes, size_t size);
 
  private:
   WritableFile* file_;
-  int64_t offset_;
+  uint64_t offset_;
   bool refused_ = false;
 };
 

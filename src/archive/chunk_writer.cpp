@@ -21,7 +21,8 @@ Result<std::unique_ptr<ChunkWriter>> ChunkWriter::Start(WritableFile* file,
   if (!writer) return Status::OutOfMemory();
   uint8_t magic[4];
   StoreU32(magic, kBlockTableMagic);
-  if (!file->Write(magic, sizeof(magic))) return Status::IoError("the archive refused bytes");
+  Status written = file->Write(magic, sizeof(magic));
+  if (!written.ok()) return written.WithMessage("the archive refused bytes");
   Status status = writer->Init();
   if (!status.ok()) return status;
   return writer;
@@ -30,7 +31,6 @@ Result<std::unique_ptr<ChunkWriter>> ChunkWriter::Start(WritableFile* file,
 Status ChunkWriter::Init() {
   sink_.reset(new (std::nothrow) ChunkSink(file_));
   if (!sink_) return Status::OutOfMemory();
-  if (!sink_->valid()) return Status::IoError("the archive's position cannot be had");
   if (threads_ > 1) {
     pipeline_.reset(new (std::nothrow) ChunkPipeline(threads_, kWriterBlockSize, coding_));
     if (!pipeline_) return Status::OutOfMemory();
@@ -58,7 +58,7 @@ Status ChunkWriter::Fail(Status status) {
   if (failure_.ok()) {
     failure_ = std::move(status);
     // A file that refuses bytes is named by the operation, which knows it.
-    if (failure_.code() != Status::Code::kIoError && !failure_.message().empty()) {
+    if (!failure_.IsIoFailure() && !failure_.message().empty()) {
       faults_->Failed(failure_);
     }
   }

@@ -62,7 +62,7 @@ class ChunkWriter final : public StreamWriter {
 
   // True once the file has refused bytes (IoError): every later call
   // fails with it.
-  bool FileRefused() const { return failure_.code() == Status::Code::kIoError; }
+  bool FileRefused() const { return failure_.IsIoFailure(); }
 
  private:
   ChunkWriter(WritableFile* file, const ChunkCoding& coding, unsigned threads,

@@ -290,7 +290,7 @@ TEST(ChunkWriterTest, NoChunkTakesTheFilePast4GiB) {
     EXPECT_EQ(faults.text(), "Error: Archive would pass 4 GiB!\n");
     EXPECT_EQ(finished.message(), "Error: Archive would pass 4 GiB!\n");
     EXPECT_TRUE(written.ok() || written.message() == finished.message());
-    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(file.Close().ok());
     // The magic, the stream header and the two chunks that fit.
     EXPECT_EQ(file.end(), start + 4 + 5 + 2 * kStoredChunk);
   }
@@ -499,11 +499,10 @@ TEST(ChunkWriterTest, RawChunksCopiedFromOneTableReadBackInAnother) {
   std::string source = dir / "source.bin";
   morvane_test::WriteFile(source, Concat({morvane_test::ToBytes("UEzl"), StreamHeader(16384),
                                           DeflatedChunk(a), StoredChunk(b), EndMarker()}));
-  File sourceFile;
-  ASSERT_TRUE(sourceFile.Open(SystemFileSystem(), source.c_str(), "rb"));
+  FileReader sourceFile = std::move(FileReader::Open(SystemFileSystem(), source.c_str())).value();
+  ASSERT_TRUE(sourceFile.is_open());
   RecordingFaults faults;
-  Result<std::unique_ptr<ChunkReader>> reader =
-      ChunkReader::Open(sourceFile.readable(), 0, &faults);
+  Result<std::unique_ptr<ChunkReader>> reader = ChunkReader::Open(sourceFile.file(), 0, &faults);
   ASSERT_TRUE(reader.ok());
   RawChunk first, second;
   ASSERT_TRUE(reader.value()->ReadRawChunk(&first).ok());
@@ -522,10 +521,9 @@ TEST(ChunkWriterTest, RawChunksCopiedFromOneTableReadBackInAnother) {
     writer.value().reset();
     std::string copy = dir / "copy.bin";
     morvane_test::WriteFile(copy, table.bytes());
-    File copyFile;
-    ASSERT_TRUE(copyFile.Open(SystemFileSystem(), copy.c_str(), "rb"));
-    Result<std::unique_ptr<ChunkReader>> copied =
-        ChunkReader::Open(copyFile.readable(), 0, &faults);
+    FileReader copyFile = std::move(FileReader::Open(SystemFileSystem(), copy.c_str())).value();
+    ASSERT_TRUE(copyFile.is_open());
+    Result<std::unique_ptr<ChunkReader>> copied = ChunkReader::Open(copyFile.file(), 0, &faults);
     ASSERT_TRUE(copied.ok());
     Bytes all(1000);
     all.resize(copied.value()->Read(all.data(), 1000));

@@ -9,6 +9,8 @@ namespace morvane {
 
 namespace {
 
+Status Unfinished() { return Status::Invalid("the deflated stream could not be finished"); }
+
 // Window bits 15, memory level 8, the default strategy (at level 9, the
 // bytes of every archive); reset before every chunk.
 class ZlibDeflater : public Deflater {
@@ -26,16 +28,15 @@ class ZlibDeflater : public Deflater {
     return static_cast<uint32_t>(deflateBound(&zlib_, size));
   }
 
-  bool Deflate(const uint8_t* data, uint32_t size, uint8_t* out, uint32_t capacity,
-               uint32_t* length) override {
+  Result<uint32_t> Deflate(const uint8_t* data, uint32_t size, uint8_t* out,
+                           uint32_t capacity) override {
     deflateReset(&zlib_);
     zlib_.next_in = const_cast<uint8_t*>(data);
     zlib_.avail_in = size;
     zlib_.next_out = out;
     zlib_.avail_out = capacity;
-    if (deflate(&zlib_, Z_FINISH) != Z_STREAM_END) return false;
-    *length = capacity - zlib_.avail_out;
-    return true;
+    if (deflate(&zlib_, Z_FINISH) != Z_STREAM_END) return Unfinished();
+    return capacity - zlib_.avail_out;
   }
 
  private:
@@ -58,11 +59,11 @@ class Libdeflater : public Deflater {
     return static_cast<uint32_t>(libdeflate_zlib_compress_bound(compressor_, size));
   }
 
-  bool Deflate(const uint8_t* data, uint32_t size, uint8_t* out, uint32_t capacity,
-               uint32_t* length) override {
+  Result<uint32_t> Deflate(const uint8_t* data, uint32_t size, uint8_t* out,
+                           uint32_t capacity) override {
     size_t written = libdeflate_zlib_compress(compressor_, data, size, out, capacity);
-    *length = static_cast<uint32_t>(written);
-    return written != 0;
+    if (written == 0) return Unfinished();
+    return static_cast<uint32_t>(written);
   }
 
  private:

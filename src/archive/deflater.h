@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "format/chunk_coding.h"
+#include "platform/status.h"
 
 namespace morvane {
 
@@ -21,10 +22,10 @@ class Deflater {
   virtual uint32_t Bound(uint32_t size) = 0;
 
   // Deflates `size` bytes into the `capacity` bytes at `out` (at least
-  // Bound(size)) and sets `length`. False when the stream could not be
-  // finished.
-  [[nodiscard]] virtual bool Deflate(const uint8_t* data, uint32_t size, uint8_t* out,
-                                     uint32_t capacity, uint32_t* length) = 0;
+  // Bound(size)) and returns the length of the stream; Invalid when the
+  // stream could not be finished.
+  virtual Result<uint32_t> Deflate(const uint8_t* data, uint32_t size, uint8_t* out,
+                                   uint32_t capacity) = 0;
 };
 
 // The deflater of `codec`'s library at `level` (zlib's 1 to 9, libdeflate's

@@ -18,10 +18,10 @@ using morvane_test::ZlibCompress;
 Bytes DeflateWith(Deflater* deflater, const Bytes& data) {
   uint32_t size = static_cast<uint32_t>(data.size());
   Bytes out(deflater->Bound(size));
-  uint32_t length = 0;
-  EXPECT_TRUE(
-      deflater->Deflate(data.data(), size, out.data(), static_cast<uint32_t>(out.size()), &length));
-  out.resize(length);
+  Result<uint32_t> length =
+      deflater->Deflate(data.data(), size, out.data(), static_cast<uint32_t>(out.size()));
+  EXPECT_TRUE(length.ok());
+  out.resize(length.ok() ? length.value() : 0);
   return out;
 }
 

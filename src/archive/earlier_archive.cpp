@@ -23,9 +23,9 @@ Result<std::unique_ptr<EarlierArchive>> EarlierArchive::Open(FileSystem& files, 
   uint64_t blockTableOffset = 0;
   Status walked = earlier->WalkEntries(files, path, &blockTableOffset);
   if (!walked.ok()) return walked;
-  if (!earlier->file_.Open(files, path, "rb")) {
-    return Status::NotFound("the archive cannot be opened");
-  }
+  Result<FileReader> opened = FileReader::Open(files, path);
+  if (!opened.ok()) return opened.status().WithMessage("the archive cannot be opened");
+  earlier->file_ = std::move(opened).value();
   Status found = earlier->FindChunks(blockTableOffset);
   if (!found.ok()) return found;
   Status ready = earlier->inflater_.Init();
@@ -59,7 +59,7 @@ Status EarlierArchive::WalkEntries(FileSystem& files, const char* path,
 }
 
 Status EarlierArchive::FindChunks(uint64_t blockTableOffset) {
-  const RandomAccessFile* file = file_.readable();
+  const RandomAccessFile* file = file_.file();
   uint8_t head[4 + kStreamHeaderSize];
   if (file->ReadAt(blockTableOffset, head, sizeof(head)) != sizeof(head) ||
       LoadU32(head) != kBlockTableMagic) {
@@ -97,7 +97,7 @@ Status EarlierArchive::Load(size_t index, RawChunk* raw, uint8_t* plain, bool* a
   uint64_t length =
       kChunkHeaderSize + (chunk.info.deflated ? kCompressedRecordSize : 0) + chunk.info.storedSize;
   raw->bytes.resize(static_cast<size_t>(length));
-  if (file_.readable()->ReadAt(chunk.fileOffset, raw->bytes.data(), raw->bytes.size()) !=
+  if (file_.file()->ReadAt(chunk.fileOffset, raw->bytes.data(), raw->bytes.size()) !=
       raw->bytes.size()) {
     return Status::Corruption("a chunk cut short");
   }

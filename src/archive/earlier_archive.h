@@ -71,7 +71,7 @@ class EarlierArchive {
     uint64_t start = 0;
     uint32_t registryIndex = 0;
   };
-  File file_;
+  FileReader file_;
   uint32_t blockSize_ = 0;
   std::vector<Chunk> chunks_;
   std::vector<Entry> entries_;

@@ -22,7 +22,7 @@ class CountingFile : public RandomAccessFile {
     memcpy(destination, bytes_.data() + offset, n);
     return n;
   }
-  int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
+  Result<uint64_t> Size() const override { return static_cast<uint64_t>(bytes_.size()); }
   bool ReadFailed() const override { return false; }
   mutable int reads = 0;
 

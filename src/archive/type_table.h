@@ -13,13 +13,14 @@ namespace morvane {
 // Reads the table at `offset` into `typeMap` (archive type id → registry
 // index). Corruption for a name the registry lacks, a table value that
 // differs from the registry, or a count the rest of the file cannot hold.
-[[nodiscard]] Status ReadTypeTable(File* file, uint32_t offset, std::vector<uint32_t>* typeMap);
+[[nodiscard]] Status ReadTypeTable(FileReader* file, uint32_t offset,
+                                   std::vector<uint32_t>* typeMap);
 
 // Writes the table for `count` registry indices at the file's position and
 // fills `typeMap` (registry index → archive type id, kNoType when absent).
-// Invalid for an index beyond the registry; IoError when the file refuses
-// bytes.
-[[nodiscard]] Status WriteTypeTable(File* file, uint32_t count, const uint32_t* indices,
+// Invalid for an index beyond the registry; the file's own failure (IoError,
+// NoSpace) when it refuses bytes.
+[[nodiscard]] Status WriteTypeTable(FileWriter* file, uint32_t count, const uint32_t* indices,
                                     std::vector<uint32_t>* typeMap);
 
 }  // namespace morvane

@@ -49,7 +49,7 @@ void WorkerRing::AddThread() {
     return;
   }
   std::thread thread;
-  if (!StartThread([this, worker] { Run(worker); }, &thread)) {
+  if (!StartThread([this, worker] { Run(worker); }, &thread).ok()) {
     refused_ = true;
     return;
   }

@@ -40,10 +40,7 @@ std::string WithoutExtension(const std::string& name) {
   return name.substr(0, dot);
 }
 
-bool Exists(FileSystem& files, const std::string& path) {
-  FileIdentity identity;
-  return files.GetFileIdentity(path, &identity);
-}
+bool Exists(FileSystem& files, const std::string& path) { return files.IdentityOf(path).ok(); }
 
 }  // namespace
 

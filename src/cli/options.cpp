@@ -393,9 +393,12 @@ bool AnswerQuestion(int argc, char** argv, Reporter& reporter) {
   return false;
 }
 
-bool ParseOptions(char operation, char** arguments, CommandLineOptions* options,
-                  Reporter& reporter) {
-  return ReadArguments(operation, arguments, options, reporter) && Consistent(*options, reporter);
+Status ParseOptions(char operation, char** arguments, CommandLineOptions* options,
+                    Reporter& reporter) {
+  if (ReadArguments(operation, arguments, options, reporter) && Consistent(*options, reporter)) {
+    return Status::Ok();
+  }
+  return Status::Invalid("the options refuse the run");
 }
 
 }  // namespace morvane

@@ -3,6 +3,7 @@
 #define MORVANE_CLI_OPTIONS_H_
 
 #include "cli/command_line_options.h"
+#include "platform/status.h"
 #include "report/reporter.h"
 
 namespace morvane {
@@ -18,9 +19,9 @@ bool AnswerQuestion(int argc, char** argv, Reporter& reporter);
 
 // Parses the null-terminated `arguments` (those after the operation) into
 // `options`, taking only the options that `operation` (its letter)
-// accepts. False after a message that stops the run.
-bool ParseOptions(char operation, char** arguments, CommandLineOptions* options,
-                  Reporter& reporter);
+// accepts. Invalid after a message that stops the run.
+[[nodiscard]] Status ParseOptions(char operation, char** arguments, CommandLineOptions* options,
+                                  Reporter& reporter);
 
 }  // namespace morvane
 

@@ -283,7 +283,7 @@ TEST(OptionsTest, ParseOptionsTable) {
     std::vector<char*> args = ArgumentList(c.args);
     CommandLineOptions options;
     RecordingReporter reporter;
-    bool ok = ParseOptions('l', args.data(), &options, reporter);
+    bool ok = ParseOptions('l', args.data(), &options, reporter).ok();
     EXPECT_EQ(reporter.text(), c.output);
     EXPECT_EQ(ok, c.ok);
     // A refused command line stops the run; a filter option that does
@@ -316,7 +316,7 @@ TEST(OptionsTest, EarlierArchiveBelongsToCreation) {
     std::vector<char*> args = ArgumentList(c.args);
     CommandLineOptions options;
     RecordingReporter reporter;
-    EXPECT_EQ(ParseOptions(c.operation, args.data(), &options, reporter), c.ok);
+    EXPECT_EQ(ParseOptions(c.operation, args.data(), &options, reporter).ok(), c.ok);
     EXPECT_EQ(reporter.text(), c.output);
     EXPECT_EQ(Text(options.create.earlierArchive), Text(c.earlier));
   }
@@ -349,7 +349,7 @@ TEST(OptionsTest, JsonLinesAndPatternsBelongToTheirOperations) {
     std::vector<char*> args = ArgumentList(c.args);
     CommandLineOptions options;
     RecordingReporter reporter;
-    EXPECT_EQ(ParseOptions(c.operation, args.data(), &options, reporter), c.ok);
+    EXPECT_EQ(ParseOptions(c.operation, args.data(), &options, reporter).ok(), c.ok);
     EXPECT_EQ(reporter.text(), c.output);
     EXPECT_EQ(options.list.jsonLines, c.jsonLines);
     if (c.matched != nullptr) {
@@ -385,7 +385,7 @@ TEST(OptionsTest, KeepNamesBelongsToExtractionWithoutRawOrDump) {
     std::vector<char*> args = ArgumentList(c.args);
     CommandLineOptions options;
     RecordingReporter reporter;
-    EXPECT_EQ(ParseOptions(c.operation, args.data(), &options, reporter), c.ok);
+    EXPECT_EQ(ParseOptions(c.operation, args.data(), &options, reporter).ok(), c.ok);
     EXPECT_EQ(reporter.text(), c.output);
     EXPECT_EQ(reporter.outcome(), c.ok ? kDone : kStopped);
     EXPECT_EQ(options.extract.keepNames, c.operation == 'e');
@@ -402,7 +402,7 @@ TEST(OptionsTest, OptionWithoutItsValueStopsAtTheEndOfTheList) {
       args.push_back(const_cast<char*>("beyond"));
       CommandLineOptions options;
       RecordingReporter reporter;
-      EXPECT_FALSE(ParseOptions('e', args.data(), &options, reporter));
+      EXPECT_FALSE(ParseOptions('e', args.data(), &options, reporter).ok());
       EXPECT_EQ(reporter.text(), std::string("Option -") + option[1] + " needs a value!\n");
       EXPECT_EQ(reporter.outcome(), kStopped);
       CommandLineOptions expected;

@@ -19,7 +19,8 @@ bool OutputsData(int argc, char** argv) {
   if (operation == nullptr) return false;
   CommandLineOptions options;
   RecordingReporter unread;
-  ParseOptions(operation->letter, argv + 2, &options, unread);
+  // Only what the options set is asked; their messages come with the run.
+  ParseOptions(operation->letter, argv + 2, &options, unread).IgnoreError();
   return options.list.jsonLines || options.diff.jsonLines;
 }
 
@@ -40,7 +41,7 @@ Outcome RunOperation(int argc, char** argv, FileSystem& files, Reporter& reporte
     return reporter.outcome();
   }
   CommandLineOptions options;
-  if (ParseOptions(operation->letter, argv + 2, &options, reporter)) {
+  if (ParseOptions(operation->letter, argv + 2, &options, reporter).ok()) {
     operation->run(options, files, reporter);
   }
   return reporter.outcome();

@@ -43,18 +43,18 @@ void PrintEntry(const char* typeName, const char* name, const uint32_t memory[4]
 
 }  // namespace
 
-bool DescriptorBuilder::AddResourceInfo(const char* typeName, const char* name,
-                                        const uint32_t memory[4],
-                                        std::shared_ptr<const std::string> nameKeeper) {
+Status DescriptorBuilder::AddResourceInfo(const char* typeName, const char* name,
+                                          const uint32_t memory[4],
+                                          std::shared_ptr<const std::string> nameKeeper) {
   if (nameKeeper != nullptr) {
     try {
       keptNames_.push_back({entries_.size(), name, std::move(nameKeeper)});
       entries_.push_back({typeName, {memory[0], memory[1], memory[2], memory[3]}});
     } catch (const std::bad_alloc&) {
       if (!keptNames_.empty() && keptNames_.back().entry == entries_.size()) keptNames_.pop_back();
-      return false;
+      return Status::OutOfMemory();
     }
-    return true;
+    return Status::Ok();
   }
   size_t length = strlen(name) + 1;  // with its zero byte
   size_t blocksBefore = names_.size();
@@ -72,9 +72,9 @@ bool DescriptorBuilder::AddResourceInfo(const char* typeName, const char* name,
   } catch (const std::bad_alloc&) {
     names_.resize(blocksBefore);
     if (!names_.empty()) names_.back().resize(namesBefore);
-    return false;
+    return Status::OutOfMemory();
   }
-  return true;
+  return Status::Ok();
 }
 
 template <typename Visit>
@@ -97,24 +97,27 @@ void DescriptorBuilder::ForEachEntry(Visit visit) const {
   }
 }
 
-bool DescriptorBuilder::PrintEntries(std::string* text) const {
+Status DescriptorBuilder::PrintEntries(std::string* text) const {
   try {
     ForEachEntry([text](const Entry& entry, const char* name) {
       PrintEntry(entry.typeName, name, entry.memory, text);
     });
   } catch (const std::bad_alloc&) {
-    return false;
+    return Status::OutOfMemory();
   }
-  return true;
+  return Status::Ok();
 }
 
-bool DescriptorBuilder::WriteDescriptor(File* file) const {
-  bool written = file->Write(kXmlDeclaration.data(), kXmlDeclaration.size());
-  if (entries_.empty()) return written && file->Write("<xml />\n", 8) && file->Flush();
-  written = written && file->Write("<xml>\n", 6);
+Status DescriptorBuilder::WriteDescriptor(FileWriter* file) const {
+  Status written = file->Write(kXmlDeclaration.data(), kXmlDeclaration.size());
+  if (entries_.empty()) {
+    if (written.ok()) written = file->Write("<xml />\n", 8);
+    return written.ok() ? file->Flush() : written;
+  }
+  if (written.ok()) written = file->Write("<xml>\n", 6);
   std::string piece;
   const PieceSink handOver = [file, &written](std::string* out) {
-    written = written && file->Write(out->data(), out->size());
+    if (written.ok()) written = file->Write(out->data(), out->size());
     out->clear();
   };
   try {
@@ -124,10 +127,11 @@ bool DescriptorBuilder::WriteDescriptor(File* file) const {
       if (piece.size() >= kPieceSize) handOver(&piece);
     });
   } catch (const std::bad_alloc&) {
-    return false;
+    return Status::OutOfMemory();
   }
-  written = written && file->Write(piece.data(), piece.size()) && file->Write("</xml>\n", 7);
-  return written && file->Flush();
+  if (written.ok()) written = file->Write(piece.data(), piece.size());
+  if (written.ok()) written = file->Write("</xml>\n", 7);
+  return written.ok() ? file->Flush() : written;
 }
 
 void DescriptorBuilder::Clear() {

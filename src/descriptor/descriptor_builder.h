@@ -18,18 +18,19 @@ class DescriptorBuilder {
   // Adds one ResourceInfo entry. `typeName` must outlive the builder (it
   // is a name of the type registry). A `nameKeeper` that holds `name` is
   // kept with it instead of a copy, so that a long name read where its
-  // text stands is not held twice. False when memory runs out.
-  bool AddResourceInfo(const char* typeName, const char* name, const uint32_t memory[4],
-                       std::shared_ptr<const std::string> nameKeeper = nullptr);
+  // text stands is not held twice. OutOfMemory when memory runs out.
+  [[nodiscard]] Status AddResourceInfo(const char* typeName, const char* name,
+                                       const uint32_t memory[4],
+                                       std::shared_ptr<const std::string> nameKeeper = nullptr);
 
   // Prints the descriptor at the file's position: the declaration, the
-  // root element `xml` and every entry added; false when the file reports
-  // an error.
-  bool WriteDescriptor(File* file) const;
+  // root element `xml` and every entry added; the file's failure when it
+  // refuses bytes, OutOfMemory when memory runs out.
+  [[nodiscard]] Status WriteDescriptor(FileWriter* file) const;
 
   // Prints the entries added so far, without declaration and root, into
-  // `text`; false when memory runs out.
-  bool PrintEntries(std::string* text) const;
+  // `text`; OutOfMemory when memory runs out.
+  [[nodiscard]] Status PrintEntries(std::string* text) const;
 
   // Lets every entry go; the builder is then as new.
   void Clear();

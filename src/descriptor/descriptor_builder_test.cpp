@@ -33,12 +33,12 @@ std::string WrittenText(const TempDir& dir, const std::vector<Resource>& resourc
   std::string path = dir / "descriptor.xml";
   DescriptorBuilder descriptor;
   for (const Resource& r : resources) {
-    EXPECT_TRUE(descriptor.AddResourceInfo(r.type, r.name, r.memory));
+    EXPECT_TRUE(descriptor.AddResourceInfo(r.type, r.name, r.memory).ok());
   }
-  File file;
-  EXPECT_TRUE(file.Open(SystemFileSystem(), path.c_str(), "wb"));
-  EXPECT_TRUE(descriptor.WriteDescriptor(&file));
-  EXPECT_TRUE(file.Close());
+  FileWriter file = std::move(FileWriter::Create(SystemFileSystem(), path.c_str())).value();
+  EXPECT_TRUE(file.is_open());
+  EXPECT_TRUE(descriptor.WriteDescriptor(&file).ok());
+  EXPECT_TRUE(file.Close().ok());
   return morvane_test::ReadFile(path);
 }
 
@@ -79,19 +79,19 @@ TEST(DescriptorBuilderTest, KeptNamesArePrintedInTheirPlace) {
   {
     auto holder = std::make_shared<const std::string>("x" + longName);
     DescriptorBuilder descriptor;
-    EXPECT_TRUE(descriptor.AddResourceInfo("Table", holder->c_str() + 1, memory, holder));
-    EXPECT_TRUE(descriptor.AddResourceInfo("Table", "b", memory));
-    EXPECT_TRUE(descriptor.AddResourceInfo("Table", holder->c_str() + 1, memory, holder));
+    EXPECT_TRUE(descriptor.AddResourceInfo("Table", holder->c_str() + 1, memory, holder).ok());
+    EXPECT_TRUE(descriptor.AddResourceInfo("Table", "b", memory).ok());
+    EXPECT_TRUE(descriptor.AddResourceInfo("Table", holder->c_str() + 1, memory, holder).ok());
     holder.reset();  // the builder keeps it
-    EXPECT_TRUE(descriptor.AddResourceInfo("Table", "c", memory));
-    EXPECT_TRUE(descriptor.PrintEntries(&kept));
+    EXPECT_TRUE(descriptor.AddResourceInfo("Table", "c", memory).ok());
+    EXPECT_TRUE(descriptor.PrintEntries(&kept).ok());
   }
   DescriptorBuilder copied;
   for (const char* name : {longName.c_str(), "b", longName.c_str(), "c"}) {
-    EXPECT_TRUE(copied.AddResourceInfo("Table", name, memory));
+    EXPECT_TRUE(copied.AddResourceInfo("Table", name, memory).ok());
   }
   std::string expected;
-  EXPECT_TRUE(copied.PrintEntries(&expected));
+  EXPECT_TRUE(copied.PrintEntries(&expected).ok());
   EXPECT_EQ(kept, expected);
 }
 

@@ -23,16 +23,16 @@ constexpr int64_t kSmallestEntryBytes = 30;
 
 // The most nodes a descriptor may make: one entry for each resource that the
 // header counts and the file can hold.
-uint64_t DescriptorNodeBudget(uint32_t resourceCount, int64_t fileSize) {
+uint64_t DescriptorNodeBudget(uint32_t resourceCount, uint64_t fileSize) {
   uint64_t entries = std::min<uint64_t>(resourceCount, fileSize / kSmallestEntryBytes);
   return kNodeAllowance + entries * kNodesPerEntry;
 }
 
 // The most nodes the text from `offset` to the end of the file can make,
 // read in pieces.
-uint64_t NodeCeiling(File* file, uint32_t offset) {
+uint64_t NodeCeiling(FileReader* file, uint32_t offset) {
   XmlNodeCeiling ceiling;
-  if (!file->Seek(offset, File::kFromStart)) return UINT64_MAX;
+  file->SeekTo(offset);
   std::vector<char> piece(1 << 16);
   for (size_t read; (read = file->Read(piece.data(), piece.size())) > 0;) {
     ceiling.Add(piece.data(), read);
@@ -46,27 +46,29 @@ bool IsElement(pugi::xml_node node, const char* name) {
 
 }  // namespace
 
-bool DescriptorReader::Read(File* file, uint32_t descriptorOffset, uint32_t resourceCount,
-                            bool keepRefusedText) {
+Status DescriptorReader::Read(FileReader* file, uint32_t descriptorOffset, uint32_t resourceCount,
+                              bool keepRefusedText) {
   Clear();
-  int64_t fileSize = file->Size();
-  if (fileSize < 0 || descriptorOffset > fileSize) return false;
-  int64_t length = fileSize - descriptorOffset;
-  if (length > UINT32_MAX) return false;
+  Result<uint64_t> size = file->Size();
+  if (!size.ok()) return size.status();
+  uint64_t fileSize = size.value();
+  if (descriptorOffset > fileSize) return Status::Corruption("the descriptor lies past the end");
+  uint64_t length = fileSize - descriptorOffset;
+  if (length > UINT32_MAX) return Status::Corruption("a descriptor past 4 GiB");
   read_ = true;
   // A text of millions of tiny nodes is refused before it is read whole.
   uint64_t ceiling = NodeCeiling(file, descriptorOffset);
   parsable_ = ceiling <= DescriptorNodeBudget(resourceCount, fileSize);
-  if (!parsable_ && !keepRefusedText) return true;
+  if (!parsable_ && !keepRefusedText) return Status::Ok();
   try {
     text_.resize(static_cast<size_t>(length));
   } catch (const std::bad_alloc&) {
     Clear();
-    return false;
+    return Status::OutOfMemory();
   }
-  if (!file->Seek(descriptorOffset, File::kFromStart)) return false;
+  file->SeekTo(descriptorOffset);
   text_.resize(file->Read(&text_[0], static_cast<size_t>(length)));
-  return true;
+  return Status::Ok();
 }
 
 void DescriptorReader::ReadText(std::string text, uint32_t resourceCount) {
@@ -74,8 +76,7 @@ void DescriptorReader::ReadText(std::string text, uint32_t resourceCount) {
   read_ = true;
   XmlNodeCeiling ceiling;
   ceiling.Add(text.data(), text.size());
-  parsable_ =
-      ceiling.nodes() <= DescriptorNodeBudget(resourceCount, static_cast<int64_t>(text.size()));
+  parsable_ = ceiling.nodes() <= DescriptorNodeBudget(resourceCount, text.size());
   text_ = std::move(text);
 }
 

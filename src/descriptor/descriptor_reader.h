@@ -26,8 +26,10 @@ class DescriptorReader {
   // entries use is not parsed: it names no resource, like a text that
   // does not parse, and so does a text that nests deeper than kMaxXmlDepth.
   // The bytes of a text refused for its nodes are read only when
-  // `keepRefusedText` asks for them (a dump copies them).
-  bool Read(File* file, uint32_t descriptorOffset, uint32_t resourceCount, bool keepRefusedText);
+  // `keepRefusedText` asks for them (a dump copies them). Corruption for
+  // an offset past the end, OutOfMemory, or the file's failure.
+  [[nodiscard]] Status Read(FileReader* file, uint32_t descriptorOffset, uint32_t resourceCount,
+                            bool keepRefusedText);
 
   // Read for a text in memory, as if it filled a file behind its resources
   // (tests and fuzzing).

@@ -28,11 +28,13 @@ std::vector<std::string> NamesRead(const TempDir& dir, const std::string& text, 
                                    const std::string& prefix = "") {
   std::string path = dir / "read.xml";
   morvane_test::WriteFile(path, prefix + text);
-  File file;
-  EXPECT_TRUE(file.Open(SystemFileSystem(), path.c_str(), "rb"));
+  FileReader file = std::move(FileReader::Open(SystemFileSystem(), path.c_str())).value();
+  EXPECT_TRUE(file.is_open());
   DescriptorReader descriptor;
-  EXPECT_TRUE(descriptor.Read(&file, static_cast<uint32_t>(prefix.size()),
-                              static_cast<uint32_t>(calls), false));
+  EXPECT_TRUE(
+      descriptor
+          .Read(&file, static_cast<uint32_t>(prefix.size()), static_cast<uint32_t>(calls), false)
+          .ok());
   EXPECT_EQ(descriptor.descriptorText(), text);
   EXPECT_EQ(descriptor.descriptorLength(), text.size());
   std::vector<std::string> names;
@@ -280,13 +282,13 @@ TEST(DescriptorReaderTest, DescriptorOffsetMustLieInsideTheFile) {
   TempDir dir;
   std::string path = dir / "short.xml";
   morvane_test::WriteFile(path, std::string("0123456789"));
-  File file;
-  ASSERT_TRUE(file.Open(SystemFileSystem(), path.c_str(), "rb"));
+  FileReader file = std::move(FileReader::Open(SystemFileSystem(), path.c_str())).value();
+  ASSERT_TRUE(file.is_open());
   DescriptorReader descriptor;
-  EXPECT_TRUE(descriptor.Read(&file, 10, 1, false));
+  EXPECT_TRUE(descriptor.Read(&file, 10, 1, false).ok());
   EXPECT_EQ(descriptor.descriptorLength(), 0u);
   EXPECT_STREQ(descriptor.NextResourceName(), kNotAvailable);
-  EXPECT_FALSE(descriptor.Read(&file, 11, 1, false));
+  EXPECT_FALSE(descriptor.Read(&file, 11, 1, false).ok());
 }
 
 }  // namespace
@@ -327,10 +329,10 @@ TEST(DescriptorReaderTest, ADescriptorThatEndsEarlyOrRunsOutOfNamesIsDamaged) {
     SCOPED_TRACE(c.what);
     std::string path = dir / "damaged.xml";
     morvane_test::WriteFile(path, c.text);
-    File file;
-    ASSERT_TRUE(file.Open(SystemFileSystem(), path.c_str(), "rb"));
+    FileReader file = std::move(FileReader::Open(SystemFileSystem(), path.c_str())).value();
+    ASSERT_TRUE(file.is_open());
     DescriptorReader descriptor;
-    ASSERT_TRUE(descriptor.Read(&file, 0, static_cast<uint32_t>(c.names), false));
+    ASSERT_TRUE(descriptor.Read(&file, 0, static_cast<uint32_t>(c.names), false).ok());
     EXPECT_EQ(descriptor.Damaged(), c.damagedBefore);
     for (int i = 0; i < c.names; ++i) descriptor.NextResourceName();
     EXPECT_EQ(descriptor.Damaged(), c.damagedAfter);

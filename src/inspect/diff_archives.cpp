@@ -243,7 +243,7 @@ Status ReadBoth(const DiffOptions& options, FileSystem& files, ArchiveFacts* a, 
   const bool interpret = !options.raw;
   Status walkedB;
   std::thread other;
-  if (!StartThread([&] { walkedB = readerB.Walk(interpret, b); }, &other)) {
+  if (!StartThread([&] { walkedB = readerB.Walk(interpret, b); }, &other).ok()) {
     // No thread to spare: one after the other.
     walkedB = readerB.Walk(interpret, b);
   }

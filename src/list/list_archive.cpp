@@ -40,7 +40,7 @@ bool ListResources(const ListOptions& options, const NameSelection& selection,
       reporter.Stopped("Out of memory!\n");
       return false;
     }
-    if (!ListResource(options, archive, registryIndex, payloadSize, reporter)) {
+    if (!ListResource(options, archive, registryIndex, payloadSize, reporter).ok()) {
       step = EntryStep::kDamaged;
       break;
     }

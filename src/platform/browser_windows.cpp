@@ -8,10 +8,10 @@
 namespace morvane {
 
 Status OpenInBrowser(const std::string& url) {
-  std::wstring address;
-  if (!WideFromUtf8(url.c_str(), &address)) return Status::Invalid("the address is no UTF-8");
+  Result<std::wstring> address = WideFromUtf8(url.c_str());
+  if (!address.ok()) return Status::Invalid("the address is no UTF-8");
   HINSTANCE result =
-      ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+      ShellExecuteW(nullptr, L"open", address.value().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   // ShellExecuteW tells success by a value above 32.
   if (reinterpret_cast<INT_PTR>(result) <= 32)
     return Status::IoError("no browser could be started");

@@ -19,10 +19,11 @@ class BufferedWritableFile : public WritableFile {
       : file_(std::move(file)),
         buffer_(std::move(buffer)),
         translate_(mode == WriteMode::kText && kTextLinesEndWithCarriageReturn) {}
-  ~BufferedWritableFile() override { Close(); }
+  ~BufferedWritableFile() override { Close().IgnoreError(); }
 
-  bool Write(const void* source, size_t size) override {
-    if (file_ == nullptr || failed_) return false;
+  Status Write(const void* source, size_t size) override {
+    if (file_ == nullptr) return Closed();
+    if (!failure_.ok()) return failure_;
     const char* in = static_cast<const char*>(source);
     if (!translate_) return Append(in, size);
     const char* end = in + size;
@@ -30,34 +31,38 @@ class BufferedWritableFile : public WritableFile {
       const char* lineFeed =
           static_cast<const char*>(memchr(in, '\n', static_cast<size_t>(end - in)));
       const char* pieceEnd = lineFeed != nullptr ? lineFeed : end;
-      if (!Append(in, static_cast<size_t>(pieceEnd - in))) return false;
+      Status appended = Append(in, static_cast<size_t>(pieceEnd - in));
+      if (appended.ok() && lineFeed != nullptr) appended = Append("\r\n", 2);
+      if (!appended.ok()) return appended;
       if (lineFeed == nullptr) break;
-      if (!Append("\r\n", 2)) return false;
       in = lineFeed + 1;
     }
-    return true;
+    return Status::Ok();
   }
 
-  bool Seek(uint64_t position) override {
-    if (!Flush() || !file_->SeekTo(position)) return false;
+  Status Seek(uint64_t position) override {
+    Status flushed = Flush();
+    if (flushed.ok()) flushed = file_->SeekTo(position);
+    if (!flushed.ok()) return flushed;
     position_ = position;
-    return true;
+    return Status::Ok();
   }
 
-  int64_t Position() override {
-    return file_ != nullptr ? static_cast<int64_t>(position_ + fill_) : -1;
+  uint64_t Position() override { return position_ + fill_; }
+
+  Status Flush() override { return file_ != nullptr ? WriteBuffer() : Closed(); }
+
+  Status Sync() override {
+    Status flushed = Flush();
+    return flushed.ok() ? file_->SyncToStorage() : flushed;
   }
 
-  bool Flush() override { return file_ != nullptr && WriteBuffer(); }
-
-  bool Sync() override { return Flush() && file_->SyncToStorage(); }
-
-  bool Close() override {
-    if (file_ == nullptr) return true;
-    bool ok = WriteBuffer();
-    ok = file_->Close() && ok;
+  Status Close() override {
+    if (file_ == nullptr) return Status::Ok();
+    Status written = WriteBuffer();
+    Status closed = file_->Close();
     file_.reset();
-    return ok;
+    return written.ok() ? closed : written;
   }
 
   void StartWriteback() override {
@@ -65,35 +70,41 @@ class BufferedWritableFile : public WritableFile {
   }
 
  private:
-  bool Append(const char* data, size_t size) {
-    if (fill_ + size > kBufferSize && !WriteBuffer()) return false;
+  static Status Closed() { return Status::Invalid("the file is closed"); }
+
+  Status Append(const char* data, size_t size) {
+    if (fill_ + size > kBufferSize) {
+      Status written = WriteBuffer();
+      if (!written.ok()) return written;
+    }
     if (size >= kBufferSize) return WriteThrough(data, size);
     memcpy(buffer_.get() + fill_, data, size);
     fill_ += size;
-    return true;
+    return Status::Ok();
   }
 
-  bool WriteBuffer() {
+  Status WriteBuffer() {
     size_t size = fill_;
     fill_ = 0;
     return WriteThrough(buffer_.get(), size);
   }
 
-  bool WriteThrough(const char* data, size_t size) {
-    if (failed_) return false;
-    if (size == 0) return true;
-    if (!file_->WriteAll(data, size)) {
-      failed_ = true;
-      return false;
+  Status WriteThrough(const char* data, size_t size) {
+    if (!failure_.ok()) return failure_;
+    if (size == 0) return Status::Ok();
+    Status written = file_->WriteAll(data, size);
+    if (!written.ok()) {
+      failure_ = written;
+      return written;
     }
     position_ += size;
-    return true;
+    return Status::Ok();
   }
 
   std::unique_ptr<UnbufferedFile> file_;
   std::unique_ptr<char[]> buffer_;
   bool translate_;
-  bool failed_ = false;
+  Status failure_;         // the first refused write, returned from then on
   size_t fill_ = 0;        // bytes of buffer_ not yet written
   uint64_t position_ = 0;  // of the file, where buffer_[0] goes
 };

@@ -18,13 +18,13 @@ namespace morvane {
 class UnbufferedFile {
  public:
   virtual ~UnbufferedFile() = default;
-  // Writes every byte at the file's position, which moves past them; false
-  // when the system refused any.
-  virtual bool WriteAll(const char* data, size_t size) = 0;
-  virtual bool SeekTo(uint64_t position) = 0;
+  // Writes every byte at the file's position, which moves past them; fails
+  // when the system refused any (NoSpace for a full device).
+  virtual Status WriteAll(const char* data, size_t size) = 0;
+  virtual Status SeekTo(uint64_t position) = 0;
   // Waits until the written bytes are on stable storage.
-  virtual bool SyncToStorage() = 0;
-  virtual bool Close() = 0;
+  virtual Status SyncToStorage() = 0;
+  virtual Status Close() = 0;
   // See WritableFile::StartWriteback.
   virtual void StartWriteback() {}
 };

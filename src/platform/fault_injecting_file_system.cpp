@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "platform/platform.h"
@@ -24,7 +25,7 @@ class ShortRandomAccessFile : public RandomAccessFile {
                          static_cast<size_t>(std::min<uint64_t>(size, delivered_ - offset)));
   }
 
-  int64_t Size() const override { return base_->Size(); }
+  Result<uint64_t> Size() const override { return base_->Size(); }
   bool ReadFailed() const override { return base_->ReadFailed(); }
 
  private:
@@ -38,7 +39,7 @@ class ShortRandomAccessFile : public RandomAccessFile {
 class FaultyRandomAccessFile : public RandomAccessFile {
  public:
   FaultyRandomAccessFile(std::unique_ptr<RandomAccessFile> base, FaultInjectingFileSystem& files,
-                         std::string path, int64_t reportedSize)
+                         std::string path, std::optional<uint64_t> reportedSize)
       : base_(std::move(base)),
         files_(files),
         path_(std::move(path)),
@@ -55,14 +56,17 @@ class FaultyRandomAccessFile : public RandomAccessFile {
     return read;
   }
 
-  int64_t Size() const override { return reportedSize_ >= 0 ? reportedSize_ : base_->Size(); }
+  Result<uint64_t> Size() const override {
+    if (reportedSize_) return *reportedSize_;
+    return base_->Size();
+  }
   bool ReadFailed() const override { return failed_.load() || base_->ReadFailed(); }
 
  private:
   std::unique_ptr<RandomAccessFile> base_;
   FaultInjectingFileSystem& files_;
   std::string path_;
-  int64_t reportedSize_;  // -1: the file's own
+  std::optional<uint64_t> reportedSize_;  // none: the file's own
   mutable std::atomic<bool> failed_{false};
 };
 
@@ -71,49 +75,54 @@ class FaultyWritableFile : public WritableFile {
   FaultyWritableFile(std::unique_ptr<WritableFile> base, FaultInjectingFileSystem& files,
                      std::string path)
       : base_(std::move(base)), files_(files), path_(std::move(path)) {}
-  ~FaultyWritableFile() override { Close(); }
+  ~FaultyWritableFile() override { Close().IgnoreError(); }
 
-  bool Write(const void* source, size_t size) override {
-    if (failed_ || files_.Fails(FaultyCall::kWrite, path_)) return Failed();
-    int64_t position = base_->Position();
-    size_t room = files_.Room(size, position < 0 ? 0 : static_cast<uint64_t>(position));
-    bool written = base_->Write(source, room);
-    if (!written || room < size) return Failed();
-    return true;
+  Status Write(const void* source, size_t size) override {
+    if (!failure_.ok()) return failure_;
+    if (files_.Fails(FaultyCall::kWrite, path_)) return Failed(Injected(path_));
+    size_t room = files_.Room(size, base_->Position());
+    Status written = base_->Write(source, room);
+    if (!written.ok()) return Failed(written);
+    if (room < size) return Failed(Status::NoSpace(path_ + ": the device is full"));
+    return Status::Ok();
   }
 
-  bool Seek(uint64_t position) override { return !failed_ && base_->Seek(position); }
-  int64_t Position() override { return base_->Position(); }
+  Status Seek(uint64_t position) override {
+    return failure_.ok() ? base_->Seek(position) : failure_;
+  }
+  uint64_t Position() override { return base_->Position(); }
 
-  bool Flush() override {
-    if (failed_ || files_.Fails(FaultyCall::kFlush, path_)) return Failed();
+  Status Flush() override {
+    if (!failure_.ok()) return failure_;
+    if (files_.Fails(FaultyCall::kFlush, path_)) return Failed(Injected(path_));
     return base_->Flush();
   }
 
-  bool Sync() override {
-    if (failed_ || files_.Fails(FaultyCall::kSync, path_)) return Failed();
+  Status Sync() override {
+    if (!failure_.ok()) return failure_;
+    if (files_.Fails(FaultyCall::kSync, path_)) return Failed(Injected(path_));
     return base_->Sync();
   }
 
-  bool Close() override {
-    if (closed_) return !failed_;
+  Status Close() override {
+    if (closed_) return failure_;
     closed_ = true;
-    bool ok = base_->Close();
-    return ok && !failed_;
+    Status closed = base_->Close();
+    return failure_.ok() ? closed : failure_;
   }
 
   void StartWriteback() override { base_->StartWriteback(); }
 
  private:
-  bool Failed() {
-    failed_ = true;
-    return false;
+  Status Failed(Status failure) {
+    failure_ = failure;
+    return failure;
   }
 
   std::unique_ptr<WritableFile> base_;
   FaultInjectingFileSystem& files_;
   std::string path_;
-  bool failed_ = false;
+  Status failure_;  // the first failure, returned from then on
   bool closed_ = false;
 };
 
@@ -177,15 +186,15 @@ void FaultInjectingFileSystem::MisreportSize(const std::string& pathPart, uint64
   fired_ = false;
 }
 
-int64_t FaultInjectingFileSystem::ReportedSize(const std::string& path) {
+std::optional<uint64_t> FaultInjectingFileSystem::ReportedSize(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (const auto& misreported : misreported_) {
     if (path.find(misreported.first) != std::string::npos) {
       fired_ = true;
-      return static_cast<int64_t>(misreported.second);
+      return misreported.second;
     }
   }
-  return -1;
+  return std::nullopt;
 }
 
 void FaultInjectingFileSystem::LimitFileSize(uint64_t bytes) {
@@ -265,8 +274,8 @@ Status FaultInjectingFileSystem::CreateFolder(const std::string& path) {
 Result<FileInfo> FaultInjectingFileSystem::Describe(const std::string& path) {
   Result<FileInfo> info = base_.Describe(path);
   if (!info.ok() || info.value().kind != FileKind::kRegular) return info;
-  int64_t reported = ReportedSize(path);
-  if (reported >= 0) info.value().size = static_cast<uint64_t>(reported);
+  std::optional<uint64_t> reported = ReportedSize(path);
+  if (reported) info.value().size = *reported;
   return info;
 }
 

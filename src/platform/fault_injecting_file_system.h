@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,8 +102,8 @@ class FaultInjectingFileSystem : public FileSystem {
   // at `position` the device still takes.
   bool Fails(FaultyCall call, const std::string& path);
   size_t Room(size_t size, uint64_t position);
-  // The size `path` reports (MisreportSize); -1 for its own.
-  int64_t ReportedSize(const std::string& path);
+  // The size `path` reports (MisreportSize); none for its own.
+  std::optional<uint64_t> ReportedSize(const std::string& path);
   // How many of `size` bytes from `offset` of `path` can be read.
   size_t Readable(const std::string& path, uint64_t offset, size_t size);
 

@@ -2,47 +2,33 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
+#include <utility>
 
 #include "platform/file_system.h"
 
 namespace morvane {
 
-bool File::Open(FileSystem& files, const char* path, const char* mode) {
-  Close();
-  if (strcmp(mode, "rb") == 0) {
-    Result<std::unique_ptr<RandomAccessFile>> opened = files.OpenForReading(path);
-    if (opened.ok()) reader_ = std::move(opened).value();
-  } else {
-    Result<std::unique_ptr<WritableFile>> created =
-        files.CreateWritable(path, strcmp(mode, "w") == 0 ? WriteMode::kText : WriteMode::kBinary);
-    if (created.ok()) writer_ = std::move(created).value();
-  }
-  return is_open();
+namespace {
+
+Status Closed() { return Status::Invalid("the file is not open"); }
+
+}  // namespace
+
+Result<FileReader> FileReader::Open(FileSystem& files, const std::string& path) {
+  Result<std::unique_ptr<RandomAccessFile>> opened = files.OpenForReading(path);
+  if (!opened.ok()) return opened.status();
+  return FileReader(std::move(opened).value());
 }
 
-void File::Adopt(std::unique_ptr<RandomAccessFile> file) {
-  Close();
-  reader_ = std::move(file);
-}
-
-void File::Adopt(std::unique_ptr<WritableFile> file) {
-  Close();
-  writer_ = std::move(file);
-}
-
-bool File::Close() {
-  bool ok = writer_ == nullptr || writer_->Close();
-  reader_.reset();
-  writer_.reset();
+void FileReader::Close() {
+  file_.reset();
   position_ = 0;
   bufferStart_ = 0;
   bufferFill_ = 0;
-  return ok;
 }
 
-size_t File::Read(void* destination, size_t size) {
-  if (reader_ == nullptr) return 0;
+size_t FileReader::Read(void* destination, size_t size) {
+  if (file_ == nullptr) return 0;
   uint8_t* out = static_cast<uint8_t*>(destination);
   size_t done = 0;
   while (done < size) {
@@ -57,7 +43,7 @@ size_t File::Read(void* destination, size_t size) {
     // A read as large as the buffer goes straight into the destination.
     size_t left = size - done;
     if (left >= kReadBufferSize) {
-      size_t n = reader_->ReadAt(position_, out + done, left);
+      size_t n = file_->ReadAt(position_, out + done, left);
       done += n;
       position_ += n;
       break;
@@ -67,41 +53,47 @@ size_t File::Read(void* destination, size_t size) {
       buffer_.resize(kReadBufferSize);
     }
     bufferStart_ = position_;
-    bufferFill_ = reader_->ReadAt(position_, buffer_.data(), kReadBufferSize);
+    bufferFill_ = file_->ReadAt(position_, buffer_.data(), kReadBufferSize);
     if (bufferFill_ == 0) break;
   }
   return done;
 }
 
-bool File::ReadExact(void* destination, size_t size) { return Read(destination, size) == size; }
-
-bool File::Write(const void* source, size_t size) {
-  if (writer_ == nullptr) return false;
-  return size == 0 || writer_->Write(source, size);
+Status FileReader::ReadExact(void* destination, size_t size) {
+  if (Read(destination, size) == size) return Status::Ok();
+  if (ReadFailed()) return Status::IoError("the system refused a read");
+  return Status::Corruption("the file ends early");
 }
 
-bool File::Seek(int64_t offset, Origin origin) {
-  int64_t base = 0;
-  if (origin == kFromCurrent) base = Tell();
-  if (origin == kFromEnd) base = Size();
-  if (base < 0 || (offset < 0 && -offset > base)) return false;
-  uint64_t target = static_cast<uint64_t>(base + offset);
-  if (writer_ != nullptr) return writer_->Seek(target);
-  if (reader_ == nullptr) return false;
-  position_ = target;
-  return true;
+Result<uint64_t> FileReader::Size() const {
+  if (file_ == nullptr) return Closed();
+  return file_->Size();
 }
 
-int64_t File::Tell() {
-  if (writer_ != nullptr) return writer_->Position();
-  if (reader_ == nullptr) return -1;
-  return static_cast<int64_t>(position_);
+Result<FileWriter> FileWriter::Create(FileSystem& files, const std::string& path, WriteMode mode) {
+  Result<std::unique_ptr<WritableFile>> created = files.CreateWritable(path, mode);
+  if (!created.ok()) return created.status();
+  return FileWriter(std::move(created).value());
 }
 
-int64_t File::Size() { return reader_ != nullptr ? reader_->Size() : -1; }
+Status FileWriter::Close() {
+  if (file_ == nullptr) return Status::Ok();
+  Status closed = file_->Close();
+  file_.reset();
+  return closed;
+}
 
-bool File::Flush() { return writer_ == nullptr ? reader_ != nullptr : writer_->Flush(); }
+Status FileWriter::Write(const void* source, size_t size) {
+  if (file_ == nullptr) return Closed();
+  return size == 0 ? Status::Ok() : file_->Write(source, size);
+}
 
-bool File::Sync() { return writer_ != nullptr && writer_->Sync(); }
+Status FileWriter::SeekTo(uint64_t position) {
+  return file_ != nullptr ? file_->Seek(position) : Closed();
+}
+
+Status FileWriter::Flush() { return file_ != nullptr ? file_->Flush() : Closed(); }
+
+Status FileWriter::Sync() { return file_ != nullptr ? file_->Sync() : Closed(); }
 
 }  // namespace morvane

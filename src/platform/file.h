@@ -3,16 +3,18 @@
 // position (from several threads at once), and a file written from its
 // start. Sizes and positions are 64-bit; paths are UTF-8 texts.
 //
-// `File` on top of them is the sequential view most of the tool works
-// with: it reads or writes at a position of its own, like a C library
-// stream, and owns the file it opened.
+// `FileReader` and `FileWriter` on top of them are the sequential views
+// most of the tool works with.
 #ifndef MORVANE_PLATFORM_FILE_H_
 #define MORVANE_PLATFORM_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "platform/status.h"
 
 namespace morvane {
 
@@ -26,8 +28,8 @@ class RandomAccessFile {
   // fewer than `size` only at the end of the file or on a read error.
   virtual size_t ReadAt(uint64_t offset, void* destination, size_t size) const = 0;
 
-  // The size of the file; -1 when it cannot be had.
-  virtual int64_t Size() const = 0;
+  // The size of the file, or why the system cannot tell it.
+  virtual Result<uint64_t> Size() const = 0;
 
   // Whether a read has failed since the file was opened: a short count of
   // ReadAt then tells no end of the file, and what was read is not all
@@ -41,23 +43,27 @@ enum class WriteMode { kBinary, kText };
 
 // A file opened for writing, written at a position that moves with every
 // write and may be set anywhere (a gap left behind reads as zeros).
+//
+// The first refused write is remembered: every call after it fails with
+// the same Status (NoSpace for a full device), so that a caller may write
+// on and learn why only at the end.
 class WritableFile {
  public:
   virtual ~WritableFile() = default;
 
-  // False when not every byte was taken.
-  virtual bool Write(const void* source, size_t size) = 0;
-  virtual bool Seek(uint64_t position) = 0;
-  // The write position; -1 when it cannot be had.
-  virtual int64_t Position() = 0;
-  // Hands every buffered byte to the system; false when a write failed at
+  // Fails when not every byte was taken.
+  virtual Status Write(const void* source, size_t size) = 0;
+  virtual Status Seek(uint64_t position) = 0;
+  // The write position: where the next byte goes.
+  virtual uint64_t Position() = 0;
+  // Hands every buffered byte to the system; fails when a write failed at
   // any time.
-  virtual bool Flush() = 0;
+  virtual Status Flush() = 0;
   // Flush, then waits until the bytes are on stable storage.
-  virtual bool Sync() = 0;
-  // Flushes and closes; false when a write failed at any time. Safe to
+  virtual Status Sync() = 0;
+  // Flushes and closes; fails when a write failed at any time. Safe to
   // call twice.
-  virtual bool Close() = 0;
+  virtual Status Close() = 0;
   // A file that will grow large and then be synced (a replacement file):
   // the system may start writing its bytes out while it grows, so that the
   // final Sync finds little left to do. Nothing where that does not help.
@@ -66,67 +72,87 @@ class WritableFile {
 
 class FileSystem;
 
-// The sequential view of a file opened either way.
-class File {
+// A file read from its start on, at a position of its own, like a C
+// library stream; owns the file it opened. Small reads are served from a
+// buffered piece of the file.
+class FileReader {
  public:
-  enum Origin { kFromStart, kFromCurrent, kFromEnd };
+  FileReader() = default;
+  explicit FileReader(std::unique_ptr<RandomAccessFile> file) : file_(std::move(file)) {}
 
-  File() = default;
-  ~File() { Close(); }
+  FileReader(FileReader&&) = default;
+  FileReader& operator=(FileReader&&) = default;
 
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
+  // Opens `path` of `files` (a regular file: FileSystem::OpenForReading),
+  // or tells why it cannot be read: not there, refused, out of memory.
+  static Result<FileReader> Open(FileSystem& files, const std::string& path);
 
-  // "rb" opens `path` of `files` for reading; "wb" creates it (or empties
-  // it) for writing, "w" for writing text. Closes any file held before.
-  // False when the file cannot be opened.
-  bool Open(FileSystem& files, const char* path, const char* mode);
-
-  // Takes over an open file, for reading or writing; closes any file held
-  // before.
-  void Adopt(std::unique_ptr<RandomAccessFile> file);
-  void Adopt(std::unique_ptr<WritableFile> file);
-
-  // Closes the file; false when writing it failed at any time. Safe to
-  // call when closed.
-  bool Close();
-
-  bool is_open() const { return reader_ != nullptr || writer_ != nullptr; }
-  // The file underneath: the one being read, or the one being written
-  // (nullptr for the other kind).
-  const RandomAccessFile* readable() const { return reader_.get(); }
-  WritableFile* writable() const { return writer_.get(); }
+  // Whether a file is held (not for a reader default-made or closed).
+  bool is_open() const { return file_ != nullptr; }
+  void Close();
+  // The file underneath, for positioned reads; nullptr when closed.
+  const RandomAccessFile* file() const { return file_.get(); }
 
   // Reads up to `size` bytes; returns the number read.
   size_t Read(void* destination, size_t size);
-  // Reads exactly `size` bytes; false on a short read.
-  bool ReadExact(void* destination, size_t size);
-  // Reading: whether a read failed (RandomAccessFile::ReadFailed), so that
-  // a short read was no end of the file.
-  bool ReadFailed() const { return reader_ != nullptr && reader_->ReadFailed(); }
-  bool Write(const void* source, size_t size);
-  bool Seek(int64_t offset, Origin origin);
-  // The position; -1 when it cannot be had.
-  int64_t Tell();
-  // Reading: the size of the file; -1 on failure and for a file being
-  // written.
-  int64_t Size();
-  // Writing: hands every buffered byte to the system; false when a write
-  // failed at any time. Reading: true.
-  bool Flush();
-  // Writing: Flush, then waits until the bytes are on stable storage.
-  bool Sync();
+  // Reads exactly `size` bytes; Corruption when the file ends before
+  // them, IoError when the system refused a read.
+  Status ReadExact(void* destination, size_t size);
+  // Whether a read failed (RandomAccessFile::ReadFailed), so that a short
+  // read was no end of the file.
+  bool ReadFailed() const { return file_ != nullptr && file_->ReadFailed(); }
+  // Moves the position; one past the end reads nothing.
+  void SeekTo(uint64_t position) { position_ = position; }
+  uint64_t Position() const { return position_; }
+  Result<uint64_t> Size() const;
 
  private:
-  // Small reads are served from one buffered piece of the file.
   static constexpr size_t kReadBufferSize = 64 * 1024;
 
-  std::unique_ptr<RandomAccessFile> reader_;
-  std::unique_ptr<WritableFile> writer_;
-  uint64_t position_ = 0;  // reading
+  std::unique_ptr<RandomAccessFile> file_;
+  uint64_t position_ = 0;
   std::vector<uint8_t> buffer_;
   uint64_t bufferStart_ = 0;  // file offset of buffer_[0]
   size_t bufferFill_ = 0;     // bytes of buffer_ that hold the file's
+};
+
+// A file written from its start on (its position may be set anywhere);
+// owns the file it created, which it closes when it goes.
+class FileWriter {
+ public:
+  FileWriter() = default;
+  explicit FileWriter(std::unique_ptr<WritableFile> file) : file_(std::move(file)) {}
+  ~FileWriter() { Close().IgnoreError(); }
+
+  FileWriter(FileWriter&&) = default;
+  FileWriter& operator=(FileWriter&& other) {
+    Close().IgnoreError();
+    file_ = std::move(other.file_);
+    return *this;
+  }
+
+  // Creates `path` of `files`, emptying a file that is there
+  // (FileSystem::CreateWritable), or tells why it cannot be written.
+  static Result<FileWriter> Create(FileSystem& files, const std::string& path,
+                                   WriteMode mode = WriteMode::kBinary);
+
+  bool is_open() const { return file_ != nullptr; }
+  // Closes the file; fails when writing it failed at any time. Ok when
+  // closed already.
+  Status Close();
+  // The file underneath; nullptr when closed.
+  WritableFile* file() const { return file_.get(); }
+
+  Status Write(const void* source, size_t size);
+  Status SeekTo(uint64_t position);
+  // Where the next byte goes; 0 when closed.
+  uint64_t Position() const { return file_ != nullptr ? file_->Position() : 0; }
+  Status Flush();
+  // Flush, then waits until the bytes are on stable storage.
+  Status Sync();
+
+ private:
+  std::unique_ptr<WritableFile> file_;
 };
 
 }  // namespace morvane

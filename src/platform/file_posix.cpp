@@ -8,8 +8,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -19,6 +21,15 @@
 namespace morvane {
 
 namespace {
+
+// What the system said of the last call on an open file, from errno.
+Status Failure(const char* what) {
+  int error = errno;
+  std::string message = std::string(what) + ": " + strerror(error);
+  if (error == ENOSPC || error == EDQUOT) return Status::NoSpace(message);
+  if (error == EACCES || error == EPERM || error == EROFS) return Status::AccessDenied(message);
+  return Status::IoError(message);
+}
 
 class PosixRandomAccessFile : public RandomAccessFile {
  public:
@@ -38,10 +49,10 @@ class PosixRandomAccessFile : public RandomAccessFile {
     return done;
   }
 
-  int64_t Size() const override {
+  Result<uint64_t> Size() const override {
     struct stat status;
-    if (fstat(fd_, &status) != 0) return -1;
-    return static_cast<int64_t>(status.st_size);
+    if (fstat(fd_, &status) != 0) return Failure("the size cannot be had");
+    return static_cast<uint64_t>(status.st_size);
   }
 
   bool ReadFailed() const override { return failed_.load(); }
@@ -61,7 +72,7 @@ class Writeback {
   // Starts the thread; false when the system refuses it, and the fsync then
   // writes the whole file.
   bool Start() {
-    return StartThread([this] { Run(); }, &thread_);
+    return StartThread([this] { Run(); }, &thread_).ok();
   }
   ~Writeback() {
     if (!thread_.joinable()) return;
@@ -97,34 +108,37 @@ class Writeback {
 class PosixUnbufferedFile : public UnbufferedFile {
  public:
   explicit PosixUnbufferedFile(int fd) : fd_(fd) {}
-  ~PosixUnbufferedFile() override { Close(); }
+  ~PosixUnbufferedFile() override { Close().IgnoreError(); }
 
-  bool WriteAll(const char* data, size_t size) override {
+  Status WriteAll(const char* data, size_t size) override {
     size_t done = 0;
     while (done < size) {
       ssize_t n = write(fd_, data + done, size - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      // A write that takes nothing and names no error has met a full device.
+      if (n == 0) errno = ENOSPC;
+      if (n <= 0) return Failure("the write was refused");
       done += static_cast<size_t>(n);
     }
-    return true;
+    return Status::Ok();
   }
 
-  bool SeekTo(uint64_t position) override {
-    return lseek(fd_, static_cast<off_t>(position), SEEK_SET) >= 0;
+  Status SeekTo(uint64_t position) override {
+    if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) >= 0) return Status::Ok();
+    return Failure("the position cannot be set");
   }
 
-  bool SyncToStorage() override {
+  Status SyncToStorage() override {
     writeback_.reset();
-    return fsync(fd_) == 0;
+    return fsync(fd_) == 0 ? Status::Ok() : Failure("the sync was refused");
   }
 
-  bool Close() override {
-    if (fd_ < 0) return true;
+  Status Close() override {
+    if (fd_ < 0) return Status::Ok();
     writeback_.reset();
-    bool ok = close(fd_) == 0;
+    int closed = close(fd_);
     fd_ = -1;
-    return ok;
+    return closed == 0 ? Status::Ok() : Failure("the close was refused");
   }
 
   void StartWriteback() override {

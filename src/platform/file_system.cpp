@@ -20,17 +20,16 @@ uint64_t FileSystem::RegularFileSize(const std::string& path) {
   return info.ok() && info.value().kind == FileKind::kRegular ? info.value().size : 0;
 }
 
-bool FileSystem::GetFileIdentity(const std::string& path, FileIdentity* identity) {
+Result<FileIdentity> FileSystem::IdentityOf(const std::string& path) {
   Result<FileInfo> info = Describe(path);
-  if (!info.ok()) return false;
-  *identity = info.value().identity;
-  return true;
+  if (!info.ok()) return info.status();
+  return info.value().identity;
 }
 
 bool FileSystem::SameFile(const std::string& first, const std::string& second) {
-  FileIdentity a;
-  FileIdentity b;
-  return GetFileIdentity(first, &a) && GetFileIdentity(second, &b) && a == b;
+  Result<FileIdentity> a = IdentityOf(first);
+  Result<FileIdentity> b = a.ok() ? IdentityOf(second) : a;
+  return b.ok() && a.value() == b.value();
 }
 
 Status FileSystem::SplitBelow(const std::string& relative, std::vector<std::string>* components) {

@@ -158,8 +158,9 @@ class FileSystem {
   bool IsRegularFile(const std::string& path);
   // The size of the regular file at `path`; 0 when there is none.
   uint64_t RegularFileSize(const std::string& path);
-  // The identity of what `path` leads to; false when there is nothing.
-  bool GetFileIdentity(const std::string& path, FileIdentity* identity);
+  // The identity of what `path` leads to, or why there is none (NotFound
+  // when nothing is there).
+  Result<FileIdentity> IdentityOf(const std::string& path);
   // True when both paths name one existing file, whatever their spelling
   // (links, "./", other folders leading to it).
   bool SameFile(const std::string& first, const std::string& second);

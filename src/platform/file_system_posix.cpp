@@ -37,6 +37,10 @@ Status Failure(const std::string& path) {
     case ENOSPC:
     case EDQUOT:
       return Status::NoSpace(message);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return Status::AccessDenied(message);
     default:
       return Status::IoError(message);
   }

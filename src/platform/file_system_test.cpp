@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/system_file_system.h"
 #include "support/run_tool.h"
+#include "support/sds_builder.h"
 #include "support/system.h"
 
 namespace morvane {
@@ -31,15 +32,16 @@ class FileSystemTest : public ::testing::TestWithParam<bool> {
     Result<std::unique_ptr<WritableFile>> file =
         files().CreateWritable(Path(name), WriteMode::kBinary);
     if (!file.ok()) return file.status();
-    bool written = file.value()->Write(bytes.data(), bytes.size());
-    return file.value()->Close() && written ? Status::Ok() : Status::IoError("not written");
+    Status written = file.value()->Write(bytes.data(), bytes.size());
+    Status closed = file.value()->Close();
+    return written.ok() ? closed : written;
   }
 
   std::string Read(const std::string& name) {
     Result<std::unique_ptr<RandomAccessFile>> file = files().OpenForReading(Path(name));
     if (!file.ok())
       return "<" + std::string(file.status().IsNotFound() ? "missing" : "error") + ">";
-    std::string bytes(static_cast<size_t>(file.value()->Size()), '\0');
+    std::string bytes(static_cast<size_t>(file.value()->Size().value()), '\0');
     bytes.resize(file.value()->ReadAt(0, &bytes[0], bytes.size()));
     return bytes;
   }
@@ -135,8 +137,8 @@ TEST_P(FileSystemTest, AFileBelowAFolderIsReplacedNotWrittenInto) {
   Result<std::unique_ptr<WritableFile>> file =
       files().ReplaceFileBelow(Path("out"), NativePath("a/x.bin"), WriteMode::kBinary);
   ASSERT_TRUE(file.ok()) << file.status().message();
-  ASSERT_TRUE(file.value()->Write("new", 3));
-  ASSERT_TRUE(file.value()->Close());
+  ASSERT_TRUE(file.value()->Write("new", 3).ok());
+  ASSERT_TRUE(file.value()->Close().ok());
   EXPECT_EQ(Read("out/a/x.bin"), "new");
   if (earlier.ok()) {
     char kept[17];
@@ -171,8 +173,8 @@ TEST_P(FileSystemTest, LinksBelowAFolderAreNotFollowed) {
   Result<std::unique_ptr<WritableFile>> file =
       files().ReplaceFileBelow(Path("out"), "x.bin", WriteMode::kBinary);
   ASSERT_TRUE(file.ok());
-  ASSERT_TRUE(file.value()->Write("new", 3));
-  ASSERT_TRUE(file.value()->Close());
+  ASSERT_TRUE(file.value()->Write("new", 3).ok());
+  ASSERT_TRUE(file.value()->Close().ok());
   EXPECT_FALSE(fs::is_symlink(dir_ / "out/x.bin"));
   EXPECT_EQ(Read("out/x.bin"), "new");
   EXPECT_EQ(Read("elsewhere/x.bin"), "kept");
@@ -201,6 +203,23 @@ TEST_P(FileSystemTest, OneRunAtATimeLocksAFileForChangeAndReadersGoOn) {
   EXPECT_FALSE(files().OpenForReading(Path("folder")).ok());
 }
 
+// A file the system will not let the run write is told as such, not as
+// missing nor as a full device: the reason stays the system's.
+TEST(SystemFileSystemTest, ARefusedWriteSaysAccessIsDenied) {
+  if (morvane_test::IgnoresPermissions()) GTEST_SKIP() << "file permissions do not hold for root";
+  morvane_test::TempDir dir;
+  morvane_test::WriteFile(dir / "locked.bin", "old");
+  std::filesystem::permissions(dir / "locked.bin", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+  EXPECT_TRUE(SystemFileSystem()
+                  .CreateWritable(dir / "locked.bin", WriteMode::kBinary)
+                  .status()
+                  .IsAccessDenied());
+  EXPECT_TRUE(SystemFileSystem().OpenForReading(dir / "missing.bin").status().IsNotFound());
+  std::filesystem::permissions(dir / "locked.bin", std::filesystem::perms::owner_all);
+}
+
 INSTANTIATE_TEST_SUITE_P(SystemAndMemory, FileSystemTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Memory" : "System";
@@ -224,15 +243,15 @@ TEST(FaultInjectingFileSystemTest, FaultsFireOnTheCallsNamed) {
       std::move(files.CreateWritable("a.bin", WriteMode::kBinary)).value();
   std::unique_ptr<WritableFile> b =
       std::move(files.CreateWritable("b.bin", WriteMode::kBinary)).value();
-  EXPECT_TRUE(a->Write("1", 1) && a->Write("2", 1) && a->Write("3", 1));
-  EXPECT_TRUE(b->Write("1", 1));
+  EXPECT_TRUE(a->Write("1", 1).ok() && a->Write("2", 1).ok() && a->Write("3", 1).ok());
+  EXPECT_TRUE(b->Write("1", 1).ok());
   EXPECT_FALSE(files.fired());
-  EXPECT_FALSE(b->Write("2", 1));
+  EXPECT_FALSE(b->Write("2", 1).ok());
   EXPECT_TRUE(files.fired());
-  EXPECT_FALSE(b->Write("3", 1));
-  EXPECT_FALSE(b->Flush());
-  EXPECT_FALSE(b->Close());
-  EXPECT_TRUE(a->Close());
+  EXPECT_FALSE(b->Write("3", 1).ok());
+  EXPECT_FALSE(b->Flush().ok());
+  EXPECT_FALSE(b->Close().ok());
+  EXPECT_TRUE(a->Close().ok());
   EXPECT_FALSE(files.CreateWritable("c.bin", WriteMode::kBinary).ok());
   EXPECT_TRUE(files.CreateWritable("c.bin", WriteMode::kBinary).ok());  // the first only
   EXPECT_FALSE(files.Rename("a.bin", "d.bin").ok());
@@ -245,9 +264,9 @@ TEST(FaultInjectingFileSystemTest, AFullDeviceTakesWhatFitsAndAFileItsLimit) {
   files.FillAfter(5);
   std::unique_ptr<WritableFile> a =
       std::move(files.CreateWritable("a.bin", WriteMode::kBinary)).value();
-  EXPECT_TRUE(a->Write("123", 3));
-  EXPECT_FALSE(a->Write("4567", 4));
-  EXPECT_FALSE(a->Close());
+  EXPECT_TRUE(a->Write("123", 3).ok());
+  EXPECT_TRUE(a->Write("4567", 4).IsNoSpace());  // the reason is kept
+  EXPECT_FALSE(a->Close().ok());
   std::string bytes;
   EXPECT_TRUE(memory.ReadFile("a.bin", &bytes));
   EXPECT_EQ(bytes, "12345");
@@ -257,8 +276,8 @@ TEST(FaultInjectingFileSystemTest, AFullDeviceTakesWhatFitsAndAFileItsLimit) {
   for (const char* name : {"x.bin", "y.bin"}) {
     std::unique_ptr<WritableFile> file =
         std::move(limited.CreateWritable(name, WriteMode::kBinary)).value();
-    EXPECT_FALSE(file->Write("123456", 6));
-    EXPECT_FALSE(file->Close());
+    EXPECT_FALSE(file->Write("123456", 6).ok());
+    EXPECT_FALSE(file->Close().ok());
     EXPECT_TRUE(memory.ReadFile(name, &bytes));
     EXPECT_EQ(bytes, "1234");
   }
@@ -271,7 +290,7 @@ TEST(FaultInjectingFileSystemTest, AShortenedFileDeliversLessThanItsSize) {
   files.ShortenReads("a.bin", 4);
   std::unique_ptr<RandomAccessFile> file = std::move(files.OpenForReading("a.bin")).value();
   char bytes[10];
-  EXPECT_EQ(file->Size(), 10);
+  EXPECT_EQ(file->Size().value(), 10u);
   EXPECT_EQ(file->ReadAt(0, bytes, sizeof(bytes)), 4u);
   EXPECT_EQ(file->ReadAt(4, bytes, sizeof(bytes)), 0u);
   EXPECT_FALSE(file->ReadFailed());  // a file that ends early, as far as reads can tell

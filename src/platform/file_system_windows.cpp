@@ -32,6 +32,9 @@ Status Failure(const std::string& path) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return Status::NoSpace(message);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return Status::AccessDenied(message);
     default:
       return Status::IoError(message);
   }
@@ -52,8 +55,9 @@ Result<std::unique_ptr<WritableFile>> Writable(HANDLE handle, WriteMode mode) {
 // else writes it.
 Result<std::unique_ptr<WritableFile>> CreateForWriting(const std::string& path, DWORD how,
                                                        DWORD flags, WriteMode mode) {
-  std::wstring wide;
-  if (!SystemPath(path, &wide)) return Unspellable(path);
+  Result<std::wstring> spelt = SystemPath(path);
+  if (!spelt.ok()) return Unspellable(path);
+  const std::wstring& wide = spelt.value();
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                               nullptr, how, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Failure(path);
@@ -93,8 +97,9 @@ FileInfo InfoOf(const BY_HANDLE_FILE_INFORMATION& info) {
 // The folder at `path` itself, no link: Link for a link (a junction or a
 // symbolic link), Invalid for a file.
 Status CheckOwnFolder(const std::string& path) {
-  std::wstring wide;
-  if (!SystemPath(path, &wide)) return Unspellable(path);
+  Result<std::wstring> spelt = SystemPath(path);
+  if (!spelt.ok()) return Unspellable(path);
+  const std::wstring& wide = spelt.value();
   HANDLE handle = OpenForAttributes(wide, FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) return Failure(path);
   BY_HANDLE_FILE_INFORMATION info;
@@ -114,8 +119,9 @@ Status WalkFoldersBelow(const std::string& folder, const std::vector<std::string
   for (size_t i = 0; i < count; ++i) {
     path = PathInFolder(path, components[i]);
     if (create) {
-      std::wstring wide;
-      if (!SystemPath(path, &wide)) return Unspellable(path);
+      Result<std::wstring> spelt = SystemPath(path);
+      if (!spelt.ok()) return Unspellable(path);
+      const std::wstring& wide = spelt.value();
       if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
         return Failure(path);
       }
@@ -154,8 +160,9 @@ constexpr int kLockAttempts = 8;
 class WindowsFileSystem : public FileSystem {
  public:
   Result<std::unique_ptr<RandomAccessFile>> OpenForReading(const std::string& path) override {
-    std::wstring wide;
-    if (!SystemPath(path, &wide)) return Unspellable(path);
+    Result<std::wstring> spelt = SystemPath(path);
+    if (!spelt.ok()) return Unspellable(path);
+    const std::wstring& wide = spelt.value();
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failure(path);
@@ -181,11 +188,11 @@ class WindowsFileSystem : public FileSystem {
   }
 
   Status Rename(const std::string& from, const std::string& to) override {
-    std::wstring wideFrom;
-    std::wstring wideTo;
-    if (!SystemPath(from, &wideFrom)) return Unspellable(from);
-    if (!SystemPath(to, &wideTo)) return Unspellable(to);
-    if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
+    Result<std::wstring> wideFrom = SystemPath(from);
+    if (!wideFrom.ok()) return Unspellable(from);
+    Result<std::wstring> wideTo = SystemPath(to);
+    if (!wideTo.ok()) return Unspellable(to);
+    if (!MoveFileExW(wideFrom.value().c_str(), wideTo.value().c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return Failure(to);
     }
@@ -193,22 +200,25 @@ class WindowsFileSystem : public FileSystem {
   }
 
   Status RemoveFile(const std::string& path) override {
-    std::wstring wide;
-    if (!SystemPath(path, &wide)) return Unspellable(path);
+    Result<std::wstring> spelt = SystemPath(path);
+    if (!spelt.ok()) return Unspellable(path);
+    const std::wstring& wide = spelt.value();
     return DeleteFileW(wide.c_str()) ? Status::Ok() : Failure(path);
   }
 
   Status CreateFolder(const std::string& path) override {
-    std::wstring wide;
-    if (!SystemPath(path, &wide)) return Unspellable(path);
+    Result<std::wstring> spelt = SystemPath(path);
+    if (!spelt.ok()) return Unspellable(path);
+    const std::wstring& wide = spelt.value();
     return CreateDirectoryW(wide.c_str(), nullptr) ? Status::Ok() : Failure(path);
   }
 
   // Links followed; a device ("NUL", "CON") is no file of a disk whatever
   // its name.
   Result<FileInfo> Describe(const std::string& path) override {
-    std::wstring wide;
-    if (!SystemPath(path, &wide)) return Unspellable(path);
+    Result<std::wstring> spelt = SystemPath(path);
+    if (!spelt.ok()) return Unspellable(path);
+    const std::wstring& wide = spelt.value();
     HANDLE handle = OpenForAttributes(wide, 0);
     if (handle == INVALID_HANDLE_VALUE) return Failure(path);
     BY_HANDLE_FILE_INFORMATION info;
@@ -256,8 +266,9 @@ class WindowsFileSystem : public FileSystem {
   // final path, the one with every link followed), or something else (a
   // folder, a device such as NUL or CON, a pipe), written in place.
   Result<ReplacementTarget> ResolveReplacement(const std::string& target) override {
-    std::wstring wide;
-    if (!SystemPath(target, &wide)) return Unspellable(target);
+    Result<std::wstring> spelt = SystemPath(target);
+    if (!spelt.ok()) return Unspellable(target);
+    const std::wstring& wide = spelt.value();
     ReplacementTarget where;
     HANDLE handle = OpenForAttributes(wide, 0);
     if (handle != INVALID_HANDLE_VALUE) {
@@ -308,8 +319,9 @@ class WindowsFileSystem : public FileSystem {
     if (!walked.ok()) return walked;
     std::string path = folder;
     for (const std::string& component : components) path = PathInFolder(path, component);
-    std::wstring wide;
-    if (!SystemPath(path, &wide)) return Unspellable(path);
+    Result<std::wstring> spelt = SystemPath(path);
+    if (!spelt.ok()) return Unspellable(path);
+    const std::wstring& wide = spelt.value();
     if (!DeleteFileW(wide.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
       return Failure(path);
     }
@@ -317,8 +329,9 @@ class WindowsFileSystem : public FileSystem {
   }
 
   Result<std::unique_ptr<FileLock>> LockForChange(const std::string& path) override {
-    std::wstring wide;
-    if (!SystemPath(path, &wide)) return Unspellable(path);
+    Result<std::wstring> spelt = SystemPath(path);
+    if (!spelt.ok()) return Unspellable(path);
+    const std::wstring& wide = spelt.value();
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
       HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -339,8 +352,8 @@ class WindowsFileSystem : public FileSystem {
       }
       // A run that renamed its result over the name since the open has
       // released the file it replaced: the name's file is locked anew.
-      FileIdentity named;
-      if (GetFileIdentity(path, &named) && named == InfoOf(info).identity) {
+      Result<FileIdentity> named = IdentityOf(path);
+      if (named.ok() && named.value() == InfoOf(info).identity) {
         std::unique_ptr<FileLock> lock(new (std::nothrow) WindowsFileLock(handle));
         if (lock == nullptr) {
           CloseHandle(handle);
@@ -360,8 +373,8 @@ class WindowsFileSystem : public FileSystem {
     if (GetFileType(output) != FILE_TYPE_DISK || !GetFileInformationByHandle(output, &info)) {
       return false;
     }
-    FileIdentity named;
-    return GetFileIdentity(path, &named) && named == InfoOf(info).identity;
+    Result<FileIdentity> named = IdentityOf(path);
+    return named.ok() && named.value() == InfoOf(info).identity;
   }
 };
 

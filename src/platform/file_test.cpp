@@ -26,18 +26,19 @@ TEST(FileTest, SequentialReadsDeliverTheFileWhateverTheirSizes) {
   morvane_test::WriteFile(dir / "in.bin", bytes);
   for (size_t piece : {1u, 7u, 4096u, 65535u, 65536u, 65537u, 200000u}) {
     SCOPED_TRACE(piece);
-    File file;
-    ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "in.bin").c_str(), "rb"));
-    EXPECT_EQ(file.Size(), static_cast<int64_t>(bytes.size()));
+    Result<FileReader> opened = FileReader::Open(SystemFileSystem(), dir / "in.bin");
+    ASSERT_TRUE(opened.ok());
+    FileReader& file = opened.value();
+    EXPECT_EQ(file.Size().value(), bytes.size());
     Bytes read;
     Bytes buffer(piece);
     size_t count;
     while ((count = file.Read(buffer.data(), piece)) > 0) {
       read.insert(read.end(), buffer.begin(), buffer.begin() + count);
-      EXPECT_EQ(file.Tell(), static_cast<int64_t>(read.size()));
+      EXPECT_EQ(file.Position(), read.size());
     }
     EXPECT_TRUE(read == bytes);
-    EXPECT_FALSE(file.ReadExact(buffer.data(), 1));
+    EXPECT_TRUE(file.ReadExact(buffer.data(), 1).IsCorruption());  // the file has ended
   }
 }
 
@@ -45,29 +46,21 @@ TEST(FileTest, SeeksMoveTheReadingPosition) {
   TempDir dir;
   const Bytes bytes = RandomBytes(100000, 6);
   morvane_test::WriteFile(dir / "in.bin", bytes);
-  File file;
-  ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "in.bin").c_str(), "rb"));
+  Result<FileReader> opened = FileReader::Open(SystemFileSystem(), dir / "in.bin");
+  ASSERT_TRUE(opened.ok());
+  FileReader& file = opened.value();
   uint8_t byte = 0;
-  const struct {
-    int64_t offset;
-    File::Origin origin;
-    int64_t position;
-  } seeks[] = {
-      {70000, File::kFromStart, 70000},   {-69999, File::kFromCurrent, 2},
-      {-1, File::kFromEnd, 99999},        {5, File::kFromStart, 5},
-      {65536, File::kFromCurrent, 65542},
-  };
-  for (const auto& seek : seeks) {
-    SCOPED_TRACE(seek.position);
-    ASSERT_TRUE(file.Seek(seek.offset, seek.origin));
-    EXPECT_EQ(file.Tell(), seek.position);
-    ASSERT_TRUE(file.ReadExact(&byte, 1));
-    EXPECT_EQ(byte, bytes[static_cast<size_t>(seek.position)]);
+  // Back and forth across the buffered piece, and to the last byte.
+  for (uint64_t position : {70000u, 2u, 99999u, 5u, 65542u}) {
+    SCOPED_TRACE(position);
+    file.SeekTo(position);
+    EXPECT_EQ(file.Position(), position);
+    ASSERT_TRUE(file.ReadExact(&byte, 1).ok());
+    EXPECT_EQ(byte, bytes[static_cast<size_t>(position)]);
   }
-  EXPECT_FALSE(file.Seek(-1, File::kFromStart));
   // Past the end a seek succeeds and a read finds nothing, as with a C
   // library stream.
-  ASSERT_TRUE(file.Seek(200000, File::kFromStart));
+  file.SeekTo(200000);
   EXPECT_EQ(file.Read(&byte, 1), 0u);
 }
 
@@ -78,7 +71,7 @@ TEST(FileTest, PositionedReadsAnswerFromAnyOffset) {
   std::unique_ptr<RandomAccessFile> file =
       std::move(SystemFileSystem().OpenForReading(dir / "in.bin")).value();
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->Size(), 5000);
+  EXPECT_EQ(file->Size().value(), 5000u);
   uint8_t buffer[100];
   EXPECT_EQ(file->ReadAt(4990, buffer, sizeof(buffer)), 10u);  // cut by the end
   EXPECT_EQ(buffer[9], bytes[4999]);
@@ -92,31 +85,32 @@ TEST(FileTest, PositionedReadsAnswerFromAnyOffset) {
 // header body is left for Finish to fill.
 TEST(FileTest, WritesGoWhereTheWritingPositionStands) {
   TempDir dir;
-  File file;
-  ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "out.bin").c_str(), "wb"));
-  ASSERT_TRUE(file.Write("ab", 2));
-  ASSERT_TRUE(file.Seek(3, File::kFromCurrent));
-  EXPECT_EQ(file.Tell(), 5);
-  ASSERT_TRUE(file.Write("cd", 2));
-  ASSERT_TRUE(file.Seek(1, File::kFromStart));
-  ASSERT_TRUE(file.Write("X", 1));
-  EXPECT_TRUE(file.Flush());
-  EXPECT_TRUE(file.Close());
+  Result<FileWriter> created = FileWriter::Create(SystemFileSystem(), dir / "out.bin");
+  ASSERT_TRUE(created.ok());
+  FileWriter& file = created.value();
+  ASSERT_TRUE(file.Write("ab", 2).ok());
+  ASSERT_TRUE(file.SeekTo(file.Position() + 3).ok());
+  EXPECT_EQ(file.Position(), 5u);
+  ASSERT_TRUE(file.Write("cd", 2).ok());
+  ASSERT_TRUE(file.SeekTo(1).ok());
+  ASSERT_TRUE(file.Write("X", 1).ok());
+  EXPECT_TRUE(file.Flush().ok());
+  EXPECT_TRUE(file.Close().ok());
   EXPECT_EQ(morvane_test::ReadFile(dir / "out.bin"), std::string("aX\0\0\0cd", 7));
-  EXPECT_FALSE(file.Write("e", 1));  // closed
-  EXPECT_FALSE(file.Open(SystemFileSystem(), (dir / "no/such/folder/x").c_str(), "wb"));
+  EXPECT_FALSE(file.Write("e", 1).ok());  // closed
+  EXPECT_TRUE(
+      FileWriter::Create(SystemFileSystem(), dir / "no/such/folder/x").status().IsNotFound());
 }
 
 // A file that refused bytes once says so at Flush and at Close.
 TEST(FileTest, AFailedWriteIsReportedUntilTheEnd) {
-  File file;
-  file.Adopt(std::unique_ptr<WritableFile>(new morvane_test::MemoryWritableFile(0, 4)));
-  EXPECT_TRUE(file.Write("abc", 3));
-  EXPECT_FALSE(file.Write("de", 2));
-  EXPECT_TRUE(file.Seek(0, File::kFromStart));
-  EXPECT_TRUE(file.Write("x", 1));
-  EXPECT_FALSE(file.Flush());
-  EXPECT_FALSE(file.Close());
+  FileWriter file(std::unique_ptr<WritableFile>(new morvane_test::MemoryWritableFile(0, 4)));
+  EXPECT_TRUE(file.Write("abc", 3).ok());
+  EXPECT_TRUE(file.Write("de", 2).IsNoSpace());
+  EXPECT_TRUE(file.SeekTo(0).ok());
+  EXPECT_TRUE(file.Write("x", 1).ok());
+  EXPECT_TRUE(file.Flush().IsNoSpace());
+  EXPECT_TRUE(file.Close().IsNoSpace());
 }
 
 TEST(PlatformTest, PathInFolderJoinsRelativePathsOnly) {

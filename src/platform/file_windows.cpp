@@ -6,12 +6,26 @@
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <string>
 
 #include "platform/buffered_writable_file.h"
 
 namespace morvane {
 
 namespace {
+
+// What the system said of the last call on an open file.
+Status Failure(const char* what) {
+  DWORD error = GetLastError();
+  std::string message = std::string(what) + ": system error " + std::to_string(error);
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+    return Status::NoSpace(message);
+  }
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+    return Status::AccessDenied(message);
+  }
+  return Status::IoError(message);
+}
 
 // ReadFile and WriteFile take at most this many bytes at once.
 constexpr size_t kMaxTransfer = 1u << 30;
@@ -45,10 +59,10 @@ class WindowsRandomAccessFile : public RandomAccessFile {
     return done;
   }
 
-  int64_t Size() const override {
+  Result<uint64_t> Size() const override {
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(handle_, &size)) return -1;
-    return size.QuadPart;
+    if (!GetFileSizeEx(handle_, &size)) return Failure("the size cannot be had");
+    return static_cast<uint64_t>(size.QuadPart);
   }
 
   bool ReadFailed() const override { return failed_.load(); }
@@ -64,34 +78,39 @@ class WindowsRandomAccessFile : public RandomAccessFile {
 class WindowsUnbufferedFile : public UnbufferedFile {
  public:
   explicit WindowsUnbufferedFile(HANDLE handle) : handle_(handle) {}
-  ~WindowsUnbufferedFile() override { Close(); }
+  ~WindowsUnbufferedFile() override { Close().IgnoreError(); }
 
-  bool WriteAll(const char* data, size_t size) override {
+  Status WriteAll(const char* data, size_t size) override {
     size_t done = 0;
     while (done < size) {
       DWORD wanted = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
       DWORD written = 0;
-      if (!WriteFile(handle_, data + done, wanted, &written, nullptr) || written == 0) {
-        return false;
+      if (!WriteFile(handle_, data + done, wanted, &written, nullptr)) {
+        return Failure("the write was refused");
       }
+      // A write that takes nothing and names no error has met a full device.
+      if (written == 0) return Status::NoSpace("the write was refused: the device is full");
       done += written;
     }
-    return true;
+    return Status::Ok();
   }
 
-  bool SeekTo(uint64_t position) override {
+  Status SeekTo(uint64_t position) override {
     LARGE_INTEGER to;
     to.QuadPart = static_cast<LONGLONG>(position);
-    return SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN) != 0;
+    if (SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN) != 0) return Status::Ok();
+    return Failure("the position cannot be set");
   }
 
-  bool SyncToStorage() override { return FlushFileBuffers(handle_) != 0; }
+  Status SyncToStorage() override {
+    return FlushFileBuffers(handle_) != 0 ? Status::Ok() : Failure("the sync was refused");
+  }
 
-  bool Close() override {
-    if (handle_ == INVALID_HANDLE_VALUE) return true;
-    bool ok = CloseHandle(handle_) != 0;
+  Status Close() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return Status::Ok();
+    bool closed = CloseHandle(handle_) != 0;
     handle_ = INVALID_HANDLE_VALUE;
-    return ok;
+    return closed ? Status::Ok() : Failure("the close was refused");
   }
 
  private:

@@ -32,9 +32,9 @@ BOOL WINAPI RemoveRegisteredFiles(DWORD event) {
 int RemoveOnInterrupt(const char* path) {
   static const bool installed = SetConsoleCtrlHandler(RemoveRegisteredFiles, TRUE) != 0;
   (void)installed;
-  std::wstring wide;
-  if (!SystemPath(path, &wide)) return -1;
-  return slots.Take(wide.c_str(), wide.size());
+  Result<std::wstring> wide = SystemPath(path);
+  if (!wide.ok()) return -1;
+  return slots.Take(wide.value().c_str(), wide.value().size());
 }
 
 void ForgetOnInterrupt(int registration) { slots.Release(registration); }

@@ -34,9 +34,9 @@ class MemoryRandomAccessFile : public RandomAccessFile {
     return count;
   }
 
-  int64_t Size() const override {
+  Result<uint64_t> Size() const override {
     std::lock_guard<std::mutex> lock(content_->mutex);
-    return static_cast<int64_t>(content_->bytes.size());
+    return static_cast<uint64_t>(content_->bytes.size());
   }
 
   bool ReadFailed() const override { return false; }
@@ -61,22 +61,22 @@ class MemoryUnbufferedFile : public UnbufferedFile {
  public:
   explicit MemoryUnbufferedFile(std::shared_ptr<Content> content) : content_(std::move(content)) {}
 
-  bool WriteAll(const char* data, size_t size) override {
+  Status WriteAll(const char* data, size_t size) override {
     std::lock_guard<std::mutex> lock(content_->mutex);
     std::vector<char>& bytes = content_->bytes;
     if (bytes.size() < position_ + size) bytes.resize(position_ + size);
     memcpy(bytes.data() + position_, data, size);
     position_ += size;
-    return true;
+    return Status::Ok();
   }
 
-  bool SeekTo(uint64_t position) override {
+  Status SeekTo(uint64_t position) override {
     position_ = position;
-    return true;
+    return Status::Ok();
   }
 
-  bool SyncToStorage() override { return true; }
-  bool Close() override { return true; }
+  Status SyncToStorage() override { return Status::Ok(); }
+  Status Close() override { return Status::Ok(); }
 
  private:
   std::shared_ptr<Content> content_;

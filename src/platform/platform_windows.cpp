@@ -91,8 +91,9 @@ size_t FileNameLength(const char* text, size_t bytes) {
 }
 
 std::string FileNameKey(const std::string& name) {
-  std::wstring wide;
-  if (!WideFromUtf8(name.c_str(), &wide) || wide.empty()) return name;
+  Result<std::wstring> spelt = WideFromUtf8(name.c_str());
+  if (!spelt.ok() || spelt.value().empty()) return name;
+  std::wstring wide = std::move(spelt).value();
   CharUpperBuffW(&wide[0], static_cast<DWORD>(wide.size()));
   return Utf8FromWide(wide);
 }

@@ -13,41 +13,37 @@ namespace {
 // suffix, this many times in all.
 constexpr int kMaxAttempts = 100;
 
-WriteMode ModeOf(const char* mode) {
-  return std::string(mode) == "w" ? WriteMode::kText : WriteMode::kBinary;
-}
-
 }  // namespace
 
 ReplacementFile::ReplacementFile() = default;
 
 ReplacementFile::~ReplacementFile() { Abandon(); }
 
-bool ReplacementFile::Open(FileSystem& files, const char* target, const char* mode) {
+Status ReplacementFile::Open(FileSystem& files, const char* target, WriteMode mode) {
   Abandon();
   files_ = &files;
   Result<ReplacementTarget> where = files.ResolveReplacement(target);
-  if (!where.ok()) return false;
-  if (where.value().inPlace) return OpenInPlace(target, ModeOf(mode));
+  if (!where.ok()) return where.status();
+  if (where.value().inPlace) return OpenInPlace(target, mode);
   target_ = std::move(where).value().path;
-  return OpenBeside(ModeOf(mode));
+  return OpenBeside(mode);
 }
 
-bool ReplacementFile::OpenReplacingLink(FileSystem& files, const char* target, const char* mode) {
+Status ReplacementFile::OpenReplacingLink(FileSystem& files, const char* target, WriteMode mode) {
   Abandon();
   files_ = &files;
   target_ = AbsolutePath(target, files.CurrentFolder());
-  return OpenBeside(ModeOf(mode));
+  return OpenBeside(mode);
 }
 
-bool ReplacementFile::OpenInPlace(const char* target, WriteMode mode) {
+Status ReplacementFile::OpenInPlace(const char* target, WriteMode mode) {
   Result<std::unique_ptr<WritableFile>> created = files_->CreateWritable(target, mode);
-  if (!created.ok()) return false;
-  file_.Adopt(std::move(created).value());
-  return true;
+  if (!created.ok()) return created.status();
+  file_ = FileWriter(std::move(created).value());
+  return Status::Ok();
 }
 
-bool ReplacementFile::OpenBeside(WriteMode mode) {
+Status ReplacementFile::OpenBeside(WriteMode mode) {
   std::string folder = FolderOf(target_);
   std::string name = target_.substr(folder.size());
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
@@ -59,36 +55,38 @@ bool ReplacementFile::OpenBeside(WriteMode mode) {
     if (!created.ok()) {
       files_->ForgetOnInterrupt(registration);
       if (created.status().IsExists()) continue;
-      return false;
+      return created.status();
     }
     std::unique_ptr<WritableFile> file = std::move(created).value();
     file->StartWriteback();
-    file_.Adopt(std::move(file));
+    file_ = FileWriter(std::move(file));
     temporary_ = candidate;
     registration_ = registration;
-    return true;
+    return Status::Ok();
   }
-  return false;
+  return Status::Exists(target_ + ": no temporary name is free beside it");
 }
 
-bool ReplacementFile::Commit() {
-  if (!file_.is_open()) return false;
+Status ReplacementFile::Commit() {
+  if (!file_.is_open()) return Status::Invalid("no file is open");
   if (temporary_.empty()) return file_.Close();
-  bool written = file_.Sync();
-  written = file_.Close() && written;
-  if (!written || !files_->Rename(temporary_, target_).ok()) {
+  Status written = file_.Sync();
+  Status closed = file_.Close();
+  if (written.ok()) written = closed;
+  if (written.ok()) written = files_->Rename(temporary_, target_);
+  if (!written.ok()) {
     Abandon();
-    return false;
+    return written;
   }
   temporary_.clear();
   files_->ForgetOnInterrupt(registration_);
   registration_ = -1;
   files_->SyncFolder(FolderOf(target_));
-  return true;
+  return Status::Ok();
 }
 
 void ReplacementFile::Abandon() {
-  file_.Close();
+  file_.Close().IgnoreError();
   if (files_ == nullptr) return;
   if (!temporary_.empty()) files_->RemoveFile(temporary_).IgnoreError();
   temporary_.clear();

@@ -32,36 +32,38 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // Starts the new file for `target` of `files`, which outlives it, with
-  // the C library's `mode` ("wb", "w"), abandoning any file started
-  // before. The file gets the permissions that a file newly created by
-  // fopen gets. False when it cannot be created.
-  bool Open(FileSystem& files, const char* target, const char* mode);
+  // Starts the new file for `target` of `files`, which outlives it,
+  // abandoning any file started before. The file gets the permissions that
+  // a file newly created by fopen gets. Fails, with the file system's
+  // reason, when it cannot be created.
+  Status Open(FileSystem& files, const char* target, WriteMode mode = WriteMode::kBinary);
 
   // As Open, for a target that must be a file of its own folder: the new
   // file takes the place of whatever stands at `target` itself, a link
   // included, which is replaced and not followed. Never written in place.
-  bool OpenReplacingLink(FileSystem& files, const char* target, const char* mode);
+  Status OpenReplacingLink(FileSystem& files, const char* target,
+                           WriteMode mode = WriteMode::kBinary);
 
   bool is_open() const { return file_.is_open(); }
   // The new file, for writing; its bytes reach the target only by Commit.
-  File* file() { return &file_; }
+  FileWriter* file() { return &file_; }
 
   // Writes the file to stable storage and puts it in place of the target.
-  // False when a write failed at any time or the file cannot be put in
-  // place; the temporary file is then removed and the target is as it was.
-  bool Commit();
+  // Fails when a write failed at any time (with that write's reason) or
+  // the file cannot be put in place; the temporary file is then removed
+  // and the target is as it was.
+  Status Commit();
 
   // Closes and removes the temporary file; the target stays as it was.
   // Safe when nothing is open.
   void Abandon();
 
  private:
-  bool OpenInPlace(const char* target, WriteMode mode);
-  bool OpenBeside(WriteMode mode);
+  Status OpenInPlace(const char* target, WriteMode mode);
+  Status OpenBeside(WriteMode mode);
 
   FileSystem* files_ = nullptr;
-  File file_;
+  FileWriter file_;
   std::string target_;     // absolute, with links followed
   std::string temporary_;  // empty when the target is written in place
   int registration_ = -1;  // of the temporary file, for interrupts

@@ -43,24 +43,24 @@ bool IsTemporaryOf(const std::string& name, const std::string& target) {
 }
 
 bool WriteText(ReplacementFile* file, const std::string& text) {
-  return file->file()->Write(text.data(), text.size());
+  return file->file()->Write(text.data(), text.size()).ok();
 }
 
 TEST(ReplacementFileTest, TheTargetChangesOnlyAtCommit) {
   TempDir dir;
   WriteFile(dir / "game.sds", "old");
   ReplacementFile file;
-  ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "game.sds").c_str(), "wb"));
+  ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "game.sds").c_str()).ok());
   ASSERT_TRUE(WriteText(&file, "new bytes"));
   EXPECT_EQ(ReadFile(dir / "game.sds"), "old");
   std::vector<std::string> names = Names(dir.path());
   ASSERT_EQ(names.size(), 2u);
   EXPECT_TRUE(IsTemporaryOf(names[0], "game.sds")) << names[0];
-  EXPECT_TRUE(file.Commit());
+  EXPECT_TRUE(file.Commit().ok());
   EXPECT_FALSE(file.is_open());
   EXPECT_EQ(ReadFile(dir / "game.sds"), "new bytes");
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"game.sds"});
-  EXPECT_FALSE(file.Commit());  // nothing is open any more
+  EXPECT_FALSE(file.Commit().ok());  // nothing is open any more
 }
 
 TEST(ReplacementFileTest, AFileNotCommittedLeavesNothingBehind) {
@@ -68,14 +68,14 @@ TEST(ReplacementFileTest, AFileNotCommittedLeavesNothingBehind) {
   WriteFile(dir / "game.sds", "old");
   {
     ReplacementFile file;
-    ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "game.sds").c_str(), "wb"));
+    ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "game.sds").c_str()).ok());
     ASSERT_TRUE(WriteText(&file, "half"));
   }
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"game.sds"});
   EXPECT_EQ(ReadFile(dir / "game.sds"), "old");
   {
     ReplacementFile file;
-    ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "new.sds").c_str(), "w"));
+    ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "new.sds").c_str(), WriteMode::kText).ok());
     file.Abandon();
     EXPECT_FALSE(file.is_open());
   }
@@ -88,10 +88,10 @@ TEST(ReplacementFileTest, ARelativeTargetSurvivesAChangeOfDirectory) {
   std::string starting = fs::current_path().string();
   fs::current_path(dir.path());
   ReplacementFile file;
-  ASSERT_TRUE(file.Open(SystemFileSystem(), "game.sds", "wb"));
+  ASSERT_TRUE(file.Open(SystemFileSystem(), "game.sds").ok());
   ASSERT_TRUE(WriteText(&file, "made here"));
   fs::current_path(dir / "elsewhere");
-  EXPECT_TRUE(file.Commit());
+  EXPECT_TRUE(file.Commit().ok());
   fs::current_path(starting);
   EXPECT_EQ(ReadFile(dir / "game.sds"), "made here");
   EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
@@ -107,13 +107,13 @@ TEST(ReplacementFileTest, ALinkAsTargetReplacesTheFileItLeadsTo) {
   fs::create_symlink("real/game.sds", dir / "link.sds");
   fs::create_symlink(dir / "link.sds", dir / "chain.sds");
   ReplacementFile file;
-  ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "chain.sds").c_str(), "wb"));
+  ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "chain.sds").c_str()).ok());
   ASSERT_TRUE(WriteText(&file, "through links"));
   // The temporary file sits next to the real file.
   std::vector<std::string> names = Names(dir / "real");
   ASSERT_EQ(names.size(), 2u);
   EXPECT_TRUE(IsTemporaryOf(names[0], "game.sds")) << names[0];
-  ASSERT_TRUE(file.Commit());
+  ASSERT_TRUE(file.Commit().ok());
   EXPECT_TRUE(fs::is_symlink(dir / "link.sds"));
   EXPECT_TRUE(fs::is_symlink(dir / "chain.sds"));
   EXPECT_EQ(ReadFile(dir / "real/game.sds"), "through links");
@@ -121,15 +121,15 @@ TEST(ReplacementFileTest, ALinkAsTargetReplacesTheFileItLeadsTo) {
 
   // A link to nothing yet creates the file it names.
   fs::create_symlink("real/new.sds", dir / "dangling.sds");
-  ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "dangling.sds").c_str(), "wb"));
+  ASSERT_TRUE(file.Open(SystemFileSystem(), (dir / "dangling.sds").c_str()).ok());
   ASSERT_TRUE(WriteText(&file, "created"));
-  ASSERT_TRUE(file.Commit());
+  ASSERT_TRUE(file.Commit().ok());
   EXPECT_TRUE(fs::is_symlink(dir / "dangling.sds"));
   EXPECT_EQ(ReadFile(dir / "real/new.sds"), "created");
 
   fs::create_symlink("loop2", dir / "loop1");
   fs::create_symlink("loop1", dir / "loop2");
-  EXPECT_FALSE(file.Open(SystemFileSystem(), (dir / "loop1").c_str(), "wb"));
+  EXPECT_FALSE(file.Open(SystemFileSystem(), (dir / "loop1").c_str()).ok());
 #endif
 }
 
@@ -144,8 +144,8 @@ TEST(ReplacementFileTest, TheNewFileGetsTheModeOfAFileThatFopenCreates) {
     SCOPED_TRACE(mask);
     mode_t saved = umask(mask);
     ReplacementFile file;
-    bool opened = file.Open(SystemFileSystem(), (dir / "game.sds").c_str(), "wb");
-    bool committed = opened && file.Commit();
+    bool opened = file.Open(SystemFileSystem(), (dir / "game.sds").c_str()).ok();
+    bool committed = opened && file.Commit().ok();
     umask(saved);
     ASSERT_TRUE(committed);
     struct stat status;
@@ -162,16 +162,16 @@ TEST(ReplacementFileTest, ATargetThatIsNoRegularFileIsWrittenInPlace) {
 #else
   const char* device = "/dev/null";
 #endif
-  ASSERT_TRUE(file.Open(SystemFileSystem(), device, "wb"));
+  ASSERT_TRUE(file.Open(SystemFileSystem(), device).ok());
   EXPECT_TRUE(WriteText(&file, "gone"));
-  EXPECT_TRUE(file.Commit());
+  EXPECT_TRUE(file.Commit().ok());
 #ifndef _WIN32
   EXPECT_TRUE(fs::is_character_file(device));
 #endif
   // A folder cannot be written at all.
   TempDir dir;
-  EXPECT_FALSE(file.Open(SystemFileSystem(), dir.path().c_str(), "wb"));
-  EXPECT_FALSE(file.Open(SystemFileSystem(), (dir / "no/such/folder/x").c_str(), "wb"));
+  EXPECT_FALSE(file.Open(SystemFileSystem(), dir.path().c_str()).ok());
+  EXPECT_FALSE(file.Open(SystemFileSystem(), (dir / "no/such/folder/x").c_str()).ok());
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
@@ -188,8 +188,8 @@ TEST(ReplacementFileTest, AFileThatItsLinksDoNotLeadBackToIsWrittenInPlace) {
   ASSERT_EQ(unlink((dir / "gone.sds").c_str()), 0);
   std::string name = "/proc/self/fd/" + std::to_string(descriptor);
   ReplacementFile file;
-  bool opened = file.Open(SystemFileSystem(), name.c_str(), "wb");
-  bool written = opened && WriteText(&file, "new") && file.Commit();
+  bool opened = file.Open(SystemFileSystem(), name.c_str()).ok();
+  bool written = opened && WriteText(&file, "new") && file.Commit().ok();
   char bytes[8] = {};
   ssize_t count = pread(descriptor, bytes, sizeof(bytes), 0);
   close(descriptor);
@@ -207,8 +207,8 @@ TEST(ReplacementFileTest, AFileThatItsLinksDoNotLeadBackToIsWrittenInPlace) {
 // ended by `signal` before it commits.
 void InterruptedWrite(const std::string& folder, int signal) {
   ReplacementFile file;
-  if (!file.Open(SystemFileSystem(), (folder + "/game.sds").c_str(), "wb")) _exit(3);
-  if (!file.file()->Write("half", 4) || !file.file()->Flush()) _exit(4);
+  if (!file.Open(SystemFileSystem(), (folder + "/game.sds").c_str()).ok()) _exit(3);
+  if (!file.file()->Write("half", 4).ok() || !file.file()->Flush().ok()) _exit(4);
   raise(signal);
   _exit(5);
 }
@@ -236,11 +236,11 @@ TEST(ReplacementFileDeathTest, AnInterruptRemovesTheTemporaryFile) {
 void IgnoredHangUp(const std::string& folder) {
   signal(SIGHUP, SIG_IGN);
   ReplacementFile file;
-  if (!file.Open(SystemFileSystem(), (folder + "/game.sds").c_str(), "wb") ||
-      !file.file()->Write("new", 3))
+  if (!file.Open(SystemFileSystem(), (folder + "/game.sds").c_str()).ok() ||
+      !file.file()->Write("new", 3).ok())
     _exit(3);
   raise(SIGHUP);
-  _exit(file.Commit() ? 0 : 4);
+  _exit(file.Commit().ok() ? 0 : 4);
 }
 #endif
 

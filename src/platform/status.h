@@ -18,15 +18,16 @@ class [[nodiscard]] Status {
  public:
   enum class Code {
     kOk,
-    kNotFound,     // the file or folder is not there
-    kExists,       // a file that was to be new is there already
-    kIoError,      // the system refused a read, write, sync or rename
-    kNoSpace,      // the device is full
-    kCorruption,   // the bytes read are not what the format allows
-    kOutOfMemory,  // an allocation failed
-    kInvalid,      // the request itself cannot be carried out
-    kLink,         // a link stands where a path needs a folder of its own
-    kLocked,       // another run holds the file's lock
+    kNotFound,      // the file or folder is not there
+    kExists,        // a file that was to be new is there already
+    kIoError,       // the system refused a read, write, sync or rename
+    kNoSpace,       // the device is full
+    kCorruption,    // the bytes read are not what the format allows
+    kOutOfMemory,   // an allocation failed
+    kInvalid,       // the request itself cannot be carried out
+    kLink,          // a link stands where a path needs a folder of its own
+    kLocked,        // another run holds the file's lock
+    kAccessDenied,  // the system refused access (permissions, a read-only file)
   };
 
   Status() = default;
@@ -43,6 +44,9 @@ class [[nodiscard]] Status {
   static Status Invalid(std::string message) { return {Code::kInvalid, std::move(message)}; }
   static Status Link(std::string message) { return {Code::kLink, std::move(message)}; }
   static Status Locked(std::string message) { return {Code::kLocked, std::move(message)}; }
+  static Status AccessDenied(std::string message) {
+    return {Code::kAccessDenied, std::move(message)};
+  }
 
   bool ok() const { return code_ == Code::kOk; }
   Code code() const { return code_; }
@@ -53,9 +57,22 @@ class [[nodiscard]] Status {
   bool IsOutOfMemory() const { return code_ == Code::kOutOfMemory; }
   bool IsLink() const { return code_ == Code::kLink; }
   bool IsLocked() const { return code_ == Code::kLocked; }
+  bool IsAccessDenied() const { return code_ == Code::kAccessDenied; }
+  // Whether the system refused a file's bytes: for a reason of its own,
+  // because its device is full or because access is denied.
+  bool IsIoFailure() const {
+    return code_ == Code::kIoError || code_ == Code::kNoSpace || code_ == Code::kAccessDenied;
+  }
   // What went wrong, in words made for the user's message; empty for
   // success.
   const std::string& message() const { return message_; }
+
+  // The same kind of failure told in other words: a caller that has the
+  // context puts its own message on a reason from below (a full device
+  // stays NoSpace). Success stays success.
+  Status WithMessage(std::string message) const {
+    return ok() ? Status() : Status(code_, std::move(message));
+  }
 
   // For the rare caller that has already decided the failure changes
   // nothing (a clean-up on a path that has failed anyway).

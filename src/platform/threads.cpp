@@ -24,23 +24,25 @@ bool Allowed() {
   return true;
 }
 
+Status Refused() { return Status::IoError("the system refused a thread"); }
+
 }  // namespace
 
-bool StartThread(std::function<void()> work, std::thread* thread) {
+Status StartThread(std::function<void()> work, std::thread* thread) {
   if (!Allowed()) {
     ++refusedThreads;
-    return false;
+    return Refused();
   }
   // std::thread throws when the system refuses a thread or the memory
   // that hands it its work; neither crosses into the tool.
   try {
     *thread = std::thread(std::move(work));
   } catch (const std::system_error&) {
-    return false;
+    return Refused();
   } catch (const std::bad_alloc&) {
-    return false;
+    return Status::OutOfMemory();
   }
-  return true;
+  return Status::Ok();
 }
 
 ThreadRefusal::ThreadRefusal(unsigned allowed) {

@@ -10,11 +10,15 @@
 #include <functional>
 #include <thread>
 
+#include "platform/status.h"
+
 namespace morvane {
 
 // Runs `work` on a new thread, which `*thread` then stands for (and the
-// caller joins); false, with nothing started, when the system refuses one.
-[[nodiscard]] bool StartThread(std::function<void()> work, std::thread* thread);
+// caller joins); with nothing started, IoError when the system refuses
+// one, OutOfMemory when the memory that hands the thread its work is
+// missing. Either is no failure of the caller, which goes on without it.
+[[nodiscard]] Status StartThread(std::function<void()> work, std::thread* thread);
 
 // While one lives, StartThread starts `allowed` threads more and then
 // refuses every one, as a system out of room for threads does: how the

@@ -8,17 +8,20 @@
 
 namespace morvane {
 
-bool WideFromUtf8(const char* text, std::wstring* wide) {
-  wide->clear();
+Result<std::wstring> WideFromUtf8(const char* text) {
+  std::wstring wide;
   size_t length = strlen(text);
-  if (length == 0) return true;
-  if (length > INT_MAX) return false;
+  if (length == 0) return wide;
+  const Status unspellable = Status::Invalid("no UTF-8 text");
+  if (length > INT_MAX) return unspellable;
   int size = static_cast<int>(length);
   int needed = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, size, nullptr, 0);
-  if (needed <= 0) return false;
-  wide->resize(static_cast<size_t>(needed));
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, size, &(*wide)[0], needed) ==
-         needed;
+  if (needed <= 0) return unspellable;
+  wide.resize(static_cast<size_t>(needed));
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, size, &wide[0], needed) != needed) {
+    return unspellable;
+  }
+  return wide;
 }
 
 namespace {
@@ -34,25 +37,23 @@ bool HasPrefix(const std::wstring& text, const wchar_t* prefix) {
 
 }  // namespace
 
-bool SystemPath(const std::string& path, std::wstring* wide) {
-  if (!WideFromUtf8(path.c_str(), wide) || wide->empty()) return false;
+Result<std::wstring> SystemPath(const std::string& path) {
+  Result<std::wstring> spelt = WideFromUtf8(path.c_str());
+  if (!spelt.ok()) return spelt;
+  const std::wstring& wide = spelt.value();
+  if (wide.empty()) return Status::Invalid("an empty path");
   // Already extended ("\\?\"), or a device ("\\.\"): taken as written.
-  if (HasPrefix(*wide, L"\\\\?\\") || HasPrefix(*wide, L"\\\\.\\")) return true;
-  DWORD needed = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return true;
+  if (HasPrefix(wide, L"\\\\?\\") || HasPrefix(wide, L"\\\\.\\")) return spelt;
+  DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return spelt;
   std::wstring full(needed, L'\0');
-  DWORD length = GetFullPathNameW(wide->c_str(), needed, &full[0], nullptr);
-  if (length == 0 || length >= needed) return true;
+  DWORD length = GetFullPathNameW(wide.c_str(), needed, &full[0], nullptr);
+  if (length == 0 || length >= needed) return spelt;
   full.resize(length);
-  if (full.size() < kLongPath || HasPrefix(full, L"\\\\.\\")) return true;
-  if (HasPrefix(full, L"\\\\?\\")) {
-    *wide = full;
-  } else if (HasPrefix(full, L"\\\\")) {
-    *wide = L"\\\\?\\UNC\\" + full.substr(2);
-  } else {
-    *wide = L"\\\\?\\" + full;
-  }
-  return true;
+  if (full.size() < kLongPath || HasPrefix(full, L"\\\\.\\")) return spelt;
+  if (HasPrefix(full, L"\\\\?\\")) return full;
+  if (HasPrefix(full, L"\\\\")) return std::wstring(L"\\\\?\\UNC\\") + full.substr(2);
+  return std::wstring(L"\\\\?\\") + full;
 }
 
 std::string Utf8FromWide(const wchar_t* wide, size_t length) {

@@ -5,19 +5,21 @@
 
 #include <string>
 
+#include "platform/status.h"
+
 namespace morvane {
 
-// `text` as UTF-16; false when it is not valid UTF-8, so that a name that
+// `text` as UTF-16; Invalid when it is not valid UTF-8, so that a name that
 // cannot be spelt on Windows is never opened under a garbled spelling.
-bool WideFromUtf8(const char* text, std::wstring* wide);
+Result<std::wstring> WideFromUtf8(const char* text);
 
 // `path` as the UTF-16 path that the system's calls take, of any length:
 // when its absolute, normalised form is too long for the classic calls
 // (248 characters and more, as folders are limited), that form with the
 // prefix that lifts the limit ("\\?\C:\...", "\\?\UNC\server\share\...");
-// else `path` itself, which the system resolves as it always does. False
+// else `path` itself, which the system resolves as it always does. Invalid
 // when it is not valid UTF-8 or empty.
-bool SystemPath(const std::string& path, std::wstring* wide);
+Result<std::wstring> SystemPath(const std::string& path);
 
 // `wide` as UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf8FromWide(const wchar_t* wide, size_t length);

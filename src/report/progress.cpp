@@ -18,10 +18,14 @@ double SteadySeconds() {
 
 }  // namespace
 
-Workload ReadingOf(File* file) {
+Workload ReadingOf(FileReader* file) {
   Workload work;
-  work.bytes = [file] { return static_cast<uint64_t>(std::max<int64_t>(file->Tell(), 0)); };
-  work.totalBytes = [file] { return static_cast<uint64_t>(std::max<int64_t>(file->Size(), 0)); };
+  work.bytes = [file] { return file->Position(); };
+  // A size that cannot be had shows as none.
+  work.totalBytes = [file] {
+    Result<uint64_t> size = file->Size();
+    return size.ok() ? size.value() : 0;
+  };
   return work;
 }
 

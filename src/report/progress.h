@@ -34,7 +34,7 @@ struct Workload {
 
 // The work of reading `file` from start to end: its position of its size.
 // `file` must outlive the workload.
-Workload ReadingOf(File* file);
+Workload ReadingOf(FileReader* file);
 
 class Progress {
  public:

@@ -51,7 +51,8 @@ Status ExtractAudioSector(ExtractionContext& context, const ExtractedResource& r
   OutputFile output = PrepareOutputFile(context, LastPathComponent(head.name));
   if (RecordsFile(context, output) &&
       !AddFileRecord(context, {"AudioSectors", head.name.c_str(), output.recordPath.c_str(),
-                               nullptr, SourceNameApartFrom(context, head.name)})) {
+                               nullptr, SourceNameApartFrom(context, head.name)})
+           .ok()) {
     return Status::OutOfMemory();
   }
   WriteOutputFile(context, output, &payload, payload.remaining());
@@ -60,9 +61,7 @@ Status ExtractAudioSector(ExtractionContext& context, const ExtractedResource& r
 }
 
 Status BuildAudioSector(BuildContext& context, const ResourceDefinition& definition) {
-  return BuildFileResource(context, definition, kAudioSectorMember)
-             ? Status::Ok()
-             : Status::IoError(std::string());
+  return BuildFileResource(context, definition, kAudioSectorMember);
 }
 
 void ReadAudioSectorLayout(PayloadReader* payload, PayloadLayout* layout) {

@@ -4,9 +4,9 @@
 
 namespace morvane {
 
-bool CopyBuffer::Allocate() {
+Status CopyBuffer::Allocate() {
   bytes_.reset(new (std::nothrow) uint8_t[kCopyBufferSize]);
-  return bytes_ != nullptr;
+  return bytes_ != nullptr ? Status::Ok() : Status::OutOfMemory();
 }
 
 void CopyBuffer::Count(size_t bytes) {
@@ -26,10 +26,12 @@ uint32_t PieceSize(uint32_t remaining) {
   return remaining < kCopyBufferSize ? remaining : kCopyBufferSize;
 }
 
+Status SourceShort() { return Status::Corruption("the source ends before its size"); }
+
 }  // namespace
 
-CopyResult CopyToFile(uint32_t count, File* file, PayloadReader* payload, CopyBuffer* buffer,
-                      Crc32* crc) {
+Status CopyToFile(uint32_t count, FileWriter* file, PayloadReader* payload, CopyBuffer* buffer,
+                  Crc32* crc) {
   uint32_t remaining = count;
   while (remaining > 0) {
     uint32_t piece = PieceSize(remaining);
@@ -37,31 +39,33 @@ CopyResult CopyToFile(uint32_t count, File* file, PayloadReader* payload, CopyBu
     remaining -= piece;
     buffer->Count(read);
     if (crc != nullptr) crc->Update(buffer->data(), read);
-    if (!file->Write(buffer->data(), read)) {
+    Status written = file->Write(buffer->data(), read);
+    if (!written.ok()) {
       payload->Skip(remaining);
-      return CopyResult::kWriteFailed;
+      return written;
     }
     if (read < piece) {
       payload->Skip(remaining);
-      return CopyResult::kSourceShort;
+      return SourceShort();
     }
   }
-  return CopyResult::kComplete;
+  return Status::Ok();
 }
 
-CopyResult CopyFromFile(uint32_t count, File* file, StreamWriter* stream, CopyBuffer* buffer) {
+Status CopyFromFile(uint32_t count, FileReader* file, StreamWriter* stream, CopyBuffer* buffer) {
   uint32_t remaining = count;
   while (remaining > 0) {
     uint32_t piece = PieceSize(remaining);
     size_t read = file->Read(buffer->data(), piece);
     buffer->Count(read);
-    if (read > 0 && !stream->Write(buffer->data(), static_cast<uint32_t>(read)).ok()) {
-      return CopyResult::kWriteFailed;
+    if (read > 0) {
+      Status written = stream->Write(buffer->data(), static_cast<uint32_t>(read));
+      if (!written.ok()) return written;
     }
-    if (read < piece) return CopyResult::kSourceShort;
+    if (read < piece) return SourceShort();
     remaining -= piece;
   }
-  return CopyResult::kComplete;
+  return Status::Ok();
 }
 
 namespace {
@@ -71,7 +75,7 @@ constexpr size_t kCrcPieceSize = 1 << 16;
 // Sums the pieces `read` delivers until `size` bytes are in or it falls
 // short.
 template <typename Read>
-bool PiecewiseCrc(uint64_t size, Read read, uint32_t* crc) {
+Result<uint32_t> PiecewiseCrc(uint64_t size, Read read) {
   Crc32 sum;
   uint8_t piece[kCrcPieceSize];
   uint64_t remaining = size;
@@ -79,45 +83,40 @@ bool PiecewiseCrc(uint64_t size, Read read, uint32_t* crc) {
     size_t want = remaining < sizeof(piece) ? static_cast<size_t>(remaining) : sizeof(piece);
     size_t got = read(piece, want);
     sum.Update(piece, got);
-    if (got < want) return false;
+    if (got < want) return SourceShort();
     remaining -= got;
   }
-  *crc = sum.value();
-  return true;
+  return sum.value();
 }
 
 }  // namespace
 
-Result<uint64_t> SourceFileSize(File* file, uint64_t limit) {
-  int64_t reported = file->Size();
-  if (reported < 0) return Status::IoError("the size of a source cannot be had");
-  if (reported > 0) return static_cast<uint64_t>(reported);
+Result<uint64_t> SourceFileSize(FileReader* file, uint64_t limit) {
+  Result<uint64_t> reported = file->Size();
+  if (!reported.ok()) return reported.status().WithMessage("the size of a source cannot be had");
+  if (reported.value() > 0) return reported.value();
   uint8_t piece[kCrcPieceSize];
   uint64_t size = 0;
   for (size_t read; size <= limit && (read = file->Read(piece, sizeof(piece))) > 0;) size += read;
-  if (file->ReadFailed() || !file->Seek(0, File::kFromStart)) {
-    return Status::IoError("a source cannot be read");
-  }
+  if (file->ReadFailed()) return Status::IoError("a source cannot be read");
+  file->SeekTo(0);
   return size;
 }
 
-bool SourceEndsHere(File* file) {
+bool SourceEndsHere(FileReader* file) {
   uint8_t byte;
   return file->Read(&byte, 1) == 0 && !file->ReadFailed();
 }
 
-bool FileCrc(File* file, uint64_t size, uint32_t* crc) {
-  return PiecewiseCrc(
-      size, [file](uint8_t* piece, size_t want) { return file->Read(piece, want); }, crc);
+Result<uint32_t> FileCrc(FileReader* file, uint64_t size) {
+  return PiecewiseCrc(size,
+                      [file](uint8_t* piece, size_t want) { return file->Read(piece, want); });
 }
 
-bool StreamCrc(StreamReader* stream, uint32_t size, uint32_t* crc) {
-  return PiecewiseCrc(
-      size,
-      [stream](uint8_t* piece, size_t want) {
-        return static_cast<size_t>(stream->Read(piece, static_cast<uint32_t>(want)));
-      },
-      crc);
+Result<uint32_t> StreamCrc(StreamReader* stream, uint32_t size) {
+  return PiecewiseCrc(size, [stream](uint8_t* piece, size_t want) {
+    return static_cast<size_t>(stream->Read(piece, static_cast<uint32_t>(want)));
+  });
 }
 
 }  // namespace morvane

@@ -21,8 +21,8 @@ constexpr uint32_t kCopyBufferSize = 1 << 20;
 
 class CopyBuffer {
  public:
-  // False when the memory cannot be had.
-  bool Allocate();
+  // OutOfMemory when the memory cannot be had.
+  [[nodiscard]] Status Allocate();
   uint8_t* data() const { return bytes_.get(); }
 
   // Every piece copied through the buffer from now on ticks `progress`
@@ -43,22 +43,22 @@ class CopyBuffer {
 // `buffer`, which must outlive it; the caller adds the totals.
 Workload CopyWork(const CopyBuffer& buffer);
 
-enum class CopyResult {
-  kComplete,     // every byte was read and written
-  kSourceShort,  // the source ended first; only the bytes read were written
-  kWriteFailed,  // the destination refused bytes
-};
+// A copy ends Ok when every byte was read and written; Corruption
+// (IsCorruption) when the source ended first, and then only the bytes read
+// were written; or with the destination's own failure when it refused
+// bytes (IoError, NoSpace, ...).
 
 // Moves `count` bytes of `payload` into `file`. The bytes are consumed from
 // the payload whatever happens to the file; a payload cut short by the end
 // of the data stream gives fewer bytes, never bytes left in the buffer.
 // Every byte handed to the file also goes into `crc`, when one is given.
-CopyResult CopyToFile(uint32_t count, File* file, PayloadReader* payload, CopyBuffer* buffer,
-                      Crc32* crc = nullptr);
+[[nodiscard]] Status CopyToFile(uint32_t count, FileWriter* file, PayloadReader* payload,
+                                CopyBuffer* buffer, Crc32* crc = nullptr);
 
 // Moves `count` bytes of `file` into the data stream. Stops at the first
 // short read, so that the stream receives only bytes really read.
-CopyResult CopyFromFile(uint32_t count, File* file, StreamWriter* stream, CopyBuffer* buffer);
+[[nodiscard]] Status CopyFromFile(uint32_t count, FileReader* file, StreamWriter* stream,
+                                  CopyBuffer* buffer);
 
 // The bytes a source file open in `file` holds. Its reported size is
 // taken, but a file that reports none (the files the system makes up as
@@ -66,21 +66,21 @@ CopyResult CopyFromFile(uint32_t count, File* file, StreamWriter* stream, CopyBu
 // at most `limit` + 1, as more is too much either way. The file stands at
 // its start afterwards. IoError when the size cannot be had or a read
 // fails.
-Result<uint64_t> SourceFileSize(File* file, uint64_t limit);
+Result<uint64_t> SourceFileSize(FileReader* file, uint64_t limit);
 
 // After a copy of every byte SourceFileSize counted: whether the file ends
 // there (nothing more to read, and no read failed), so that a file that
 // grew since it was measured is never stored cut.
-bool SourceEndsHere(File* file);
+bool SourceEndsHere(FileReader* file);
 
 // The CRC-32 of the next `size` bytes of `file`, read in pieces of its
-// own (a check before a copy, which must not take the copy buffer); false
-// when the file ends first.
-bool FileCrc(File* file, uint64_t size, uint32_t* crc);
+// own (a check before a copy, which must not take the copy buffer);
+// Corruption when the file ends first.
+Result<uint32_t> FileCrc(FileReader* file, uint64_t size);
 
-// The CRC-32 of the next `size` bytes of `stream`, likewise; false when
-// the stream ends first.
-bool StreamCrc(StreamReader* stream, uint32_t size, uint32_t* crc);
+// The CRC-32 of the next `size` bytes of `stream`, likewise; Corruption
+// when the stream ends first.
+Result<uint32_t> StreamCrc(StreamReader* stream, uint32_t size);
 
 }  // namespace morvane
 

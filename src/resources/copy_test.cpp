@@ -29,7 +29,7 @@ Bytes Pattern(size_t size) {
 
 class CopyTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(buffer_.Allocate()); }
+  void SetUp() override { ASSERT_TRUE(buffer_.Allocate().ok()); }
   CopyBuffer buffer_;
   TempDir dir_;
 };
@@ -39,22 +39,23 @@ TEST_F(CopyTest, CopyToFileWritesOnlyTheBytesThePayloadDelivered) {
   const struct {
     uint32_t count;
     size_t available;
-    CopyResult result;
+    Status::Code result;
   } cases[] = {
-      {0, 10, CopyResult::kComplete},
-      {kCopyBufferSize + 5, kCopyBufferSize + 5, CopyResult::kComplete},
-      {kCopyBufferSize + 5, kCopyBufferSize - 3, CopyResult::kSourceShort},
-      {100, 40, CopyResult::kSourceShort},
+      {0, 10, Status::Code::kOk},
+      {kCopyBufferSize + 5, kCopyBufferSize + 5, Status::Code::kOk},
+      {kCopyBufferSize + 5, kCopyBufferSize - 3, Status::Code::kCorruption},
+      {100, 40, Status::Code::kCorruption},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
     Bytes source = Pattern(c.available);
     MemoryStream stream(source);
     PayloadReader payload(&stream, c.count);
-    File file;
-    ASSERT_TRUE(file.Open(SystemFileSystem(), (dir_ / "out.bin").c_str(), "wb"));
-    EXPECT_EQ(CopyToFile(c.count, &file, &payload, &buffer_), c.result);
-    ASSERT_TRUE(file.Close());
+    FileWriter file =
+        std::move(FileWriter::Create(SystemFileSystem(), (dir_ / "out.bin").c_str())).value();
+    ASSERT_TRUE(file.is_open());
+    EXPECT_EQ(CopyToFile(c.count, &file, &payload, &buffer_).code(), c.result);
+    ASSERT_TRUE(file.Close().ok());
     size_t expected = std::min<size_t>(c.count, c.available);
     EXPECT_EQ(ReadFile(dir_ / "out.bin"), std::string(source.begin(), source.begin() + expected));
     EXPECT_EQ(payload.remaining(), 0u);
@@ -65,10 +66,9 @@ TEST_F(CopyTest, CopyToFileConsumesThePayloadWhenTheFileRefusesBytes) {
   MemoryStream stream(Pattern(3 * kCopyBufferSize));
   PayloadReader payload(&stream, 2 * kCopyBufferSize);
   // Full after half a buffer.
-  File full;
-  full.Adopt(
+  FileWriter full(
       std::unique_ptr<WritableFile>(new morvane_test::MemoryWritableFile(0, kCopyBufferSize / 2)));
-  EXPECT_EQ(CopyToFile(2 * kCopyBufferSize, &full, &payload, &buffer_), CopyResult::kWriteFailed);
+  EXPECT_TRUE(CopyToFile(2 * kCopyBufferSize, &full, &payload, &buffer_).IsNoSpace());
   EXPECT_EQ(payload.remaining(), 0u);
   EXPECT_EQ(stream.Position(), 2 * kCopyBufferSize);
 }
@@ -77,21 +77,22 @@ TEST_F(CopyTest, CopyFromFileStopsAtAShortReadWithOnlyTheBytesRead) {
   const struct {
     uint32_t count;
     size_t fileSize;
-    CopyResult result;
+    Status::Code result;
   } cases[] = {
-      {0, 0, CopyResult::kComplete},
-      {kCopyBufferSize + 1, kCopyBufferSize + 1, CopyResult::kComplete},
-      {kCopyBufferSize + 1, kCopyBufferSize, CopyResult::kSourceShort},
-      {50, 20, CopyResult::kSourceShort},
+      {0, 0, Status::Code::kOk},
+      {kCopyBufferSize + 1, kCopyBufferSize + 1, Status::Code::kOk},
+      {kCopyBufferSize + 1, kCopyBufferSize, Status::Code::kCorruption},
+      {50, 20, Status::Code::kCorruption},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
     Bytes source = Pattern(c.fileSize);
     WriteFile(dir_ / "in.bin", source);
-    File file;
-    ASSERT_TRUE(file.Open(SystemFileSystem(), (dir_ / "in.bin").c_str(), "rb"));
+    FileReader file =
+        std::move(FileReader::Open(SystemFileSystem(), (dir_ / "in.bin").c_str())).value();
+    ASSERT_TRUE(file.is_open());
     MemoryStreamWriter stream;
-    EXPECT_EQ(CopyFromFile(c.count, &file, &stream, &buffer_), c.result);
+    EXPECT_EQ(CopyFromFile(c.count, &file, &stream, &buffer_).code(), c.result);
     size_t expected = std::min<size_t>(c.count, c.fileSize);
     EXPECT_EQ(stream.written(), Bytes(source.begin(), source.begin() + expected));
   }

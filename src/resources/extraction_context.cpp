@@ -11,7 +11,7 @@ namespace {
 // folder: a folder cannot be made there.
 bool StandsAsFileIn(FileSystem& files, const char* outputPath, const std::string& name) {
   std::string path;
-  if (!FormatPath(&path, "%s%c%s", outputPath, kPathSeparator, NativePath(name).c_str())) {
+  if (!FormatPath(&path, "%s%c%s", outputPath, kPathSeparator, NativePath(name).c_str()).ok()) {
     return false;  // too long to be there; the file's own path says so
   }
   Result<FileInfo> info = files.Describe(path);
@@ -22,11 +22,12 @@ bool StandsAsFileIn(FileSystem& files, const char* outputPath, const std::string
 
 std::string WantedName(const ExtractionContext& context, const std::string& storedName,
                        const std::string& otherwise) {
-  if (!context.settings.keepNames) return otherwise;
+  if (!context.keepNames) return otherwise;
   std::string kept = KeptPath(storedName);
   std::string path;
-  if (!TakenUnchanged(kept) || !FormatPath(&path, "%s%c%s", context.settings.outputPath,
-                                           kPathSeparator, NativePath(kept).c_str())) {
+  if (!TakenUnchanged(kept) ||
+      !FormatPath(&path, "%s%c%s", context.outputPath, kPathSeparator, NativePath(kept).c_str())
+           .ok()) {
     return otherwise;
   }
   return kept;
@@ -53,20 +54,20 @@ OutputFile PrepareOutputFile(ExtractionContext& context, const std::string& name
   // (the stream map is written last, its name is reserved), a name that
   // names no file ("dir/", "."): each is saved under a free name, and the
   // record keeps the stored name.
-  const char* outputPath = context.settings.outputPath;
+  const char* outputPath = context.outputPath;
   FileSystem& files = context.files;
   std::string chosen =
       context.outputNames.FirstFree(holdable, [&files, outputPath](const std::string& folder) {
         return StandsAsFileIn(files, outputPath, folder);
       });
   std::string path;
-  if (!FormatPath(&path, "%s%c%s", outputPath, kPathSeparator, NativePath(chosen).c_str())) {
+  if (!FormatPath(&path, "%s%c%s", outputPath, kPathSeparator, NativePath(chosen).c_str()).ok()) {
     ReportPathTooLong(context.reporter, path);
     return output;
   }
   // The archive being read may sit in the output folder.
-  if (context.settings.inputPath != nullptr && !context.freshFolder &&
-      context.files.SameFile(path, context.settings.inputPath)) {
+  if (context.inputPath != nullptr && !context.freshFolder &&
+      context.files.SameFile(path, context.inputPath)) {
     context.reporter.LeftOut("Refusing file name \"%s\": it is the sds being read!\n",
                              chosen.c_str());
     output.isInput = true;

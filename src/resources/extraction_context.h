@@ -14,12 +14,14 @@
 #include "resources/output_names.h"
 #include "resources/payload_reader.h"
 #include "resources/stream_map_writer.h"
-#include "settings/settings.h"
 
 namespace morvane {
 
 struct ExtractionContext {
-  const Settings& settings;
+  const char* outputPath;  // the folder every file goes into
+  // The archive being read, which no output may take the place of;
+  // nullptr: none.
+  const char* inputPath;
   FileSystem& files;       // where every output goes
   ArchiveReader& archive;  // currentName() names the resource at hand
   StreamMapWriter* map;    // nullptr when no map is written
@@ -33,6 +35,8 @@ struct ExtractionContext {
   // The output folder was made by this run: nothing stands in it that the
   // run did not write, so no name in it can lead to the archive being read.
   bool freshFolder = false;
+  // Files take the names the archive stores where they can (-k).
+  bool keepNames = false;
 };
 
 // The resource at hand: its entry has just been read.

@@ -31,10 +31,10 @@ using morvane_test::ToBytes;
 class OutputFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(buffer_.Allocate());
+    ASSERT_TRUE(buffer_.Allocate().ok());
     folder_ = dir_ / "out";
     ASSERT_TRUE(std::filesystem::create_directory(folder_));
-    settings_.outputPath = folder_.c_str();
+    context_.outputPath = folder_.c_str();
     names_.Reserve("Stream.xml");
   }
 
@@ -60,13 +60,13 @@ class OutputFileTest : public ::testing::Test {
 
   TempDir dir_;
   std::string folder_;
-  Settings settings_;
   RecordingReporter reporter_;
   ArchiveReader archive_{nullptr};  // never opened
   CopyBuffer buffer_;
   OutputNames names_;
   FaultInjectingFileSystem files_{SystemFileSystem()};  // fails nothing unless told
-  ExtractionContext context_{settings_, files_, archive_, nullptr, buffer_, names_, reporter_, ""};
+  ExtractionContext context_{nullptr, nullptr, files_,    archive_, nullptr,
+                             buffer_, names_,  reporter_, ""};
 };
 
 TEST_F(OutputFileTest, NamesThatCouldLeaveTheFolderAreRefused) {
@@ -284,9 +284,9 @@ TEST_F(OutputFileTest, KeptNamesArePathsWhereExtractionTakesThemUnchanged) {
 #else
     const std::string& expected = c.posix;
 #endif
-    settings_.keepNames = true;
+    context_.keepNames = true;
     EXPECT_EQ(WantedName(context_, c.stored, "other"), expected);
-    settings_.keepNames = false;
+    context_.keepNames = false;
     EXPECT_EQ(WantedName(context_, c.stored, "other"), "other");
   }
 }

@@ -10,39 +10,40 @@ namespace morvane {
 
 namespace {
 
-bool AddOptional(StreamMapWriter* map, const char* element, const char* text) {
-  return text == nullptr || map->AddValue(element, text);
+Status AddOptional(StreamMapWriter* map, const char* element, const char* text) {
+  return text == nullptr ? Status::Ok() : map->AddValue(element, text);
 }
 
 // All four figures, as unsigned decimals, when one of them is not zero.
-bool AddMemoryFigures(StreamMapWriter* map, const uint32_t memory[4]) {
-  if ((memory[0] | memory[1] | memory[2] | memory[3]) == 0) return true;
+Status AddMemoryFigures(StreamMapWriter* map, const uint32_t memory[4]) {
+  if ((memory[0] | memory[1] | memory[2] | memory[3]) == 0) return Status::Ok();
   for (int i = 0; i < 4; ++i) {
     char figure[16];
     snprintf(figure, sizeof(figure), "%" PRIu32, memory[i]);
-    if (!map->AddValue(kMemoryFigureElements[i], figure)) return false;
+    Status added = map->AddValue(kMemoryFigureElements[i], figure);
+    if (!added.ok()) return added;
   }
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace
 
-bool AddFileRecord(ExtractionContext& context, const FileRecord& record) {
+Status AddFileRecord(ExtractionContext& context, const FileRecord& record) {
   StreamMapWriter* map = context.map;
-  if (map == nullptr) return true;
-  if (map->StartRecord(record.typeName) && AddOptional(map, "Name", record.name) &&
-      AddOptional(map, "Path", record.path) && AddOptional(map, "Header", record.header) &&
-      AddRecordTail(context, record.sourceName)) {
-    return true;
-  }
-  context.reporter.LeftOut("Out of memory!\n");
-  return false;
+  if (map == nullptr) return Status::Ok();
+  Status added = map->StartRecord(record.typeName);
+  if (added.ok()) added = AddOptional(map, "Name", record.name);
+  if (added.ok()) added = AddOptional(map, "Path", record.path);
+  if (added.ok()) added = AddOptional(map, "Header", record.header);
+  if (added.ok()) added = AddRecordTail(context, record.sourceName);
+  if (!added.ok()) context.reporter.LeftOut("Out of memory!\n");
+  return added;
 }
 
-bool AddRecordTail(ExtractionContext& context, const char* sourceName) {
-  return context.map == nullptr ||
-         (AddOptional(context.map, "SourceDataDescription", sourceName) &&
-          AddMemoryFigures(context.map, context.archive.entryHeader().memory));
+Status AddRecordTail(ExtractionContext& context, const char* sourceName) {
+  if (context.map == nullptr) return Status::Ok();
+  Status added = AddOptional(context.map, "SourceDataDescription", sourceName);
+  return added.ok() ? AddMemoryFigures(context.map, context.archive.entryHeader().memory) : added;
 }
 
 const char* SourceNameApartFrom(const ExtractionContext& context, const std::string& storedName) {

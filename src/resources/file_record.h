@@ -21,15 +21,16 @@ struct FileRecord {
 };
 
 // Adds the record to the stream map, when a map is written, ended by the
-// memory figures of the entry at hand (AddRecordTail). False, after
+// memory figures of the entry at hand (AddRecordTail). OutOfMemory, after
 // "Out of memory!\n" is reported, when it cannot be printed; the extractor
 // then stops at once.
-bool AddFileRecord(ExtractionContext& context, const FileRecord& record);
+[[nodiscard]] Status AddFileRecord(ExtractionContext& context, const FileRecord& record);
 
 // Ends the record at hand with what the extracted files do not carry: the
 // descriptor's name when `sourceName` is given, then the memory figures of
-// the entry at hand when one is not zero. False when memory ran out.
-bool AddRecordTail(ExtractionContext& context, const char* sourceName);
+// the entry at hand when one is not zero. OutOfMemory when memory ran out
+// (not reported: the caller tells it).
+[[nodiscard]] Status AddRecordTail(ExtractionContext& context, const char* sourceName);
 
 // The descriptor's name of the resource at hand, when it is not `storedName`
 // (the name its payload keeps); nullptr when both are the same.

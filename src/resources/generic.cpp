@@ -16,13 +16,14 @@ namespace morvane {
 
 namespace {
 
-bool AddRawRecord(ExtractionContext& context, uint32_t registryIndex, const std::string& path) {
+Status AddRawRecord(ExtractionContext& context, uint32_t registryIndex, const std::string& path) {
   StreamMapWriter* map = context.map;
   const char* name = context.archive.currentName();
-  if (!map->StartRecord(ResourceTypeRegistry[registryIndex].name)) return false;
-  if (strcmp(name, kNotAvailable) != 0 && !map->AddValue("Name", name)) return false;
-  return map->AddValue("Path", path.c_str()) && map->AddValue("Flag", "raw") &&
-         AddRecordTail(context, nullptr);
+  Status added = map->StartRecord(ResourceTypeRegistry[registryIndex].name);
+  if (added.ok() && strcmp(name, kNotAvailable) != 0) added = map->AddValue("Name", name);
+  if (added.ok()) added = map->AddValue("Path", path.c_str());
+  if (added.ok()) added = map->AddValue("Flag", "raw");
+  return added.ok() ? AddRecordTail(context, nullptr) : added;
 }
 
 }  // namespace
@@ -44,18 +45,19 @@ Status ExtractRaw(ExtractionContext& context, const ExtractedResource& resource)
                          ? numbered
                          : WantedName(context, descriptorName, numbered);
   OutputFile output = PrepareOutputFile(context, name);
-  if (RecordsFile(context, output) &&
-      !AddRawRecord(context, resource.registryIndex, output.recordPath)) {
-    context.reporter.LeftOut("Out of memory!\n");
-    return Status::OutOfMemory();
+  if (RecordsFile(context, output)) {
+    Status added = AddRawRecord(context, resource.registryIndex, output.recordPath);
+    if (!added.ok()) {
+      context.reporter.LeftOut("Out of memory!\n");
+      return added;
+    }
   }
   WriteOutputFile(context, output, &resource.payload, resource.payload.remaining());
   return Status::Ok();
 }
 
 Status BuildGenericResource(BuildContext& context, const ResourceDefinition& definition) {
-  return BuildFileResource(context, definition, kHeadlessMember) ? Status::Ok()
-                                                                 : Status::IoError(std::string());
+  return BuildFileResource(context, definition, kHeadlessMember);
 }
 
 }  // namespace morvane

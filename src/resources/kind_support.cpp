@@ -19,13 +19,13 @@ namespace {
 
 // Checks the head, appends the entry, then writes the member's head and the
 // file's bytes, all of them: a file that reports no size is counted first.
-// False at the first step that fails; only a failure after AppendEntry (a
+// Fails at the first step that fails; only a failure after AppendEntry (a
 // stream that refuses bytes, a file that shrank or grew) leaves an entry
 // header without its payload.
-bool AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
-                    const FileResourceMember& member, const char* unnamed, File* file) {
+Status AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
+                      const FileResourceMember& member, const char* unnamed, FileReader* file) {
   Result<uint64_t> measured = SourceFileSize(file, kMaxPayloadSize);
-  if (!measured.ok()) return false;
+  if (!measured.ok()) return measured.status();
   uint64_t fileSize = measured.value();
   HeadWriter head;
   if (member.encodeHead != nullptr) {
@@ -33,13 +33,13 @@ bool AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
   }
   if (head.size() + fileSize > kMaxPayloadSize) {
     ReportTooLarge(context.reporter, definition.path);
-    return false;
+    return Status::Invalid("a payload past 4 GiB");
   }
   if (member.checkHead != nullptr) {
     Status check = member.checkHead(definition);
     if (!check.ok()) {
       context.reporter.Stopped("%s", check.message().c_str());
-      return false;
+      return check;
     }
   }
   uint32_t size = static_cast<uint32_t>(fileSize);
@@ -48,25 +48,23 @@ bool AppendFromFile(BuildContext& context, const ResourceDefinition& definition,
   const char* name = definition.sourceName != nullptr ? definition.sourceName
                      : definition.name != nullptr     ? definition.name
                                                       : unnamed;
-  if (!context.archive
-           .AppendEntry(definition.type, definition.memory, head.size() + size, name,
-                        definition.KeeperOf(name))
-           .ok()) {
-    return false;
-  }
+  Status appended = context.archive.AppendEntry(
+      definition.type, definition.memory, head.size() + size, name, definition.KeeperOf(name));
+  if (!appended.ok()) return appended;
   StreamWriter* stream = context.archive.stream();
-  if (!head.WriteTo(stream)) return false;
-  if (CopyFromFile(size, file, stream, &context.buffer) != CopyResult::kComplete) return false;
+  Status copied = head.WriteTo(stream);
+  if (copied.ok()) copied = CopyFromFile(size, file, stream, &context.buffer);
+  if (!copied.ok()) return copied;
   if (!SourceEndsHere(file)) {
     ReportNotReadToItsEnd(context.reporter, *file, definition.path);
-    return false;
+    return Status::IoError("a source not read to its end");
   }
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace
 
-void ReportNotReadToItsEnd(Reporter& reporter, const File& file, const char* source) {
+void ReportNotReadToItsEnd(Reporter& reporter, const FileReader& file, const char* source) {
   if (file.ReadFailed()) {
     reporter.Stopped("Unable to read file \"%s\"!\n", source);
   } else {
@@ -93,7 +91,7 @@ void WriteOutputFile(ExtractionContext& context, const OutputFile& output, Paylo
   // created anew: never written into, so that another link to an earlier
   // file, or the file a link leads to, keeps its bytes.
   Result<std::unique_ptr<WritableFile>> created = context.files.ReplaceFileBelow(
-      context.settings.outputPath, NativePath(output.name), WriteMode::kBinary);
+      context.outputPath, NativePath(output.name), WriteMode::kBinary);
   if (!created.ok()) {
     if (created.status().IsLink()) {
       ReportThroughLink(context.reporter, output.name);
@@ -103,38 +101,37 @@ void WriteOutputFile(ExtractionContext& context, const OutputFile& output, Paylo
     payload->Skip(count);
     return;
   }
-  File file;
-  file.Adopt(std::move(created).value());
-  bool written =
-      CopyToFile(count, &file, payload, &context.buffer, crc) != CopyResult::kWriteFailed;
-  if (!file.Close() || !written) {
+  FileWriter file(std::move(created).value());
+  // A payload cut short is told by the walk; the file keeps what it had.
+  Status copied = CopyToFile(count, &file, payload, &context.buffer, crc);
+  Status closed = file.Close();
+  if (!closed.ok() || (!copied.ok() && !copied.IsCorruption())) {
     context.reporter.LeftOut("Unable to write \"%s\"!\n", output.path.c_str());
   }
 }
 
 const FileResourceMember kHeadlessMember = {nullptr, nullptr};
 
-bool BuildFileResource(BuildContext& context, const ResourceDefinition& definition,
-                       const FileResourceMember& member, const char* unnamed) {
+Status BuildFileResource(BuildContext& context, const ResourceDefinition& definition,
+                         const FileResourceMember& member, const char* unnamed) {
   std::string path =
       definition.path != nullptr ? SourcePath(context, definition.path) : std::string();
-  File file;
-  if (definition.path == nullptr || !context.files.IsRegularFile(path) ||
-      !file.Open(context.files, path.c_str(), "rb")) {
+  Result<FileReader> file = definition.path != nullptr && context.files.IsRegularFile(path)
+                                ? FileReader::Open(context.files, path)
+                                : Result<FileReader>(Status::NotFound("no regular file"));
+  if (!file.ok()) {
     context.reporter.LeftOut("Unable to open file \"%s\". Ingoring...\n",
                              definition.path != nullptr ? definition.path : "(null)");
-    return true;
+    return Status::Ok();
   }
-  if (!AppendFromFile(context, definition, member, unnamed != nullptr ? unnamed : kNotAvailable,
-                      &file)) {
-    // A file that is fine is not blamed for the archive that refused its
-    // bytes: the operation names the archive.
-    if (!context.archive.OutputRefused()) {
-      context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", definition.path);
-    }
-    return false;
+  Status appended = AppendFromFile(context, definition, member,
+                                   unnamed != nullptr ? unnamed : kNotAvailable, &file.value());
+  // A file that is fine is not blamed for the archive that refused its
+  // bytes: the operation names the archive.
+  if (!appended.ok() && !context.archive.OutputRefused()) {
+    context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", definition.path);
   }
-  return true;
+  return appended;
 }
 
 }  // namespace morvane

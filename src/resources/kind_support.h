@@ -44,16 +44,17 @@ extern const FileResourceMember kHeadlessMember;
 // Builds one resource from the file named by the definition's path: the
 // member's head, then the file's bytes. The entry takes the definition's
 // name, or `unnamed` (nullptr: "not available") when it has none. A file
-// that cannot be opened is reported and left out (true); false, after a
+// that cannot be opened is reported and left out (Ok); a failure, after a
 // message that stops creation, when the head is refused or the archive
-// could not take the resource.
-[[nodiscard]] bool BuildFileResource(BuildContext& context, const ResourceDefinition& definition,
-                                     const FileResourceMember& member,
-                                     const char* unnamed = nullptr);
+// could not take the resource (the archive's own failure, which the
+// operation names).
+[[nodiscard]] Status BuildFileResource(BuildContext& context, const ResourceDefinition& definition,
+                                       const FileResourceMember& member,
+                                       const char* unnamed = nullptr);
 
 // Stops the run at a source file that did not end where it was measured
 // to (SourceEndsHere): a read of it failed, or it grew meanwhile.
-void ReportNotReadToItsEnd(Reporter& reporter, const File& file, const char* source);
+void ReportNotReadToItsEnd(Reporter& reporter, const FileReader& file, const char* source);
 
 // Tells that a resource built from `source` (a file, or a script's
 // directory) would have a payload too large for its entry's 32-bit size.

@@ -52,7 +52,8 @@ Status ExtractMemFile(ExtractionContext& context, const ExtractedResource& resou
   OutputFile output = PrepareOutputFile(context, LastPathComponent(head.name));
   if (RecordsFile(context, output) &&
       !AddFileRecord(context, {"MemFile", head.name.c_str(), output.recordPath.c_str(), nullptr,
-                               SourceNameApartFrom(context, head.name)})) {
+                               SourceNameApartFrom(context, head.name)})
+           .ok()) {
     return Status::OutOfMemory();
   }
   if (!known) {
@@ -65,8 +66,7 @@ Status ExtractMemFile(ExtractionContext& context, const ExtractedResource& resou
 }
 
 Status BuildMemFile(BuildContext& context, const ResourceDefinition& definition) {
-  return BuildFileResource(context, definition, kMemFileMember) ? Status::Ok()
-                                                                : Status::IoError(std::string());
+  return BuildFileResource(context, definition, kMemFileMember);
 }
 
 void ReadMemFileLayout(PayloadReader* payload, PayloadLayout* layout) {

@@ -100,9 +100,9 @@ class HeadWriter {
   uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
   const std::string& bytes() const { return bytes_; }
 
-  // False when the data stream refused the bytes.
-  [[nodiscard]] bool WriteTo(StreamWriter* stream) const {
-    return stream->Write(bytes_.data(), size()).ok();
+  // The data stream's failure when it refused the bytes.
+  [[nodiscard]] Status WriteTo(StreamWriter* stream) const {
+    return stream->Write(bytes_.data(), size());
   }
 
  private:

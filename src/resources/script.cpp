@@ -67,38 +67,47 @@ struct MeasuredFile {
 MeasuredFile MeasureFile(const BuildContext& context, const ScriptEntry& entry) {
   MeasuredFile measured;
   std::string path = SourcePath(context, entry.path);
-  File file;
-  if (!context.files.IsRegularFile(path) || !file.Open(context.files, path.c_str(), "rb")) {
+  if (!context.files.IsRegularFile(path)) {
     measured.size = Status::NotFound(path);
     return measured;
   }
+  Result<FileReader> opened = FileReader::Open(context.files, path);
+  if (!opened.ok()) {
+    measured.size = opened.status();
+    return measured;
+  }
+  FileReader& file = opened.value();
   Result<uint64_t> size = SourceFileSize(&file, kMaxPayloadSize);
   if (!size.ok()) {
-    measured.size = Status::IoError(path);
+    measured.size = size.status();
     return measured;
   }
   measured.size = size.value();
-  uint32_t crc = 0;
-  bool keep =
-      entry.hasHash && (!entry.hasCrc || (FileCrc(&file, size.value(), &crc) && crc == entry.crc));
+  auto sameCrc = [&] {
+    Result<uint32_t> crc = FileCrc(&file, size.value());
+    return crc.ok() && crc.value() == entry.crc;
+  };
+  bool keep = entry.hasHash && (!entry.hasCrc || sameCrc());
   if (keep) memcpy(measured.hash, entry.hash, sizeof(measured.hash));
   return measured;
 }
 
 // Copies exactly `size` bytes of the file, which held them when it was
 // measured, and no more were there.
-bool CopyScriptFile(BuildContext& context, const char* name, uint32_t size) {
-  File file;
-  return file.Open(context.files, SourcePath(context, name).c_str(), "rb") &&
-         CopyFromFile(size, &file, context.archive.stream(), &context.buffer) ==
-             CopyResult::kComplete &&
-         SourceEndsHere(&file);
+Status CopyScriptFile(BuildContext& context, const char* name, uint32_t size) {
+  Result<FileReader> file = FileReader::Open(context.files, SourcePath(context, name));
+  if (!file.ok()) return file.status();
+  Status copied = CopyFromFile(size, &file.value(), context.archive.stream(), &context.buffer);
+  if (copied.ok() && !SourceEndsHere(&file.value())) {
+    return Status::IoError(std::string(name) + ": not read to its end");
+  }
+  return copied;
 }
 
 // The Script element of one file; Hash and Crc only when one of its hash
 // words is not zero.
-bool AddScriptElement(StreamMapWriter* map, const ScriptFileHead& file, const std::string& path,
-                      uint32_t crc) {
+Status AddScriptElement(StreamMapWriter* map, const ScriptFileHead& file, const std::string& path,
+                        uint32_t crc) {
   const uint32_t hash[4] = {LoadU32(file.hash), LoadU32(file.hash + 4), LoadU32(file.hash + 8),
                             LoadU32(file.hash + 12)};
   if ((hash[0] | hash[1] | hash[2] | hash[3]) == 0) {
@@ -131,21 +140,25 @@ Status ListScript(PayloadReader* payload, const char* /*descriptorName*/, Report
   return Status::Ok();
 }
 
-Status ExtractScript(ExtractionContext& context, const ExtractedResource& resource) {
-  PayloadReader& payload = resource.payload;
-  ScriptDirectoryHead directory;
-  DecodeHead(ScriptDirectoryHeadFields, &payload, kWholeName, &directory);
+namespace {
+
+// The record's start: its Type, the directory's descriptor name, where
+// the descriptor gives one, and its Path.
+Status StartScriptRecord(ExtractionContext& context, const ScriptDirectoryHead& directory) {
   StreamMapWriter* map = context.map;
-  if (map != nullptr) {
-    // The directory's descriptor name, where the descriptor gives one.
-    const char* name = context.archive.currentName();
-    if (!map->StartRecord("Script") ||
-        (strcmp(name, kNotAvailable) != 0 && !map->AddValue("Name", name)) ||
-        !map->AddValue("Path", directory.directory.c_str())) {
-      context.reporter.LeftOut("Out of memory!\n");
-      return Status::OutOfMemory();
-    }
-  }
+  if (map == nullptr) return Status::Ok();
+  const char* name = context.archive.currentName();
+  Status added = map->StartRecord("Script");
+  if (added.ok() && strcmp(name, kNotAvailable) != 0) added = map->AddValue("Name", name);
+  return added.ok() ? map->AddValue("Path", directory.directory.c_str()) : added;
+}
+
+// Writes every file of the directory, each followed by its Script element,
+// then the record's tail. A failure only when the map cannot be printed.
+Status ExtractScriptFiles(ExtractionContext& context, const ScriptDirectoryHead& directory,
+                          PayloadReader& payload) {
+  Status added = StartScriptRecord(context, directory);
+  if (!added.ok()) return added;
   for (uint32_t i = 0; i < directory.fileCount; ++i) {
     ScriptFileHead file;
     if (!DecodeHead(ScriptFileHeadFields, &payload, kWholeName, &file)) break;
@@ -156,15 +169,24 @@ Status ExtractScript(ExtractionContext& context, const ExtractedResource& resour
     // The element follows the file, so that the hash words go with the
     // CRC-32 of the contents they were made for: creation keeps them only
     // for the same contents.
-    if (RecordsFile(context, output) &&
-        !AddScriptElement(map, file, output.recordPath, crc.value())) {
-      context.reporter.LeftOut("Out of memory!\n");
-      return Status::OutOfMemory();
+    if (RecordsFile(context, output)) {
+      added = AddScriptElement(context.map, file, output.recordPath, crc.value());
+      if (!added.ok()) return added;
     }
   }
-  if (!AddRecordTail(context, nullptr)) {
+  return AddRecordTail(context, nullptr);
+}
+
+}  // namespace
+
+Status ExtractScript(ExtractionContext& context, const ExtractedResource& resource) {
+  PayloadReader& payload = resource.payload;
+  ScriptDirectoryHead directory;
+  DecodeHead(ScriptDirectoryHeadFields, &payload, kWholeName, &directory);
+  Status extracted = ExtractScriptFiles(context, directory, payload);
+  if (!extracted.ok()) {
     context.reporter.LeftOut("Out of memory!\n");
-    return Status::OutOfMemory();
+    return extracted;
   }
   FinishPayload(&payload, directory.directory.c_str(), context.reporter);
   return Status::Ok();
@@ -207,22 +229,25 @@ Status BuildScript(BuildContext& context, const ResourceDefinition& definition) 
   // From here on the entry header is written: a stream that refuses bytes
   // (it has said why) leaves the entry without its payload.
   StreamWriter* stream = context.archive.stream();
-  if (!directoryHead.WriteTo(stream)) return Status::IoError(std::string());
+  Status written = directoryHead.WriteTo(stream);
+  if (!written.ok()) return written;
   for (size_t i = 0; i < definition.scripts.size(); ++i) {
     const ScriptEntry& entry = definition.scripts[i];
     if (!files[i].size.ok()) {
       context.reporter.LeftOut("Unable to open script \"%s\". Ingoring...\n", entry.path);
-      if (!fileHeads[i].WriteTo(stream)) return Status::IoError(std::string());
+      written = fileHeads[i].WriteTo(stream);
+      if (!written.ok()) return written;
       continue;
     }
-    if (!fileHeads[i].WriteTo(stream)) return Status::IoError(std::string());
-    if (!CopyScriptFile(context, entry.path, static_cast<uint32_t>(files[i].size.value()))) {
+    written = fileHeads[i].WriteTo(stream);
+    if (written.ok()) {
+      written = CopyScriptFile(context, entry.path, static_cast<uint32_t>(files[i].size.value()));
       // The archive refusing bytes is the operation's to tell.
-      if (!context.archive.OutputRefused()) {
+      if (!written.ok() && !context.archive.OutputRefused()) {
         context.reporter.Stopped("Unable to create resource from file \"%s\"!\n", entry.path);
       }
-      return Status::IoError(std::string());
     }
+    if (!written.ok()) return written;
   }
   return Status::Ok();
 }

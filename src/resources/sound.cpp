@@ -49,7 +49,8 @@ Status ExtractSound(ExtractionContext& context, const ExtractedResource& resourc
       PrepareOutputFile(context, LastPathComponent(head.name) + kSoundBankExtension);
   if (RecordsFile(context, output) &&
       !AddFileRecord(context, {"Sound", head.name.c_str(), output.recordPath.c_str(), nullptr,
-                               SourceNameApartFrom(context, head.name)})) {
+                               SourceNameApartFrom(context, head.name)})
+           .ok()) {
     return Status::OutOfMemory();
   }
   WriteOutputFile(context, output, &payload, head.bankSize);
@@ -58,8 +59,7 @@ Status ExtractSound(ExtractionContext& context, const ExtractedResource& resourc
 }
 
 Status BuildSound(BuildContext& context, const ResourceDefinition& definition) {
-  return BuildFileResource(context, definition, kSoundMember) ? Status::Ok()
-                                                              : Status::IoError(std::string());
+  return BuildFileResource(context, definition, kSoundMember);
 }
 
 void ReadSoundLayout(PayloadReader* payload, PayloadLayout* layout) {

@@ -232,36 +232,36 @@ std::shared_ptr<const std::string> ResourceDefinition::KeeperOf(const char* text
 const char* const kMemoryFigureElements[4] = {"SlotRamRequired", "SlotVramRequired",
                                               "OtherRamRequired", "OtherVramRequired"};
 
-bool StreamMapReader::Load(FileSystem& files, const char* path, XmlLoadError* error,
-                           bool* outOfMemory) {
+Status StreamMapReader::Load(FileSystem& files, const char* path, XmlLoadError* error) {
   *error = XmlLoadError();
-  *outOfMemory = false;
   records_.reset();
   text_.reset();
-  File file;
-  if (!files.IsRegularFile(path) || !file.Open(files, path, "rb")) {
+  Result<FileReader> opened =
+      files.IsRegularFile(path) ? FileReader::Open(files, path) : Status::NotFound(path);
+  if (!opened.ok()) {
     error->description = "Failed to open file";
-    return false;
+    return opened.status();
   }
-  int64_t size = file.Size();
-  if (size <= 0) {
+  FileReader& file = opened.value();
+  Result<uint64_t> size = file.Size();
+  if (!size.ok() || size.value() == 0) {
     error->description = "Error document empty.";
-    return false;
+    return size.ok() ? Status::Corruption("an empty stream map") : size.status();
   }
   std::shared_ptr<std::string> text;
   try {
-    text = std::make_shared<std::string>(static_cast<size_t>(size), '\0');
+    text = std::make_shared<std::string>(static_cast<size_t>(size.value()), '\0');
   } catch (const std::bad_alloc&) {
-    *outOfMemory = true;
-    return false;
+    return Status::OutOfMemory();
   }
-  if (!file.ReadExact(&(*text)[0], text->size())) {
+  Status read = file.ReadExact(&(*text)[0], text->size());
+  if (!read.ok()) {
     error->description = "Failed to open file";
-    return false;
+    return read;
   }
   NormalizeLineEnds(text.get());
   text_ = std::move(text);
-  return true;
+  return Status::Ok();
 }
 
 void StreamMapReader::LoadText(std::string text) {
@@ -318,8 +318,8 @@ void StreamMapReader::ReadTableNames(pugi::xml_node types) {
   }
 }
 
-bool CollectMapTypes(FileSystem& files, StreamMapReader& reader, const std::string& sourceFolder,
-                     std::vector<uint32_t>* types, std::optional<std::string>* unknownType) {
+Status CollectMapTypes(FileSystem& files, StreamMapReader& reader, const std::string& sourceFolder,
+                       std::vector<uint32_t>* types, std::optional<std::string>* unknownType) {
   types->clear();
   unknownType->reset();
   std::vector<uint32_t> used;
@@ -330,7 +330,9 @@ bool CollectMapTypes(FileSystem& files, StreamMapReader& reader, const std::stri
     for (;;) {
       StreamMapReader::Step step = reader.Next(&definition);
       if (step == StreamMapReader::Step::kEnd) break;
-      if (step == StreamMapReader::Step::kFailed) return false;
+      if (step == StreamMapReader::Step::kFailed) {
+        return reader.outOfMemory() ? Status::OutOfMemory() : Status::Corruption("a broken map");
+      }
       if (step == StreamMapReader::Step::kRecord &&
           WritesResource(files, definition, sourceFolder)) {
         AddOnce(definition.type, usedSeen, &used);
@@ -341,15 +343,15 @@ bool CollectMapTypes(FileSystem& files, StreamMapReader& reader, const std::stri
       uint32_t index = name.find('\0') == std::string::npos ? LookupType(name.c_str()) : kNoType;
       if (index == kNoType) {
         *unknownType = name;
-        return true;
+        return Status::Ok();
       }
       AddOnce(index, seen, types);
     }
     for (uint32_t index : used) AddOnce(index, seen, types);
   } catch (const std::bad_alloc&) {
-    return false;
+    return Status::OutOfMemory();
   }
-  return true;
+  return Status::Ok();
 }
 
 uint64_t MapSourceBytes(FileSystem& files, const StreamMapReader& reader,

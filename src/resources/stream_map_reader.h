@@ -78,11 +78,11 @@ struct ResourceDefinition {
 class StreamMapReader {
  public:
   // Reads the map's text from `path` of `files` as a file is loaded for XML: line ends become
-  // "\n" and the text ends at its first zero byte. False, with `error`
-  // set, when it cannot be read (a path that is not a regular file is one
-  // that cannot be opened) or is empty; `outOfMemory` tells when memory
-  // ran out.
-  bool Load(FileSystem& files, const char* path, XmlLoadError* error, bool* outOfMemory);
+  // "\n" and the text ends at its first zero byte. Fails, with `error`
+  // set, when it cannot be read (the file system's reason; a path that is
+  // not a regular file is one that cannot be opened) or is empty
+  // (Corruption); OutOfMemory, `error` untouched, when memory ran out.
+  [[nodiscard]] Status Load(FileSystem& files, const char* path, XmlLoadError* error);
 
   // Load for a text in memory in place of a file (tests and fuzzing).
   void LoadText(std::string text);
@@ -129,11 +129,13 @@ class StreamMapReader {
 // element stands), then the types of the records that creation will write,
 // in order of first appearance. A record counts when it defines a
 // resource and its source can be opened now (a Script always writes its
-// resource), its files looked up in `files` from `sourceFolder`. False,
+// resource), its files looked up in `files` from `sourceFolder`. Fails,
 // with reader.error() or reader.outOfMemory() telling why, when the map
-// stops the walk. A `Types` name the registry lacks sets `unknownType`.
-bool CollectMapTypes(FileSystem& files, StreamMapReader& reader, const std::string& sourceFolder,
-                     std::vector<uint32_t>* types, std::optional<std::string>* unknownType);
+// stops the walk (Corruption), OutOfMemory when memory ran out. A `Types`
+// name the registry lacks sets `unknownType`.
+[[nodiscard]] Status CollectMapTypes(FileSystem& files, StreamMapReader& reader,
+                                     const std::string& sourceFolder, std::vector<uint32_t>* types,
+                                     std::optional<std::string>* unknownType);
 
 // The bytes of the regular files of `files` that the records name, as creation will
 // copy them, relative paths starting from `sourceFolder` (see SourcePath

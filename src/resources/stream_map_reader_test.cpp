@@ -267,7 +267,7 @@ TEST(CollectMapTypesTest, ListsTheTypesOfTheTypesElementThenThoseOfWrittenRecord
     reader.LoadText(c.map);
     std::vector<uint32_t> types = {99};
     std::optional<std::string> unknown;
-    EXPECT_TRUE(CollectMapTypes(files, reader, dir.path(), &types, &unknown));
+    EXPECT_TRUE(CollectMapTypes(files, reader, dir.path(), &types, &unknown).ok());
     EXPECT_FALSE(unknown.has_value());
     EXPECT_EQ(types, c.types);
   }
@@ -282,7 +282,7 @@ TEST(CollectMapTypesTest, ListsTheTypesOfTheTypesElementThenThoseOfWrittenRecord
     reader.LoadText(std::string("<StreamMap><Types>") + c.first + "</Types></StreamMap>");
     std::vector<uint32_t> types;
     std::optional<std::string> unknown;
-    EXPECT_TRUE(CollectMapTypes(files, reader, dir.path(), &types, &unknown));
+    EXPECT_TRUE(CollectMapTypes(files, reader, dir.path(), &types, &unknown).ok());
     EXPECT_EQ(unknown, std::optional<std::string>(c.second));
   }
 }

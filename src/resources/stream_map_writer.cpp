@@ -22,15 +22,15 @@ constexpr Blanks kMapBlanks = Blanks::kSafeFromCondensing;
 }  // namespace
 
 template <typename Append>
-bool StreamMapWriter::Print(Append append) {
+Status StreamMapWriter::Print(Append append) {
   size_t before = pending_.size();
   try {
     append(&pending_);
   } catch (const std::bad_alloc&) {
     pending_.resize(std::min(before, pending_.size()));
-    return false;
+    return Status::OutOfMemory();
   }
-  return true;
+  return Status::Ok();
 }
 
 void StreamMapWriter::HandOverWhenFull() {
@@ -38,7 +38,8 @@ void StreamMapWriter::HandOverWhenFull() {
 }
 
 void StreamMapWriter::HandOver(std::string* out) {
-  written_ = file_->Write(out->data(), out->size()) && written_;
+  Status written = file_->Write(out->data(), out->size());
+  if (writeFailure_.ok()) writeFailure_ = written;
   out->clear();
 }
 
@@ -57,26 +58,26 @@ void StreamMapWriter::StartMap(std::string* out) const {
   AppendStartTag(0, kRoot, out);
 }
 
-bool StreamMapWriter::StartRecord(const char* typeName) {
-  bool printed = Print([this, typeName](std::string* out) {
+Status StreamMapWriter::StartRecord(const char* typeName) {
+  Status printed = Print([this, typeName](std::string* out) {
     StartMap(out);
     if (recordOpen_) AppendEndTag(1, kRecord, out);
     AppendStartTag(1, kRecord, out);
     AppendTextElement(2, "Type", typeName, kMapBlanks, out);
   });
-  if (!printed) return false;
+  if (!printed.ok()) return printed;
   started_ = true;
   recordOpen_ = true;
   HandOverWhenFull();
-  return true;
+  return Status::Ok();
 }
 
-bool StreamMapWriter::AddValue(const char* element, const char* text) {
+Status StreamMapWriter::AddValue(const char* element, const char* text) {
   return Print([this, element, text](std::string* out) { AppendValue(2, element, text, out); });
 }
 
-bool StreamMapWriter::AddScript(const char* name, const char* path, const char* hash,
-                                const char* crc) {
+Status StreamMapWriter::AddScript(const char* name, const char* path, const char* hash,
+                                  const char* crc) {
   return Print([this, name, path, hash, crc](std::string* out) {
     AppendStartTag(2, "Script", out);
     AppendValue(3, "Name", name, out);
@@ -87,22 +88,22 @@ bool StreamMapWriter::AddScript(const char* name, const char* path, const char* 
   });
 }
 
-bool StreamMapWriter::AddTypes(const std::vector<const char*>& typeNames) {
-  bool printed = Print([this, &typeNames](std::string* out) {
+Status StreamMapWriter::AddTypes(const std::vector<const char*>& typeNames) {
+  Status printed = Print([this, &typeNames](std::string* out) {
     StartMap(out);
     if (recordOpen_) AppendEndTag(1, kRecord, out);
     AppendStartTag(1, "Types", out);
     for (const char* name : typeNames) AppendTextElement(2, "Type", name, kMapBlanks, out);
     AppendEndTag(1, "Types", out);
   });
-  if (!printed) return false;
+  if (!printed.ok()) return printed;
   started_ = true;
   recordOpen_ = false;
-  return true;
+  return Status::Ok();
 }
 
-bool StreamMapWriter::Finish() {
-  bool printed = Print([this](std::string* out) {
+Status StreamMapWriter::Finish() {
+  Status printed = Print([this](std::string* out) {
     if (!started_) {
       out->append(kXmlDeclaration);
       AppendEmptyElement(0, kRoot, out);
@@ -111,10 +112,9 @@ bool StreamMapWriter::Finish() {
     if (recordOpen_) AppendEndTag(1, kRecord, out);
     AppendEndTag(0, kRoot, out);
   });
-  written_ = file_->Write(pending_.data(), pending_.size()) && written_;
-  pending_.clear();
+  HandOver(&pending_);
   pending_.shrink_to_fit();
-  return printed && written_;
+  return printed.ok() ? writeFailure_ : printed;
 }
 
 }  // namespace morvane

@@ -30,20 +30,19 @@ std::string Text(const morvane_test::Bytes& bytes) {
 // The map of `records`, written through the writer into a file in memory.
 std::string PrintedMap(const std::vector<Record>& records) {
   auto* memory = new morvane_test::MemoryWritableFile();
-  File file;
-  file.Adopt(std::unique_ptr<WritableFile>(memory));
+  FileWriter file{std::unique_ptr<WritableFile>(memory)};
   StreamMapWriter map(&file);
   for (const Record& record : records) {
-    EXPECT_TRUE(map.StartRecord(record.type.c_str()));
+    EXPECT_TRUE(map.StartRecord(record.type.c_str()).ok());
     for (const auto& value : record.values) {
-      EXPECT_TRUE(map.AddValue(value.first.c_str(), value.second.c_str()));
+      EXPECT_TRUE(map.AddValue(value.first.c_str(), value.second.c_str()).ok());
     }
     for (const auto& script : record.scripts) {
-      EXPECT_TRUE(map.AddScript(script.first.c_str(), script.second.c_str()));
+      EXPECT_TRUE(map.AddScript(script.first.c_str(), script.second.c_str()).ok());
     }
   }
-  EXPECT_TRUE(map.Finish());
-  EXPECT_TRUE(file.Flush());
+  EXPECT_TRUE(map.Finish().ok());
+  EXPECT_TRUE(file.Flush().ok());
   return Text(memory->bytes());
 }
 
@@ -56,12 +55,12 @@ struct Entry {
 std::string PrintedDescriptor(const std::vector<Entry>& entries) {
   DescriptorBuilder descriptor;
   for (const Entry& entry : entries) {
-    EXPECT_TRUE(descriptor.AddResourceInfo(entry.type.c_str(), entry.name.c_str(), entry.memory));
+    EXPECT_TRUE(
+        descriptor.AddResourceInfo(entry.type.c_str(), entry.name.c_str(), entry.memory).ok());
   }
   auto* memory = new morvane_test::MemoryWritableFile();
-  File file;
-  file.Adopt(std::unique_ptr<WritableFile>(memory));
-  EXPECT_TRUE(descriptor.WriteDescriptor(&file));
+  FileWriter file{std::unique_ptr<WritableFile>(memory)};
+  EXPECT_TRUE(descriptor.WriteDescriptor(&file).ok());
   return Text(memory->bytes());
 }
 
@@ -191,18 +190,17 @@ TEST(PrintedDocumentsTest, LayOutEveryLevel) {
 TEST(PrintedDocumentsTest, PutHashesInTheirScriptAndTypesLast) {
   auto printed = [](bool withRecord) {
     auto* memory = new morvane_test::MemoryWritableFile();
-    File file;
-    file.Adopt(std::unique_ptr<WritableFile>(memory));
+    FileWriter file{std::unique_ptr<WritableFile>(memory)};
     StreamMapWriter map(&file);
     if (withRecord) {
-      EXPECT_TRUE(map.StartRecord("Script"));
+      EXPECT_TRUE(map.StartRecord("Script").ok());
       EXPECT_TRUE(
-          map.AddScript("s/a.lua", "a.lua", "0123ABCD00000000FFFFFFFF00000010", "CBF43926"));
-      EXPECT_TRUE(map.AddScript("s/b.lua", "b.lua"));
+          map.AddScript("s/a.lua", "a.lua", "0123ABCD00000000FFFFFFFF00000010", "CBF43926").ok());
+      EXPECT_TRUE(map.AddScript("s/b.lua", "b.lua").ok());
     }
-    EXPECT_TRUE(map.AddTypes({"Cutscene", "Script"}));
-    EXPECT_TRUE(map.Finish());
-    EXPECT_TRUE(file.Flush());
+    EXPECT_TRUE(map.AddTypes({"Cutscene", "Script"}).ok());
+    EXPECT_TRUE(map.Finish().ok());
+    EXPECT_TRUE(file.Flush().ok());
     return Text(memory->bytes());
   };
   const std::string types =
@@ -234,31 +232,29 @@ TEST(PrintedDocumentsTest, PutHashesInTheirScriptAndTypesLast) {
 // end, and a file that refuses bytes anywhere fails the map.
 TEST(StreamMapWriterTest, HandsRecordsOverAsItGoes) {
   auto* memory = new morvane_test::MemoryWritableFile();
-  File file;
-  file.Adopt(std::unique_ptr<WritableFile>(memory));
+  FileWriter file{std::unique_ptr<WritableFile>(memory)};
   StreamMapWriter map(&file);
   std::string expected = kDeclaration + std::string("<StreamMap>\n");
   size_t mostPending = 0;
   for (int i = 0; i < 5000; ++i) {
     std::string path = "Table_" + std::to_string(i) + ".bin";
-    ASSERT_TRUE(map.StartRecord("Table") && map.AddValue("Path", path.c_str()));
+    ASSERT_TRUE(map.StartRecord("Table").ok() && map.AddValue("Path", path.c_str()).ok());
     expected += "    <Resource>\n        <Type>Table</Type>\n        <Path>" + path +
                 "</Path>\n    </Resource>\n";
-    ASSERT_TRUE(file.Flush());
+    ASSERT_TRUE(file.Flush().ok());
     mostPending = std::max(mostPending, expected.size() - memory->bytes().size());
   }
   EXPECT_LT(mostPending, 80u * 1024);
-  EXPECT_TRUE(map.Finish());
-  EXPECT_TRUE(file.Flush());
+  EXPECT_TRUE(map.Finish().ok());
+  EXPECT_TRUE(file.Flush().ok());
   EXPECT_EQ(Text(memory->bytes()), expected + "</StreamMap>\n");
 
   for (uint64_t capacity : {0u, 100u, 70000u}) {
-    File refusing;
-    refusing.Adopt(
+    FileWriter refusing(
         std::unique_ptr<WritableFile>(new morvane_test::MemoryWritableFile(0, capacity)));
     StreamMapWriter small(&refusing);
-    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(small.StartRecord("Table"));
-    EXPECT_FALSE(small.Finish()) << capacity;
+    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(small.StartRecord("Table").ok());
+    EXPECT_FALSE(small.Finish().ok()) << capacity;
   }
 }
 

@@ -32,13 +32,13 @@ Status ListImage(PayloadReader* payload, const char* name, uint32_t headerSize,
 }
 
 template <uint32_t kHeaderSize>
-bool ExtractImage(ExtractionContext& context, const ExtractedResource& resource, bool isMipmap) {
+Status ExtractImage(ExtractionContext& context, const ExtractedResource& resource, bool isMipmap) {
   PayloadReader& payload = resource.payload;
   const char* name = context.archive.currentName();
   if (payload.remaining() < kHeaderSize) {
     // No room for the header: kept whole as a raw payload, so nothing is lost.
     ReportPayloadMismatch(context.reporter, name);
-    return ExtractRaw(context, resource).ok();
+    return ExtractRaw(context, resource);
   }
   OutputFile output =
       PrepareOutputFile(context, isMipmap ? kMipmapFilePrefix + std::string(name) : name);
@@ -52,13 +52,14 @@ bool ExtractImage(ExtractionContext& context, const ExtractedResource& resource,
     const char* recordName = isMipmap || output.recordPath != name ? name : nullptr;
     FileRecord record = {ResourceTypeRegistry[resource.registryIndex].name, recordName,
                          output.recordPath.c_str(), text};
-    if (!AddFileRecord(context, record)) return false;
+    Status added = AddFileRecord(context, record);
+    if (!added.ok()) return added;
   } else {
     payload.Skip(kHeaderSize);
   }
   WriteOutputFile(context, output, &payload, payload.remaining());
   FinishPayload(&payload, name, context.reporter);
-  return true;
+  return Status::Ok();
 }
 
 // The header text was checked before anything of the resource was written;
@@ -95,25 +96,20 @@ Status ListMipmap(PayloadReader* payload, const char* descriptorName, Reporter& 
 }
 
 Status ExtractTexture(ExtractionContext& context, const ExtractedResource& resource) {
-  return ExtractImage<kTextureHeaderSize>(context, resource, false) ? Status::Ok()
-                                                                    : Status::OutOfMemory();
+  return ExtractImage<kTextureHeaderSize>(context, resource, false);
 }
 
 Status ExtractMipmap(ExtractionContext& context, const ExtractedResource& resource) {
-  return ExtractImage<kMipmapHeaderSize>(context, resource, true) ? Status::Ok()
-                                                                  : Status::OutOfMemory();
+  return ExtractImage<kMipmapHeaderSize>(context, resource, true);
 }
 
 Status BuildTexture(BuildContext& context, const ResourceDefinition& definition) {
   // Extraction records a texture stored under its path without a Name.
-  return BuildFileResource(context, definition, kTextureMember, definition.path)
-             ? Status::Ok()
-             : Status::IoError(std::string());
+  return BuildFileResource(context, definition, kTextureMember, definition.path);
 }
 
 Status BuildMipmap(BuildContext& context, const ResourceDefinition& definition) {
-  return BuildFileResource(context, definition, kMipmapMember) ? Status::Ok()
-                                                               : Status::IoError(std::string());
+  return BuildFileResource(context, definition, kMipmapMember);
 }
 
 namespace {

@@ -107,7 +107,7 @@ Status CreateFoldersLeadingTo(FileSystem& files, const std::string& folder,
   return files.CreateFoldersBelow(folder, folders);
 }
 
-bool FormatPath(std::string* path, const char* format, ...) {
+Status FormatPath(std::string* path, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
   va_list again;
@@ -121,7 +121,8 @@ bool FormatPath(std::string* path, const char* format, ...) {
     path->resize(static_cast<size_t>(length));
   }
   va_end(again);
-  return path->size() <= kMaxPathLength;
+  if (path->size() <= kMaxPathLength) return Status::Ok();
+  return Status::Invalid("a path longer than the system takes");
 }
 
 void ReportPathTooLong(Reporter& reporter, const std::string& path) {

@@ -42,9 +42,10 @@ Status CreateFoldersLeadingTo(FileSystem& files, const std::string& folder,
 // folder itself.
 std::string FoldersOf(const std::string& name);
 
-// Formats like printf into `path`. False when the result is longer than
+// Formats like printf into `path`. Invalid when the result is longer than
 // kMaxPathLength; `path` then holds the whole result, for the message.
-bool FormatPath(std::string* path, const char* format, ...) MORVANE_PRINTF_FORMAT(2, 3);
+[[nodiscard]] Status FormatPath(std::string* path, const char* format, ...)
+    MORVANE_PRINTF_FORMAT(2, 3);
 
 // The most bytes of a refused path that its message shows.
 constexpr size_t kShownPathBytes = 200;

@@ -14,7 +14,7 @@ constexpr uint32_t kSmallestDescriptorEntry = 64;
 
 }  // namespace
 
-bool ReadEntries(ArchiveReader* archive, ArchiveContents* contents, Reporter& reporter) {
+Status ReadEntries(ArchiveReader* archive, ArchiveContents* contents, Reporter& reporter) {
   std::vector<OldEntry>& entries = contents->entries;
   // Room for the entries the header counts, as far as the descriptor can
   // name them, so that the table does not grow to twice what it needs; a
@@ -41,7 +41,7 @@ bool ReadEntries(ArchiveReader* archive, ArchiveContents* contents, Reporter& re
     entry.header = archive->entryHeader();
     if (!archive->TakeName().ok()) {
       reporter.Stopped("Out of memory!\n");
-      return false;
+      return Status::OutOfMemory();
     }
     if (std::optional<DescriptorReader::TextSpan> span =
             archive->descriptor().currentNameInText()) {
@@ -62,14 +62,14 @@ bool ReadEntries(ArchiveReader* archive, ArchiveContents* contents, Reporter& re
     faults.push_back(Status::Corruption("Unable to read sds data stream!\n"));
   }
   for (const Status& fault : faults) reporter.Stopped("%s", fault.message().c_str());
-  if (!faults.empty()) return false;
+  if (!faults.empty()) return faults.front();
   contents->addedAt = archive->NextDescriptorEntryStart();
   contents->descriptor = archive->TakeDescriptorText();
   std::string_view text = contents->descriptor;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (spans[i].inText) entries[i].name = text.substr(spans[i].start, spans[i].size);
   }
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace morvane

@@ -14,6 +14,7 @@
 
 #include "archive/archive_reader.h"
 #include "archive/entry.h"
+#include "platform/status.h"
 #include "report/reporter.h"
 #include "resources/payload_layout.h"
 
@@ -48,15 +49,16 @@ struct ArchiveContents {
   ArchiveContents& operator=(const ArchiveContents&) = delete;
 
  private:
-  friend bool ReadEntries(ArchiveReader*, ArchiveContents*, Reporter&);
+  friend Status ReadEntries(ArchiveReader*, ArchiveContents*, Reporter&);
   std::deque<std::string> decodedNames_;  // never move once made
 };
 
 // Walks every entry of the open archive, reading the layout of each
-// payload, then takes the descriptor text over from the archive. False,
-// after the walk's faults (the lines `e` gives), for a damaged archive.
-[[nodiscard]] bool ReadEntries(ArchiveReader* archive, ArchiveContents* contents,
-                               Reporter& reporter);
+// payload, then takes the descriptor text over from the archive. The first
+// of the walk's faults, after all of them (the lines `e` gives), for a
+// damaged archive; OutOfMemory after its message.
+[[nodiscard]] Status ReadEntries(ArchiveReader* archive, ArchiveContents* contents,
+                                 Reporter& reporter);
 
 }  // namespace morvane
 

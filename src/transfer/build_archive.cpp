@@ -97,8 +97,8 @@ struct GuardedFile {
 // True, after the message, when `input` (found at `path`) is `guarded`.
 bool IsOwnInput(FileSystem& files, const GuardedFile& guarded, const char* input,
                 const std::string& path, Reporter& reporter) {
-  FileIdentity identity;
-  if (!files.GetFileIdentity(path, &identity) || !(identity == guarded.identity)) return false;
+  Result<FileIdentity> identity = files.IdentityOf(path);
+  if (!identity.ok() || !(identity.value() == guarded.identity)) return false;
   reporter.Stopped(guarded.refusal, guarded.path, input);
   return true;
 }
@@ -136,13 +136,11 @@ constexpr const char kEarlierIsInput[] =
 // archive of -u.
 std::vector<GuardedFile> GuardedFiles(const CreateOptions& options, FileSystem& files) {
   std::vector<GuardedFile> guarded;
-  GuardedFile output = {FileIdentity(), kOutputIsInput, options.output};
-  if (files.GetFileIdentity(options.output, &output.identity)) guarded.push_back(output);
+  Result<FileIdentity> output = files.IdentityOf(options.output);
+  if (output.ok()) guarded.push_back({output.value(), kOutputIsInput, options.output});
   if (options.earlierArchive != nullptr) {
-    GuardedFile earlier = {FileIdentity(), kEarlierIsInput, options.earlierArchive};
-    if (files.GetFileIdentity(options.earlierArchive, &earlier.identity)) {
-      guarded.push_back(earlier);
-    }
+    Result<FileIdentity> earlier = files.IdentityOf(options.earlierArchive);
+    if (earlier.ok()) guarded.push_back({earlier.value(), kEarlierIsInput, options.earlierArchive});
   }
   return guarded;
 }
@@ -168,7 +166,7 @@ bool OpenEarlier(const CreateOptions& options, FileSystem& files,
                  Reporter& reporter) {
   if (options.earlierArchive == nullptr) return true;
   if (files.SameFile(options.earlierArchive, options.output) &&
-      !LockForChange(files, options.output, lock, reporter)) {
+      !LockForChange(files, options.output, lock, reporter).ok()) {
     return false;
   }
   Result<std::unique_ptr<EarlierArchive>> opened =
@@ -194,9 +192,9 @@ void BuildFromStreamMap(const CreateOptions& options, FileSystem& files,
                         const std::string& startingDirectory, Reporter& reporter) {
   StreamMapReader map;
   XmlLoadError error;
-  bool outOfMemory = false;
-  if (!map.Load(files, options.input, &error, &outOfMemory)) {
-    ReportUnreadMap(error, outOfMemory, reporter);
+  Status loaded = map.Load(files, options.input, &error);
+  if (!loaded.ok()) {
+    ReportUnreadMap(error, loaded.IsOutOfMemory(), reporter);
     return;
   }
   // The first walk takes the types for the archive's type table, and finds
@@ -204,7 +202,7 @@ void BuildFromStreamMap(const CreateOptions& options, FileSystem& files,
   const std::string mapFolder = MapFolder(files, options.input, startingDirectory);
   std::vector<uint32_t> types;
   std::optional<std::string> unknownType;
-  if (!CollectMapTypes(files, map, mapFolder, &types, &unknownType)) {
+  if (!CollectMapTypes(files, map, mapFolder, &types, &unknownType).ok()) {
     ReportUnreadMap(map.error(), map.outOfMemory(), reporter);
     return;
   }
@@ -222,7 +220,7 @@ void BuildFromStreamMap(const CreateOptions& options, FileSystem& files,
   if (!CreateOutput(options, files, types, &archive, reporter)) return;
   CopyBuffer buffer;
   bool complete = true;
-  if (!buffer.Allocate()) {
+  if (!buffer.Allocate().ok()) {
     reporter.Stopped("Out of memory!\n");
     complete = false;
   } else {
@@ -243,7 +241,7 @@ void BuildFromStreamMap(const CreateOptions& options, FileSystem& files,
         complete = false;
         break;
       }
-      if (!BuildResource(context, definition, step == StreamMapReader::Step::kRecord)) {
+      if (!BuildResource(context, definition, step == StreamMapReader::Step::kRecord).ok()) {
         ReportFailedResource(archive, reporter);
         complete = false;
         break;
@@ -258,17 +256,20 @@ void BuildFromStreamMap(const CreateOptions& options, FileSystem& files,
 }
 
 void BuildFromDump(const CreateOptions& options, FileSystem& files, Reporter& reporter) {
-  File dump;
-  if (!files.IsRegularFile(options.input) || !dump.Open(files, options.input, "rb")) {
+  Result<FileReader> opened = files.IsRegularFile(options.input)
+                                  ? FileReader::Open(files, options.input)
+                                  : Status::NotFound(options.input);
+  if (!opened.ok()) {
     reporter.Stopped("Unable to open sds dump \"%s\"!", options.input);
     return;
   }
+  FileReader& dump = opened.value();
   for (const GuardedFile& guarded : GuardedFiles(options, files)) {
     if (IsOwnInput(files, guarded, options.input, options.input, reporter)) return;
   }
   std::vector<uint32_t> types;
   uint32_t records = 0;
-  if (!CollectDumpTypes(&dump, options.input, &types, reporter, &records)) return;
+  if (!CollectDumpTypes(&dump, options.input, &types, reporter, &records).ok()) return;
   std::unique_ptr<FileLock> lock;
   std::unique_ptr<EarlierArchive> earlier;
   if (!OpenEarlier(options, files, &earlier, &lock, reporter)) return;
@@ -277,7 +278,7 @@ void BuildFromDump(const CreateOptions& options, FileSystem& files, Reporter& re
   archive.ReuseChunksOf(earlier.get(), records);
   if (!CreateOutput(options, files, types, &archive, reporter)) return;
   CopyBuffer buffer;
-  if (!buffer.Allocate()) {
+  if (!buffer.Allocate().ok()) {
     reporter.Stopped("Out of memory!\n");
     EndArchive(options, &archive, archive.Finish().ok(), false, lock.get(), reporter);
     return;
@@ -285,7 +286,7 @@ void BuildFromDump(const CreateOptions& options, FileSystem& files, Reporter& re
   // How far the dump has been read, of its size.
   Progress progress(ReadingOf(&dump));
   buffer.set_progress(&progress);
-  if (!CopyDumpRecords(&dump, options.input, &archive, &buffer, reporter)) {
+  if (!CopyDumpRecords(&dump, options.input, &archive, &buffer, reporter).ok()) {
     ReportFailedResource(archive, reporter);
     EndArchive(options, &archive, archive.Finish().ok(), false, lock.get(), reporter);
     return;

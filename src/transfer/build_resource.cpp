@@ -10,15 +10,15 @@ const char* TextOrNull(const char* text) { return text != nullptr ? text : "(nul
 
 }  // namespace
 
-bool BuildResource(BuildContext& context, const ResourceDefinition& definition, bool correct) {
+Status BuildResource(BuildContext& context, const ResourceDefinition& definition, bool correct) {
   if (!correct) {
     context.reporter.Stopped("Incorrect resource definition! (Type: %X, Name: %s, Path: %s)\n",
                              definition.type, TextOrNull(definition.name),
                              TextOrNull(definition.path));
-    return false;
+    return Status::Invalid("an incorrect resource definition");
   }
   const ResourceKind& kind = definition.raw() ? GenericKind() : KindOf(definition.type);
-  return kind.build(context, definition).ok();
+  return kind.build(context, definition);
 }
 
 }  // namespace morvane

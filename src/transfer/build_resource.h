@@ -9,11 +9,11 @@ namespace morvane {
 
 // Builds the resource of one record of the map (`correct` when it defines
 // one, see StreamMapReader::Next) with the builder of its kind (the generic
-// kind for a definition flagged raw). False, after a message, when the
-// definition is incorrect or the archive could not take the resource;
-// creation then stops.
-[[nodiscard]] bool BuildResource(BuildContext& context, const ResourceDefinition& definition,
-                                 bool correct);
+// kind for a definition flagged raw). Fails, after a message, when the
+// definition is incorrect (Invalid) or the archive could not take the
+// resource (its own failure); creation then stops.
+[[nodiscard]] Status BuildResource(BuildContext& context, const ResourceDefinition& definition,
+                                   bool correct);
 
 }  // namespace morvane
 

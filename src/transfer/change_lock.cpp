@@ -4,16 +4,16 @@
 
 namespace morvane {
 
-bool LockForChange(FileSystem& files, const char* path, std::unique_ptr<FileLock>* lock,
-                   Reporter& reporter) {
+Status LockForChange(FileSystem& files, const char* path, std::unique_ptr<FileLock>* lock,
+                     Reporter& reporter) {
   Result<std::unique_ptr<FileLock>> taken = files.LockForChange(path);
   if (taken.ok()) {
     *lock = std::move(taken).value();
-    return true;
+    return Status::Ok();
   }
-  if (!taken.status().IsLocked()) return true;
+  if (!taken.status().IsLocked()) return Status::Ok();
   reporter.Stopped("The sds file \"%s\" is being changed by another run!\n", path);
-  return false;
+  return taken.status();
 }
 
 }  // namespace morvane

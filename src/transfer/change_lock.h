@@ -13,12 +13,12 @@
 
 namespace morvane {
 
-// Takes the lock of the archive at `path` into `*lock`; false, after the
+// Takes the lock of the archive at `path` into `*lock`; Locked, after the
 // message that stops the run, when another run holds it. A file that cannot
 // be locked for any other reason (it is not there, it is no regular file)
-// is left unlocked, for the open that follows to report.
-bool LockForChange(FileSystem& files, const char* path, std::unique_ptr<FileLock>* lock,
-                   Reporter& reporter);
+// is left unlocked (Ok), for the open that follows to report.
+[[nodiscard]] Status LockForChange(FileSystem& files, const char* path,
+                                   std::unique_ptr<FileLock>* lock, Reporter& reporter);
 
 }  // namespace morvane
 

@@ -12,10 +12,7 @@ namespace morvane {
 
 namespace {
 
-bool SameFile(FileSystem& files, const char* a, const char* b) {
-  FileIdentity first, second;
-  return files.GetFileIdentity(a, &first) && files.GetFileIdentity(b, &second) && first == second;
-}
+bool SameFile(FileSystem& files, const char* a, const char* b) { return files.SameFile(a, b); }
 
 // Checks one edit file before anything is written.
 bool CheckEditFile(const UpdateOptions& options, FileSystem& files, const char* outputPath,
@@ -175,33 +172,35 @@ bool PlanChange(const UpdateOptions& options, FileSystem& files, const char* out
 
 }  // namespace
 
-bool PlanEdits(const UpdateOptions& options, FileSystem& files, const char* outputPath,
-               const std::vector<OldEntry>& entries, ByEntry<ResourceChange>* changes,
-               AddedFigures* addedFigures, std::vector<uint32_t>* types, Reporter& reporter) {
+Status PlanEdits(const UpdateOptions& options, FileSystem& files, const char* outputPath,
+                 const std::vector<OldEntry>& entries, ByEntry<ResourceChange>* changes,
+                 AddedFigures* addedFigures, std::vector<uint32_t>* types, Reporter& reporter) {
+  const Status refused = Status::Invalid("the edits refuse the run");
   ResourceNames names(entries);
   AddedNames addedNames(options.edits);
   for (const ResourceEdit& edit : options.edits) {
     if (edit.kind == ResourceEdit::Kind::kAdd) {
-      if (!PlanAdd(options, files, outputPath, edit, types, reporter)) return false;
+      if (!PlanAdd(options, files, outputPath, edit, types, reporter)) return refused;
       continue;
     }
     if (edit.kind == ResourceEdit::Kind::kFigures) {
-      if (!PlanFigures(edit, &names, &addedNames, changes, addedFigures, reporter)) return false;
+      if (!PlanFigures(edit, &names, &addedNames, changes, addedFigures, reporter)) return refused;
       continue;
     }
     EditTarget target;
-    if (!names.Find(edit.name, &target, reporter)) return false;
+    Status found = names.Find(edit.name, &target, reporter);
+    if (!found.ok()) return found;
     ResourceChange& change = changes->Make(target.entry);
     if (ChangedBefore(change, target, edit.kind == ResourceEdit::Kind::kDelete)) {
       reporter.Stopped("Resource \"%s\" is changed by an earlier edit!\n", edit.name);
-      return false;
+      return refused;
     }
     if (!PlanChange(options, files, outputPath, edit, entries[target.entry], target, &change,
                     reporter)) {
-      return false;
+      return refused;
     }
   }
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace morvane

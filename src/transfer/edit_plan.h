@@ -28,12 +28,12 @@ namespace morvane {
 // Figures (-g) may join the new contents of their resource, in either
 // order, but are refused for a resource removed or given figures before,
 // and for a script file; besides the archive's names, -g takes the names
-// -a gives, and a name that both give is refused. False after the message
-// that refuses the run.
-[[nodiscard]] bool PlanEdits(const UpdateOptions& options, FileSystem& files,
-                             const char* outputPath, const std::vector<OldEntry>& entries,
-                             ByEntry<ResourceChange>* changes, AddedFigures* addedFigures,
-                             std::vector<uint32_t>* types, Reporter& reporter);
+// -a gives, and a name that both give is refused. A failure (Invalid, or
+// Find's) after the message that refuses the run.
+[[nodiscard]] Status PlanEdits(const UpdateOptions& options, FileSystem& files,
+                               const char* outputPath, const std::vector<OldEntry>& entries,
+                               ByEntry<ResourceChange>* changes, AddedFigures* addedFigures,
+                               std::vector<uint32_t>* types, Reporter& reporter);
 
 }  // namespace morvane
 

@@ -15,75 +15,77 @@ namespace morvane {
 
 namespace {
 
-// Copies the range of the old stream from `begin` to `end`.
-EditedStreamEnd CopyOld(StreamSplicer* splicer, uint64_t begin, uint64_t end, Reporter& reporter) {
+// Copies the range of the old stream from `begin` to `end`; the old
+// stream's damage (Corruption) is told here.
+Status CopyOld(StreamSplicer* splicer, uint64_t begin, uint64_t end, Reporter& reporter) {
   Status copied = splicer->Copy(begin, end);
-  if (copied.ok()) return EditedStreamEnd::kWritten;
-  if (copied.code() != Status::Code::kCorruption) return EditedStreamEnd::kFailed;
+  if (!copied.IsCorruption()) return copied;
   reporter.Stopped("%s", copied.message().c_str());
   reporter.Stopped("Warning: Stream not fully processed!\n");
-  return EditedStreamEnd::kOldDamaged;
+  return copied;
 }
+
+// An edit file that failed, after its message: no damage of the old stream.
+Status EditFileFailed(const char* file) { return Status::IoError(std::string(file)); }
 
 // Writes a rewritten entry: its header with the new size and figures, its
 // checksum, then the pieces of its payload.
-EditedStreamEnd WriteRewritten(const OldEntry& entry, const ResourceChange& change,
-                               const PayloadPlan& plan, FileSystem& files, StreamSplicer* splicer,
-                               ArchiveWriter* archive, CopyBuffer* buffer, Reporter& reporter) {
+Status WriteRewritten(const OldEntry& entry, const ResourceChange& change, const PayloadPlan& plan,
+                      FileSystem& files, StreamSplicer* splicer, ArchiveWriter* archive,
+                      CopyBuffer* buffer, Reporter& reporter) {
   EntryHeader header = entry.header;
   header.typeId = entry.registryIndex;
   header.size = static_cast<uint32_t>(plan.size()) + kEntryOverhead;
   if (change.memory.has_value()) {
     for (size_t i = 0; i < change.memory->size(); ++i) header.memory[i] = (*change.memory)[i];
   }
-  if (!archive->AppendCopiedEntry(header).ok()) return EditedStreamEnd::kFailed;
+  Status appended = archive->AppendCopiedEntry(header);
+  if (!appended.ok()) return appended;
   for (const PayloadPiece& piece : plan.pieces()) {
     if (piece.source == PayloadPiece::Source::kArchive) {
-      EditedStreamEnd copied = CopyOld(splicer, piece.begin, piece.end, reporter);
-      if (copied != EditedStreamEnd::kWritten) return copied;
+      Status copied = CopyOld(splicer, piece.begin, piece.end, reporter);
+      if (!copied.ok()) return copied;
     } else if (piece.source == PayloadPiece::Source::kBytes) {
-      if (!archive->stream()
-               ->Write(piece.bytes.data(), static_cast<uint32_t>(piece.bytes.size()))
-               .ok()) {
-        return EditedStreamEnd::kFailed;
-      }
+      Status written =
+          archive->stream()->Write(piece.bytes.data(), static_cast<uint32_t>(piece.bytes.size()));
+      if (!written.ok()) return written;
     } else {
-      File file;
-      if (!file.Open(files, piece.file, "rb")) {
+      Result<FileReader> file = FileReader::Open(files, piece.file);
+      if (!file.ok()) {
         reporter.Stopped("Unable to open file \"%s\"!\n", piece.file);
-        return EditedStreamEnd::kFailed;
+        return EditFileFailed(piece.file);
       }
-      CopyResult copied =
-          CopyFromFile(static_cast<uint32_t>(piece.fileSize), &file, archive->stream(), buffer);
+      Status copied = CopyFromFile(static_cast<uint32_t>(piece.fileSize), &file.value(),
+                                   archive->stream(), buffer);
       // A write that fails is the archive's, which the operation names.
-      if (copied == CopyResult::kSourceShort) {
+      if (copied.IsCorruption()) {
         reporter.Stopped("Unable to read file \"%s\"!\n", piece.file);
+        return EditFileFailed(piece.file);
       }
-      if (copied != CopyResult::kComplete) return EditedStreamEnd::kFailed;
-      if (!SourceEndsHere(&file)) {
-        ReportNotReadToItsEnd(reporter, file, piece.file);
-        return EditedStreamEnd::kFailed;
+      if (!copied.ok()) return copied;
+      if (!SourceEndsHere(&file.value())) {
+        ReportNotReadToItsEnd(reporter, file.value(), piece.file);
+        return EditFileFailed(piece.file);
       }
     }
   }
-  return EditedStreamEnd::kWritten;
+  return Status::Ok();
 }
 
 }  // namespace
 
-EditedStreamEnd WriteEditedStream(const UpdateOptions& options, FileSystem& files,
-                                  StreamSplicer* splicer, const std::vector<OldEntry>& entries,
-                                  const ByEntry<ResourceChange>& changes,
-                                  const ByEntry<PayloadPlan>& plans,
-                                  const AddedFigures& addedFigures, ArchiveWriter* archive,
-                                  CopyBuffer* buffer, Reporter& reporter) {
+Status WriteEditedStream(const UpdateOptions& options, FileSystem& files, StreamSplicer* splicer,
+                         const std::vector<OldEntry>& entries,
+                         const ByEntry<ResourceChange>& changes, const ByEntry<PayloadPlan>& plans,
+                         const AddedFigures& addedFigures, ArchiveWriter* archive,
+                         CopyBuffer* buffer, Reporter& reporter) {
   // Entries that stay as they are, one after the other, are copied as one
   // range, so that a stored chunk across the boundary between two of them
   // is copied too.
   uint64_t keptFrom = 0, keptTo = 0;
   auto copyKept = [&] {
-    EditedStreamEnd copied = keptFrom == keptTo ? EditedStreamEnd::kWritten
-                                                : CopyOld(splicer, keptFrom, keptTo, reporter);
+    Status copied =
+        keptFrom == keptTo ? Status::Ok() : CopyOld(splicer, keptFrom, keptTo, reporter);
     keptFrom = keptTo;
     return copied;
   };
@@ -95,14 +97,14 @@ EditedStreamEnd WriteEditedStream(const UpdateOptions& options, FileSystem& file
       archive->CountCopiedEntry(entry.header.memory);
       continue;
     }
-    EditedStreamEnd step = copyKept();
-    if (step == EditedStreamEnd::kWritten && changes[i].rewritten()) {
+    Status step = copyKept();
+    if (step.ok() && changes[i].rewritten()) {
       step = WriteRewritten(entry, changes[i], plans[i], files, splicer, archive, buffer, reporter);
     }
-    if (step != EditedStreamEnd::kWritten) return step;
+    if (!step.ok()) return step;
   }
-  EditedStreamEnd kept = copyKept();
-  if (kept != EditedStreamEnd::kWritten) return kept;
+  Status kept = copyKept();
+  if (!kept.ok()) return kept;
   const std::string noFolder;
   BuildContext context = {*archive, *buffer, reporter, noFolder, files};
   for (size_t i = 0; i < options.edits.size(); ++i) {
@@ -117,9 +119,12 @@ EditedStreamEnd WriteEditedStream(const UpdateOptions& options, FileSystem& file
     if (figures != addedFigures.end()) {
       for (size_t f = 0; f < figures->second.size(); ++f) definition.memory[f] = figures->second[f];
     }
-    if (!BuildResource(context, definition, /*correct=*/true)) return EditedStreamEnd::kFailed;
+    Status built = BuildResource(context, definition, /*correct=*/true);
+    // A builder's own failure is no damage of the old stream.
+    if (built.IsCorruption()) return Status::IoError(built.message());
+    if (!built.ok()) return built;
   }
-  return EditedStreamEnd::kWritten;
+  return Status::Ok();
 }
 
 uint64_t EditedStreamBytes(const UpdateOptions& options, FileSystem& files,

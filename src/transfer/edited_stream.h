@@ -21,23 +21,19 @@
 
 namespace morvane {
 
-enum class EditedStreamEnd {
-  kWritten,
-  // The old stream does not read whole (the walk passes over the chunks of
-  // the entries it keeps unread): told in the lines `e` gives for it.
-  kOldDamaged,
-  // After a message about an edit file, or the output refused bytes.
-  kFailed,
-};
-
 // Writes the data stream of the result into `archive`, reading the old one
 // through `splicer`; `changes` and `plans` hold what the run does to each
 // entry it changes, `addedFigures` the figures of the resources it adds.
-[[nodiscard]] EditedStreamEnd WriteEditedStream(
-    const UpdateOptions& options, FileSystem& files, StreamSplicer* splicer,
-    const std::vector<OldEntry>& entries, const ByEntry<ResourceChange>& changes,
-    const ByEntry<PayloadPlan>& plans, const AddedFigures& addedFigures, ArchiveWriter* archive,
-    CopyBuffer* buffer, Reporter& reporter);
+// Corruption when the old stream does not read whole (the walk passes over
+// the chunks of the entries it keeps unread), told in the lines `e` gives
+// for it; any other failure after a message about an edit file, or when
+// the output refused bytes.
+[[nodiscard]] Status WriteEditedStream(const UpdateOptions& options, FileSystem& files,
+                                       StreamSplicer* splicer, const std::vector<OldEntry>& entries,
+                                       const ByEntry<ResourceChange>& changes,
+                                       const ByEntry<PayloadPlan>& plans,
+                                       const AddedFigures& addedFigures, ArchiveWriter* archive,
+                                       CopyBuffer* buffer, Reporter& reporter);
 
 // The bytes the result is made of, for the progress line: the old ones it
 // keeps and those of the edit files.

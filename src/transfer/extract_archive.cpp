@@ -64,8 +64,8 @@ std::vector<uint32_t> AcceptedTableTypes(const ExtractOptions& options,
 
 // Hands every resource of the opened archive to ExtractResource.
 void WalkArchive(const ExtractOptions& options, FileSystem& files, ArchiveReader* archive,
-                 StreamMapWriter* map, File* dump, OutputNames* outputNames, Reporter& reporter,
-                 ExtractionProgress* shown, bool freshFolder = false,
+                 StreamMapWriter* map, FileWriter* dump, OutputNames* outputNames,
+                 Reporter& reporter, ExtractionProgress* shown, bool freshFolder = false,
                  const std::string& recordPrefix = std::string()) {
   // An extractor writes as it reads, and a stored name lies inside the
   // payload: -p finds the names it selects in a walk of their own first.
@@ -84,7 +84,7 @@ void WalkArchive(const ExtractOptions& options, FileSystem& files, ArchiveReader
   // A reader that cannot start the thread reads by itself: the same bytes.
   if (options.selection.types.AcceptsEveryType()) archive->StartReadAhead().IgnoreError();
   CopyBuffer buffer;
-  if (!buffer.Allocate()) {
+  if (!buffer.Allocate().ok()) {
     reporter.Stopped("Out of memory!\n");
     return;
   }
@@ -100,13 +100,9 @@ void WalkArchive(const ExtractOptions& options, FileSystem& files, ArchiveReader
       shown == nullptr ? Progress(std::move(work)) : Progress(nullptr, std::move(work), nullptr);
   buffer.set_progress(&progress);
   std::vector<uint32_t> runningNumbers(archive->typeCount(), 0);
-  // What the context reads of the run.
-  Settings reached;
-  reached.inputPath = options.input;
-  reached.outputPath = options.output;
-  reached.keepNames = options.keepNames;
-  ExtractionContext context = {reached,      files,    *archive,     map,        buffer,
-                               *outputNames, reporter, recordPrefix, freshFolder};
+  ExtractionContext context = {options.output,   options.input, files,    *archive,     map,
+                               buffer,           *outputNames,  reporter, recordPrefix, freshFolder,
+                               options.keepNames};
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
   EntryStep step;
@@ -140,7 +136,7 @@ void WalkArchive(const ExtractOptions& options, FileSystem& files, ArchiveReader
   std::vector<uint32_t> table = AcceptedTableTypes(options, *archive);
   std::vector<const char*> names;
   for (uint32_t index : table) names.push_back(ResourceTypeRegistry[index].name);
-  if (map != nullptr && table != firstUses && !map->AddTypes(names)) {
+  if (map != nullptr && table != firstUses && !map->AddTypes(names).ok()) {
     reporter.LeftOut("Out of memory!\n");
   }
 }
@@ -170,7 +166,7 @@ void ExtractToDump(const ExtractOptions& options, FileSystem& files, Reporter& r
   if (!OpenInput(options, files, &archive, reporter, /*keepRefusedDescriptor=*/true)) return;
   // An earlier dump stays as it was until the new one is complete.
   ReplacementFile dump;
-  if (!dump.Open(files, options.output, "wb")) {
+  if (!dump.Open(files, options.output).ok()) {
     reporter.Stopped("Unable to open output file \"%s\"!\n", options.output);
     return;
   }
@@ -182,7 +178,9 @@ void ExtractToDump(const ExtractOptions& options, FileSystem& files, Reporter& r
     reporter.Stopped("Unable to read sds file \"%s\"!\n", options.input);
     return;
   }
-  if (!WriteDumpEnd(dump.file(), archive) || !dump.Commit()) {
+  Status written = WriteDumpEnd(dump.file(), archive);
+  if (written.ok()) written = dump.Commit();
+  if (!written.ok()) {
     reporter.Stopped("Unable to write output file \"%s\"!\n", options.output);
   }
 }
@@ -216,7 +214,8 @@ void ExtractToFolder(const ExtractOptions& options, FileSystem& files, Reporter&
   if (options.writeStreamMap) {
     if (!StreamMapNameIsSafe(options.streamMapName, reporter)) return;
     if (!FormatPath(&mapPath, "%s%c%s", options.output, kPathSeparator,
-                    NativePath(options.streamMapName).c_str())) {
+                    NativePath(options.streamMapName).c_str())
+             .ok()) {
       // Without its map the extraction cannot run at all.
       ReportPathTooLong(reporter, mapPath);
       reporter.Note(Outcome::kStopped);
@@ -255,7 +254,7 @@ void ExtractToFolder(const ExtractOptions& options, FileSystem& files, Reporter&
   // An earlier stream map stays as it was until the new one is complete; a
   // link in its place is replaced, never written through.
   ReplacementFile mapFile;
-  if (!mapFile.OpenReplacingLink(files, mapPath.c_str(), "w")) {
+  if (!mapFile.OpenReplacingLink(files, mapPath.c_str(), WriteMode::kText).ok()) {
     reporter.Stopped("Unable to create stream map file \"%s\"!", mapPath.c_str());
     return;
   }
@@ -267,7 +266,9 @@ void ExtractToFolder(const ExtractOptions& options, FileSystem& files, Reporter&
   WalkArchive(options, files, &archive, &map, nullptr, &outputNames, reporter, shown, freshFolder,
               PathBackFromFolderOf(options.streamMapName));
   ReportReadFailure(options, archive, reporter);
-  if (!map.Finish() || !mapFile.Commit()) {
+  Status written = map.Finish();
+  if (written.ok()) written = mapFile.Commit();
+  if (!written.ok()) {
     reporter.Stopped("Unable to write stream map file \"%s\"!", mapPath.c_str());
   }
 }

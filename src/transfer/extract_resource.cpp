@@ -6,7 +6,7 @@
 namespace morvane {
 
 void ExtractResource(ExtractionContext& context, uint32_t registryIndex, uint32_t payloadSize,
-                     const TypeFilter& filter, bool raw, File* dump,
+                     const TypeFilter& filter, bool raw, FileWriter* dump,
                      std::vector<uint32_t>* runningNumbers) {
   PayloadReader payload(context.archive.stream(), payloadSize);
   if (!filter.TypeAccepted(registryIndex)) {
@@ -16,8 +16,8 @@ void ExtractResource(ExtractionContext& context, uint32_t registryIndex, uint32_
   uint32_t& runningNumber = (*runningNumbers)[context.archive.entryHeader().typeId];
   if (dump != nullptr) {
     // Write errors are sticky on the dump file and reported when it is closed.
-    if (WriteDumpRecordHeader(dump, context.archive, registryIndex)) {
-      CopyToFile(payloadSize, dump, &payload, &context.buffer);
+    if (WriteDumpRecordHeader(dump, context.archive, registryIndex).ok()) {
+      CopyToFile(payloadSize, dump, &payload, &context.buffer).IgnoreError();
     }
   } else {
     ExtractedResource resource = {registryIndex, runningNumber, payload};

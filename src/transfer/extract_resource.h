@@ -20,7 +20,7 @@ namespace morvane {
 // far. An extractor that fails has said why, and the walk goes on with the
 // next resource.
 void ExtractResource(ExtractionContext& context, uint32_t registryIndex, uint32_t payloadSize,
-                     const TypeFilter& filter, bool raw, File* dump,
+                     const TypeFilter& filter, bool raw, FileWriter* dump,
                      std::vector<uint32_t>* runningNumbers);
 
 }  // namespace morvane

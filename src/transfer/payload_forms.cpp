@@ -26,9 +26,9 @@ uint32_t ImageHeaderSize(const OldEntry& entry) {
 // (SourceFileSize); 0 when it cannot be read, which the copy of its bytes
 // then tells.
 uint64_t FileSize(FileSystem& files, const char* path) {
-  File file;
-  if (!file.Open(files, path, "rb")) return 0;
-  Result<uint64_t> size = SourceFileSize(&file, kMaxPayloadSize);
+  Result<FileReader> file = FileReader::Open(files, path);
+  if (!file.ok()) return 0;
+  Result<uint64_t> size = SourceFileSize(&file.value(), kMaxPayloadSize);
   return size.ok() ? size.value() : 0;
 }
 
@@ -53,19 +53,20 @@ void PlanWhole(const OldEntry& entry, const char* file, bool raw, FileSystem& fi
 // Whether the new contents of a script file are the old ones, by CRC-32.
 bool SameContents(const OldEntry& entry, const ScriptRecord& record, const char* file,
                   FileSystem& files, const OldStreamCrc& oldCrc, bool* same, Reporter& reporter) {
-  File opened;
-  uint32_t newCrc = 0;
-  if (!opened.Open(files, file, "rb") || !FileCrc(&opened, FileSize(files, file), &newCrc)) {
+  Result<FileReader> opened = FileReader::Open(files, file);
+  Result<uint32_t> newCrc =
+      opened.ok() ? FileCrc(&opened.value(), FileSize(files, file)) : opened.status();
+  if (!newCrc.ok()) {
     reporter.Stopped("Unable to read file \"%s\"!\n", file);
     return false;
   }
-  uint32_t crc = 0;
-  if (!oldCrc(entry.payloadStart() + record.contentBegin, record.contentEnd - record.contentBegin,
-              &crc)) {
+  Result<uint32_t> crc =
+      oldCrc(entry.payloadStart() + record.contentBegin, record.contentEnd - record.contentBegin);
+  if (!crc.ok()) {
     reporter.Stopped("Unable to read sds data stream!\n");
     return false;
   }
-  *same = crc == newCrc;
+  *same = crc.value() == newCrc.value();
   return true;
 }
 
@@ -113,17 +114,18 @@ bool HasFileForm(const OldEntry& entry) {
   return !entry.layout.hasStoredName || entry.layout.known;
 }
 
-bool PlanPayload(const OldEntry& entry, const ResourceChange& change, bool raw, FileSystem& files,
-                 const OldStreamCrc& oldCrc, PayloadPlan* plan, Reporter& reporter) {
+Status PlanPayload(const OldEntry& entry, const ResourceChange& change, bool raw, FileSystem& files,
+                   const OldStreamCrc& oldCrc, PayloadPlan* plan, Reporter& reporter) {
   if (change.replacement != nullptr) {
     PlanWhole(entry, change.replacement, raw, files, plan);
-    return true;
+    return Status::Ok();
   }
   if (change.files.empty()) {
     plan->Archive(entry.payloadStart(), entry.end());
-    return true;
+    return Status::Ok();
   }
-  return PlanScript(entry, change, files, oldCrc, plan, reporter);
+  if (PlanScript(entry, change, files, oldCrc, plan, reporter)) return Status::Ok();
+  return Status::IoError("a file or the old bytes cannot be read");
 }
 
 }  // namespace morvane

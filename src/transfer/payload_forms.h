@@ -50,18 +50,18 @@ using AddedFigures = std::unordered_map<size_t, MemoryFigures>;
 // the kind keeps one.
 bool HasFileForm(const OldEntry& entry);
 
-// The CRC-32 of `size` bytes of the old data stream from `begin`; false
-// when they cannot be read.
-using OldStreamCrc = std::function<bool(uint64_t begin, uint32_t size, uint32_t* crc)>;
+// The CRC-32 of `size` bytes of the old data stream from `begin`, or why
+// they cannot be read.
+using OldStreamCrc = std::function<Result<uint32_t>(uint64_t begin, uint32_t size)>;
 
 // Plans the new payload of `entry`: the old one as it stands when the
 // change sets its figures alone. A replaced script file keeps its hash
 // words only when its new contents have the CRC-32 of the old ones, as
-// creation keeps them only for the contents they were made for. False,
+// creation keeps them only for the contents they were made for. IoError,
 // after the message, when a file or the old bytes cannot be read.
-[[nodiscard]] bool PlanPayload(const OldEntry& entry, const ResourceChange& change, bool raw,
-                               FileSystem& files, const OldStreamCrc& oldCrc, PayloadPlan* plan,
-                               Reporter& reporter);
+[[nodiscard]] Status PlanPayload(const OldEntry& entry, const ResourceChange& change, bool raw,
+                                 FileSystem& files, const OldStreamCrc& oldCrc, PayloadPlan* plan,
+                                 Reporter& reporter);
 
 }  // namespace morvane
 

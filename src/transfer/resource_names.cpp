@@ -70,15 +70,15 @@ unsigned ResourceNames::Count(const char* name, EditTarget* found) {
   return static_cast<unsigned>(last - first);
 }
 
-bool ResourceNames::Find(const char* name, EditTarget* found, Reporter& reporter) {
+Status ResourceNames::Find(const char* name, EditTarget* found, Reporter& reporter) {
   unsigned matches = Count(name, found);
-  if (matches == 1) return true;
+  if (matches == 1) return Status::Ok();
   if (matches == 0) {
     reporter.Stopped("No resource named \"%s\"!\n", name);
-  } else {
-    reporter.Stopped("Name \"%s\" matches %u resources; choose one with #N!\n", name, matches);
+    return Status::NotFound(name);
   }
-  return false;
+  reporter.Stopped("Name \"%s\" matches %u resources; choose one with #N!\n", name, matches);
+  return Status::Invalid(name);
 }
 
 }  // namespace morvane

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
 #include "report/reporter.h"
 #include "transfer/archive_contents.h"
 
@@ -33,11 +34,11 @@ class ResourceNames {
  public:
   explicit ResourceNames(const std::vector<OldEntry>& entries) : entries_(entries) {}
 
-  // The one target `name` names. False after the message when it names
-  // none ("No resource named ...") or several ("Name ... matches %u
-  // resources; choose one with #N!"); a resource whose descriptor name and
-  // stored name both match counts once.
-  [[nodiscard]] bool Find(const char* name, EditTarget* found, Reporter& reporter);
+  // The one target `name` names. After the message, NotFound when it names
+  // none ("No resource named ...") and Invalid when it names several
+  // ("Name ... matches %u resources; choose one with #N!"); a resource
+  // whose descriptor name and stored name both match counts once.
+  [[nodiscard]] Status Find(const char* name, EditTarget* found, Reporter& reporter);
 
   // How many targets `name` names, as Find counts them, with the first of
   // them in `found` when there is one; nothing is printed.

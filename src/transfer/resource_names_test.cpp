@@ -47,7 +47,8 @@ TEST(ResourceNamesTest, FindsEachOfManyNames) {
   RecordingReporter reporter;
   for (int i = 4999; i >= 0; --i) {
     EditTarget target;
-    ASSERT_TRUE(names.Find(("/sds/city/table_" + std::to_string(i)).c_str(), &target, reporter));
+    ASSERT_TRUE(
+        names.Find(("/sds/city/table_" + std::to_string(i)).c_str(), &target, reporter).ok());
     EXPECT_EQ(target.entry, static_cast<size_t>(i));
     EXPECT_TRUE(target.whole());
   }
@@ -91,7 +92,7 @@ TEST(ResourceNamesTest, MatchesAsTheArchiveNamesThem) {
     SCOPED_TRACE(c.name);
     RecordingReporter reporter;
     EditTarget target;
-    EXPECT_EQ(names.Find(c.name, &target, reporter), c.found);
+    EXPECT_EQ(names.Find(c.name, &target, reporter).ok(), c.found);
     EXPECT_EQ(reporter.text(), c.message);
     if (c.found) {
       EXPECT_EQ(target.entry, c.entry);

@@ -12,15 +12,18 @@ constexpr uint32_t kEndRecordType = 0xFFFFFFFF;
 
 enum class RecordKind { kResource, kEnd, kBroken };
 
+// A dump refused after its message.
+Status Refused() { return Status::Corruption("a damaged sds dump"); }
+
 void ReportMissingEnd(Reporter& reporter, const char* dumpPath) {
   reporter.Stopped("Sds dump \"%s\" ends without an end record!\n", dumpPath);
 }
 
 // Reads one record header at the dump's position and checks it.
-RecordKind ReadRecordHeader(File* dump, const char* dumpPath, EntryHeader* entry,
+RecordKind ReadRecordHeader(FileReader* dump, const char* dumpPath, EntryHeader* entry,
                             Reporter& reporter) {
   uint8_t bytes[kEntryHeaderSize];
-  if (!dump->ReadExact(bytes, sizeof(bytes))) {
+  if (!dump->ReadExact(bytes, sizeof(bytes)).ok()) {
     ReportMissingEnd(reporter, dumpPath);
     return RecordKind::kBroken;
   }
@@ -39,7 +42,8 @@ RecordKind ReadRecordHeader(File* dump, const char* dumpPath, EntryHeader* entry
 
 }  // namespace
 
-bool WriteDumpRecordHeader(File* dump, const ArchiveReader& archive, uint32_t registryIndex) {
+Status WriteDumpRecordHeader(FileWriter* dump, const ArchiveReader& archive,
+                             uint32_t registryIndex) {
   EntryHeader entry = archive.entryHeader();
   entry.typeId = registryIndex;
   uint8_t bytes[kEntryHeaderSize + 4];
@@ -48,31 +52,33 @@ bool WriteDumpRecordHeader(File* dump, const ArchiveReader& archive, uint32_t re
   return dump->Write(bytes, sizeof(bytes));
 }
 
-bool WriteDumpEnd(File* dump, const ArchiveReader& archive) {
+Status WriteDumpEnd(FileWriter* dump, const ArchiveReader& archive) {
   uint8_t end[kEntryHeaderSize] = {};
   StoreU32(end, kEndRecordType);
-  if (!dump->Write(end, sizeof(end))) return false;
+  Status written = dump->Write(end, sizeof(end));
   // An Open that failed late (at the block table, say) has read the
   // descriptor already; only an archive that opened has descriptor bytes.
-  if (!archive.is_open()) return true;
+  if (!written.ok() || !archive.is_open()) return written;
   const DescriptorReader& descriptor = archive.descriptor();
   return dump->Write(descriptor.descriptorText().data(), descriptor.descriptorLength());
 }
 
-bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types,
-                      Reporter& reporter, uint32_t* records) {
+Status CollectDumpTypes(FileReader* dump, const char* dumpPath, std::vector<uint32_t>* types,
+                        Reporter& reporter, uint32_t* records) {
   types->clear();
   if (records != nullptr) *records = 0;
   bool seen[kResourceTypeCount] = {};
-  int64_t dumpSize = dump->Size();
-  if (dumpSize < 0 || !dump->Seek(0, File::kFromStart)) {
+  Result<uint64_t> dumpSize = dump->Size();
+  if (!dumpSize.ok()) {
     ReportMissingEnd(reporter, dumpPath);
-    return false;
+    return dumpSize.status();
   }
+  dump->SeekTo(0);
   for (;;) {
     EntryHeader entry;
     RecordKind kind = ReadRecordHeader(dump, dumpPath, &entry, reporter);
-    if (kind != RecordKind::kResource) return kind == RecordKind::kEnd;
+    if (kind == RecordKind::kEnd) return Status::Ok();
+    if (kind == RecordKind::kBroken) return Refused();
     if (records != nullptr) ++*records;
     if (!seen[entry.typeId]) {
       seen[entry.typeId] = true;
@@ -80,38 +86,40 @@ bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* t
     }
     // Over the checksum and the payload. A record that runs past the end of
     // the file cannot be followed by the end record.
-    int64_t next = dump->Tell() + (entry.size - kEntryHeaderSize);
-    if (next > dumpSize || !dump->Seek(next, File::kFromStart)) {
+    uint64_t next = dump->Position() + (entry.size - kEntryHeaderSize);
+    if (next > dumpSize.value()) {
       ReportMissingEnd(reporter, dumpPath);
-      return false;
+      return Refused();
     }
+    dump->SeekTo(next);
   }
 }
 
-bool CopyDumpRecords(File* dump, const char* dumpPath, ArchiveWriter* archive, CopyBuffer* buffer,
-                     Reporter& reporter) {
-  if (!dump->Seek(0, File::kFromStart)) return false;
+Status CopyDumpRecords(FileReader* dump, const char* dumpPath, ArchiveWriter* archive,
+                       CopyBuffer* buffer, Reporter& reporter) {
+  dump->SeekTo(0);
   for (;;) {
     EntryHeader entry;
     RecordKind kind = ReadRecordHeader(dump, dumpPath, &entry, reporter);
-    if (kind != RecordKind::kResource) return kind == RecordKind::kEnd;
+    if (kind == RecordKind::kEnd) return Status::Ok();
+    if (kind == RecordKind::kBroken) return Refused();
     if (!archive->HasType(entry.typeId)) {
       // The dump changed since the first pass collected its types.
       reporter.Stopped("Invalid resource type %u in sds dump \"%s\"!\n", entry.typeId, dumpPath);
-      return false;
+      return Refused();
     }
     // The checksum stored in the dump was computed over the registry index;
     // the archive writes one over its own type id.
-    if (!archive->AppendCopiedEntry(entry).ok() || !dump->Seek(4, File::kFromCurrent)) {
-      return false;
-    }
-    CopyResult copied = CopyFromFile(entry.size - kEntryOverhead, dump, archive->stream(), buffer);
-    if (copied == CopyResult::kSourceShort) ReportMissingEnd(reporter, dumpPath);
-    if (copied != CopyResult::kComplete) return false;
+    Status appended = archive->AppendCopiedEntry(entry);
+    if (!appended.ok()) return appended;
+    dump->SeekTo(dump->Position() + 4);
+    Status copied = CopyFromFile(entry.size - kEntryOverhead, dump, archive->stream(), buffer);
+    if (copied.IsCorruption()) ReportMissingEnd(reporter, dumpPath);
+    if (!copied.ok()) return copied;
   }
 }
 
-Status CopyDumpDescriptor(File* dump, ArchiveWriter* archive, CopyBuffer* buffer) {
+Status CopyDumpDescriptor(FileReader* dump, ArchiveWriter* archive, CopyBuffer* buffer) {
   size_t read;
   while ((read = dump->Read(buffer->data(), kCopyBufferSize)) > 0) {
     Status written = archive->AppendDescriptorBytes(buffer->data(), read);

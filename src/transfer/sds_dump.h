@@ -20,33 +20,35 @@ namespace morvane {
 
 // Extraction: writes the record header and checksum of the entry the
 // archive has just read; the caller copies the payload behind it.
-[[nodiscard]] bool WriteDumpRecordHeader(File* dump, const ArchiveReader& archive,
-                                         uint32_t registryIndex);
+[[nodiscard]] Status WriteDumpRecordHeader(FileWriter* dump, const ArchiveReader& archive,
+                                           uint32_t registryIndex);
 
 // Extraction: the end record, then the descriptor bytes of `archive` (none
 // when it is not open).
-[[nodiscard]] bool WriteDumpEnd(File* dump, const ArchiveReader& archive);
+[[nodiscard]] Status WriteDumpEnd(FileWriter* dump, const ArchiveReader& archive);
 
 // Creation, first pass: the registry indices of the records in the order of
 // their first appearance, and how many records there are (`records`, when
 // given). Checks every record header and that an end record comes before
-// the end of the file; false after a message naming `dumpPath` when one
-// does not, which refuses the dump.
-[[nodiscard]] bool CollectDumpTypes(File* dump, const char* dumpPath, std::vector<uint32_t>* types,
-                                    Reporter& reporter, uint32_t* records = nullptr);
+// the end of the file; Corruption after a message naming `dumpPath` when
+// one does not, which refuses the dump.
+[[nodiscard]] Status CollectDumpTypes(FileReader* dump, const char* dumpPath,
+                                      std::vector<uint32_t>* types, Reporter& reporter,
+                                      uint32_t* records = nullptr);
 
 // Creation, second pass: copies every record from the start of the dump
 // into the archive's data stream, with the archive's type id and a new
 // checksum, and counts it in the header totals. Leaves the dump behind its
-// end record. False when the dump or the stream fails (after a message of
-// its own when it is the dump).
-[[nodiscard]] bool CopyDumpRecords(File* dump, const char* dumpPath, ArchiveWriter* archive,
-                                   CopyBuffer* buffer, Reporter& reporter);
+// end record. Fails when the dump (Corruption, after a message of its
+// own) or the stream fails.
+[[nodiscard]] Status CopyDumpRecords(FileReader* dump, const char* dumpPath, ArchiveWriter* archive,
+                                     CopyBuffer* buffer, Reporter& reporter);
 
 // Creation, after FinishForDescriptor: copies the rest of the dump, the
 // descriptor bytes, unchanged behind the archive's data stream. Not ok
 // when the archive refused bytes.
-[[nodiscard]] Status CopyDumpDescriptor(File* dump, ArchiveWriter* archive, CopyBuffer* buffer);
+[[nodiscard]] Status CopyDumpDescriptor(FileReader* dump, ArchiveWriter* archive,
+                                        CopyBuffer* buffer);
 
 }  // namespace morvane
 

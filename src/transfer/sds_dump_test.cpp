@@ -25,10 +25,10 @@ TEST(SdsDumpTest, CopyDumpDescriptorReturnsAWriteTheArchiveRefuses) {
     memory.WriteFile("a.dump", descriptor);
     memory.WriteFile("new.sds", "earlier");
     FaultInjectingFileSystem files(memory);
-    File dump;
-    ASSERT_TRUE(dump.Open(files, "a.dump", "rb"));
+    FileReader dump = std::move(FileReader::Open(files, "a.dump")).value();
+    ASSERT_TRUE(dump.is_open());
     CopyBuffer buffer;
-    ASSERT_TRUE(buffer.Allocate());
+    ASSERT_TRUE(buffer.Allocate().ok());
     morvane_test::RecordingFaults faults;
     ArchiveWriter archive(&faults);
     ASSERT_TRUE(archive.Create(files, "new.sds", 0, nullptr, morvane_test::Coding(0.0f)).ok());

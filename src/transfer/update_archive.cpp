@@ -35,22 +35,23 @@ namespace {
 // unread.
 class OldStream {
  public:
-  OldStream(const File& input, uint32_t blockTableOffset, FaultListener* faults)
+  OldStream(const FileReader& input, uint32_t blockTableOffset, FaultListener* faults)
       : input_(input), blockTableOffset_(blockTableOffset), faults_(faults) {}
 
-  bool Crc(uint64_t begin, uint32_t size, uint32_t* crc) {
+  Result<uint32_t> Crc(uint64_t begin, uint32_t size) {
     if (reader_ == nullptr || reader_->Position() > begin) {
       Result<std::unique_ptr<ChunkReader>> opened =
-          ChunkReader::Open(input_.readable(), blockTableOffset_, faults_);
-      if (!opened.ok()) return false;
+          ChunkReader::Open(input_.file(), blockTableOffset_, faults_);
+      if (!opened.ok()) return opened.status();
       reader_ = std::move(opened).value();
     }
     reader_->Skip(begin - reader_->Position());
-    return reader_->Position() == begin && StreamCrc(reader_.get(), size, crc);
+    if (reader_->Position() != begin) return Status::Corruption("the old stream ends early");
+    return StreamCrc(reader_.get(), size);
   }
 
  private:
-  const File& input_;
+  const FileReader& input_;
   uint32_t blockTableOffset_;
   FaultListener* faults_;
   std::unique_ptr<ChunkReader> reader_;
@@ -61,13 +62,11 @@ class OldStream {
 bool PlanPayloads(const UpdateOptions& options, FileSystem& files,
                   const std::vector<OldEntry>& entries, const ByEntry<ResourceChange>& changes,
                   OldStream* old, ByEntry<PayloadPlan>* plans, Reporter& reporter) {
-  OldStreamCrc oldCrc = [old](uint64_t begin, uint32_t size, uint32_t* crc) {
-    return old->Crc(begin, size, crc);
-  };
+  OldStreamCrc oldCrc = [old](uint64_t begin, uint32_t size) { return old->Crc(begin, size); };
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!changes[i].rewritten()) continue;
     PayloadPlan& plan = plans->Make(i);
-    if (!PlanPayload(entries[i], changes[i], options.raw, files, oldCrc, &plan, reporter)) {
+    if (!PlanPayload(entries[i], changes[i], options.raw, files, oldCrc, &plan, reporter).ok()) {
       return false;
     }
     if (plan.size() > kMaxPayloadSize) {
@@ -106,7 +105,7 @@ void UpdateArchive(const UpdateOptions& options, FileSystem& files, Reporter& re
   // place.
   std::unique_ptr<FileLock> lock;
   if ((outputPath == options.input || files.SameFile(outputPath, options.input)) &&
-      !LockForChange(files, outputPath, &lock, reporter)) {
+      !LockForChange(files, outputPath, &lock, reporter).ok()) {
     return;
   }
   StoppingFaults damage(reporter);
@@ -114,19 +113,21 @@ void UpdateArchive(const UpdateOptions& options, FileSystem& files, Reporter& re
   if (!archive->Open(files, options.input).ok())
     return ReportUnopenedArchive(reporter, options.input);
   ArchiveContents contents;
-  if (!ReadEntries(archive.get(), &contents, reporter)) return;
+  if (!ReadEntries(archive.get(), &contents, reporter).ok()) return;
   const std::vector<OldEntry>& entries = contents.entries;
   std::vector<uint32_t> types = archive->typeMap();
   ByEntry<ResourceChange> changes;
   AddedFigures addedFigures;
-  if (!PlanEdits(options, files, outputPath, entries, &changes, &addedFigures, &types, reporter))
+  if (!PlanEdits(options, files, outputPath, entries, &changes, &addedFigures, &types, reporter)
+           .ok()) {
     return;
+  }
   uint32_t blockTableOffset = archive->header().blockTableOffset;
   archive.reset();
 
-  File input;
-  if (!input.Open(files, options.input, "rb"))
-    return ReportUnopenedArchive(reporter, options.input);
+  Result<FileReader> opened = FileReader::Open(files, options.input);
+  if (!opened.ok()) return ReportUnopenedArchive(reporter, options.input);
+  FileReader& input = opened.value();
   ByEntry<PayloadPlan> plans;
   {
     IgnoredFaults oldFaults;
@@ -136,13 +137,13 @@ void UpdateArchive(const UpdateOptions& options, FileSystem& files, Reporter& re
   // The walk found the stream whole: a fault of a later read is told by
   // the copy that meets it.
   IgnoredFaults walkFaults;
-  Result<std::unique_ptr<ChunkReader>> opened =
-      ChunkReader::Open(input.readable(), blockTableOffset, &walkFaults);
-  if (!opened.ok()) {
+  Result<std::unique_ptr<ChunkReader>> reader =
+      ChunkReader::Open(input.file(), blockTableOffset, &walkFaults);
+  if (!reader.ok()) {
     reporter.Stopped("Unable to read sds data stream!\n");
     return;
   }
-  std::unique_ptr<ChunkReader> source = std::move(opened).value();
+  std::unique_ptr<ChunkReader> source = std::move(reader).value();
   StoppingFaults failures(reporter);
   ArchiveWriter writer(&failures);
   if (!writer
@@ -153,7 +154,7 @@ void UpdateArchive(const UpdateOptions& options, FileSystem& files, Reporter& re
     return;
   }
   CopyBuffer buffer;
-  if (!buffer.Allocate()) {
+  if (!buffer.Allocate().ok()) {
     reporter.Stopped("Out of memory!\n");
     return;
   }
@@ -168,14 +169,14 @@ void UpdateArchive(const UpdateOptions& options, FileSystem& files, Reporter& re
   Progress progress(std::move(work));
   splicer.set_tick([&progress] { progress.Tick(); });
   buffer.set_progress(&progress);
-  EditedStreamEnd end = WriteEditedStream(options, files, &splicer, entries, changes, plans,
-                                          addedFigures, &writer, &buffer, reporter);
-  if (end == EditedStreamEnd::kFailed) {
+  Status end = WriteEditedStream(options, files, &splicer, entries, changes, plans, addedFigures,
+                                 &writer, &buffer, reporter);
+  if (!end.ok() && !end.IsCorruption()) {
     reporter.Stopped("Unable to write sds file \"%s\"!\n", outputPath);
   }
-  if (end != EditedStreamEnd::kWritten) return;
+  if (!end.ok()) return;
   std::string added;
-  if (!writer.PrintAppendedEntries(&added)) {
+  if (!writer.PrintAppendedEntries(&added).ok()) {
     reporter.Stopped("Out of memory!\n");
     return;
   }

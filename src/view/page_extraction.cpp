@@ -143,7 +143,7 @@ uint32_t PageExtraction::Start(const ExtractionRequest& request, std::string* re
   Run* started = run.get();
   run_ = std::move(run);
   FileSystem& files = files_;
-  if (!StartThread([&files, started] { Work(files, started); }, &started->thread)) {
+  if (!StartThread([&files, started] { Work(files, started); }, &started->thread).ok()) {
     Work(files, started);
   }
   return started->id;

@@ -74,7 +74,7 @@ PayloadSearch::~PayloadSearch() {
 void PayloadSearch::Start() {
   for (unsigned i = 0; i < threads_; ++i) {
     std::thread worker;
-    if (!StartThread([this] { Work(); }, &worker)) {
+    if (!StartThread([this] { Work(); }, &worker).ok()) {
       // The threads that started take the work; with none, this one does.
       if (i == 0) {
         running_ = 1;

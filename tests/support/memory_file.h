@@ -23,10 +23,10 @@ class MemoryWritableFile : public morvane::WritableFile {
                               uint64_t capacity = std::numeric_limits<uint64_t>::max())
       : start_(start), position_(start), capacity_(capacity) {}
 
-  bool Write(const void* source, size_t size) override {
+  morvane::Status Write(const void* source, size_t size) override {
     if (position_ < start_) {  // before the bytes kept
       failed_ = true;
-      return false;
+      return Failure();
     }
     uint64_t room = position_ < capacity_ ? capacity_ - position_ : 0;
     size_t fits = static_cast<size_t>(std::min<uint64_t>(size, room));
@@ -35,16 +35,16 @@ class MemoryWritableFile : public morvane::WritableFile {
     if (fits > 0) memcpy(bytes_.data() + at, source, fits);
     position_ += fits;
     if (fits < size) failed_ = true;
-    return fits == size;
+    return fits == size ? morvane::Status::Ok() : Failure();
   }
-  bool Seek(uint64_t position) override {
+  morvane::Status Seek(uint64_t position) override {
     position_ = position;
-    return true;
+    return morvane::Status::Ok();
   }
-  int64_t Position() override { return static_cast<int64_t>(position_); }
-  bool Flush() override { return !failed_; }
-  bool Sync() override { return !failed_; }
-  bool Close() override { return !failed_; }
+  uint64_t Position() override { return position_; }
+  morvane::Status Flush() override { return Outcome(); }
+  morvane::Status Sync() override { return Outcome(); }
+  morvane::Status Close() override { return Outcome(); }
 
   // The bytes from the start on.
   const Bytes& bytes() const { return bytes_; }
@@ -52,6 +52,9 @@ class MemoryWritableFile : public morvane::WritableFile {
   uint64_t end() const { return start_ + bytes_.size(); }
 
  private:
+  static morvane::Status Failure() { return morvane::Status::NoSpace("the memory file is full"); }
+  morvane::Status Outcome() const { return failed_ ? Failure() : morvane::Status::Ok(); }
+
   uint64_t start_;
   uint64_t position_;
   uint64_t capacity_;

@@ -22,9 +22,9 @@ struct ToolProcess::Child {
 namespace {
 
 std::wstring Wide(const std::string& text) {
-  std::wstring wide;
-  if (!morvane::WideFromUtf8(text.c_str(), &wide)) throw std::runtime_error("not UTF-8: " + text);
-  return wide;
+  morvane::Result<std::wstring> wide = morvane::WideFromUtf8(text.c_str());
+  if (!wide.ok()) throw std::runtime_error("not UTF-8: " + text);
+  return wide.value();
 }
 
 // morvane.exe and the console host are built next to the test programs.

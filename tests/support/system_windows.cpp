@@ -47,12 +47,11 @@ void ExitImmediately(int code) { std::_Exit(code); }
 bool MakeFifo(const std::string&) { return false; }
 
 bool MakeSymbolicLink(const std::string& target, const std::string& path, bool folder) {
-  std::wstring text;
-  std::wstring where;
-  if (!morvane::WideFromUtf8(Native(target).c_str(), &text) ||
-      !morvane::WideFromUtf8(path.c_str(), &where)) {
-    return false;
-  }
+  morvane::Result<std::wstring> spelt = morvane::WideFromUtf8(Native(target).c_str());
+  morvane::Result<std::wstring> spot = morvane::WideFromUtf8(path.c_str());
+  if (!spelt.ok() || !spot.ok()) return false;
+  const std::wstring& text = spelt.value();
+  const std::wstring& where = spot.value();
   DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
   if (folder) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
   // Wine answers success and makes nothing: only a link that is there
@@ -63,8 +62,9 @@ bool MakeSymbolicLink(const std::string& target, const std::string& path, bool f
 }
 
 bool MakeSparseFile(const std::string& path, uint64_t size) {
-  std::wstring where;
-  if (!morvane::WideFromUtf8(path.c_str(), &where)) return false;
+  morvane::Result<std::wstring> spot = morvane::WideFromUtf8(path.c_str());
+  if (!spot.ok()) return false;
+  const std::wstring& where = spot.value();
   HANDLE file = CreateFileW(where.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
