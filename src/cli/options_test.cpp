@@ -392,6 +392,104 @@ TEST(OptionsTest, KeepNamesBelongsToExtractionWithoutRawOrDump) {
   }
 }
 
+// Each option reaches the options value of every operation it acts in,
+// and the input (both inputs of `d`) reaches the value of the operation.
+TEST(OptionsTest, OptionsReachTheValueOfEachOperationTheyActIn) {
+  const struct {
+    char operation;
+    std::vector<const char*> args;
+    std::function<void(const CommandLineOptions&)> check;
+  } cases[] = {
+      {'l',
+       {"-r", "-q", "-j", "-fi", "Sound", "-p", "a*", "a.sds"},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(Text(o.list.input), "a.sds");
+         EXPECT_TRUE(o.list.raw);
+         EXPECT_TRUE(o.list.quiet);
+         EXPECT_TRUE(o.list.jsonLines);
+         EXPECT_TRUE(o.list.selection.types.TypeAccepted(kSoundType));
+         EXPECT_FALSE(o.list.selection.types.TypeAccepted(kTextureType));
+         EXPECT_TRUE(o.list.selection.names.MatchesAny("ab"));
+         EXPECT_FALSE(o.list.selection.names.MatchesAny("b"));
+       }},
+      {'e',
+       {"-r", "-fe", "Sound", "-p", "a*", "-s", "-n", "-m", "m.xml", "-o", "out", "a.sds"},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(Text(o.extract.input), "a.sds");
+         EXPECT_EQ(Text(o.extract.output), "out");
+         EXPECT_TRUE(o.extract.raw);
+         EXPECT_FALSE(o.extract.selection.types.TypeAccepted(kSoundType));
+         EXPECT_TRUE(o.extract.selection.types.TypeAccepted(kTextureType));
+         EXPECT_TRUE(o.extract.selection.names.MatchesAny("ab"));
+         EXPECT_FALSE(o.extract.split);
+         EXPECT_FALSE(o.extract.writeStreamMap);
+         EXPECT_EQ(Text(o.extract.streamMapName), "m.xml");
+       }},
+      {'e', {"-k", "a.sds"}, [](const CommandLineOptions& o) { EXPECT_TRUE(o.extract.keepNames); }},
+      {'c',
+       {"-s", "-z", "3", "-c", "0.5", "-u", "old.sds", "-o", "new.sds", "in.dump"},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(Text(o.create.input), "in.dump");
+         EXPECT_EQ(Text(o.create.output), "new.sds");
+         EXPECT_FALSE(o.create.split);
+         EXPECT_EQ(o.create.coding.codec, ChunkCodec::kLibdeflate);
+         EXPECT_EQ(o.create.coding.level, 3);
+         EXPECT_EQ(o.create.coding.largestKeptRatio, 0.5f);
+         EXPECT_EQ(Text(o.create.earlierArchive), "old.sds");
+       }},
+      {'u',
+       {"-r", "-z", "6", "-c", "0.5", "-o", "out.sds", "-w", "#1", "f", "-d", "x", "a.sds"},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(Text(o.update.input), "a.sds");
+         EXPECT_EQ(Text(o.update.output), "out.sds");
+         EXPECT_TRUE(o.update.raw);
+         EXPECT_EQ(o.update.coding.codec, ChunkCodec::kLibdeflate);
+         EXPECT_EQ(o.update.coding.level, 6);
+         EXPECT_EQ(o.update.coding.largestKeptRatio, 0.5f);
+         ASSERT_EQ(o.update.edits.size(), 2u);
+         EXPECT_EQ(o.update.edits[0].kind, ResourceEdit::Kind::kWrite);
+         EXPECT_EQ(o.update.edits[1].kind, ResourceEdit::Kind::kDelete);
+       }},
+      {'t',
+       {"-r", "-q", "a.sds"},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(Text(o.test.input), "a.sds");
+         EXPECT_TRUE(o.test.raw);
+         EXPECT_TRUE(o.test.quiet);
+       }},
+      {'d',
+       {"-r", "-j", "-p", "a*", "a.sds", "b.sds"},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(Text(o.diff.input), "a.sds");
+         EXPECT_EQ(Text(o.diff.secondInput), "b.sds");
+         EXPECT_TRUE(o.diff.raw);
+         EXPECT_TRUE(o.diff.jsonLines);
+         EXPECT_TRUE(o.diff.names.MatchesAny("ab"));
+         EXPECT_FALSE(o.diff.names.MatchesAny("b"));
+       }},
+      {'v',
+       {"-fi", "Texture", "-p", "a*", "-t", "8080", "-b", "a.sds"},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(Text(o.view.input), "a.sds");
+         EXPECT_TRUE(o.view.selection.types.TypeAccepted(kTextureType));
+         EXPECT_FALSE(o.view.selection.types.TypeAccepted(kSoundType));
+         EXPECT_TRUE(o.view.selection.names.MatchesAny("ab"));
+         EXPECT_EQ(o.view.port, 8080);
+         EXPECT_FALSE(o.view.openBrowser);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.operation) + " " +
+                 ::testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+    std::vector<char*> args = ArgumentList(c.args);
+    CommandLineOptions options;
+    RecordingReporter reporter;
+    EXPECT_TRUE(ParseOptions(c.operation, args.data(), &options, reporter).ok());
+    EXPECT_EQ(reporter.text(), "");
+    c.check(options);
+  }
+}
+
 TEST(OptionsTest, OptionWithoutItsValueStopsAtTheEndOfTheList) {
   // An argument beyond the terminator shows any read past the list.
   for (const char* option : {"-c", "-f", "-fi", "-m", "-o", "-z"}) {
