@@ -145,7 +145,24 @@ void FaultInjectingFileSystem::FillAfter(uint64_t bytes) {
   fired_ = false;
 }
 
+void FaultInjectingFileSystem::CallBefore(FaultyCall call, const std::string& pathPart,
+                                          std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  hooks_.push_back({call, pathPart, std::move(hook)});
+}
+
 bool FaultInjectingFileSystem::Fails(FaultyCall call, const std::string& path) {
+  std::vector<std::function<void()>> due;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Hook& hook : hooks_) {
+      if (hook.call == call && path.find(hook.pathPart) != std::string::npos) {
+        due.push_back(hook.run);
+      }
+    }
+  }
+  // Outside the lock: a hook may hold its thread for long.
+  for (const std::function<void()>& run : due) run();
   std::lock_guard<std::mutex> lock(mutex_);
   bool fails = false;
   for (Rule& rule : rules_) {
@@ -319,6 +336,21 @@ Result<std::unique_ptr<FileLock>> FaultInjectingFileSystem::LockForChange(const 
 
 bool FaultInjectingFileSystem::IsStandardOutput(const std::string& path) {
   return base_.IsStandardOutput(path);
+}
+
+// Counted as a creation of a folder, which a test fails to stage a folder
+// where nothing may be made.
+Status FaultInjectingFileSystem::CreatePrivateFolder(const std::string& path) {
+  if (Fails(FaultyCall::kCreateFolder, path)) return Injected(path);
+  return base_.CreatePrivateFolder(path);
+}
+
+Status FaultInjectingFileSystem::RemoveFolder(const std::string& path) {
+  return base_.RemoveFolder(path);
+}
+
+Result<std::vector<std::string>> FaultInjectingFileSystem::ListFolder(const std::string& path) {
+  return base_.ListFolder(path);
 }
 
 }  // namespace morvane

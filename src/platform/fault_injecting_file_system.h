@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,6 +73,12 @@ class FaultInjectingFileSystem : public FileSystem {
   // (/proc/version), and a file that grows reports less than it holds.
   void MisreportSize(const std::string& pathPart, uint64_t size);
 
+  // Calls `hook` before every `call` whose path contains `pathPart`, as
+  // the call is counted, on the thread that makes it: a test seam that
+  // holds a run at a chosen moment (a save before its rename) for the test
+  // to end it there.
+  void CallBefore(FaultyCall call, const std::string& pathPart, std::function<void()> hook);
+
   // Whether a fault has been injected since the last Fail or FillAfter.
   bool fired() const { return fired_.load(); }
 
@@ -96,6 +103,9 @@ class FaultInjectingFileSystem : public FileSystem {
                                                          WriteMode mode) override;
   Result<std::unique_ptr<FileLock>> LockForChange(const std::string& path) override;
   bool IsStandardOutput(const std::string& path) override;
+  Status CreatePrivateFolder(const std::string& path) override;
+  Status RemoveFolder(const std::string& path) override;
+  Result<std::vector<std::string>> ListFolder(const std::string& path) override;
 
   // For the files this file system hands out: whether their `call` on
   // `path` fails now (counting it), and how many of `size` bytes written
@@ -121,6 +131,12 @@ class FaultInjectingFileSystem : public FileSystem {
   FileSystem& base_;
   std::mutex mutex_;
   std::vector<Rule> rules_;
+  struct Hook {
+    FaultyCall call;
+    std::string pathPart;
+    std::function<void()> run;
+  };
+  std::vector<Hook> hooks_;
   bool limited_ = false;
   uint64_t room_ = 0;
   bool sizeLimited_ = false;

@@ -40,6 +40,10 @@ struct FileInfo {
   FileKind kind = FileKind::kOther;
   uint64_t size = 0;  // of a regular file
   FileIdentity identity;
+  // When the file's bytes last changed, in the system's own units (the
+  // nanoseconds of its clock here, 100 ns ticks on Windows, a count of
+  // writes in memory): only compared with another look at the same file.
+  int64_t modified = 0;
 };
 
 // Where the new file of a replacement (replacement_file.h) goes for a
@@ -152,6 +156,19 @@ class FileSystem {
   // True when `path` names the file, pipe or device that standard output
   // of this process writes to, compared by identity, not by name.
   virtual bool IsStandardOutput(const std::string& path) = 0;
+
+  // Creates one folder that only the user who runs the program may open
+  // (mode 0700 here; on Windows an access list that names that user alone),
+  // for files that are nobody else's business; Exists when something is
+  // there already.
+  virtual Status CreatePrivateFolder(const std::string& path) = 0;
+
+  // Removes the empty folder at `path` (never a link's target).
+  virtual Status RemoveFolder(const std::string& path) = 0;
+
+  // The names in the folder at `path` ("." and ".." left out), in no
+  // particular order.
+  virtual Result<std::vector<std::string>> ListFolder(const std::string& path) = 0;
 
   // The questions most callers ask, answered through Describe.
   bool IsFolder(const std::string& path);

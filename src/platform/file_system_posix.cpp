@@ -211,6 +211,8 @@ class PosixFileSystem : public FileSystem {
     info.size = static_cast<uint64_t>(status.st_size);
     info.identity.device = static_cast<uint64_t>(status.st_dev);
     info.identity.inode = static_cast<uint64_t>(status.st_ino);
+    info.modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 +
+                    static_cast<int64_t>(status.st_mtim.tv_nsec);
     return info;
   }
 
@@ -341,6 +343,31 @@ class PosixFileSystem : public FileSystem {
       close(fd);
     }
     return Status::Locked(path + ": replaced again and again");
+  }
+
+  // Made 0700 at once, whatever the umask lets through, so that no moment
+  // passes in which others may enter it.
+  Status CreatePrivateFolder(const std::string& path) override {
+    return mkdir(path.c_str(), 0700) == 0 ? Status::Ok() : Failure(path);
+  }
+
+  Status RemoveFolder(const std::string& path) override {
+    return rmdir(path.c_str()) == 0 ? Status::Ok() : Failure(path);
+  }
+
+  Result<std::vector<std::string>> ListFolder(const std::string& path) override {
+    DIR* folder = opendir(path.empty() ? "." : path.c_str());
+    if (folder == nullptr) return Failure(path);
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = readdir(folder)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    bool failed = errno != 0;
+    closedir(folder);
+    if (failed) return Failure(path);
+    return names;
   }
 
   bool IsStandardOutput(const std::string& path) override {

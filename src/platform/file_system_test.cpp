@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
@@ -66,6 +68,31 @@ TEST_P(FileSystemTest, FilesAreCreatedEmptiedRenamedAndRemoved) {
   EXPECT_TRUE(files().RemoveFile(Path("a.bin")).IsNotFound());
   EXPECT_TRUE(files().Rename(Path("a.bin"), Path("c.bin")).IsNotFound());
   EXPECT_FALSE(files().CreateWritable(Path("no/such/x.bin"), WriteMode::kBinary).ok());
+}
+
+TEST_P(FileSystemTest, PrivateFoldersAreMadeListedAndRemovedOnceEmpty) {
+  ASSERT_TRUE(files().CreatePrivateFolder(Path("p")).ok());
+  EXPECT_TRUE(files().CreatePrivateFolder(Path("p")).IsExists());
+  EXPECT_TRUE(files().IsFolder(Path("p")));
+  if (inMemory()) {
+    EXPECT_TRUE(memory_.IsPrivateFolder(Path("p")));
+  } else if (!kTextLinesEndWithCarriageReturn) {
+    // Windows keeps its access list apart from these bits.
+    EXPECT_EQ(std::filesystem::status(Path("p")).permissions(), std::filesystem::perms::owner_all);
+  }
+  ASSERT_TRUE(Write("p/a.bin", "a").ok());
+  ASSERT_TRUE(files().CreateFolder(Path("p/inner")).ok());
+  Result<std::vector<std::string>> names = files().ListFolder(Path("p"));
+  ASSERT_TRUE(names.ok()) << names.status().message();
+  std::sort(names.value().begin(), names.value().end());
+  EXPECT_EQ(names.value(), (std::vector<std::string>{"a.bin", "inner"}));
+  EXPECT_FALSE(files().RemoveFolder(Path("p")).ok()) << "a folder that holds files stays";
+  EXPECT_TRUE(files().ListFolder(Path("none")).status().IsNotFound());
+  EXPECT_TRUE(files().RemoveFolder(Path("p/inner")).ok());
+  EXPECT_TRUE(files().RemoveFile(Path("p/a.bin")).ok());
+  EXPECT_TRUE(files().ListFolder(Path("p")).value().empty());
+  EXPECT_TRUE(files().RemoveFolder(Path("p")).ok());
+  EXPECT_FALSE(files().IsFolder(Path("p")));
 }
 
 TEST_P(FileSystemTest, WhatANameLeadsTo) {

@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which they need.
+#include <sddl.h>
 
 #include <cwchar>
 #include <new>
@@ -84,6 +86,25 @@ bool IsLinkInfo(const BY_HANDLE_FILE_INFORMATION& info) {
 // A file's index is unique on its volume, and the volume's serial number
 // tells the volumes apart: together they name one file, whatever path,
 // link or spelling (case, '/' for '\') leads to it.
+// The security identifier of the process's user, as text ("S-1-5-21-...").
+bool CurrentUserSid(std::wstring* sid) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<char> buffer(size);
+  bool known = size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
+  CloseHandle(token);
+  if (!known) return false;
+  wchar_t* text = nullptr;
+  if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+    return false;
+  }
+  *sid = text;
+  LocalFree(text);
+  return true;
+}
+
 FileInfo InfoOf(const BY_HANDLE_FILE_INFORMATION& info) {
   FileInfo described;
   described.kind = IsFolderInfo(info) ? FileKind::kFolder : FileKind::kRegular;
@@ -91,6 +112,9 @@ FileInfo InfoOf(const BY_HANDLE_FILE_INFORMATION& info) {
   described.identity.device = info.dwVolumeSerialNumber;
   described.identity.inode =
       (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  described.modified =
+      static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                           info.ftLastWriteTime.dwLowDateTime);
   return described;
 }
 
@@ -206,6 +230,53 @@ class WindowsFileSystem : public FileSystem {
     return DeleteFileW(wide.c_str()) ? Status::Ok() : Failure(path);
   }
 
+  // The access list names the user of the process alone, protected from
+  // what the folder above would hand down; no other account, not even the
+  // administrators, is let in.
+  Status CreatePrivateFolder(const std::string& path) override {
+    Result<std::wstring> spelt = SystemPath(path);
+    if (!spelt.ok()) return Unspellable(path);
+    const std::wstring& wide = spelt.value();
+    std::wstring user;
+    if (!CurrentUserSid(&user)) return Status::IoError(path + ": the user's account is unknown");
+    const std::wstring rules = L"D:P(A;OICI;FA;;;" + user + L")";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(rules.c_str(), SDDL_REVISION_1,
+                                                              &descriptor, nullptr)) {
+      return Failure(path);
+    }
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
+    bool made = CreateDirectoryW(wide.c_str(), &attributes) != 0;
+    Status status = made ? Status::Ok() : Failure(path);
+    LocalFree(descriptor);
+    return status;
+  }
+
+  Status RemoveFolder(const std::string& path) override {
+    Result<std::wstring> spelt = SystemPath(path);
+    if (!spelt.ok()) return Unspellable(path);
+    const std::wstring& wide = spelt.value();
+    return RemoveDirectoryW(wide.c_str()) ? Status::Ok() : Failure(path);
+  }
+
+  Result<std::vector<std::string>> ListFolder(const std::string& path) override {
+    Result<std::wstring> spelt = SystemPath(PathInFolder(path.empty() ? "." : path, "*"));
+    if (!spelt.ok()) return Unspellable(path);
+    const std::wstring& wide = spelt.value();
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return Failure(path);
+    std::vector<std::string> names;
+    do {
+      std::string name = Utf8FromWide(found.cFileName);
+      if (name != "." && name != "..") names.push_back(std::move(name));
+    } while (FindNextFileW(search, &found));
+    bool ended = GetLastError() == ERROR_NO_MORE_FILES;
+    FindClose(search);
+    if (!ended) return Failure(path);
+    return names;
+  }
+
   Status CreateFolder(const std::string& path) override {
     Result<std::wstring> spelt = SystemPath(path);
     if (!spelt.ok()) return Unspellable(path);
@@ -241,8 +312,9 @@ class WindowsFileSystem : public FileSystem {
     Result<FileInfo> info = Describe(path);
     if (!info.ok()) return info.status();
     if (info.value().kind != FileKind::kFolder) return Status::Invalid(path + ": not a folder");
-    std::wstring wide;
-    if (!SystemPath(path, &wide)) return Unspellable(path);
+    Result<std::wstring> spelt = SystemPath(path);
+    if (!spelt.ok()) return Unspellable(path);
+    std::wstring wide = spelt.value();
     if (!wide.empty() && wide.back() != L'\\') wide += L'\\';
     wide += L'*';
     WIN32_FIND_DATAW found;

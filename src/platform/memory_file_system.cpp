@@ -13,6 +13,7 @@ namespace morvane {
 struct MemoryFileSystem::Content {
   std::mutex mutex;
   std::vector<char> bytes;
+  uint64_t writes = 0;  // what Describe tells as the time of the last change
   bool locked = false;  // LockForChange: the lock is the file's, whatever its name
 };
 
@@ -67,6 +68,7 @@ class MemoryUnbufferedFile : public UnbufferedFile {
     if (bytes.size() < position_ + size) bytes.resize(position_ + size);
     memcpy(bytes.data() + position_, data, size);
     position_ += size;
+    ++content_->writes;
     return Status::Ok();
   }
 
@@ -319,6 +321,7 @@ Result<FileInfo> MemoryFileSystem::Describe(const std::string& path) {
   if (!node->second.folder) {
     std::lock_guard<std::mutex> contentLock(node->second.content->mutex);
     info.size = node->second.content->bytes.size();
+    info.modified = static_cast<int64_t>(node->second.content->writes);
   }
   info.identity.device = 1;
   info.identity.inode = node->second.inode;
@@ -412,6 +415,48 @@ Result<std::unique_ptr<FileLock>> MemoryFileSystem::LockForChange(const std::str
 bool MemoryFileSystem::IsStandardOutput(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   return !standardOutput_.empty() && Key(path) == standardOutput_;
+}
+
+Status MemoryFileSystem::CreatePrivateFolder(const std::string& path) {
+  Status made = CreateFolder(path);
+  if (!made.ok()) return made;
+  std::lock_guard<std::mutex> lock(mutex_);
+  nodes_[Key(path)].isPrivate = true;
+  return Status::Ok();
+}
+
+bool MemoryFileSystem::IsPrivateFolder(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto node = nodes_.find(Key(path));
+  return node != nodes_.end() && node->second.folder && node->second.isPrivate;
+}
+
+Status MemoryFileSystem::RemoveFolder(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string key = Key(path);
+  auto node = nodes_.find(key);
+  if (node == nodes_.end()) return Status::NotFound(path + ": no such folder");
+  if (!node->second.folder) return Status::Invalid(path + ": not a folder");
+  for (const auto& entry : nodes_) {
+    if (entry.first != key && ParentOf(entry.first) == key) {
+      return Status::IoError(path + ": not empty");
+    }
+  }
+  nodes_.erase(node);
+  return Status::Ok();
+}
+
+Result<std::vector<std::string>> MemoryFileSystem::ListFolder(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string key = Key(path);
+  auto folder = nodes_.find(key);
+  if (folder == nodes_.end()) return Status::NotFound(path + ": no such folder");
+  if (!folder->second.folder) return Status::Invalid(path + ": not a folder");
+  std::vector<std::string> names;
+  for (const auto& entry : nodes_) {
+    if (entry.first != key && ParentOf(entry.first) == key) names.push_back(entry.second.name);
+  }
+  return names;
 }
 
 }  // namespace morvane

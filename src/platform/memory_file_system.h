@@ -38,6 +38,8 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> Names(const std::string& path) const;
   // Relative paths start from `path` (absolute) from now on.
   void SetCurrentFolder(const std::string& path);
+  // Whether `path` is a folder that CreatePrivateFolder made.
+  bool IsPrivateFolder(const std::string& path) const;
   // `path` is where standard output goes (IsStandardOutput).
   void SetStandardOutput(const std::string& path);
 
@@ -62,6 +64,9 @@ class MemoryFileSystem : public FileSystem {
                                                          WriteMode mode) override;
   Result<std::unique_ptr<FileLock>> LockForChange(const std::string& path) override;
   bool IsStandardOutput(const std::string& path) override;
+  Status CreatePrivateFolder(const std::string& path) override;
+  Status RemoveFolder(const std::string& path) override;
+  Result<std::vector<std::string>> ListFolder(const std::string& path) override;
 
   struct Content;  // the bytes of one file, shared with the files open on it
 
@@ -70,6 +75,7 @@ class MemoryFileSystem : public FileSystem {
     bool folder = false;
     std::string name;  // the last component, as spelt when it was made
     uint64_t inode = 0;
+    bool isPrivate = false;            // a folder made by CreatePrivateFolder
     std::shared_ptr<Content> content;  // a file's
   };
 

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -54,8 +56,11 @@ struct HttpServer::Library {
   httplib::Server server;
 };
 
-HttpServer::HttpServer(size_t maxBody) : library_(new Library) {
-  library_->server.set_payload_max_length(maxBody);
+HttpServer::HttpServer(size_t maxBody) : library_(new Library), maxBody_(maxBody) {
+  // The library's bound would hold uploads too, and it does not hold a
+  // chunked body at all: the bound is kept before routing instead
+  // (BodyWithinBounds), uploads aside.
+  library_->server.set_payload_max_length(std::numeric_limits<size_t>::max());
   // A browser keeps a few connections open; each holds a thread of the
   // pool while it waits, so they are let go soon.
   library_->server.set_keep_alive_timeout(2);
@@ -77,16 +82,71 @@ Status HttpServer::Bind(const char* address, int port) {
   return Status::Ok();
 }
 
+void HttpServer::AcceptUploads(std::string prefix, HttpUploadHandler upload) {
+  uploadPrefix_ = std::move(prefix);
+  upload_ = std::move(upload);
+}
+
+bool HttpServer::IsUpload(const HttpRequest& request) const {
+  return upload_ && request.method == "POST" &&
+         request.path.compare(0, uploadPrefix_.size(), uploadPrefix_) == 0;
+}
+
+bool HttpServer::BodyWithinBounds(const HttpRequest& request) const {
+  const std::string* length = request.Header("content-length");
+  if (length == nullptr) return request.Header("transfer-encoding") == nullptr;
+  if (length->empty() || length->size() > 19) return false;
+  for (char c : *length) {
+    if (c < '0' || c > '9') return false;
+  }
+  return strtoull(length->c_str(), nullptr, 10) <= maxBody_;
+}
+
 bool HttpServer::Serve(HttpAdmission admit, HttpHandler handle) {
   httplib::Server& server = library_->server;
   server.set_pre_routing_handler(
-      [admit](const httplib::Request& request, httplib::Response& response) {
+      [this, admit](const httplib::Request& request, httplib::Response& response) {
+        HttpRequest ours = FromLibrary(request);
         HttpResponse refusal;
-        if (admit(FromLibrary(request), &refusal))
-          return httplib::Server::HandlerResponse::Unhandled;
+        bool admitted = admit(ours, &refusal);
+        if (admitted && !IsUpload(ours) && !BodyWithinBounds(ours)) {
+          refusal = HttpResponse();
+          refusal.status = 413;
+          refusal.body = "Payload Too Large\n";
+          admitted = false;
+        }
+        if (admitted) return httplib::Server::HandlerResponse::Unhandled;
+        // A body left unread leaves the connection unable to serve another.
+        if (request.method != "GET" && request.method != "HEAD") {
+          refusal.headers.emplace_back("Connection", "close");
+        }
         ToLibrary(std::move(refusal), &response);
         return httplib::Server::HandlerResponse::Handled;
       });
+  if (upload_) {
+    HttpUploadHandler upload = upload_;
+    server.Post(
+        uploadPrefix_ + ".*", [upload](const httplib::Request& request, httplib::Response& response,
+                                       const httplib::ContentReader& content) {
+          HttpBodyReader read = [&content](const HttpBodyTaker& take) {
+            return content([&take](const char* data, size_t size) { return take(data, size); });
+          };
+          HttpResponse ours;
+          // The library would take a form's body apart for a receiver of its
+          // parts, which uploads do not have: the page sends the file alone.
+          if (request.is_multipart_form_data()) {
+            ours.status = 415;
+            ours.body = "An upload is the file's bytes alone.\n";
+            ours.headers.emplace_back("Connection", "close");
+          } else {
+            upload(FromLibrary(request), read, &ours);
+            // A refusal leaves the body unread, and uploads are few: the
+            // connection ends with each.
+            ours.headers.emplace_back("Connection", "close");
+          }
+          ToLibrary(std::move(ours), &response);
+        });
+  }
   auto answer = [handle](const httplib::Request& request, httplib::Response& response) {
     HttpResponse ours;
     handle(FromLibrary(request), &ours);

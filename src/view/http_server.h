@@ -46,6 +46,13 @@ struct HttpResponse {
 // answer, and the request's body is never read.
 using HttpAdmission = std::function<bool(const HttpRequest&, HttpResponse*)>;
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse*)>;
+// Hands the body of an upload on piece by piece as it arrives, to `take`,
+// which returns false to stop the reading. False when the body did not
+// arrive whole (the client went, or `take` stopped it).
+using HttpBodyTaker = std::function<bool(const char* data, size_t size)>;
+using HttpBodyReader = std::function<bool(const HttpBodyTaker& take)>;
+using HttpUploadHandler =
+    std::function<void(const HttpRequest&, const HttpBodyReader&, HttpResponse*)>;
 
 class HttpServer {
  public:
@@ -61,6 +68,11 @@ class HttpServer {
   // The port bound.
   int port() const { return port_; }
 
+  // POSTs to the paths that begin with `prefix` go, once admitted, to
+  // `upload` with their body unread, of any size, for it to read as it
+  // arrives; the bodies of all other requests stay bounded. Before Serve.
+  void AcceptUploads(std::string prefix, HttpUploadHandler upload);
+
   // Serves until Stop; false when serving failed.
   bool Serve(HttpAdmission admit, HttpHandler handle);
   // Ends Serve, from any thread (a handler's included), also when called
@@ -73,7 +85,15 @@ class HttpServer {
   // begin where Stop came first, which the library would otherwise not see.
   void EndWhenAsked();
 
+  bool IsUpload(const HttpRequest& request) const;
+  // Whether the body of `request`, which is no upload, is within bounds
+  // by what its headers say: a length of at most maxBody_, given.
+  bool BodyWithinBounds(const HttpRequest& request) const;
+
   std::unique_ptr<Library> library_;
+  size_t maxBody_;
+  std::string uploadPrefix_;
+  HttpUploadHandler upload_;
   int port_ = 0;
   std::mutex mutex_;
   std::condition_variable asked_;

@@ -70,11 +70,13 @@ export function cleanUp() {
   archives = null;
 }
 
-// A run of `morvane v -b ... <archive>`: resolves once it prints the
-// address it serves (a line that ends in CR LF on Windows).
-export function startView(archive, options = []) {
+// A run of `morvane v -b ... <archive>` with `environment` added to its
+// own: resolves once it prints the address it serves (a line that ends in
+// CR LF on Windows).
+export function startView(archive, options = [], environment = {}) {
   const [file, args] = command(binary, ['v', '-b', ...options, programPath(archive)]);
-  const child = spawn(file, args, { stdio: ['ignore', 'pipe', 'pipe'], detached: underWine });
+  const child = spawn(file, args, { stdio: ['ignore', 'pipe', 'pipe'], detached: underWine,
+    env: { ...process.env, ...environment } });
   running.add(child);
   let output = '';
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => {

@@ -1,8 +1,10 @@
 // The Windows program under Wine serves the same page: the Linux chromium
 // lists an archive of textures, previews one as the program decodes it and
-// quits it. The whole page is checked by view.test.mjs on Linux; this shows
+// quits it, and stages a replacement and saves it. The whole page is checked by view.test.mjs on Linux; this shows
 // that the Windows server, its sockets and its decoding do the same.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { cleanUp, expectedPixels, launchBrowser, openPage, quit, shownPixels, startView, testArchives,
@@ -44,5 +46,38 @@ describe('the Windows program under Wine', { skip: !underWine && 'runs only in a
     assert.match(ended.output, /Stopped serving/);
     assert.deepEqual(errors, []);
     await page.close();
+  });
+
+  it('stages a dropped replacement and saves it over the archive', patience, async () => {
+    const folder = fs.mkdtempSync(path.join(tmpdir(), 'morvane-wine-edit-'));
+    try {
+      const archive = path.join(folder, 'a.sds');
+      fs.copyFileSync(path.join(testArchives(10), 'every_type.sds'), archive);
+      const view = await startView(archive);
+      const { page, errors } = await openPage(browser, view);
+      const transfer = await page.evaluateHandle(() => {
+        const data = new DataTransfer();
+        data.items.add(new File(['<saved under Wine/>'], 'new.xml'));
+        return data;
+      });
+      await page.dispatchEvent('#list-viewport .row[data-index="7"]', 'drop', { dataTransfer: transfer });
+      await page.waitForSelector('#changes[data-count="1"]');
+      assert.equal(fs.readdirSync(folder).filter((name) => name.includes('staging')).length, 1);
+      await page.click('#edit-save');
+      await page.waitForFunction(() => document.querySelector('#edit-status')?.textContent.startsWith('Saved '));
+      await page.waitForSelector('body[data-ready="true"]');
+      // The page shows the saved archive: the new text, and no staging folder is left.
+      await page.click('#list-viewport .row[data-index="7"]');
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('#preview code');
+      assert.equal(await page.textContent('#preview code'), '<saved under Wine/>');
+      assert.deepEqual(fs.readdirSync(folder).filter((name) => name.includes('staging')), []);
+      const ended = await quit(page, view);
+      assert.equal(ended.code, 0, ended.output);
+      assert.deepEqual(errors, []);
+      await page.close();
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   });
 });

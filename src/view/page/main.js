@@ -1,6 +1,7 @@
 // The page of `morvane v`: one screen with the list of every resource, the
 // type and name filters, the facts of the selected one and its preview.
 import { getJson, post } from './api.js';
+import { Editor } from './edit.js';
 import { Extraction } from './extract.js';
 import { showFacts } from './facts.js';
 import { showImage } from './image_preview.js';
@@ -87,7 +88,7 @@ async function start() {
   let previewMode = 'text';
   let previewed = -1;
 
-  const cells = (row) => [
+  const cells = (row) => row < 0 ? editor.addedCells(row) : [
     `#${row}`, model.typeName(row), list.name[row], list.stored[row], String(list.size[row]),
     deflatedWords[list.chunks[row]],
   ];
@@ -100,6 +101,8 @@ async function start() {
     delete preview.dataset.line;
     preview.replaceChildren();  // nothing of the resource shown before stays
     let shown;
+    if ((row < 0 || (at === null && previewMode === 'text')) && editor.previewStaged(preview, row)) return;
+    delete preview.dataset.staged;
     if (at !== null) {
       previewMode = 'text';
       shown = showText(preview, row, at);
@@ -113,14 +116,30 @@ async function start() {
     shown.catch((error) => { preview.textContent = String(error); });
   };
   const select = (row) => {
+    if (row < 0) return editor.showAdded($('facts'), row);
     getJson(`/api/facts?n=${row}`)
-      .then((facts) => { if (facts.index === view.selected) showFacts($('facts'), facts); })
+      .then((facts) => {
+        if (facts.index !== view.selected) return;
+        showFacts($('facts'), facts);
+        editor.decorateFacts($('facts'), facts);
+      })
       .catch((error) => { $('facts').textContent = String(error); });
   };
   const view = new VirtualList($('list-viewport'), $('list-spacer'), cells, select, openPreview);
+  // A change shows in the rows, and in the facts of the selected one.
+  const editor = new Editor(list, () => {
+    refresh();
+    if (view.selected !== -1) select(view.selected);
+  });
+  view.mark = (row) => editor.markOf(row);
+  // Leaving the page or quitting with changes unsaved asks first.
+  window.addEventListener('beforeunload', (event) => {
+    if (editor.hasChanges()) event.preventDefault();
+  });
   const markSort = buildHead(model, (key) => { model.setSort(key); refresh(); });
   const refresh = () => {
-    view.setRows(model.rows);
+    // What is staged for adding follows the archive's own rows.
+    view.setRows([...model.rows, ...editor.addedRows()]);
     markSort();
     $('count').textContent = model.rows.length === model.count
       ? `${model.count} resources`
@@ -168,6 +187,7 @@ async function start() {
     if (previewed >= 0) openPreview(previewed);
   });
   $('quit').addEventListener('click', async () => {
+    if (editor.hasChanges() && !window.confirm('Quit and lose the changes not saved?')) return;
     $('quit').disabled = true;
     try {
       await post('/api/quit');

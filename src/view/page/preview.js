@@ -11,7 +11,7 @@ export function noPreview(panel, reason) {
   panel.replaceChildren(p);
 }
 
-function textBlock(name, text) {
+export function textBlock(name, text) {
   const block = document.createElement('div');
   block.className = 'text-file';
   if (name !== null) {

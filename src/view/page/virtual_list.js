@@ -16,6 +16,7 @@ export class VirtualList {
     this.onSelect = onSelect;
     this.onOpen = onOpen;
     this.rows = [];
+    this.mark = null;  // mark(row): what a staged change does to it, or null
     this.selected = -1;  // a resource number
     this.elements = [];
     viewport.addEventListener('scroll', () => this.render());
@@ -70,7 +71,7 @@ export class VirtualList {
       case 'Home': next = 0; break;
       case 'End': next = count - 1; break;
       case 'Enter':
-        if (this.selected >= 0) this.onOpen(this.selected);
+        if (this.selected !== -1) this.onOpen(this.selected);
         event.preventDefault();
         return;
       default: return;
@@ -115,6 +116,9 @@ export class VirtualList {
           cell.classList.toggle('missing', text === null);
         });
       }
+      const change = this.mark ? this.mark(row) : null;
+      if (change === null) delete element.dataset.change;
+      else element.dataset.change = change;
       element.classList.toggle('selected', row === this.selected);
       element.setAttribute('aria-selected', row === this.selected ? 'true' : 'false');
     }

@@ -1,0 +1,22 @@
+// The image a staged replacement of a texture or mipmap brings, shown
+// before it is saved: the largest level of the DDS file in the staging
+// folder, decoded as the preview decodes an archive's textures and
+// answered as PNG, every pixel opaque. Only its header and that level are
+// read.
+#ifndef MORVANE_VIEW_STAGED_IMAGE_H_
+#define MORVANE_VIEW_STAGED_IMAGE_H_
+
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace morvane {
+
+// The PNG of the largest level of the DDS file at `path` into `png`; false
+// with the reason in `reason` when it cannot be shown.
+bool StagedImagePng(FileSystem& files, const std::string& path, std::string* png,
+                    std::string* reason);
+
+}  // namespace morvane
+
+#endif  // MORVANE_VIEW_STAGED_IMAGE_H_
