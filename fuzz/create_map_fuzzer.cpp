@@ -3,7 +3,6 @@
 #include "create/build_archive.h"
 #include "fuzz_support.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane::FileSystem& files = morvane_fuzz::Reset();
@@ -13,11 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane_fuzz::WriteScratchFile("empty.bin", kSource, 0);
   std::string map = morvane_fuzz::WriteScratchFile("Stream.xml", data, size);
   std::string archive = morvane_fuzz::ScratchDir() + "/new.sds";
-  morvane::Settings settings;
+  morvane::CreateOptions options;
   morvane::RecordingReporter reporter;  // the messages are not looked at
-  settings.inputPath = map.c_str();
-  settings.outputPath = archive.c_str();
-  morvane::BuildArchive(settings, files, reporter);
+  options.input = map.c_str();
+  options.output = archive.c_str();
+  morvane::BuildArchive(options, files, reporter);
   morvane_fuzz::ExpectOnly({"a.bin", "tex.dds", "empty.bin", "Stream.xml", "new.sds"});
   return 0;
 }

@@ -6,28 +6,32 @@
 #include "inspect/test_archive.h"
 #include "list/list_archive.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   morvane::FileSystem& files = morvane_fuzz::Reset();
   std::string archive = morvane_fuzz::WriteScratchFile("input.sds", data, size);
-  morvane::Settings settings;
   morvane::RecordingReporter reporter;  // the messages are not looked at
-  settings.inputPath = archive.c_str();
-  morvane::ListArchive(settings, files, reporter);
-  morvane::TestArchive(settings, files, reporter);
-  settings.secondInputPath = archive.c_str();
-  morvane::DiffArchives(settings, files, reporter);
-  settings.rawProcessing = true;
-  morvane::ListArchive(settings, files, reporter);
-  morvane::TestArchive(settings, files, reporter);
+  morvane::ListOptions list;
+  list.input = archive.c_str();
+  morvane::TestOptions test;
+  test.input = archive.c_str();
+  morvane::DiffOptions diff;
+  diff.input = archive.c_str();
+  diff.secondInput = archive.c_str();
+  morvane::ListArchive(list, files, reporter);
+  morvane::TestArchive(test, files, reporter);
+  morvane::DiffArchives(diff, files, reporter);
+  list.raw = true;
+  test.raw = true;
+  morvane::ListArchive(list, files, reporter);
+  morvane::TestArchive(test, files, reporter);
   // The JSON lines read every payload byte and every kind's head, and -p
   // walks the archive once more to find the names it selects.
-  settings.rawProcessing = false;
-  settings.jsonLines = true;
-  morvane::ListArchive(settings, files, reporter);
-  settings.jsonLines = false;
-  settings.namePatterns.Add("**a*");
-  morvane::ListArchive(settings, files, reporter);
+  list.raw = false;
+  list.jsonLines = true;
+  morvane::ListArchive(list, files, reporter);
+  list.jsonLines = false;
+  list.selection.names.Add("**a*");
+  morvane::ListArchive(list, files, reporter);
   return 0;
 }

@@ -24,7 +24,6 @@
 #include "list/list_archive.h"
 #include "platform/memory_file_system.h"
 #include "platform/system_file_system.h"
-#include "settings/settings.h"
 #include "stream_map/stream_map_reader.h"
 #include "support/inflate_check.h"
 #include "support/recording_faults.h"
@@ -142,33 +141,34 @@ class DamageCheck {
   // apart from its lines), `e -k -o kept`.
   void RunInProcess() {
     for (morvane::RecordingReporter& reporter : reporters_) reporter.Clear();
-    morvane::Settings settings;
-    settings.inputPath = input_.c_str();
+    morvane::ListOptions list;
+    list.input = input_.c_str();
     ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
-    morvane::ListArchive(settings, morvane::SystemFileSystem(), reporters_[0]);
-    settings.quietMode = true;
+    morvane::ListArchive(list, morvane::SystemFileSystem(), reporters_[0]);
+    list.quiet = true;
     ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
-    morvane::ListArchive(settings, morvane::SystemFileSystem(), reporters_[1]);
-    settings.outputPath = out_.c_str();
+    morvane::ListArchive(list, morvane::SystemFileSystem(), reporters_[1]);
+    morvane::ExtractOptions extract;
+    extract.input = input_.c_str();
+    extract.output = out_.c_str();
     ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
-    morvane::ExtractArchive(settings, morvane::SystemFileSystem(), reporters_[2]);
-    settings.outputPath = dump_.c_str();
-    settings.splitStreams = false;
+    morvane::ExtractArchive(extract, morvane::SystemFileSystem(), reporters_[2]);
+    extract.output = dump_.c_str();
+    extract.split = false;
     ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
-    morvane::ExtractArchive(settings, morvane::SystemFileSystem(), reporters_[3]);
-    settings.quietMode = false;
-    settings.jsonLines = true;
+    morvane::ExtractArchive(extract, morvane::SystemFileSystem(), reporters_[3]);
+    list.quiet = false;
+    list.jsonLines = true;
     ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
-    morvane::ListArchive(settings, morvane::SystemFileSystem(), reporters_[kJsonRun]);
+    morvane::ListArchive(list, morvane::SystemFileSystem(), reporters_[kJsonRun]);
     // Names kept as paths: a damaged name must lead nowhere else either.
-    settings.jsonLines = false;
-    settings.outputPath = kept_.c_str();
-    settings.splitStreams = true;
-    settings.keepNames = true;
+    extract.output = kept_.c_str();
+    extract.split = true;
+    extract.keepNames = true;
     ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
-    morvane::ExtractArchive(settings, morvane::SystemFileSystem(), reporters_[kKeptRun]);
-    morvane::Settings test;
-    test.inputPath = input_.c_str();
+    morvane::ExtractArchive(extract, morvane::SystemFileSystem(), reporters_[kKeptRun]);
+    morvane::TestOptions test;
+    test.input = input_.c_str();
     ArmDeadline(kSecondsPerOperation, "damage case did not end: ", label_);
     morvane::TestArchive(test, morvane::SystemFileSystem(), reporters_[kTestRun]);
     DisarmDeadline();

@@ -8,7 +8,6 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
 
 namespace morvane {
 
@@ -103,14 +102,17 @@ void HandleDroppedFiles(FileSystem& files, const std::vector<std::string>& paths
       reporter.Stopped("No free name beside \"%s\" for what it holds!\n", path.c_str());
       continue;
     }
-    Settings settings;
-    settings.inputPath = path.c_str();
-    settings.outputPath = output.c_str();
     if (kind == DroppedKind::kArchive) {
-      ExtractArchive(settings, files, reporter);
+      ExtractOptions options;
+      options.input = path.c_str();
+      options.output = output.c_str();
+      ExtractArchive(options, files, reporter);
     } else {
-      settings.splitStreams = kind == DroppedKind::kStreamMap;
-      BuildArchive(settings, files, reporter);
+      CreateOptions options;
+      options.input = path.c_str();
+      options.output = output.c_str();
+      options.split = kind == DroppedKind::kStreamMap;
+      BuildArchive(options, files, reporter);
     }
     if (!Exists(files, output)) continue;
     if (kind == DroppedKind::kArchive) {

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
   morvane::Utf8Console console;
-  // Settings borrow their texts from the arguments: they live as long as
+  // The options borrow their texts from the arguments: they live as long as
   // the run.
   std::vector<std::string> arguments = morvane::CommandLineArguments(argc, argv);
   std::vector<char*> pointers;

@@ -5,13 +5,15 @@
 #ifndef MORVANE_CLI_OPERATIONS_H_
 #define MORVANE_CLI_OPERATIONS_H_
 
+#include "cli/command_line_options.h"
 #include "platform/file_system.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 
 namespace morvane {
 
-using OperationRunner = void (*)(const Settings& settings, FileSystem& files, Reporter& reporter);
+// Runs the operation with its own value of `options`.
+using OperationRunner = void (*)(const CommandLineOptions& options, FileSystem& files,
+                                 Reporter& reporter);
 
 struct Operation {
   char letter;            // the first character of the first argument
@@ -22,7 +24,7 @@ struct Operation {
   // nothing, since an edit given after the input would be lost unnoticed.
   bool refusesMoreArguments;
   // Its inputs: 1, or 2 for a comparison (the second in
-  // Settings::secondInputPath). Options come before all of them.
+  // DiffOptions::secondInput). Options come before all of them.
   int inputs;
 };
 

@@ -16,18 +16,21 @@ namespace {
 constexpr char kBannerLine[] = "Morvane v1.0.1\n";
 constexpr char kUsageLine[] = "Usage: morvane <operation> [options] <input>\n\n";
 
-// Reads the values of one option into the settings; false after a message
-// that stops the run. `option` is the whole argument (-f reads its third
-// character), `values` the arguments behind it, as many as its row says.
-using OptionReader = bool (*)(const char* option, char** values, Settings* settings,
+// Reads the values of one option into the options values of the
+// operations it acts in; false after a message that stops the run.
+// `option` is the whole argument (-f reads its third character), `values`
+// the arguments behind it, as many as its row says.
+using OptionReader = bool (*)(const char* option, char** values, CommandLineOptions* options,
                               Reporter& reporter);
 
 struct OptionRow {
   char letter;
-  int values;              // arguments the option takes behind it
-  const char* operations;  // letters of the operations that accept it; nullptr: all of them
-  const char* section;     // the heading it is listed under in the usage text
-  const char* usageLine;   // nullptr: not listed (-l, the old name of -q)
+  int values;  // arguments the option takes behind it
+  // Letters of the operations that accept it; nullptr: all of them. Those
+  // it acts in are the ones whose values its reader sets.
+  const char* operations;
+  const char* section;    // the heading it is listed under in the usage text
+  const char* usageLine;  // nullptr: not listed (-l, the old name of -q)
   OptionReader read;
 };
 
@@ -43,17 +46,23 @@ bool ParseDeflateLevel(const char* value, int* level) {
 
 // A filter option: the type name is looked up before the third character
 // of the option is examined.
-bool ReadFilter(const char* option, char** values, Settings* settings, Reporter& reporter) {
+bool ReadFilter(const char* option, char** values, CommandLineOptions* options,
+                Reporter& reporter) {
   uint32_t index = LookupType(values[0]);
   if (index == kNoType) {
     reporter.Stopped("Unknown resource type %s!\n", values[0]);
     return false;
   }
   char mode = option[2];
-  if (mode == 'i') {
-    settings->activeFilter.IncludeType(index);
-  } else if (mode == 'e') {
-    settings->activeFilter.ExcludeType(index);
+  if (mode == 'i' || mode == 'e') {
+    for (TypeFilter* filter : {&options->list.selection.types, &options->extract.selection.types,
+                               &options->view.selection.types}) {
+      if (mode == 'i') {
+        filter->IncludeType(index);
+      } else {
+        filter->ExcludeType(index);
+      }
+    }
   } else {
     // The run goes on without the filter it was asked for.
     reporter.LeftOut("Unexpected option argument %c!\n", mode);
@@ -61,62 +70,76 @@ bool ReadFilter(const char* option, char** values, Settings* settings, Reporter&
   return true;
 }
 
-bool ReadRatio(const char*, char** values, Settings* settings, Reporter&) {
-  settings->coding.largestKeptRatio = static_cast<float>(atof(values[0]));
+bool ReadRatio(const char*, char** values, CommandLineOptions* options, Reporter&) {
+  float ratio = static_cast<float>(atof(values[0]));
+  options->create.coding.largestKeptRatio = ratio;
+  options->update.coding.largestKeptRatio = ratio;
   return true;
 }
 
-bool ReadLevel(const char*, char** values, Settings* settings, Reporter& reporter) {
-  if (ParseDeflateLevel(values[0], &settings->coding.level)) {
-    settings->coding.codec = ChunkCodec::kLibdeflate;
+bool ReadLevel(const char*, char** values, CommandLineOptions* options, Reporter& reporter) {
+  int level = 0;
+  if (ParseDeflateLevel(values[0], &level)) {
+    for (ChunkCoding* coding : {&options->create.coding, &options->update.coding}) {
+      coding->codec = ChunkCodec::kLibdeflate;
+      coding->level = level;
+    }
     return true;
   }
   reporter.Stopped("Invalid compression level %s! Give a level from 1 to 12.\n", values[0]);
   return false;
 }
 
-bool ReadQuiet(const char*, char**, Settings* settings, Reporter&) {
-  settings->quietMode = true;
+bool ReadQuiet(const char*, char**, CommandLineOptions* options, Reporter&) {
+  options->list.quiet = true;
+  options->test.quiet = true;
   return true;
 }
 
-bool ReadRaw(const char*, char**, Settings* settings, Reporter&) {
-  settings->rawProcessing = true;
+bool ReadRaw(const char*, char**, CommandLineOptions* options, Reporter&) {
+  options->list.raw = true;
+  options->extract.raw = true;
+  options->update.raw = true;
+  options->test.raw = true;
+  options->diff.raw = true;
   return true;
 }
 
-bool ReadNoSplit(const char*, char**, Settings* settings, Reporter&) {
-  settings->splitStreams = false;
+bool ReadNoSplit(const char*, char**, CommandLineOptions* options, Reporter&) {
+  options->extract.split = false;
+  options->create.split = false;
   return true;
 }
 
-bool ReadKeepNames(const char*, char**, Settings* settings, Reporter&) {
-  settings->keepNames = true;
+bool ReadKeepNames(const char*, char**, CommandLineOptions* options, Reporter&) {
+  options->extract.keepNames = true;
   return true;
 }
 
-bool ReadNoMap(const char*, char**, Settings* settings, Reporter&) {
-  settings->writeStreamMap = false;
+bool ReadNoMap(const char*, char**, CommandLineOptions* options, Reporter&) {
+  options->extract.writeStreamMap = false;
   return true;
 }
 
-bool ReadMapName(const char*, char** values, Settings* settings, Reporter&) {
-  settings->streamMapName = values[0];
+bool ReadMapName(const char*, char** values, CommandLineOptions* options, Reporter&) {
+  options->extract.streamMapName = values[0];
   return true;
 }
 
-bool ReadOutput(const char*, char** values, Settings* settings, Reporter&) {
-  settings->outputPath = values[0];
+bool ReadOutput(const char*, char** values, CommandLineOptions* options, Reporter&) {
+  options->extract.output = values[0];
+  options->create.output = values[0];
+  options->update.output = values[0];
   return true;
 }
 
-bool ReadEarlierArchive(const char*, char** values, Settings* settings, Reporter&) {
-  settings->earlierArchive = values[0];
+bool ReadEarlierArchive(const char*, char** values, CommandLineOptions* options, Reporter&) {
+  options->create.earlierArchive = values[0];
   return true;
 }
 
 // A port of -t: the whole value a number from 1 to 65535.
-bool ReadPort(const char*, char** values, Settings* settings, Reporter& reporter) {
+bool ReadPort(const char*, char** values, CommandLineOptions* options, Reporter& reporter) {
   const char* value = values[0];
   char* end = nullptr;
   long number = value[0] >= '0' && value[0] <= '9' ? strtol(value, &end, 10) : 0;
@@ -124,45 +147,45 @@ bool ReadPort(const char*, char** values, Settings* settings, Reporter& reporter
     reporter.Stopped("Invalid port %s! Give a port from 1 to 65535.\n", value);
     return false;
   }
-  settings->viewPort = static_cast<int>(number);
+  options->view.port = static_cast<int>(number);
   return true;
 }
 
-bool ReadNoBrowser(const char*, char**, Settings* settings, Reporter&) {
-  settings->openBrowser = false;
+bool ReadNoBrowser(const char*, char**, CommandLineOptions* options, Reporter&) {
+  options->view.openBrowser = false;
   return true;
 }
 
-bool ReadWrite(const char*, char** values, Settings* settings, Reporter&) {
+bool ReadWrite(const char*, char** values, CommandLineOptions* options, Reporter&) {
   ResourceEdit edit;
   edit.kind = ResourceEdit::Kind::kWrite;
   edit.name = values[0];
   edit.file = values[1];
-  settings->edits.push_back(edit);
+  options->update.edits.push_back(edit);
   return true;
 }
 
-bool ReadAdd(const char*, char** values, Settings* settings, Reporter&) {
+bool ReadAdd(const char*, char** values, CommandLineOptions* options, Reporter&) {
   ResourceEdit edit;
   edit.kind = ResourceEdit::Kind::kAdd;
   edit.type = values[0];
   edit.name = values[1];
   edit.file = values[2];
-  settings->edits.push_back(edit);
+  options->update.edits.push_back(edit);
   return true;
 }
 
-bool ReadDelete(const char*, char** values, Settings* settings, Reporter&) {
+bool ReadDelete(const char*, char** values, CommandLineOptions* options, Reporter&) {
   ResourceEdit edit;
   edit.kind = ResourceEdit::Kind::kDelete;
   edit.name = values[0];
-  settings->edits.push_back(edit);
+  options->update.edits.push_back(edit);
   return true;
 }
 
 // -g: the four figures are checked as creation checks those of a stream
 // map record, so that a figure one of them takes the other takes too.
-bool ReadFigures(const char*, char** values, Settings* settings, Reporter& reporter) {
+bool ReadFigures(const char*, char** values, CommandLineOptions* options, Reporter& reporter) {
   ResourceEdit edit;
   edit.kind = ResourceEdit::Kind::kFigures;
   edit.name = values[0];
@@ -175,17 +198,21 @@ bool ReadFigures(const char*, char** values, Settings* settings, Reporter& repor
       return false;
     }
   }
-  settings->edits.push_back(edit);
+  options->update.edits.push_back(edit);
   return true;
 }
 
-bool ReadJsonLines(const char*, char**, Settings* settings, Reporter&) {
-  settings->jsonLines = true;
+bool ReadJsonLines(const char*, char**, CommandLineOptions* options, Reporter&) {
+  options->list.jsonLines = true;
+  options->diff.jsonLines = true;
   return true;
 }
 
-bool ReadPattern(const char*, char** values, Settings* settings, Reporter&) {
-  settings->namePatterns.Add(values[0]);
+bool ReadPattern(const char*, char** values, CommandLineOptions* options, Reporter&) {
+  for (NamePatterns* names : {&options->list.selection.names, &options->extract.selection.names,
+                              &options->diff.names, &options->view.selection.names}) {
+    names->Add(values[0]);
+  }
   return true;
 }
 
@@ -235,21 +262,21 @@ const OptionRow kOptions[] = {
 // files of a typed extraction, which -s (one dump) and -r (every resource
 // as raw data) do not write.
 struct Contradiction {
-  bool (*given)(const Settings& settings);
+  bool (*given)(const CommandLineOptions& options);
   const char* message;
 };
 
 const Contradiction kContradictions[] = {
-    {[](const Settings& s) { return s.keepNames && s.rawProcessing; },
+    {[](const CommandLineOptions& o) { return o.extract.keepNames && o.extract.raw; },
      "Option -k cannot be combined with -r!\n"},
-    {[](const Settings& s) { return s.keepNames && !s.splitStreams; },
+    {[](const CommandLineOptions& o) { return o.extract.keepNames && !o.extract.split; },
      "Option -k cannot be combined with -s!\n"},
 };
 
-// False after the message of the first contradiction the settings hold.
-bool Consistent(const Settings& settings, Reporter& reporter) {
+// False after the message of the first contradiction the options hold.
+bool Consistent(const CommandLineOptions& options, Reporter& reporter) {
   for (const Contradiction& contradiction : kContradictions) {
-    if (contradiction.given(settings)) {
+    if (contradiction.given(options)) {
       reporter.Stopped("%s", contradiction.message);
       return false;
     }
@@ -297,18 +324,30 @@ bool AcceptsWhatFollows(char operation, char** following, Reporter& reporter) {
   return false;
 }
 
+// The input, which every operation takes.
+void SetInput(const char* input, CommandLineOptions* options) {
+  options->list.input = input;
+  options->extract.input = input;
+  options->create.input = input;
+  options->update.input = input;
+  options->test.input = input;
+  options->diff.input = input;
+  options->view.input = input;
+}
+
 // Reads the options up to the input; false after a message that stops the
 // run.
-bool ReadArguments(char operation, char** arguments, Settings* settings, Reporter& reporter) {
+bool ReadArguments(char operation, char** arguments, CommandLineOptions* options,
+                   Reporter& reporter) {
   for (char** argument = arguments; *argument != nullptr; ++argument) {
     const char* text = *argument;
     if (text[0] != '-') {
-      settings->inputPath = text;
+      SetInput(text, options);
       // The second input of a comparison is the next argument, whatever
       // it looks like, as an option's value is.
       const Operation* row = FindOperation(operation);
       if (row != nullptr && row->inputs == 2 && argument[1] != nullptr) {
-        settings->secondInputPath = *++argument;
+        options->diff.secondInput = *++argument;
       }
       return AcceptsWhatFollows(operation, argument + 1, reporter);
     }
@@ -324,7 +363,7 @@ bool ReadArguments(char operation, char** arguments, Settings* settings, Reporte
         return false;
       }
     }
-    if (!row->read(text, argument + 1, settings, reporter)) return false;
+    if (!row->read(text, argument + 1, options, reporter)) return false;
     argument += row->values;
   }
   return true;
@@ -354,8 +393,9 @@ bool AnswerQuestion(int argc, char** argv, Reporter& reporter) {
   return false;
 }
 
-Status ParseOptions(char operation, char** arguments, Settings* settings, Reporter& reporter) {
-  if (ReadArguments(operation, arguments, settings, reporter) && Consistent(*settings, reporter)) {
+Status ParseOptions(char operation, char** arguments, CommandLineOptions* options,
+                    Reporter& reporter) {
+  if (ReadArguments(operation, arguments, options, reporter) && Consistent(*options, reporter)) {
     return Status::Ok();
   }
   return Status::Invalid("the options refuse the run");

@@ -2,9 +2,9 @@
 #ifndef MORVANE_CLI_OPTIONS_H_
 #define MORVANE_CLI_OPTIONS_H_
 
+#include "cli/command_line_options.h"
 #include "platform/status.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 
 namespace morvane {
 
@@ -18,9 +18,9 @@ void PrintUsage(Reporter& reporter);
 bool AnswerQuestion(int argc, char** argv, Reporter& reporter);
 
 // Parses the null-terminated `arguments` (those after the operation) into
-// `settings`, taking only the options that `operation` (its letter)
+// `options`, taking only the options that `operation` (its letter)
 // accepts. Invalid after a message that stops the run.
-[[nodiscard]] Status ParseOptions(char operation, char** arguments, Settings* settings,
+[[nodiscard]] Status ParseOptions(char operation, char** arguments, CommandLineOptions* options,
                                   Reporter& reporter);
 
 }  // namespace morvane

@@ -80,40 +80,43 @@ ChunkCoding Libdeflate(int level) {
   return coding;
 }
 
-void ExpectSameSettings(const Settings& actual, const Settings& expected) {
-  EXPECT_EQ(Text(actual.inputPath), Text(expected.inputPath));
-  EXPECT_EQ(Text(actual.outputPath), Text(expected.outputPath));
-  EXPECT_EQ(Text(actual.streamMapName), Text(expected.streamMapName));
-  EXPECT_EQ(actual.writeStreamMap, expected.writeStreamMap);
-  EXPECT_EQ(actual.splitStreams, expected.splitStreams);
-  EXPECT_EQ(actual.rawProcessing, expected.rawProcessing);
-  EXPECT_EQ(actual.quietMode, expected.quietMode);
-  EXPECT_EQ(actual.keepNames, expected.keepNames);
-  EXPECT_EQ(FloatBits(actual.coding.largestKeptRatio), FloatBits(expected.coding.largestKeptRatio));
-  EXPECT_EQ(actual.coding.codec, expected.coding.codec);
-  EXPECT_EQ(actual.coding.level, expected.coding.level);
-  EXPECT_EQ(Text(actual.earlierArchive), Text(expected.earlierArchive));
+void ExpectSameOptions(const CommandLineOptions& actual, const CommandLineOptions& expected) {
+  EXPECT_EQ(Text(actual.list.input), Text(expected.list.input));
+  EXPECT_EQ(Text(actual.extract.output), Text(expected.extract.output));
+  EXPECT_EQ(Text(actual.extract.streamMapName), Text(expected.extract.streamMapName));
+  EXPECT_EQ(actual.extract.writeStreamMap, expected.extract.writeStreamMap);
+  EXPECT_EQ(actual.extract.split, expected.extract.split);
+  EXPECT_EQ(actual.list.raw, expected.list.raw);
+  EXPECT_EQ(actual.list.quiet, expected.list.quiet);
+  EXPECT_EQ(actual.extract.keepNames, expected.extract.keepNames);
+  EXPECT_EQ(FloatBits(actual.create.coding.largestKeptRatio),
+            FloatBits(expected.create.coding.largestKeptRatio));
+  EXPECT_EQ(actual.create.coding.codec, expected.create.coding.codec);
+  EXPECT_EQ(actual.create.coding.level, expected.create.coding.level);
+  EXPECT_EQ(Text(actual.create.earlierArchive), Text(expected.create.earlierArchive));
   for (uint32_t index = 0; index < kResourceTypeCount; ++index) {
-    EXPECT_EQ(actual.activeFilter.TypeAccepted(index), expected.activeFilter.TypeAccepted(index))
+    EXPECT_EQ(actual.list.selection.types.TypeAccepted(index),
+              expected.list.selection.types.TypeAccepted(index))
         << ResourceTypeRegistry[index].name;
   }
 }
 
-TEST(OptionsTest, SettingsDefaults) {
-  Settings settings;
-  EXPECT_EQ(settings.inputPath, nullptr);
-  EXPECT_EQ(settings.outputPath, nullptr);
-  EXPECT_STREQ(settings.streamMapName, "Stream.xml");
-  EXPECT_TRUE(settings.writeStreamMap);
-  EXPECT_TRUE(settings.splitStreams);
-  EXPECT_FALSE(settings.rawProcessing);
-  EXPECT_FALSE(settings.quietMode);
-  EXPECT_FALSE(settings.keepNames);
-  EXPECT_EQ(FloatBits(settings.coding.largestKeptRatio), 0x3F6624DDu);
-  EXPECT_EQ(settings.coding.codec, ChunkCodec::kZlib);
-  EXPECT_EQ(settings.coding.level, 9);
+TEST(OptionsTest, OptionsDefaults) {
+  CommandLineOptions options;
+  EXPECT_EQ(options.list.input, nullptr);
+  EXPECT_EQ(options.extract.output, nullptr);
+  EXPECT_STREQ(options.extract.streamMapName, "Stream.xml");
+  EXPECT_TRUE(options.extract.writeStreamMap);
+  EXPECT_TRUE(options.extract.split);
+  EXPECT_FALSE(options.list.raw);
+  EXPECT_FALSE(options.list.quiet);
+  EXPECT_FALSE(options.extract.keepNames);
+  EXPECT_EQ(FloatBits(options.create.coding.largestKeptRatio), 0x3F6624DDu);
+  EXPECT_EQ(options.create.coding.codec, ChunkCodec::kZlib);
+  EXPECT_EQ(options.create.coding.level, 9);
   for (uint32_t index = 0; index < kResourceTypeCount; ++index) {
-    EXPECT_TRUE(settings.activeFilter.TypeAccepted(index)) << ResourceTypeRegistry[index].name;
+    EXPECT_TRUE(options.list.selection.types.TypeAccepted(index))
+        << ResourceTypeRegistry[index].name;
   }
 }
 
@@ -122,146 +125,173 @@ TEST(OptionsTest, ParseOptionsTable) {
     std::vector<const char*> args;
     bool ok;
     std::string output;
-    std::function<void(Settings*)> expect;  // applied to the defaults
+    std::function<void(CommandLineOptions*)> expect;  // applied to the defaults
   } cases[] = {
-      {{}, true, "", [](Settings*) {}},
-      {{"a.sds"}, true, "", [](Settings* s) { s->inputPath = "a.sds"; }},
+      {{}, true, "", [](CommandLineOptions*) {}},
+      {{"a.sds"}, true, "", [](CommandLineOptions* s) { s->list.input = "a.sds"; }},
       // The input ends parsing: nothing after it is looked at.
       {{"a.sds", "-fe", "Texture", "-q", "b.sds"},
        true,
        "",
-       [](Settings* s) { s->inputPath = "a.sds"; }},
+       [](CommandLineOptions* s) { s->list.input = "a.sds"; }},
       {{"-l", "-n", "-s", "-r", "-m", "map.xml", "-o", "out", "a.sds"},
        true,
        "",
-       [](Settings* s) {
-         s->quietMode = true;
-         s->writeStreamMap = false;
-         s->splitStreams = false;
-         s->rawProcessing = true;
-         s->streamMapName = "map.xml";
-         s->outputPath = "out";
-         s->inputPath = "a.sds";
+       [](CommandLineOptions* s) {
+         s->list.quiet = true;
+         s->extract.writeStreamMap = false;
+         s->extract.split = false;
+         s->list.raw = true;
+         s->extract.streamMapName = "map.xml";
+         s->extract.output = "out";
+         s->list.input = "a.sds";
        }},
       // Only the second character names the option.
       {{"-rxyz", "-lq", "a.sds"},
        true,
        "",
-       [](Settings* s) {
-         s->rawProcessing = true;
-         s->quietMode = true;
-         s->inputPath = "a.sds";
+       [](CommandLineOptions* s) {
+         s->list.raw = true;
+         s->list.quiet = true;
+         s->list.input = "a.sds";
        }},
       // A value is the next argument, whatever it looks like.
       {{"-o", "-n", "-m", "a.sds"},
        true,
        "",
-       [](Settings* s) {
-         s->outputPath = "-n";
-         s->streamMapName = "a.sds";
+       [](CommandLineOptions* s) {
+         s->extract.output = "-n";
+         s->extract.streamMapName = "a.sds";
        }},
-      {{"-o", "first", "-o", "second"}, true, "", [](Settings* s) { s->outputPath = "second"; }},
-      {{"-c", "abc"}, true, "", [](Settings* s) { s->coding.largestKeptRatio = 0.0f; }},
-      {{"-c", "1.5"}, true, "", [](Settings* s) { s->coding.largestKeptRatio = 1.5f; }},
-      {{"-c", " \t0.25x"}, true, "", [](Settings* s) { s->coding.largestKeptRatio = 0.25f; }},
+      {{"-o", "first", "-o", "second"},
+       true,
+       "",
+       [](CommandLineOptions* s) { s->extract.output = "second"; }},
+      {{"-c", "abc"},
+       true,
+       "",
+       [](CommandLineOptions* s) { s->create.coding.largestKeptRatio = 0.0f; }},
+      {{"-c", "1.5"},
+       true,
+       "",
+       [](CommandLineOptions* s) { s->create.coding.largestKeptRatio = 1.5f; }},
+      {{"-c", " \t0.25x"},
+       true,
+       "",
+       [](CommandLineOptions* s) { s->create.coding.largestKeptRatio = 0.25f; }},
       {{"-c", "0.5", "-c", "1e-1"},
        true,
        "",
-       [](Settings* s) { s->coding.largestKeptRatio = 0.1f; }},
-      {{"-cq", "1"}, true, "", [](Settings* s) { s->coding.largestKeptRatio = 1.0f; }},
+       [](CommandLineOptions* s) { s->create.coding.largestKeptRatio = 0.1f; }},
+      {{"-cq", "1"},
+       true,
+       "",
+       [](CommandLineOptions* s) { s->create.coding.largestKeptRatio = 1.0f; }},
       // -z takes a whole number from 1 to 12, and nothing else.
-      {{"-z", "1"}, true, "", [](Settings* s) { s->coding = Libdeflate(1); }},
+      {{"-z", "1"}, true, "", [](CommandLineOptions* s) { s->create.coding = Libdeflate(1); }},
       {{"-z", "12", "a.sds"},
        true,
        "",
-       [](Settings* s) {
-         s->coding = Libdeflate(12);
-         s->inputPath = "a.sds";
+       [](CommandLineOptions* s) {
+         s->create.coding = Libdeflate(12);
+         s->list.input = "a.sds";
        }},
-      {{"-zq", "09", "-z", "6"}, true, "", [](Settings* s) { s->coding = Libdeflate(6); }},
+      {{"-zq", "09", "-z", "6"},
+       true,
+       "",
+       [](CommandLineOptions* s) { s->create.coding = Libdeflate(6); }},
       {{"-z", "0"},
        false,
        "Invalid compression level 0! Give a level from 1 to 12.\n",
-       [](Settings*) {}},
+       [](CommandLineOptions*) {}},
       {{"-z", "13"},
        false,
        "Invalid compression level 13! Give a level from 1 to 12.\n",
-       [](Settings*) {}},
+       [](CommandLineOptions*) {}},
       {{"-z", "9x"},
        false,
        "Invalid compression level 9x! Give a level from 1 to 12.\n",
-       [](Settings*) {}},
+       [](CommandLineOptions*) {}},
       {{"-z", "-9"},
        false,
        "Invalid compression level -9! Give a level from 1 to 12.\n",
-       [](Settings*) {}},
+       [](CommandLineOptions*) {}},
       {{"-z", " 9"},
        false,
        "Invalid compression level  9! Give a level from 1 to 12.\n",
-       [](Settings*) {}},
+       [](CommandLineOptions*) {}},
       {{"-z", ""},
        false,
        "Invalid compression level ! Give a level from 1 to 12.\n",
-       [](Settings*) {}},
+       [](CommandLineOptions*) {}},
       {{"-z", "99999999999999999999"},
        false,
        "Invalid compression level 99999999999999999999! Give a level from 1 to 12.\n",
-       [](Settings*) {}},
+       [](CommandLineOptions*) {}},
       // The usage text names quiet mode -q; -l stays as well.
       {{"-q", "a.sds"},
        true,
        "",
-       [](Settings* s) {
-         s->quietMode = true;
-         s->inputPath = "a.sds";
+       [](CommandLineOptions* s) {
+         s->list.quiet = true;
+         s->list.input = "a.sds";
        }},
-      {{"-qz", "-l"}, true, "", [](Settings* s) { s->quietMode = true; }},
-      {{"-x", "a.sds"}, false, "Unknown option x!", [](Settings*) {}},
-      {{"-R"}, false, "Unknown option R!", [](Settings*) {}},
+      {{"-qz", "-l"}, true, "", [](CommandLineOptions* s) { s->list.quiet = true; }},
+      {{"-x", "a.sds"}, false, "Unknown option x!", [](CommandLineOptions*) {}},
+      {{"-R"}, false, "Unknown option R!", [](CommandLineOptions*) {}},
       {{"-r", "-", "a.sds"},
        false,
        std::string("Unknown option \0!", 17),
-       [](Settings* s) { s->rawProcessing = true; }},
+       [](CommandLineOptions* s) { s->list.raw = true; }},
       {{"-fi", "Texture", "a.sds"},
        true,
        "",
-       [](Settings* s) {
-         s->activeFilter.IncludeType(kTextureType);
-         s->inputPath = "a.sds";
+       [](CommandLineOptions* s) {
+         s->list.selection.types.IncludeType(kTextureType);
+         s->list.input = "a.sds";
        }},
       {{"-fi", "Texture", "-fe", "Sound"},
        true,
        "",
-       [](Settings* s) { s->activeFilter.ExcludeType(kSoundType); }},
-      {{"-fez", "Sound"}, true, "", [](Settings* s) { s->activeFilter.ExcludeType(kSoundType); }},
+       [](CommandLineOptions* s) { s->list.selection.types.ExcludeType(kSoundType); }},
+      {{"-fez", "Sound"},
+       true,
+       "",
+       [](CommandLineOptions* s) { s->list.selection.types.ExcludeType(kSoundType); }},
       // The name is looked up first; a bad mode letter then only warns.
       {{"-fx", "Texture", "a.sds"},
        true,
        "Unexpected option argument x!\n",
-       [](Settings* s) { s->inputPath = "a.sds"; }},
+       [](CommandLineOptions* s) { s->list.input = "a.sds"; }},
       {{"-f", "Texture", "a.sds"},
        true,
        std::string("Unexpected option argument \0!\n", 30),
-       [](Settings* s) { s->inputPath = "a.sds"; }},
-      {{"-fx", "Nothing", "a.sds"}, false, "Unknown resource type Nothing!\n", [](Settings*) {}},
-      {{"-fi", "texture", "a.sds"}, false, "Unknown resource type texture!\n", [](Settings*) {}},
+       [](CommandLineOptions* s) { s->list.input = "a.sds"; }},
+      {{"-fx", "Nothing", "a.sds"},
+       false,
+       "Unknown resource type Nothing!\n",
+       [](CommandLineOptions*) {}},
+      {{"-fi", "texture", "a.sds"},
+       false,
+       "Unknown resource type texture!\n",
+       [](CommandLineOptions*) {}},
   };
   for (const auto& c : cases) {
     std::string trace;
     for (const char* arg : c.args) trace += std::string(arg) + " ";
     SCOPED_TRACE(trace);
     std::vector<char*> args = ArgumentList(c.args);
-    Settings settings;
+    CommandLineOptions options;
     RecordingReporter reporter;
-    bool ok = ParseOptions('l', args.data(), &settings, reporter).ok();
+    bool ok = ParseOptions('l', args.data(), &options, reporter).ok();
     EXPECT_EQ(reporter.text(), c.output);
     EXPECT_EQ(ok, c.ok);
     // A refused command line stops the run; a filter option that does
     // nothing leaves its filter out.
     EXPECT_EQ(reporter.outcome(), !c.ok ? kStopped : c.output.empty() ? kDone : kLeftOut);
-    Settings expected;
+    CommandLineOptions expected;
     c.expect(&expected);
-    ExpectSameSettings(settings, expected);
+    ExpectSameOptions(options, expected);
   }
 }
 
@@ -284,11 +314,11 @@ TEST(OptionsTest, EarlierArchiveBelongsToCreation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
     std::vector<char*> args = ArgumentList(c.args);
-    Settings settings;
+    CommandLineOptions options;
     RecordingReporter reporter;
-    EXPECT_EQ(ParseOptions(c.operation, args.data(), &settings, reporter).ok(), c.ok);
+    EXPECT_EQ(ParseOptions(c.operation, args.data(), &options, reporter).ok(), c.ok);
     EXPECT_EQ(reporter.text(), c.output);
-    EXPECT_EQ(Text(settings.earlierArchive), Text(c.earlier));
+    EXPECT_EQ(Text(options.create.earlierArchive), Text(c.earlier));
   }
 }
 
@@ -317,14 +347,14 @@ TEST(OptionsTest, JsonLinesAndPatternsBelongToTheirOperations) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
     std::vector<char*> args = ArgumentList(c.args);
-    Settings settings;
+    CommandLineOptions options;
     RecordingReporter reporter;
-    EXPECT_EQ(ParseOptions(c.operation, args.data(), &settings, reporter).ok(), c.ok);
+    EXPECT_EQ(ParseOptions(c.operation, args.data(), &options, reporter).ok(), c.ok);
     EXPECT_EQ(reporter.text(), c.output);
-    EXPECT_EQ(settings.jsonLines, c.jsonLines);
+    EXPECT_EQ(options.list.jsonLines, c.jsonLines);
     if (c.matched != nullptr) {
-      EXPECT_TRUE(settings.namePatterns.MatchesAny(c.matched));
-      EXPECT_FALSE(settings.namePatterns.MatchesAny("b.tbl"));
+      EXPECT_TRUE(options.list.selection.names.MatchesAny(c.matched));
+      EXPECT_FALSE(options.list.selection.names.MatchesAny("b.tbl"));
     }
   }
 }
@@ -353,12 +383,110 @@ TEST(OptionsTest, KeepNamesBelongsToExtractionWithoutRawOrDump) {
     SCOPED_TRACE(std::string(1, c.operation) + " " +
                  ::testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
     std::vector<char*> args = ArgumentList(c.args);
-    Settings settings;
+    CommandLineOptions options;
     RecordingReporter reporter;
-    EXPECT_EQ(ParseOptions(c.operation, args.data(), &settings, reporter).ok(), c.ok);
+    EXPECT_EQ(ParseOptions(c.operation, args.data(), &options, reporter).ok(), c.ok);
     EXPECT_EQ(reporter.text(), c.output);
     EXPECT_EQ(reporter.outcome(), c.ok ? kDone : kStopped);
-    EXPECT_EQ(settings.keepNames, c.operation == 'e');
+    EXPECT_EQ(options.extract.keepNames, c.operation == 'e');
+  }
+}
+
+// Each option reaches the options value of every operation it acts in,
+// and the input (both inputs of `d`) reaches the value of the operation.
+TEST(OptionsTest, OptionsReachTheValueOfEachOperationTheyActIn) {
+  const struct {
+    char operation;
+    std::vector<const char*> args;
+    std::function<void(const CommandLineOptions&)> check;
+  } cases[] = {
+      {'l',
+       {"-r", "-q", "-j", "-fi", "Sound", "-p", "a*", "a.sds"},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(Text(o.list.input), "a.sds");
+         EXPECT_TRUE(o.list.raw);
+         EXPECT_TRUE(o.list.quiet);
+         EXPECT_TRUE(o.list.jsonLines);
+         EXPECT_TRUE(o.list.selection.types.TypeAccepted(kSoundType));
+         EXPECT_FALSE(o.list.selection.types.TypeAccepted(kTextureType));
+         EXPECT_TRUE(o.list.selection.names.MatchesAny("ab"));
+         EXPECT_FALSE(o.list.selection.names.MatchesAny("b"));
+       }},
+      {'e',
+       {"-r", "-fe", "Sound", "-p", "a*", "-s", "-n", "-m", "m.xml", "-o", "out", "a.sds"},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(Text(o.extract.input), "a.sds");
+         EXPECT_EQ(Text(o.extract.output), "out");
+         EXPECT_TRUE(o.extract.raw);
+         EXPECT_FALSE(o.extract.selection.types.TypeAccepted(kSoundType));
+         EXPECT_TRUE(o.extract.selection.types.TypeAccepted(kTextureType));
+         EXPECT_TRUE(o.extract.selection.names.MatchesAny("ab"));
+         EXPECT_FALSE(o.extract.split);
+         EXPECT_FALSE(o.extract.writeStreamMap);
+         EXPECT_EQ(Text(o.extract.streamMapName), "m.xml");
+       }},
+      {'e', {"-k", "a.sds"}, [](const CommandLineOptions& o) { EXPECT_TRUE(o.extract.keepNames); }},
+      {'c',
+       {"-s", "-z", "3", "-c", "0.5", "-u", "old.sds", "-o", "new.sds", "in.dump"},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(Text(o.create.input), "in.dump");
+         EXPECT_EQ(Text(o.create.output), "new.sds");
+         EXPECT_FALSE(o.create.split);
+         EXPECT_EQ(o.create.coding.codec, ChunkCodec::kLibdeflate);
+         EXPECT_EQ(o.create.coding.level, 3);
+         EXPECT_EQ(o.create.coding.largestKeptRatio, 0.5f);
+         EXPECT_EQ(Text(o.create.earlierArchive), "old.sds");
+       }},
+      {'u',
+       {"-r", "-z", "6", "-c", "0.5", "-o", "out.sds", "-w", "#1", "f", "-d", "x", "a.sds"},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(Text(o.update.input), "a.sds");
+         EXPECT_EQ(Text(o.update.output), "out.sds");
+         EXPECT_TRUE(o.update.raw);
+         EXPECT_EQ(o.update.coding.codec, ChunkCodec::kLibdeflate);
+         EXPECT_EQ(o.update.coding.level, 6);
+         EXPECT_EQ(o.update.coding.largestKeptRatio, 0.5f);
+         ASSERT_EQ(o.update.edits.size(), 2u);
+         EXPECT_EQ(o.update.edits[0].kind, ResourceEdit::Kind::kWrite);
+         EXPECT_EQ(o.update.edits[1].kind, ResourceEdit::Kind::kDelete);
+       }},
+      {'t',
+       {"-r", "-q", "a.sds"},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(Text(o.test.input), "a.sds");
+         EXPECT_TRUE(o.test.raw);
+         EXPECT_TRUE(o.test.quiet);
+       }},
+      {'d',
+       {"-r", "-j", "-p", "a*", "a.sds", "b.sds"},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(Text(o.diff.input), "a.sds");
+         EXPECT_EQ(Text(o.diff.secondInput), "b.sds");
+         EXPECT_TRUE(o.diff.raw);
+         EXPECT_TRUE(o.diff.jsonLines);
+         EXPECT_TRUE(o.diff.names.MatchesAny("ab"));
+         EXPECT_FALSE(o.diff.names.MatchesAny("b"));
+       }},
+      {'v',
+       {"-fi", "Texture", "-p", "a*", "-t", "8080", "-b", "a.sds"},
+       [](const CommandLineOptions& o) {
+         EXPECT_EQ(Text(o.view.input), "a.sds");
+         EXPECT_TRUE(o.view.selection.types.TypeAccepted(kTextureType));
+         EXPECT_FALSE(o.view.selection.types.TypeAccepted(kSoundType));
+         EXPECT_TRUE(o.view.selection.names.MatchesAny("ab"));
+         EXPECT_EQ(o.view.port, 8080);
+         EXPECT_FALSE(o.view.openBrowser);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.operation) + " " +
+                 ::testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+    std::vector<char*> args = ArgumentList(c.args);
+    CommandLineOptions options;
+    RecordingReporter reporter;
+    EXPECT_TRUE(ParseOptions(c.operation, args.data(), &options, reporter).ok());
+    EXPECT_EQ(reporter.text(), "");
+    c.check(options);
   }
 }
 
@@ -370,14 +498,14 @@ TEST(OptionsTest, OptionWithoutItsValueStopsAtTheEndOfTheList) {
       std::vector<char*> args = ArgumentList(afterAnother ? std::vector<const char*>{"-r", option}
                                                           : std::vector<const char*>{option});
       args.push_back(const_cast<char*>("beyond"));
-      Settings settings;
+      CommandLineOptions options;
       RecordingReporter reporter;
-      EXPECT_FALSE(ParseOptions('e', args.data(), &settings, reporter).ok());
+      EXPECT_FALSE(ParseOptions('e', args.data(), &options, reporter).ok());
       EXPECT_EQ(reporter.text(), std::string("Option -") + option[1] + " needs a value!\n");
       EXPECT_EQ(reporter.outcome(), kStopped);
-      Settings expected;
-      expected.rawProcessing = afterAnother;
-      ExpectSameSettings(settings, expected);
+      CommandLineOptions expected;
+      expected.list.raw = afterAnother;
+      ExpectSameOptions(options, expected);
     }
   }
 }

@@ -4,7 +4,6 @@
 
 #include "cli/operations.h"
 #include "cli/options.h"
-#include "settings/settings.h"
 
 namespace morvane {
 
@@ -18,11 +17,11 @@ bool OutputsData(int argc, char** argv) {
   if (argc < 3) return false;
   const Operation* operation = FindOperation(argv[1][0]);
   if (operation == nullptr) return false;
-  Settings settings;
+  CommandLineOptions options;
   RecordingReporter unread;
   // Only what the options set is asked; their messages come with the run.
-  ParseOptions(operation->letter, argv + 2, &settings, unread).IgnoreError();
-  return settings.jsonLines;
+  ParseOptions(operation->letter, argv + 2, &options, unread).IgnoreError();
+  return options.list.jsonLines || options.diff.jsonLines;
 }
 
 }  // namespace
@@ -41,9 +40,9 @@ Outcome RunOperation(int argc, char** argv, FileSystem& files, Reporter& reporte
     reporter.Stopped("Unknown operation %c", argv[1][0]);
     return reporter.outcome();
   }
-  Settings settings;
-  if (ParseOptions(operation->letter, argv + 2, &settings, reporter).ok()) {
-    operation->run(settings, files, reporter);
+  CommandLineOptions options;
+  if (ParseOptions(operation->letter, argv + 2, &options, reporter).ok()) {
+    operation->run(options, files, reporter);
   }
   return reporter.outcome();
 }

@@ -32,12 +32,12 @@ namespace {
 // place of the output file; any other is discarded, so that the file that
 // was there before stays as it was. A file that did not take every byte,
 // or could not be put in place, is reported.
-void EndArchive(const Settings& settings, ArchiveWriter* archive, bool finished, bool complete,
+void EndArchive(const CreateOptions& options, ArchiveWriter* archive, bool finished, bool complete,
                 FileLock* lock, Reporter& reporter) {
   bool written = finished && archive->Flush().ok();
   if (lock != nullptr) lock->ReleaseForReplacement();
   if (written && complete) written = archive->Commit().ok();
-  if (!written) reporter.Stopped("Unable to write sds file \"%s\"!\n", settings.outputPath);
+  if (!written) reporter.Stopped("Unable to write sds file \"%s\"!\n", options.output);
   archive->Abandon();
 }
 
@@ -52,13 +52,13 @@ void ReportFailedResource(const ArchiveWriter& archive, Reporter& reporter) {
   reporter.Stopped("Failed to process resource! Created sds is possibly corrupt!\n");
 }
 
-// Starts the new archive at the output path with the run's compression
-// settings; false, told, when it cannot be created.
-bool CreateOutput(const Settings& settings, FileSystem& files, const std::vector<uint32_t>& types,
-                  ArchiveWriter* archive, Reporter& reporter) {
-  Status created = archive->Create(files, settings.outputPath, static_cast<uint32_t>(types.size()),
-                                   types.data(), settings.coding);
-  if (!created.ok()) reporter.Stopped("Unable to create sds file \"%s\"!\n", settings.outputPath);
+// Starts the new archive at the output path with the run's chunk coding;
+// false, told, when it cannot be created.
+bool CreateOutput(const CreateOptions& options, FileSystem& files,
+                  const std::vector<uint32_t>& types, ArchiveWriter* archive, Reporter& reporter) {
+  Status created = archive->Create(files, options.output, static_cast<uint32_t>(types.size()),
+                                   types.data(), options.coding);
+  if (!created.ok()) reporter.Stopped("Unable to create sds file \"%s\"!\n", options.output);
   return created.ok();
 }
 
@@ -134,23 +134,22 @@ constexpr const char kEarlierIsInput[] =
 
 // The guarded files of the run that exist: the output, and the earlier
 // archive of -u.
-std::vector<GuardedFile> GuardedFiles(const Settings& settings, FileSystem& files) {
+std::vector<GuardedFile> GuardedFiles(const CreateOptions& options, FileSystem& files) {
   std::vector<GuardedFile> guarded;
-  Result<FileIdentity> output = files.IdentityOf(settings.outputPath);
-  if (output.ok()) guarded.push_back({output.value(), kOutputIsInput, settings.outputPath});
-  if (settings.earlierArchive != nullptr) {
-    Result<FileIdentity> earlier = files.IdentityOf(settings.earlierArchive);
-    if (earlier.ok())
-      guarded.push_back({earlier.value(), kEarlierIsInput, settings.earlierArchive});
+  Result<FileIdentity> output = files.IdentityOf(options.output);
+  if (output.ok()) guarded.push_back({output.value(), kOutputIsInput, options.output});
+  if (options.earlierArchive != nullptr) {
+    Result<FileIdentity> earlier = files.IdentityOf(options.earlierArchive);
+    if (earlier.ok()) guarded.push_back({earlier.value(), kEarlierIsInput, options.earlierArchive});
   }
   return guarded;
 }
 
 // Whether a guarded file is the stream map or a file that the map names.
-bool GuardedIsMapInput(const Settings& settings, FileSystem& files, const StreamMapReader& map,
+bool GuardedIsMapInput(const CreateOptions& options, FileSystem& files, const StreamMapReader& map,
                        const std::string& mapFolder, Reporter& reporter) {
-  for (const GuardedFile& guarded : GuardedFiles(settings, files)) {
-    if (IsOwnInput(files, guarded, settings.inputPath, settings.inputPath, reporter) ||
+  for (const GuardedFile& guarded : GuardedFiles(options, files)) {
+    if (IsOwnInput(files, guarded, options.input, options.input, reporter) ||
         MapNamesGuarded(files, map, mapFolder, guarded, reporter)) {
       return true;
     }
@@ -162,18 +161,18 @@ bool GuardedIsMapInput(const Settings& settings, FileSystem& files, const Stream
 // `*earlier` without -u. When it is the output, it is locked first, into
 // `*lock`, until the new archive has taken its place. False after the
 // message when another run holds the lock or it is no whole archive.
-bool OpenEarlier(const Settings& settings, FileSystem& files,
+bool OpenEarlier(const CreateOptions& options, FileSystem& files,
                  std::unique_ptr<EarlierArchive>* earlier, std::unique_ptr<FileLock>* lock,
                  Reporter& reporter) {
-  if (settings.earlierArchive == nullptr) return true;
-  if (files.SameFile(settings.earlierArchive, settings.outputPath) &&
-      !LockForChange(files, settings.outputPath, lock, reporter).ok()) {
+  if (options.earlierArchive == nullptr) return true;
+  if (files.SameFile(options.earlierArchive, options.output) &&
+      !LockForChange(files, options.output, lock, reporter).ok()) {
     return false;
   }
   Result<std::unique_ptr<EarlierArchive>> opened =
-      EarlierArchive::Open(files, settings.earlierArchive);
+      EarlierArchive::Open(files, options.earlierArchive);
   if (!opened.ok()) {
-    ReportUnopenedArchive(reporter, settings.earlierArchive);
+    ReportUnopenedArchive(reporter, options.earlierArchive);
     return false;
   }
   *earlier = std::move(opened).value();
@@ -189,18 +188,18 @@ void ReportUnreadMap(const XmlLoadError& error, bool outOfMemory, Reporter& repo
   }
 }
 
-void BuildFromStreamMap(const Settings& settings, FileSystem& files,
+void BuildFromStreamMap(const CreateOptions& options, FileSystem& files,
                         const std::string& startingDirectory, Reporter& reporter) {
   StreamMapReader map;
   XmlLoadError error;
-  Status loaded = map.Load(files, settings.inputPath, &error);
+  Status loaded = map.Load(files, options.input, &error);
   if (!loaded.ok()) {
     ReportUnreadMap(error, loaded.IsOutOfMemory(), reporter);
     return;
   }
   // The first walk takes the types for the archive's type table, and finds
   // every error of the text before anything is written.
-  const std::string mapFolder = MapFolder(files, settings.inputPath, startingDirectory);
+  const std::string mapFolder = MapFolder(files, options.input, startingDirectory);
   std::vector<uint32_t> types;
   std::optional<std::string> unknownType;
   if (!CollectMapTypes(files, map, mapFolder, &types, &unknownType).ok()) {
@@ -211,14 +210,14 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
     reporter.Stopped("Unknown resource type %s!\n", unknownType->c_str());
     return;
   }
-  if (GuardedIsMapInput(settings, files, map, mapFolder, reporter)) return;
+  if (GuardedIsMapInput(options, files, map, mapFolder, reporter)) return;
   std::unique_ptr<FileLock> lock;
   std::unique_ptr<EarlierArchive> earlier;
-  if (!OpenEarlier(settings, files, &earlier, &lock, reporter)) return;
+  if (!OpenEarlier(options, files, &earlier, &lock, reporter)) return;
   StoppingFaults failures(reporter);
   ArchiveWriter archive(&failures);
   archive.ReuseChunksOf(earlier.get());
-  if (!CreateOutput(settings, files, types, &archive, reporter)) return;
+  if (!CreateOutput(options, files, types, &archive, reporter)) return;
   CopyBuffer buffer;
   bool complete = true;
   if (!buffer.Allocate().ok()) {
@@ -253,74 +252,74 @@ void BuildFromStreamMap(const Settings& settings, FileSystem& files,
   // The earlier archive may be the output, which it must not hold open
   // when the new one takes its place.
   earlier.reset();
-  EndArchive(settings, &archive, finished, complete, lock.get(), reporter);
+  EndArchive(options, &archive, finished, complete, lock.get(), reporter);
 }
 
-void BuildFromDump(const Settings& settings, FileSystem& files, Reporter& reporter) {
-  Result<FileReader> opened = files.IsRegularFile(settings.inputPath)
-                                  ? FileReader::Open(files, settings.inputPath)
-                                  : Status::NotFound(settings.inputPath);
+void BuildFromDump(const CreateOptions& options, FileSystem& files, Reporter& reporter) {
+  Result<FileReader> opened = files.IsRegularFile(options.input)
+                                  ? FileReader::Open(files, options.input)
+                                  : Status::NotFound(options.input);
   if (!opened.ok()) {
-    reporter.Stopped("Unable to open sds dump \"%s\"!", settings.inputPath);
+    reporter.Stopped("Unable to open sds dump \"%s\"!", options.input);
     return;
   }
   FileReader& dump = opened.value();
-  for (const GuardedFile& guarded : GuardedFiles(settings, files)) {
-    if (IsOwnInput(files, guarded, settings.inputPath, settings.inputPath, reporter)) return;
+  for (const GuardedFile& guarded : GuardedFiles(options, files)) {
+    if (IsOwnInput(files, guarded, options.input, options.input, reporter)) return;
   }
   std::vector<uint32_t> types;
   uint32_t records = 0;
-  if (!CollectDumpTypes(&dump, settings.inputPath, &types, reporter, &records).ok()) return;
+  if (!CollectDumpTypes(&dump, options.input, &types, reporter, &records).ok()) return;
   std::unique_ptr<FileLock> lock;
   std::unique_ptr<EarlierArchive> earlier;
-  if (!OpenEarlier(settings, files, &earlier, &lock, reporter)) return;
+  if (!OpenEarlier(options, files, &earlier, &lock, reporter)) return;
   StoppingFaults failures(reporter);
   ArchiveWriter archive(&failures);
   archive.ReuseChunksOf(earlier.get(), records);
-  if (!CreateOutput(settings, files, types, &archive, reporter)) return;
+  if (!CreateOutput(options, files, types, &archive, reporter)) return;
   CopyBuffer buffer;
   if (!buffer.Allocate().ok()) {
     reporter.Stopped("Out of memory!\n");
-    EndArchive(settings, &archive, archive.Finish().ok(), false, lock.get(), reporter);
+    EndArchive(options, &archive, archive.Finish().ok(), false, lock.get(), reporter);
     return;
   }
   // How far the dump has been read, of its size.
   Progress progress(ReadingOf(&dump));
   buffer.set_progress(&progress);
-  if (!CopyDumpRecords(&dump, settings.inputPath, &archive, &buffer, reporter).ok()) {
+  if (!CopyDumpRecords(&dump, options.input, &archive, &buffer, reporter).ok()) {
     ReportFailedResource(archive, reporter);
-    EndArchive(settings, &archive, archive.Finish().ok(), false, lock.get(), reporter);
+    EndArchive(options, &archive, archive.Finish().ok(), false, lock.get(), reporter);
     return;
   }
   // The dump's own descriptor bytes take the place of the new descriptor.
   bool finished =
       archive.FinishForDescriptor().ok() && CopyDumpDescriptor(&dump, &archive, &buffer).ok();
   earlier.reset();
-  EndArchive(settings, &archive, finished, true, lock.get(), reporter);
+  EndArchive(options, &archive, finished, true, lock.get(), reporter);
 }
 
 }  // namespace
 
-void BuildArchive(const Settings& settings, FileSystem& files, Reporter& reporter) {
+void BuildArchive(const CreateOptions& options, FileSystem& files, Reporter& reporter) {
   std::string startingDirectory = files.CurrentFolder();
-  if (settings.outputPath == nullptr) {
+  if (options.output == nullptr) {
     reporter.Stopped("No output path specified!\n");
     return;
   }
-  if (settings.inputPath == nullptr) {
+  if (options.input == nullptr) {
     reporter.Stopped("No stream map file specified!\n");
     return;
   }
-  if (IsStandardOutputFile(files, settings.outputPath)) {
+  if (IsStandardOutputFile(files, options.output)) {
     reporter.Stopped(
         "Refusing to create sds file \"%s\": it is standard output, where the messages go!\n",
-        settings.outputPath);
+        options.output);
     return;
   }
-  if (settings.splitStreams) {
-    BuildFromStreamMap(settings, files, startingDirectory, reporter);
+  if (options.split) {
+    BuildFromStreamMap(options, files, startingDirectory, reporter);
   } else {
-    BuildFromDump(settings, files, reporter);
+    BuildFromDump(options, files, reporter);
   }
 }
 

@@ -3,14 +3,14 @@
 #ifndef MORVANE_CREATE_BUILD_ARCHIVE_H_
 #define MORVANE_CREATE_BUILD_ARCHIVE_H_
 
+#include "create/create_options.h"
 #include "platform/file_system.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 
 namespace morvane {
 
 // Every message goes to `reporter`, which records how the creation ended.
-void BuildArchive(const Settings& settings, FileSystem& files, Reporter& reporter);
+void BuildArchive(const CreateOptions& options, FileSystem& files, Reporter& reporter);
 
 }  // namespace morvane
 

@@ -33,14 +33,14 @@ namespace {
 // Opens the archive named by the input before any output is made, so that
 // a missing or broken input creates, changes and truncates nothing. False
 // after its message when there is no archive to read.
-bool OpenInput(const Settings& settings, FileSystem& files, ArchiveReader* archive,
+bool OpenInput(const ExtractOptions& options, FileSystem& files, ArchiveReader* archive,
                Reporter& reporter, bool keepRefusedDescriptor = false) {
-  if (settings.inputPath == nullptr) {
+  if (options.input == nullptr) {
     reporter.Stopped("No sds file specified!");
     return false;
   }
-  if (!archive->Open(files, settings.inputPath, keepRefusedDescriptor).ok()) {
-    ReportUnopenedArchive(reporter, settings.inputPath);
+  if (!archive->Open(files, options.input, keepRefusedDescriptor).ok()) {
+    ReportUnopenedArchive(reporter, options.input);
     return false;
   }
   return true;
@@ -53,16 +53,17 @@ void AddOnce(uint32_t index, std::vector<uint32_t>* types) {
 
 // The archive's type table as the map keeps it: each type once, where the
 // table first has it, without the types the filter leaves out.
-std::vector<uint32_t> AcceptedTableTypes(const Settings& settings, const ArchiveReader& archive) {
+std::vector<uint32_t> AcceptedTableTypes(const ExtractOptions& options,
+                                         const ArchiveReader& archive) {
   std::vector<uint32_t> types;
   for (uint32_t index : archive.typeMap()) {
-    if (settings.activeFilter.TypeAccepted(index)) AddOnce(index, &types);
+    if (options.selection.types.TypeAccepted(index)) AddOnce(index, &types);
   }
   return types;
 }
 
 // Hands every resource of the opened archive to ExtractResource.
-void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* archive,
+void WalkArchive(const ExtractOptions& options, FileSystem& files, ArchiveReader* archive,
                  StreamMapWriter* map, FileWriter* dump, OutputNames* outputNames,
                  Reporter& reporter, ExtractionProgress* shown, bool freshFolder = false,
                  const std::string& recordPrefix = std::string()) {
@@ -70,18 +71,18 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   // payload: -p finds the names it selects in a walk of their own first.
   NameSelection selection;
   if (!selection
-           .Find(files, settings.inputPath, settings.namePatterns, settings.activeFilter,
-                 !settings.rawProcessing)
+           .Find(files, options.input, options.selection.names, options.selection.types,
+                 !options.raw)
            .ok()) {
-    ReportUnopenedArchive(reporter, settings.inputPath);
+    ReportUnopenedArchive(reporter, options.input);
     return;
   }
-  selection.KeepOnly(settings.numbers);
+  selection.KeepOnly(options.numbers);
   // Without a filter every chunk is read, so inflating the next chunks
   // while files are written costs nothing; a filter may pass over most of
   // them by seeking.
   // A reader that cannot start the thread reads by itself: the same bytes.
-  if (settings.activeFilter.AcceptsEveryType()) archive->StartReadAhead().IgnoreError();
+  if (options.selection.types.AcceptsEveryType()) archive->StartReadAhead().IgnoreError();
   CopyBuffer buffer;
   if (!buffer.Allocate().ok()) {
     reporter.Stopped("Out of memory!\n");
@@ -99,17 +100,9 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
       shown == nullptr ? Progress(std::move(work)) : Progress(nullptr, std::move(work), nullptr);
   buffer.set_progress(&progress);
   std::vector<uint32_t> runningNumbers(archive->typeCount(), 0);
-  ExtractionContext context = {settings.outputPath,
-                               settings.inputPath,
-                               files,
-                               *archive,
-                               map,
-                               buffer,
-                               *outputNames,
-                               reporter,
-                               recordPrefix,
-                               freshFolder,
-                               settings.keepNames};
+  ExtractionContext context = {options.output,   options.input, files,    *archive,     map,
+                               buffer,           *outputNames,  reporter, recordPrefix, freshFolder,
+                               options.keepNames};
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
   EntryStep step;
@@ -120,7 +113,7 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
       PayloadReader(archive->stream(), payloadSize).SkipRest();
       continue;
     }
-    if (settings.activeFilter.TypeAccepted(registryIndex)) {
+    if (options.selection.types.TypeAccepted(registryIndex)) {
       AddOnce(registryIndex, &firstUses);
       // A resource is not written under a name that memory could not hold;
       // a dump copies no names.
@@ -129,8 +122,8 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
         return;
       }
     }
-    ExtractResource(context, registryIndex, payloadSize, settings.activeFilter,
-                    settings.rawProcessing, dump, &runningNumbers);
+    ExtractResource(context, registryIndex, payloadSize, options.selection.types, options.raw, dump,
+                    &runningNumbers);
   }
   if (shown != nullptr) shown->walked = walked;
   for (const Status& fault : archive->WalkFaults(step)) {
@@ -140,7 +133,7 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
   // in an order of its own, or with a type no resource uses, is kept apart.
   // A selection by name keeps the table too, so that its entries keep
   // their type ids, and with them their checksums.
-  std::vector<uint32_t> table = AcceptedTableTypes(settings, *archive);
+  std::vector<uint32_t> table = AcceptedTableTypes(options, *archive);
   std::vector<const char*> names;
   for (uint32_t index : table) names.push_back(ResourceTypeRegistry[index].name);
   if (map != nullptr && table != firstUses && !map->AddTypes(names).ok()) {
@@ -151,44 +144,44 @@ void WalkArchive(const Settings& settings, FileSystem& files, ArchiveReader* arc
 // Writing the dump or the stream map over the archive being read would
 // destroy it before it is read. Files are compared by device and inode, so
 // that another spelling of the same path does not slip through.
-bool IsInputArchive(const Settings& settings, FileSystem& files, const char* path) {
-  return settings.inputPath != nullptr && files.SameFile(path, settings.inputPath);
+bool IsInputArchive(const ExtractOptions& options, FileSystem& files, const char* path) {
+  return options.input != nullptr && files.SameFile(path, options.input);
 }
 
-void ExtractToDump(const Settings& settings, FileSystem& files, Reporter& reporter) {
-  if (IsStandardOutputFile(files, settings.outputPath)) {
+void ExtractToDump(const ExtractOptions& options, FileSystem& files, Reporter& reporter) {
+  if (IsStandardOutputFile(files, options.output)) {
     reporter.Stopped(
         "Refusing to write sds dump \"%s\": it is standard output, where the messages go!\n",
-        settings.outputPath);
+        options.output);
     return;
   }
-  if (IsInputArchive(settings, files, settings.outputPath)) {
+  if (IsInputArchive(options, files, options.output)) {
     reporter.Stopped("Refusing to write sds dump \"%s\": it is the sds being read!\n",
-                     settings.outputPath);
+                     options.output);
     return;
   }
   LeftOutFaults damage(reporter);
   ArchiveReader archive(&damage);
   // The dump copies the descriptor bytes, also those of a refused one.
-  if (!OpenInput(settings, files, &archive, reporter, /*keepRefusedDescriptor=*/true)) return;
+  if (!OpenInput(options, files, &archive, reporter, /*keepRefusedDescriptor=*/true)) return;
   // An earlier dump stays as it was until the new one is complete.
   ReplacementFile dump;
-  if (!dump.Open(files, settings.outputPath).ok()) {
-    reporter.Stopped("Unable to open output file \"%s\"!\n", settings.outputPath);
+  if (!dump.Open(files, options.output).ok()) {
+    reporter.Stopped("Unable to open output file \"%s\"!\n", options.output);
     return;
   }
   OutputNames unused;  // a dump writes no files of its own
-  WalkArchive(settings, files, &archive, nullptr, dump.file(), &unused, reporter, nullptr);
+  WalkArchive(options, files, &archive, nullptr, dump.file(), &unused, reporter, nullptr);
   // A dump that misses what could not be read would be taken for the
   // whole archive.
   if (archive.ReadFailed()) {
-    reporter.Stopped("Unable to read sds file \"%s\"!\n", settings.inputPath);
+    reporter.Stopped("Unable to read sds file \"%s\"!\n", options.input);
     return;
   }
   Status written = WriteDumpEnd(dump.file(), archive);
   if (written.ok()) written = dump.Commit();
   if (!written.ok()) {
-    reporter.Stopped("Unable to write output file \"%s\"!\n", settings.outputPath);
+    reporter.Stopped("Unable to write output file \"%s\"!\n", options.output);
   }
 }
 
@@ -208,19 +201,20 @@ bool StreamMapNameIsSafe(const char* name, Reporter& reporter) {
 
 // What an extraction into a folder could not read of the archive was left
 // out, as damage is.
-void ReportReadFailure(const Settings& settings, const ArchiveReader& archive, Reporter& reporter) {
+void ReportReadFailure(const ExtractOptions& options, const ArchiveReader& archive,
+                       Reporter& reporter) {
   if (archive.ReadFailed()) {
-    reporter.LeftOut("Unable to read sds file \"%s\"!\n", settings.inputPath);
+    reporter.LeftOut("Unable to read sds file \"%s\"!\n", options.input);
   }
 }
 
-void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& reporter,
+void ExtractToFolder(const ExtractOptions& options, FileSystem& files, Reporter& reporter,
                      ExtractionProgress* shown) {
   std::string mapPath;
-  if (settings.writeStreamMap) {
-    if (!StreamMapNameIsSafe(settings.streamMapName, reporter)) return;
-    if (!FormatPath(&mapPath, "%s%c%s", settings.outputPath, kPathSeparator,
-                    NativePath(settings.streamMapName).c_str())
+  if (options.writeStreamMap) {
+    if (!StreamMapNameIsSafe(options.streamMapName, reporter)) return;
+    if (!FormatPath(&mapPath, "%s%c%s", options.output, kPathSeparator,
+                    NativePath(options.streamMapName).c_str())
              .ok()) {
       // Without its map the extraction cannot run at all.
       ReportPathTooLong(reporter, mapPath);
@@ -229,10 +223,10 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
     }
     // A folder where the map would go cannot be replaced by it.
     if (files.IsFolder(mapPath)) {
-      RefuseStreamMapName(settings.streamMapName, reporter);
+      RefuseStreamMapName(options.streamMapName, reporter);
       return;
     }
-    if (IsInputArchive(settings, files, mapPath.c_str())) {
+    if (IsInputArchive(options, files, mapPath.c_str())) {
       reporter.Stopped("Refusing to write stream map file \"%s\": it is the sds being read!\n",
                        mapPath.c_str());
       return;
@@ -240,20 +234,20 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   }
   LeftOutFaults damage(reporter);
   ArchiveReader archive(&damage);
-  if (!OpenInput(settings, files, &archive, reporter)) return;
-  bool freshFolder = CreateOutputDirectories(files, settings.outputPath);
+  if (!OpenInput(options, files, &archive, reporter)) return;
+  bool freshFolder = CreateOutputDirectories(files, options.output);
   OutputNames outputNames;
-  if (!settings.writeStreamMap) {
-    WalkArchive(settings, files, &archive, nullptr, nullptr, &outputNames, reporter, shown,
+  if (!options.writeStreamMap) {
+    WalkArchive(options, files, &archive, nullptr, nullptr, &outputNames, reporter, shown,
                 freshFolder);
-    ReportReadFailure(settings, archive, reporter);
+    ReportReadFailure(options, archive, reporter);
     return;
   }
   // Nothing is written before the map's folders are made: a link on their
   // way (the folders before it exist already) refuses the whole run.
-  Status made = CreateFoldersLeadingTo(files, settings.outputPath, settings.streamMapName);
+  Status made = CreateFoldersLeadingTo(files, options.output, options.streamMapName);
   if (made.IsLink()) {
-    ReportThroughLink(reporter, settings.streamMapName);
+    ReportThroughLink(reporter, options.streamMapName);
     reporter.Note(Outcome::kStopped);
     return;
   }
@@ -268,10 +262,10 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
   // target's place only when the map is complete.
   StreamMapWriter map(mapFile.file());
   // No resource may overwrite the map, nor the map a resource.
-  outputNames.Reserve(settings.streamMapName);
-  WalkArchive(settings, files, &archive, &map, nullptr, &outputNames, reporter, shown, freshFolder,
-              PathBackFromFolderOf(settings.streamMapName));
-  ReportReadFailure(settings, archive, reporter);
+  outputNames.Reserve(options.streamMapName);
+  WalkArchive(options, files, &archive, &map, nullptr, &outputNames, reporter, shown, freshFolder,
+              PathBackFromFolderOf(options.streamMapName));
+  ReportReadFailure(options, archive, reporter);
   Status written = map.Finish();
   if (written.ok()) written = mapFile.Commit();
   if (!written.ok()) {
@@ -281,20 +275,20 @@ void ExtractToFolder(const Settings& settings, FileSystem& files, Reporter& repo
 
 }  // namespace
 
-void ExtractArchive(const Settings& settings, FileSystem& files, Reporter& reporter) {
-  ExtractArchive(settings, files, reporter, nullptr);
+void ExtractArchive(const ExtractOptions& options, FileSystem& files, Reporter& reporter) {
+  ExtractArchive(options, files, reporter, nullptr);
 }
 
-void ExtractArchive(const Settings& settings, FileSystem& files, Reporter& reporter,
+void ExtractArchive(const ExtractOptions& options, FileSystem& files, Reporter& reporter,
                     ExtractionProgress* progress) {
-  if (settings.outputPath == nullptr) {
+  if (options.output == nullptr) {
     reporter.Stopped("No output path specified!\n");
     return;
   }
-  if (settings.splitStreams) {
-    ExtractToFolder(settings, files, reporter, progress);
+  if (options.split) {
+    ExtractToFolder(options, files, reporter, progress);
   } else {
-    ExtractToDump(settings, files, reporter);
+    ExtractToDump(options, files, reporter);
   }
 }
 

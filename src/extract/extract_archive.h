@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "extract/extract_options.h"
 #include "platform/file_system.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 
 namespace morvane {
 
@@ -20,10 +20,10 @@ struct ExtractionProgress {
 };
 
 // Every message goes to `reporter`, which records how the extraction ended.
-void ExtractArchive(const Settings& settings, FileSystem& files, Reporter& reporter);
+void ExtractArchive(const ExtractOptions& options, FileSystem& files, Reporter& reporter);
 // The same, `progress` telling how far it has come instead of the progress
 // line.
-void ExtractArchive(const Settings& settings, FileSystem& files, Reporter& reporter,
+void ExtractArchive(const ExtractOptions& options, FileSystem& files, Reporter& reporter,
                     ExtractionProgress* progress);
 
 }  // namespace morvane

@@ -235,12 +235,12 @@ void CompareTypes(const ArchiveFacts& a, const ArchiveFacts& b, DifferenceReport
 
 // Opens both archives, then walks them side by side: each walk inflates on
 // every processor, but takes its CRC-32s and heads on its own thread.
-Status ReadBoth(const Settings& settings, FileSystem& files, ArchiveFacts* a, ArchiveFacts* b) {
+Status ReadBoth(const DiffOptions& options, FileSystem& files, ArchiveFacts* a, ArchiveFacts* b) {
   ArchiveFactsReader readerA, readerB;
-  Status opened = readerA.Open(files, settings.inputPath);
-  if (opened.ok()) opened = readerB.Open(files, settings.secondInputPath);
+  Status opened = readerA.Open(files, options.input);
+  if (opened.ok()) opened = readerB.Open(files, options.secondInput);
   if (!opened.ok()) return opened;
-  const bool interpret = !settings.rawProcessing;
+  const bool interpret = !options.raw;
   Status walkedB;
   std::thread other;
   if (!StartThread([&] { walkedB = readerB.Walk(interpret, b); }, &other).ok()) {
@@ -268,22 +268,22 @@ void KeepSelected(const NamePatterns& patterns, ArchiveFacts* facts) {
 
 }  // namespace
 
-void DiffArchives(const Settings& settings, FileSystem& files, Reporter& reporter) {
-  if (settings.inputPath == nullptr || settings.secondInputPath == nullptr) {
+void DiffArchives(const DiffOptions& options, FileSystem& files, Reporter& reporter) {
+  if (options.input == nullptr || options.secondInput == nullptr) {
     reporter.Stopped("Two sds files needed: d [options] <a.sds> <b.sds>!\n");
     return;
   }
   ArchiveFacts a, b;
-  Status read = ReadBoth(settings, files, &a, &b);
+  Status read = ReadBoth(options, files, &a, &b);
   if (!read.ok()) {
     reporter.Stopped("%s", read.message().c_str());
     return;
   }
-  if (!settings.namePatterns.Empty()) {
-    KeepSelected(settings.namePatterns, &a);
-    KeepSelected(settings.namePatterns, &b);
+  if (!options.names.Empty()) {
+    KeepSelected(options.names, &a);
+    KeepSelected(options.names, &b);
   }
-  DifferenceReport report(settings.jsonLines, reporter);
+  DifferenceReport report(options.jsonLines, reporter);
   CompareTypes(a, b, &report);
   Pairing pairing = PairResources(a.resources, b.resources);
   size_t removed = 0, changed = 0;
@@ -312,7 +312,7 @@ void DiffArchives(const Settings& settings, FileSystem& files, Reporter& reporte
       report.ExtraEntry(i + 1, entryA, entryB);
     }
   }
-  if (settings.jsonLines) return;
+  if (options.jsonLines) return;
   size_t other = report.count() - removed - changed - pairing.added.size();
   reporter.Say("%zu added, %zu removed, %zu changed, %zu other differences\n", pairing.added.size(),
                removed, changed, other);

@@ -7,16 +7,16 @@
 #ifndef MORVANE_INSPECT_DIFF_ARCHIVES_H_
 #define MORVANE_INSPECT_DIFF_ARCHIVES_H_
 
+#include "inspect/diff_options.h"
 #include "platform/file_system.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 
 namespace morvane {
 
-// Compares settings.inputPath with settings.secondInputPath: a difference
+// Compares options.input with options.secondInput: a difference
 // is told as left out (status 1, as diff and cmp end); an archive that is
 // missing or damaged stops the run (status 2).
-void DiffArchives(const Settings& settings, FileSystem& files, Reporter& reporter);
+void DiffArchives(const DiffOptions& options, FileSystem& files, Reporter& reporter);
 
 }  // namespace morvane
 

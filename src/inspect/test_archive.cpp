@@ -158,15 +158,15 @@ uint64_t FoundCount(const WalkResult& walk) {
 
 }  // namespace
 
-void TestArchive(const Settings& settings, FileSystem& files, Reporter& reporter) {
-  if (settings.inputPath == nullptr) {
+void TestArchive(const TestOptions& options, FileSystem& files, Reporter& reporter) {
+  if (options.input == nullptr) {
     reporter.Stopped("No sds file specified!");
     return;
   }
   IgnoredFaults ignored;
   ArchiveReader archive(&ignored);
-  if (!archive.Open(files, settings.inputPath).ok()) {
-    ReportUnopenedArchive(reporter, settings.inputPath);
+  if (!archive.Open(files, options.input).ok()) {
+    ReportUnopenedArchive(reporter, options.input);
     return;
   }
   Result<std::unique_ptr<StreamScan>> scan =
@@ -178,7 +178,7 @@ void TestArchive(const Settings& settings, FileSystem& files, Reporter& reporter
   WalkSettings walkSettings;
   walkSettings.resourceCount = archive.header().resourceCount;
   walkSettings.typeMap = &archive.typeMap();
-  walkSettings.checkHeads = !settings.rawProcessing;
+  walkSettings.checkHeads = !options.raw;
   WalkResult walk = WalkEntries(scan.value().get(), walkSettings);
 
   // The list stops at the first resource without an entry, so it holds no
@@ -206,7 +206,7 @@ void TestArchive(const Settings& settings, FileSystem& files, Reporter& reporter
                          " resources"});
   }
   for (const FaultLine& line : lines) {
-    if (settings.quietMode) {
+    if (options.quiet) {
       reporter.Note(Outcome::kLeftOut);
     } else {
       reporter.LeftOut("Fault: %s\n", line.text.c_str());
@@ -215,8 +215,7 @@ void TestArchive(const Settings& settings, FileSystem& files, Reporter& reporter
   reporter.Say("%llu resources, %llu chunks, %zu faults\n",
                static_cast<unsigned long long>(FoundCount(walk)),
                static_cast<unsigned long long>(walk.chunks), lines.size());
-  if (archive.ReadFailed())
-    reporter.Stopped("Unable to read sds file \"%s\"!\n", settings.inputPath);
+  if (archive.ReadFailed()) reporter.Stopped("Unable to read sds file \"%s\"!\n", options.input);
 }
 
 }  // namespace morvane

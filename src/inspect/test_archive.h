@@ -6,15 +6,15 @@
 #ifndef MORVANE_INSPECT_TEST_ARCHIVE_H_
 #define MORVANE_INSPECT_TEST_ARCHIVE_H_
 
+#include "inspect/test_options.h"
 #include "platform/file_system.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 
 namespace morvane {
 
 // A fault is told as left out (status 1); an archive that does not open
 // stops the run (status 2). Under -q only the last line is printed.
-void TestArchive(const Settings& settings, FileSystem& files, Reporter& reporter);
+void TestArchive(const TestOptions& options, FileSystem& files, Reporter& reporter);
 
 }  // namespace morvane
 

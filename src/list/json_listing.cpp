@@ -99,12 +99,12 @@ struct TypeTally {
 
 // Reads every resource of the walk; false when it stopped for want of
 // memory (told).
-bool WalkResources(const Settings& settings, ArchiveReader* archive,
+bool WalkResources(const ListOptions& options, ArchiveReader* archive,
                    std::vector<TypeTally>* tallies, Reporter& reporter) {
-  FactsOptions options;
-  options.interpretKinds = !settings.rawProcessing;
+  FactsOptions reading;
+  reading.interpretKinds = !options.raw;
   // Only -p needs the facts of the quiet listing: the names.
-  bool readsFacts = !settings.quietMode || !settings.namePatterns.Empty();
+  bool readsFacts = !options.quiet || !options.selection.names.Empty();
   std::string line;
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
@@ -112,9 +112,9 @@ bool WalkResources(const Settings& settings, ArchiveReader* archive,
   EntryStep step;
   while ((step = archive->NextEntry(&registryIndex, &payloadSize)) == EntryStep::kFound) {
     uint32_t resource = index++;
-    if (!settings.activeFilter.TypeAccepted(registryIndex) || !readsFacts) {
+    if (!options.selection.types.TypeAccepted(registryIndex) || !readsFacts) {
       PayloadReader(archive->stream(), payloadSize).SkipRest();
-      if (settings.activeFilter.TypeAccepted(registryIndex)) {
+      if (options.selection.types.TypeAccepted(registryIndex)) {
         TypeTally& tally = (*tallies)[archive->entryHeader().typeId];
         tally.count += 1;
         tally.size += payloadSize;
@@ -125,14 +125,14 @@ bool WalkResources(const Settings& settings, ArchiveReader* archive,
       reporter.Stopped("Out of memory!\n");
       return false;
     }
-    ResourceFacts facts = ReadResourceFacts(archive, resource, registryIndex, payloadSize, options);
-    if (!SelectedByName(facts, settings.namePatterns)) continue;
-    if (!settings.quietMode) ReportFieldMismatch(facts, reporter);
+    ResourceFacts facts = ReadResourceFacts(archive, resource, registryIndex, payloadSize, reading);
+    if (!SelectedByName(facts, options.selection.names)) continue;
+    if (!options.quiet) ReportFieldMismatch(facts, reporter);
     if (!facts.complete) continue;
     TypeTally& tally = (*tallies)[archive->entryHeader().typeId];
     tally.count += 1;
     tally.size += payloadSize;
-    if (settings.quietMode) continue;
+    if (options.quiet) continue;
     line.clear();
     AppendResourceLine(facts, line);
     reporter.Output(line);
@@ -145,12 +145,12 @@ bool WalkResources(const Settings& settings, ArchiveReader* archive,
 
 // One line per type of the archive's type table that the filter accepts,
 // in the table's order, as the summary of the plain listing.
-void OutputTypes(const Settings& settings, const ArchiveReader& archive,
+void OutputTypes(const ListOptions& options, const ArchiveReader& archive,
                  const std::vector<TypeTally>& tallies, Reporter& reporter) {
   std::string line;
   for (uint32_t typeId = 0; typeId < archive.typeCount(); ++typeId) {
     uint32_t registryIndex = archive.typeMap()[typeId];
-    if (!settings.activeFilter.TypeAccepted(registryIndex)) continue;
+    if (!options.selection.types.TypeAccepted(registryIndex)) continue;
     line.clear();
     JsonObjectWriter object(line);
     object.String("type", ResourceTypeRegistry[registryIndex].name);
@@ -187,27 +187,26 @@ void AppendResourceLine(const ResourceFacts& facts, std::string& out) {
   out += '\n';
 }
 
-void ListArchiveAsJson(const Settings& settings, FileSystem& files, Reporter& reporter) {
-  if (settings.inputPath == nullptr) {
+void ListArchiveAsJson(const ListOptions& options, FileSystem& files, Reporter& reporter) {
+  if (options.input == nullptr) {
     reporter.Stopped("No sds file specified!");
     return;
   }
   // Damage ends what a program reading the lines can trust: a stop.
   StoppingFaults damage(reporter);
   ArchiveReader archive(&damage);
-  if (!archive.Open(files, settings.inputPath).ok()) {
-    ReportUnopenedArchive(reporter, settings.inputPath);
+  if (!archive.Open(files, options.input).ok()) {
+    ReportUnopenedArchive(reporter, options.input);
     return;
   }
   // Every payload byte is read for its CRC-32 unless a filter passes over
   // some: the chunks are inflated ahead on every processor. A reader that
   // cannot start the threads reads by itself: the same bytes.
-  if (settings.activeFilter.AcceptsEveryType()) archive.StartReadAhead().IgnoreError();
+  if (options.selection.types.AcceptsEveryType()) archive.StartReadAhead().IgnoreError();
   std::vector<TypeTally> tallies(archive.typeCount());
-  bool walked = WalkResources(settings, &archive, &tallies, reporter);
-  if (walked && settings.quietMode) OutputTypes(settings, archive, tallies, reporter);
-  if (archive.ReadFailed())
-    reporter.Stopped("Unable to read sds file \"%s\"!\n", settings.inputPath);
+  bool walked = WalkResources(options, &archive, &tallies, reporter);
+  if (walked && options.quiet) OutputTypes(options, archive, tallies, reporter);
+  if (archive.ReadFailed()) reporter.Stopped("Unable to read sds file \"%s\"!\n", options.input);
 }
 
 }  // namespace morvane

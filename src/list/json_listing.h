@@ -7,9 +7,9 @@
 #include <string>
 
 #include "kinds/resource_facts.h"
+#include "list/list_options.h"
 #include "platform/file_system.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 
 namespace morvane {
 
@@ -17,10 +17,10 @@ namespace morvane {
 // stored, offset, size, figures, crc32, then its kind's facts.
 void AppendResourceLine(const ResourceFacts& facts, std::string& out);
 
-// Lists the archive of `settings.inputPath`. Damage ends the listing with
+// Lists the archive of `options.input`. Damage ends the listing with
 // the lines the plain listing prints, as a stop (status 2); a resource
 // whose payload did not arrive whole gets no line.
-void ListArchiveAsJson(const Settings& settings, FileSystem& files, Reporter& reporter);
+void ListArchiveAsJson(const ListOptions& options, FileSystem& files, Reporter& reporter);
 
 }  // namespace morvane
 

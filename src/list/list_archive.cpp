@@ -25,8 +25,8 @@ struct TypeTally {
 // Lists every resource and counts it for its archive type. Reports a walk
 // that ends before the data stream's regular end, and a damaged archive.
 // False when the walk stopped (its message told).
-bool ListResources(const Settings& settings, const NameSelection& selection, ArchiveReader* archive,
-                   TypeTally* tallies, Reporter& reporter) {
+bool ListResources(const ListOptions& options, const NameSelection& selection,
+                   ArchiveReader* archive, TypeTally* tallies, Reporter& reporter) {
   uint32_t registryIndex = 0;
   uint32_t payloadSize = 0;
   uint32_t index = 0;
@@ -36,11 +36,11 @@ bool ListResources(const Settings& settings, const NameSelection& selection, Arc
       PayloadReader(archive->stream(), payloadSize).SkipRest();
       continue;
     }
-    if (ListsName(settings, registryIndex) && !archive->TakeName().ok()) {
+    if (ListsName(options, registryIndex) && !archive->TakeName().ok()) {
       reporter.Stopped("Out of memory!\n");
       return false;
     }
-    if (!ListResource(settings, archive, registryIndex, payloadSize, reporter).ok()) {
+    if (!ListResource(options, archive, registryIndex, payloadSize, reporter).ok()) {
       step = EntryStep::kDamaged;
       break;
     }
@@ -56,12 +56,12 @@ bool ListResources(const Settings& settings, const NameSelection& selection, Arc
 
 // One block per type of the archive's type table that the filter accepts,
 // numbered by archive type id.
-void PrintSummary(const Settings& settings, const ArchiveReader& archive, const TypeTally* tallies,
-                  Reporter& reporter) {
+void PrintSummary(const ListOptions& options, const ArchiveReader& archive,
+                  const TypeTally* tallies, Reporter& reporter) {
   reporter.Say("\n# Resource Types: %u\n", archive.typeCount());
   for (uint32_t typeId = 0; typeId < archive.typeCount(); ++typeId) {
     uint32_t registryIndex = archive.typeMap()[typeId];
-    if (!settings.activeFilter.TypeAccepted(registryIndex)) continue;
+    if (!options.selection.types.TypeAccepted(registryIndex)) continue;
     reporter.Say("\n  Resource Type %u:\n  Type: %s\n  # Entries: %u\n  Size: %u\n", typeId,
                  ResourceTypeRegistry[registryIndex].name, tallies[typeId].entries,
                  tallies[typeId].size);
@@ -70,19 +70,19 @@ void PrintSummary(const Settings& settings, const ArchiveReader& archive, const 
 
 }  // namespace
 
-void ListArchive(const Settings& settings, FileSystem& files, Reporter& reporter) {
-  if (settings.jsonLines) {
-    ListArchiveAsJson(settings, files, reporter);
+void ListArchive(const ListOptions& options, FileSystem& files, Reporter& reporter) {
+  if (options.jsonLines) {
+    ListArchiveAsJson(options, files, reporter);
     return;
   }
-  if (settings.inputPath == nullptr) {
+  if (options.input == nullptr) {
     reporter.Stopped("No sds file specified!");
     return;
   }
   LeftOutFaults damage(reporter);
   ArchiveReader archive(&damage);
-  if (!archive.Open(files, settings.inputPath).ok()) {
-    ReportUnopenedArchive(reporter, settings.inputPath);
+  if (!archive.Open(files, options.input).ok()) {
+    ReportUnopenedArchive(reporter, options.input);
     return;
   }
   std::unique_ptr<TypeTally[]> tallies(new (std::nothrow) TypeTally[archive.typeCount()]);
@@ -94,16 +94,15 @@ void ListArchive(const Settings& settings, FileSystem& files, Reporter& reporter
   // the names it selects in a walk of their own first.
   NameSelection selection;
   if (!selection
-           .Find(files, settings.inputPath, settings.namePatterns, settings.activeFilter,
-                 !settings.rawProcessing)
+           .Find(files, options.input, options.selection.names, options.selection.types,
+                 !options.raw)
            .ok()) {
-    ReportUnopenedArchive(reporter, settings.inputPath);
+    ReportUnopenedArchive(reporter, options.input);
     return;
   }
-  bool listed = ListResources(settings, selection, &archive, tallies.get(), reporter);
-  if (listed) PrintSummary(settings, archive, tallies.get(), reporter);
-  if (archive.ReadFailed())
-    reporter.Stopped("Unable to read sds file \"%s\"!\n", settings.inputPath);
+  bool listed = ListResources(options, selection, &archive, tallies.get(), reporter);
+  if (listed) PrintSummary(options, archive, tallies.get(), reporter);
+  if (archive.ReadFailed()) reporter.Stopped("Unable to read sds file \"%s\"!\n", options.input);
 }
 
 }  // namespace morvane

@@ -3,14 +3,14 @@
 #ifndef MORVANE_LIST_LIST_ARCHIVE_H_
 #define MORVANE_LIST_LIST_ARCHIVE_H_
 
+#include "list/list_options.h"
 #include "platform/file_system.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 
 namespace morvane {
 
 // Every message goes to `reporter`, which records how the listing ended.
-void ListArchive(const Settings& settings, FileSystem& files, Reporter& reporter);
+void ListArchive(const ListOptions& options, FileSystem& files, Reporter& reporter);
 
 }  // namespace morvane
 

@@ -8,16 +8,15 @@
 
 namespace morvane {
 
-bool ListsName(const Settings& settings, uint32_t registryIndex) {
-  return !settings.quietMode && !settings.rawProcessing &&
-         settings.activeFilter.TypeAccepted(registryIndex);
+bool ListsName(const ListOptions& options, uint32_t registryIndex) {
+  return !options.quiet && !options.raw && options.selection.types.TypeAccepted(registryIndex);
 }
 
-Status ListResource(const Settings& settings, ArchiveReader* archive, uint32_t registryIndex,
+Status ListResource(const ListOptions& options, ArchiveReader* archive, uint32_t registryIndex,
                     uint32_t payloadSize, Reporter& reporter) {
   StreamReader* stream = archive->stream();
   PayloadReader payload(stream, payloadSize);
-  if (settings.quietMode || !settings.activeFilter.TypeAccepted(registryIndex)) {
+  if (options.quiet || !options.selection.types.TypeAccepted(registryIndex)) {
     payload.SkipRest();
     return Status::Ok();
   }
@@ -29,7 +28,7 @@ Status ListResource(const Settings& settings, ArchiveReader* archive, uint32_t r
                static_cast<uint32_t>(offset), payloadSize);
   Status listed;
   // Under -r only the entry's own lines are shown.
-  if (ListsName(settings, registryIndex)) {
+  if (ListsName(options, registryIndex)) {
     listed = KindOf(registryIndex).list(&payload, archive->currentName(), reporter);
   }
   // Whatever a routine left unread, so that the next entry header is read

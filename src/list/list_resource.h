@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "list/list_options.h"
 #include "platform/status.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 
 namespace morvane {
 
@@ -14,14 +14,14 @@ class ArchiveReader;
 
 // Whether ListResource prints the name of a resource of the type at
 // `registryIndex`, which takes the name from the descriptor.
-bool ListsName(const Settings& settings, uint32_t registryIndex);
+bool ListsName(const ListOptions& options, uint32_t registryIndex);
 
 // Prints the lines of the resource whose entry the archive has just read:
 // its type, offset and payload size, then what its payload holds. Prints
 // nothing in quiet mode or for a type the filter rejects. Consumes exactly
 // `payloadSize` bytes of the data stream. A failure only when the listing
 // routine of the resource's kind says the walk must stop (its own).
-[[nodiscard]] Status ListResource(const Settings& settings, ArchiveReader* archive,
+[[nodiscard]] Status ListResource(const ListOptions& options, ArchiveReader* archive,
                                   uint32_t registryIndex, uint32_t payloadSize, Reporter& reporter);
 
 }  // namespace morvane

@@ -15,13 +15,13 @@ namespace {
 bool SameFile(FileSystem& files, const char* a, const char* b) { return files.SameFile(a, b); }
 
 // Checks one edit file before anything is written.
-bool CheckEditFile(const Settings& settings, FileSystem& files, const char* outputPath,
+bool CheckEditFile(const UpdateOptions& options, FileSystem& files, const char* outputPath,
                    const char* file, Reporter& reporter) {
   if (!files.IsRegularFile(file)) {
     reporter.Stopped("Unable to open file \"%s\"!\n", file);
     return false;
   }
-  if (SameFile(files, file, settings.inputPath) || SameFile(files, file, outputPath)) {
+  if (SameFile(files, file, options.input) || SameFile(files, file, outputPath)) {
     reporter.Stopped("Refusing to update sds file \"%s\": it is the input \"%s\"!\n", outputPath,
                      file);
     return false;
@@ -29,18 +29,18 @@ bool CheckEditFile(const Settings& settings, FileSystem& files, const char* outp
   return true;
 }
 
-bool PlanAdd(const Settings& settings, FileSystem& files, const char* outputPath,
+bool PlanAdd(const UpdateOptions& options, FileSystem& files, const char* outputPath,
              const ResourceEdit& edit, std::vector<uint32_t>* types, Reporter& reporter) {
   uint32_t index = LookupType(edit.type);
   if (index == kNoType) {
     reporter.Stopped("Unknown resource type %s!\n", edit.type);
     return false;
   }
-  if (!KindOf(index).edit.addable && !settings.rawProcessing) {
+  if (!KindOf(index).edit.addable && !options.raw) {
     reporter.Stopped("A Script cannot be added with u; create the archive with c!\n");
     return false;
   }
-  if (!CheckEditFile(settings, files, outputPath, edit.file, reporter)) return false;
+  if (!CheckEditFile(options, files, outputPath, edit.file, reporter)) return false;
   bool known = false;
   for (uint32_t type : *types) known = known || type == index;
   if (!known) types->push_back(index);
@@ -141,23 +141,23 @@ bool PlanFigures(const ResourceEdit& edit, ResourceNames* names, AddedNames* add
 }
 
 // Marks what a -w or -d edit of `target` does.
-bool PlanChange(const Settings& settings, FileSystem& files, const char* outputPath,
+bool PlanChange(const UpdateOptions& options, FileSystem& files, const char* outputPath,
                 const ResourceEdit& edit, const OldEntry& entry, const EditTarget& target,
                 ResourceChange* change, Reporter& reporter) {
   bool writing = edit.kind == ResourceEdit::Kind::kWrite;
-  if (!target.whole() && writing && settings.rawProcessing) {
+  if (!target.whole() && writing && options.raw) {
     reporter.Stopped(
         "Resource \"%s\" is a script file, which -r cannot replace; name its "
         "directory!\n",
         edit.name);
     return false;
   }
-  if (target.whole() && writing && !settings.rawProcessing && !HasFileForm(entry)) {
+  if (target.whole() && writing && !options.raw && !HasFileForm(entry)) {
     reporter.Stopped("Resource \"%s\" is replaced only as its whole payload; give -r!\n",
                      edit.name);
     return false;
   }
-  if (writing && !CheckEditFile(settings, files, outputPath, edit.file, reporter)) return false;
+  if (writing && !CheckEditFile(options, files, outputPath, edit.file, reporter)) return false;
   if (target.whole()) {
     change->removed = !writing;
     change->replacement = writing ? edit.file : nullptr;
@@ -172,15 +172,15 @@ bool PlanChange(const Settings& settings, FileSystem& files, const char* outputP
 
 }  // namespace
 
-Status PlanEdits(const Settings& settings, FileSystem& files, const char* outputPath,
+Status PlanEdits(const UpdateOptions& options, FileSystem& files, const char* outputPath,
                  const std::vector<OldEntry>& entries, ByEntry<ResourceChange>* changes,
                  AddedFigures* addedFigures, std::vector<uint32_t>* types, Reporter& reporter) {
   const Status refused = Status::Invalid("the edits refuse the run");
   ResourceNames names(entries);
-  AddedNames addedNames(settings.edits);
-  for (const ResourceEdit& edit : settings.edits) {
+  AddedNames addedNames(options.edits);
+  for (const ResourceEdit& edit : options.edits) {
     if (edit.kind == ResourceEdit::Kind::kAdd) {
-      if (!PlanAdd(settings, files, outputPath, edit, types, reporter)) return refused;
+      if (!PlanAdd(options, files, outputPath, edit, types, reporter)) return refused;
       continue;
     }
     if (edit.kind == ResourceEdit::Kind::kFigures) {
@@ -195,7 +195,7 @@ Status PlanEdits(const Settings& settings, FileSystem& files, const char* output
       reporter.Stopped("Resource \"%s\" is changed by an earlier edit!\n", edit.name);
       return refused;
     }
-    if (!PlanChange(settings, files, outputPath, edit, entries[target.entry], target, &change,
+    if (!PlanChange(options, files, outputPath, edit, entries[target.entry], target, &change,
                     reporter)) {
       return refused;
     }

@@ -10,15 +10,15 @@
 
 #include "platform/file_system.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 #include "update/archive_contents.h"
 #include "update/by_entry.h"
 #include "update/payload_forms.h"
+#include "update/update_options.h"
 
 namespace morvane {
 
 // Fills `changes` (of the entries the edits name) and `addedFigures` (of
-// the resources -a adds that -g names) from settings.edits and appends to
+// the resources -a adds that -g names) from options.edits and appends to
 // `types` the registry indices the added resources need. An edit of a
 // resource or script file that an earlier edit of the run removes or
 // replaces, of a file of such a directory, or of a directory one of whose
@@ -30,8 +30,8 @@ namespace morvane {
 // and for a script file; besides the archive's names, -g takes the names
 // -a gives, and a name that both give is refused. A failure (Invalid, or
 // Find's) after the message that refuses the run.
-[[nodiscard]] Status PlanEdits(const Settings& settings, FileSystem& files, const char* outputPath,
-                               const std::vector<OldEntry>& entries,
+[[nodiscard]] Status PlanEdits(const UpdateOptions& options, FileSystem& files,
+                               const char* outputPath, const std::vector<OldEntry>& entries,
                                ByEntry<ResourceChange>* changes, AddedFigures* addedFigures,
                                std::vector<uint32_t>* types, Reporter& reporter);
 

@@ -74,7 +74,7 @@ Status WriteRewritten(const OldEntry& entry, const ResourceChange& change, const
 
 }  // namespace
 
-Status WriteEditedStream(const Settings& settings, FileSystem& files, StreamSplicer* splicer,
+Status WriteEditedStream(const UpdateOptions& options, FileSystem& files, StreamSplicer* splicer,
                          const std::vector<OldEntry>& entries,
                          const ByEntry<ResourceChange>& changes, const ByEntry<PayloadPlan>& plans,
                          const AddedFigures& addedFigures, ArchiveWriter* archive,
@@ -107,14 +107,14 @@ Status WriteEditedStream(const Settings& settings, FileSystem& files, StreamSpli
   if (!kept.ok()) return kept;
   const std::string noFolder;
   BuildContext context = {*archive, *buffer, reporter, noFolder, files};
-  for (size_t i = 0; i < settings.edits.size(); ++i) {
-    const ResourceEdit& edit = settings.edits[i];
+  for (size_t i = 0; i < options.edits.size(); ++i) {
+    const ResourceEdit& edit = options.edits[i];
     if (edit.kind != ResourceEdit::Kind::kAdd) continue;
     ResourceDefinition definition;
     definition.type = LookupType(edit.type);
     definition.name = edit.name;
     definition.path = edit.file;
-    definition.flags = settings.rawProcessing ? kRawFlag : 0;
+    definition.flags = options.raw ? kRawFlag : 0;
     auto figures = addedFigures.find(i);
     if (figures != addedFigures.end()) {
       for (size_t f = 0; f < figures->second.size(); ++f) definition.memory[f] = figures->second[f];
@@ -127,7 +127,7 @@ Status WriteEditedStream(const Settings& settings, FileSystem& files, StreamSpli
   return Status::Ok();
 }
 
-uint64_t EditedStreamBytes(const Settings& settings, FileSystem& files,
+uint64_t EditedStreamBytes(const UpdateOptions& options, FileSystem& files,
                            const std::vector<OldEntry>& entries,
                            const ByEntry<ResourceChange>& changes,
                            const ByEntry<PayloadPlan>& plans) {
@@ -142,7 +142,7 @@ uint64_t EditedStreamBytes(const Settings& settings, FileSystem& files,
       if (piece.source != PayloadPiece::Source::kBytes) total += piece.size();
     }
   }
-  for (const ResourceEdit& edit : settings.edits) {
+  for (const ResourceEdit& edit : options.edits) {
     if (edit.kind == ResourceEdit::Kind::kAdd) total += files.RegularFileSize(edit.file);
   }
   return total;

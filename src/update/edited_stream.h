@@ -13,11 +13,11 @@
 #include "platform/file_system.h"
 #include "report/reporter.h"
 #include "resource_io/copy.h"
-#include "settings/settings.h"
 #include "update/archive_contents.h"
 #include "update/by_entry.h"
 #include "update/payload_forms.h"
 #include "update/payload_plan.h"
+#include "update/update_options.h"
 
 namespace morvane {
 
@@ -28,7 +28,7 @@ namespace morvane {
 // the chunks of the entries it keeps unread), told in the lines `e` gives
 // for it; any other failure after a message about an edit file, or when
 // the output refused bytes.
-[[nodiscard]] Status WriteEditedStream(const Settings& settings, FileSystem& files,
+[[nodiscard]] Status WriteEditedStream(const UpdateOptions& options, FileSystem& files,
                                        StreamSplicer* splicer, const std::vector<OldEntry>& entries,
                                        const ByEntry<ResourceChange>& changes,
                                        const ByEntry<PayloadPlan>& plans,
@@ -37,7 +37,7 @@ namespace morvane {
 
 // The bytes the result is made of, for the progress line: the old ones it
 // keeps and those of the edit files.
-uint64_t EditedStreamBytes(const Settings& settings, FileSystem& files,
+uint64_t EditedStreamBytes(const UpdateOptions& options, FileSystem& files,
                            const std::vector<OldEntry>& entries,
                            const ByEntry<ResourceChange>& changes,
                            const ByEntry<PayloadPlan>& plans);

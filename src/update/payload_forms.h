@@ -16,9 +16,9 @@
 
 #include "platform/file_system.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 #include "update/archive_contents.h"
 #include "update/payload_plan.h"
+#include "update/update_options.h"
 
 namespace morvane {
 

@@ -59,15 +59,14 @@ class OldStream {
 
 // The new payload of every rewritten entry, planned before anything is
 // written; false after the message that refuses the run.
-bool PlanPayloads(const Settings& settings, FileSystem& files, const std::vector<OldEntry>& entries,
-                  const ByEntry<ResourceChange>& changes, OldStream* old,
-                  ByEntry<PayloadPlan>* plans, Reporter& reporter) {
+bool PlanPayloads(const UpdateOptions& options, FileSystem& files,
+                  const std::vector<OldEntry>& entries, const ByEntry<ResourceChange>& changes,
+                  OldStream* old, ByEntry<PayloadPlan>* plans, Reporter& reporter) {
   OldStreamCrc oldCrc = [old](uint64_t begin, uint32_t size) { return old->Crc(begin, size); };
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!changes[i].rewritten()) continue;
     PayloadPlan& plan = plans->Make(i);
-    if (!PlanPayload(entries[i], changes[i], settings.rawProcessing, files, oldCrc, &plan, reporter)
-             .ok()) {
+    if (!PlanPayload(entries[i], changes[i], options.raw, files, oldCrc, &plan, reporter).ok()) {
       return false;
     }
     if (plan.size() > kMaxPayloadSize) {
@@ -84,17 +83,16 @@ bool PlanPayloads(const Settings& settings, FileSystem& files, const std::vector
 
 }  // namespace
 
-void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& reporter) {
-  if (settings.inputPath == nullptr) {
+void UpdateArchive(const UpdateOptions& options, FileSystem& files, Reporter& reporter) {
+  if (options.input == nullptr) {
     reporter.Stopped("No sds file specified!");
     return;
   }
-  if (settings.edits.empty()) {
+  if (options.edits.empty()) {
     reporter.Stopped("Nothing to change: give -w, -a, -d or -g!\n");
     return;
   }
-  const char* outputPath =
-      settings.outputPath != nullptr ? settings.outputPath : settings.inputPath;
+  const char* outputPath = options.output != nullptr ? options.output : options.input;
   if (IsStandardOutputFile(files, outputPath)) {
     reporter.Stopped(
         "Refusing to create sds file \"%s\": it is standard output, where the messages go!\n",
@@ -106,35 +104,35 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   // In place, the archive stays locked until the result has taken its
   // place.
   std::unique_ptr<FileLock> lock;
-  if ((outputPath == settings.inputPath || files.SameFile(outputPath, settings.inputPath)) &&
+  if ((outputPath == options.input || files.SameFile(outputPath, options.input)) &&
       !LockForChange(files, outputPath, &lock, reporter).ok()) {
     return;
   }
   StoppingFaults damage(reporter);
   auto archive = std::make_unique<ArchiveReader>(&damage);
-  if (!archive->Open(files, settings.inputPath).ok())
-    return ReportUnopenedArchive(reporter, settings.inputPath);
+  if (!archive->Open(files, options.input).ok())
+    return ReportUnopenedArchive(reporter, options.input);
   ArchiveContents contents;
   if (!ReadEntries(archive.get(), &contents, reporter).ok()) return;
   const std::vector<OldEntry>& entries = contents.entries;
   std::vector<uint32_t> types = archive->typeMap();
   ByEntry<ResourceChange> changes;
   AddedFigures addedFigures;
-  if (!PlanEdits(settings, files, outputPath, entries, &changes, &addedFigures, &types, reporter)
+  if (!PlanEdits(options, files, outputPath, entries, &changes, &addedFigures, &types, reporter)
            .ok()) {
     return;
   }
   uint32_t blockTableOffset = archive->header().blockTableOffset;
   archive.reset();
 
-  Result<FileReader> opened = FileReader::Open(files, settings.inputPath);
-  if (!opened.ok()) return ReportUnopenedArchive(reporter, settings.inputPath);
+  Result<FileReader> opened = FileReader::Open(files, options.input);
+  if (!opened.ok()) return ReportUnopenedArchive(reporter, options.input);
   FileReader& input = opened.value();
   ByEntry<PayloadPlan> plans;
   {
     IgnoredFaults oldFaults;
     OldStream old(input, blockTableOffset, &oldFaults);
-    if (!PlanPayloads(settings, files, entries, changes, &old, &plans, reporter)) return;
+    if (!PlanPayloads(options, files, entries, changes, &old, &plans, reporter)) return;
   }
   // The walk found the stream whole: a fault of a later read is told by
   // the copy that meets it.
@@ -150,7 +148,7 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   ArchiveWriter writer(&failures);
   if (!writer
            .Create(files, outputPath, static_cast<uint32_t>(types.size()), types.data(),
-                   settings.coding)
+                   options.coding)
            .ok()) {
     reporter.Stopped("Unable to create sds file \"%s\"!\n", outputPath);
     return;
@@ -167,11 +165,11 @@ void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& report
   work.bytes = [&splicer, &buffer] {
     return splicer.copiedBytes() + splicer.plainBytes() + buffer.copied();
   };
-  work.totalBytes = [&] { return EditedStreamBytes(settings, files, entries, changes, plans); };
+  work.totalBytes = [&] { return EditedStreamBytes(options, files, entries, changes, plans); };
   Progress progress(std::move(work));
   splicer.set_tick([&progress] { progress.Tick(); });
   buffer.set_progress(&progress);
-  Status end = WriteEditedStream(settings, files, &splicer, entries, changes, plans, addedFigures,
+  Status end = WriteEditedStream(options, files, &splicer, entries, changes, plans, addedFigures,
                                  &writer, &buffer, reporter);
   if (!end.ok() && !end.IsCorruption()) {
     reporter.Stopped("Unable to write sds file \"%s\"!\n", outputPath);

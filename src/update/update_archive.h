@@ -8,16 +8,16 @@
 
 #include "platform/file_system.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
+#include "update/update_options.h"
 
 namespace morvane {
 
-// Applies settings.edits to the archive at settings.inputPath and writes
-// the result to settings.outputPath, or in place of the archive without
+// Applies options.edits to the archive at options.input and writes
+// the result to options.output, or in place of the archive without
 // one. Nothing is written when an edit names no resource, several, or one
 // that an earlier edit of the run changes. Every message goes to
 // `reporter`.
-void UpdateArchive(const Settings& settings, FileSystem& files, Reporter& reporter);
+void UpdateArchive(const UpdateOptions& options, FileSystem& files, Reporter& reporter);
 
 }  // namespace morvane
 

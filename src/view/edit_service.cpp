@@ -12,7 +12,6 @@
 #include "report/json_text.h"
 #include "report/reporter.h"
 #include "resource_io/change_lock.h"
-#include "settings/settings.h"
 #include "update/update_archive.h"
 #include "view/payload_source.h"
 #include "view/staged_image.h"
@@ -533,10 +532,10 @@ std::string EditService::RunUpdate(const std::string& input, const std::string& 
                                    const std::vector<StagedChange>& changes, bool raw) {
   std::vector<std::string> names;  // the texts the edits borrow
   names.reserve(changes.size());
-  Settings settings;
-  settings.inputPath = input.c_str();
-  settings.outputPath = output == input ? nullptr : output.c_str();
-  settings.rawProcessing = raw;
+  UpdateOptions options;
+  options.input = input.c_str();
+  options.output = output == input ? nullptr : output.c_str();
+  options.raw = raw;
   // Names refer to the archive as read, and additions go behind it, so
   // that each #N stays the resource the page showed.
   for (bool adding : {false, true}) {
@@ -568,7 +567,7 @@ std::string EditService::RunUpdate(const std::string& input, const std::string& 
           edit.memory = change.memory;
           break;
       }
-      settings.edits.push_back(edit);
+      options.edits.push_back(edit);
     }
   }
   // The figures of added resources, named as -a names them.
@@ -578,10 +577,10 @@ std::string EditService::RunUpdate(const std::string& input, const std::string& 
     edit.kind = ResourceEdit::Kind::kFigures;
     edit.name = change.name.c_str();
     edit.memory = change.memory;
-    settings.edits.push_back(edit);
+    options.edits.push_back(edit);
   }
   RecordingReporter reporter;
-  UpdateArchive(settings, files_, reporter);
+  UpdateArchive(options, files_, reporter);
   if (reporter.outcome() == Outcome::kDone) return {};
   std::string said = Trimmed(reporter.text());
   return said.empty() ? "The archive could not be written." : said;

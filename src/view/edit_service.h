@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "settings/settings.h"
+#include "update/update_options.h"
 #include "view/archive_index.h"
 #include "view/http_server.h"
 #include "view/staging_area.h"

@@ -12,7 +12,6 @@
 #include "platform/memory_file_system.h"
 #include "replacement/texture_from_png.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 #include "support/dds_images.h"
 #include "support/json_value.h"
 #include "support/sds_builder.h"
@@ -126,18 +125,17 @@ TEST_F(EditServiceTest, SavesWhatUWritesForTheSameEditsAndShowsTheSavedArchive) 
   files_.WriteFile("e/lua", "return 2");
   files_.WriteFile("e/fsb", "a new sound bank");
   files_.WriteFile("e/new", "<new/>");
-  Settings settings;
-  settings.inputPath = "b.sds";
-  settings.edits = {
-      {ResourceEdit::Kind::kWrite, nullptr, "#7", "e/xml"},
-      {ResourceEdit::Kind::kWrite, nullptr, "scripts/city/util.lua", "e/lua"},
-      {ResourceEdit::Kind::kWrite, nullptr, "#2", "e/fsb"},
-      {ResourceEdit::Kind::kDelete, nullptr, "#5", nullptr},
-      {ResourceEdit::Kind::kFigures, nullptr, "#2", nullptr, {1, 2, 3, 4294967295u}},
-      {ResourceEdit::Kind::kAdd, "XML", "extra/new.xml", "e/new"},
-      {ResourceEdit::Kind::kFigures, nullptr, "extra/new.xml", nullptr, {5, 6, 7, 8}}};
+  UpdateOptions options;
+  options.input = "b.sds";
+  options.edits = {{ResourceEdit::Kind::kWrite, nullptr, "#7", "e/xml"},
+                   {ResourceEdit::Kind::kWrite, nullptr, "scripts/city/util.lua", "e/lua"},
+                   {ResourceEdit::Kind::kWrite, nullptr, "#2", "e/fsb"},
+                   {ResourceEdit::Kind::kDelete, nullptr, "#5", nullptr},
+                   {ResourceEdit::Kind::kFigures, nullptr, "#2", nullptr, {1, 2, 3, 4294967295u}},
+                   {ResourceEdit::Kind::kAdd, "XML", "extra/new.xml", "e/new"},
+                   {ResourceEdit::Kind::kFigures, nullptr, "extra/new.xml", nullptr, {5, 6, 7, 8}}};
   RecordingReporter reporter;
-  UpdateArchive(settings, files_, reporter);
+  UpdateArchive(options, files_, reporter);
   ASSERT_EQ(reporter.outcome(), Outcome::kDone) << reporter.text();
 
   HttpResponse saved = Send("/api/edit/save");
@@ -165,17 +163,17 @@ TEST_F(EditServiceTest, AScriptDirectoryReplacedRawIsSavedAsURWritesItBeforeTheO
   files_.WriteFile("e/raw", raw);
   files_.WriteFile("e/xml", "<c/>");
   for (bool first : {true, false}) {
-    Settings settings;
-    settings.inputPath = "b.sds";
-    settings.rawProcessing = first;
+    UpdateOptions options;
+    options.input = "b.sds";
+    options.raw = first;
     if (first) {
-      settings.edits = {{ResourceEdit::Kind::kWrite, nullptr, "#4", "e/raw"}};
+      options.edits = {{ResourceEdit::Kind::kWrite, nullptr, "#4", "e/raw"}};
     } else {
-      settings.edits = {{ResourceEdit::Kind::kWrite, nullptr, "#7", "e/xml"},
-                        {ResourceEdit::Kind::kDelete, nullptr, "#6", nullptr}};
+      options.edits = {{ResourceEdit::Kind::kWrite, nullptr, "#7", "e/xml"},
+                       {ResourceEdit::Kind::kDelete, nullptr, "#6", nullptr}};
     }
     RecordingReporter reporter;
-    UpdateArchive(settings, files_, reporter);
+    UpdateArchive(options, files_, reporter);
     ASSERT_EQ(reporter.outcome(), Outcome::kDone) << reporter.text();
   }
   EXPECT_EQ(Bytes("a.sds"), Bytes("b.sds"));

@@ -13,7 +13,6 @@
 #include "report/json_text.h"
 #include "report/outcome.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 
 namespace morvane {
 
@@ -80,7 +79,7 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 struct PageExtraction::Run {
   uint32_t id = 0;
   std::string folder;
-  Settings settings;  // its texts point into this run
+  ExtractOptions options;  // its texts point into this run
   KeptMessages messages;
   ExtractionProgress progress;
   std::atomic<bool> done{false};
@@ -102,7 +101,7 @@ void PageExtraction::Wait() {
 }
 
 void PageExtraction::Work(FileSystem& files, Run* run) {
-  ExtractArchive(run->settings, files, run->messages, &run->progress);
+  ExtractArchive(run->options, files, run->messages, &run->progress);
   run->messages.Close();
   run->status = ExitStatus(run->messages.outcome());
   run->done = true;
@@ -135,12 +134,12 @@ uint32_t PageExtraction::Start(const ExtractionRequest& request, std::string* re
   auto run = std::make_unique<Run>();
   run->id = ++lastId_;
   run->folder = std::move(folder);
-  Settings& settings = run->settings;
-  settings.inputPath = archivePath_;
-  settings.outputPath = run->folder.c_str();
-  for (uint32_t type : request.types) settings.activeFilter.IncludeType(type);
-  for (const std::string& pattern : request.patterns) settings.namePatterns.Add(pattern);
-  settings.numbers = request.numbers;
+  ExtractOptions& options = run->options;
+  options.input = archivePath_;
+  options.output = run->folder.c_str();
+  for (uint32_t type : request.types) options.selection.types.IncludeType(type);
+  for (const std::string& pattern : request.patterns) options.selection.names.Add(pattern);
+  options.numbers = request.numbers;
   Run* started = run.get();
   run_ = std::move(run);
   FileSystem& files = files_;

@@ -12,7 +12,6 @@
 #include "platform/threads.h"
 #include "report/json_text.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
 #include "support/sds_builder.h"
 
 namespace morvane {
@@ -43,12 +42,12 @@ std::string Read(const MemoryFileSystem& files, const std::string& path) {
 // What `e` writes into `folder` with `patterns`, and its messages.
 std::string ExtractAsE(MemoryFileSystem* files, const char* folder,
                        const std::vector<const char*>& patterns) {
-  Settings settings;
-  settings.inputPath = "a.sds";
-  settings.outputPath = folder;
-  for (const char* pattern : patterns) settings.namePatterns.Add(pattern);
+  ExtractOptions options;
+  options.input = "a.sds";
+  options.output = folder;
+  for (const char* pattern : patterns) options.selection.names.Add(pattern);
   RecordingReporter reporter;
-  ExtractArchive(settings, *files, reporter);
+  ExtractArchive(options, *files, reporter);
   return reporter.text();
 }
 

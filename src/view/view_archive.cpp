@@ -109,7 +109,7 @@ void PauseSavesForTest(FaultInjectingFileSystem* files, Reporter& reporter) {
 
 // Serves the page of `first` until Ctrl-C or Quit; false after the message
 // that tells why it could not.
-bool ServePage(const Settings& settings, FileSystem& files, std::unique_ptr<Shown> first,
+bool ServePage(const ViewOptions& options, FileSystem& files, std::unique_ptr<Shown> first,
                Reporter& reporter) {
   std::string token;
   if (!MakeToken(&token)) {
@@ -117,12 +117,11 @@ bool ServePage(const Settings& settings, FileSystem& files, std::unique_ptr<Show
     return false;
   }
   HttpServer server(kMaxRequestBody);
-  if (!server.Bind(kLoopback, settings.viewPort).ok()) {
-    if (settings.viewPort == 0) {
+  if (!server.Bind(kLoopback, options.port).ok()) {
+    if (options.port == 0) {
       reporter.Stopped("Unable to serve on %s: no free port!\n", kLoopback);
     } else {
-      reporter.Stopped("Unable to serve on %s:%d! Is the port in use?\n", kLoopback,
-                       settings.viewPort);
+      reporter.Stopped("Unable to serve on %s:%d! Is the port in use?\n", kLoopback, options.port);
     }
     return false;
   }
@@ -132,9 +131,9 @@ bool ServePage(const Settings& settings, FileSystem& files, std::unique_ptr<Show
   // The page's answers and extractions of the archive `shown` holds.
   auto answerFor = [&](Shown* shown) {
     shown->extraction = std::make_unique<PageExtraction>(files, shown->path.c_str());
-    shown->page =
-        std::make_unique<PageService>(shown->index, FileNameOf(shown->path), settings.activeFilter,
-                                      settings.namePatterns.texts(), token, quit);
+    shown->page = std::make_unique<PageService>(shown->index, FileNameOf(shown->path),
+                                                options.selection.types,
+                                                options.selection.names.texts(), token, quit);
     shown->page->OfferExtraction(shown->extraction.get());
   };
   answerFor(first.get());
@@ -142,7 +141,7 @@ bool ServePage(const Settings& settings, FileSystem& files, std::unique_ptr<Show
   FaultInjectingFileSystem saving(files);
   PauseSavesForTest(&saving, reporter);
   EditService edits(
-      saving, settings.inputPath, CurrentProcessId(),
+      saving, options.input, CurrentProcessId(),
       [&shown]() -> std::shared_ptr<const ArchiveIndex> {
         std::shared_ptr<Shown> now = shown.Get();
         return std::shared_ptr<const ArchiveIndex>(now, &now->index);
@@ -172,11 +171,11 @@ bool ServePage(const Settings& settings, FileSystem& files, std::unique_ptr<Show
     reporter.Stopped("Unable to catch Ctrl-C!\n");
     return false;
   }
-  reporter.Say("Serving \"%s\" at %s\n", settings.inputPath, address.c_str());
+  reporter.Say("Serving \"%s\" at %s\n", options.input, address.c_str());
   reporter.Say("Press Ctrl-C or the page's Quit button to stop serving.\n");
   reporter.Flush();
   // Where no browser can be started the printed address still opens it.
-  if (settings.openBrowser) OpenInBrowser(address).IgnoreError();
+  if (options.openBrowser) OpenInBrowser(address).IgnoreError();
   bool served = server.Serve(
       [&gate](const HttpRequest& request, HttpResponse* response) {
         if (gate.Admit(request, response)) return true;
@@ -201,28 +200,28 @@ bool ServePage(const Settings& settings, FileSystem& files, std::unique_ptr<Show
 
 }  // namespace
 
-void ViewArchive(const Settings& settings, FileSystem& files, Reporter& reporter) {
-  if (settings.inputPath == nullptr) {
+void ViewArchive(const ViewOptions& options, FileSystem& files, Reporter& reporter) {
+  if (options.input == nullptr) {
     reporter.Stopped("No sds file specified!");
     return;
   }
   // What an earlier run that was ended left of its staged changes.
-  RemoveAbandonedStaging(files, settings.inputPath, ProcessIsRunning);
+  RemoveAbandonedStaging(files, options.input, ProcessIsRunning);
   auto shown = std::make_unique<Shown>();
-  shown->path = settings.inputPath;
+  shown->path = options.input;
   ArchiveIndex& index = shown->index;
-  Status read = index.Read(files, settings.inputPath);
+  Status read = index.Read(files, options.input);
   if (read.IsOutOfMemory()) {
     reporter.Stopped("Out of memory!\n");
     return;
   }
   if (!read.ok()) {
-    ReportUnopenedArchive(reporter, settings.inputPath);
+    ReportUnopenedArchive(reporter, options.input);
     return;
   }
   for (const std::string& line : index.warnings()) reporter.LeftOut("%s", line.c_str());
-  if (!ServePage(settings, files, std::move(shown), reporter)) return;
-  reporter.Say("Stopped serving \"%s\".\n", settings.inputPath);
+  if (!ServePage(options, files, std::move(shown), reporter)) return;
+  reporter.Say("Stopped serving \"%s\".\n", options.input);
 }
 
 }  // namespace morvane

@@ -7,14 +7,14 @@
 
 #include "platform/file_system.h"
 #include "report/reporter.h"
-#include "settings/settings.h"
+#include "view/view_options.h"
 
 namespace morvane {
 
 // Every message goes to `reporter`; the outcome is done once serving ends
 // as asked, left out when the archive is damaged (its lines as `l` prints
 // them), stopped when it cannot be read or served.
-void ViewArchive(const Settings& settings, FileSystem& files, Reporter& reporter);
+void ViewArchive(const ViewOptions& options, FileSystem& files, Reporter& reporter);
 
 }  // namespace morvane
 
