@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,6 +240,11 @@ TEST(SystemFileSystemTest, ARefusedWriteSaysAccessIsDenied) {
   std::filesystem::permissions(dir / "locked.bin", std::filesystem::perms::owner_read |
                                                        std::filesystem::perms::group_read |
                                                        std::filesystem::perms::others_read);
+  // Wine run by root maps the read-only attribute to a mode root ignores.
+  if (std::ofstream(dir / "locked.bin", std::ios::app)) {
+    std::filesystem::permissions(dir / "locked.bin", std::filesystem::perms::owner_all);
+    GTEST_SKIP() << "this process may write a file marked read-only";
+  }
   EXPECT_TRUE(SystemFileSystem()
                   .CreateWritable(dir / "locked.bin", WriteMode::kBinary)
                   .status()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -114,7 +115,7 @@ TEST(StagingAreaTest, AtStartRemovesTheFoldersOfThisArchiveWhoseProcessIsGoneAnd
   RemoveAbandonedStaging(files, In("city.sds"),
                          [&running](uint64_t process) { return running.count(process) > 0; });
   const std::vector<std::string> left = files.Names(In(""));
-  const std::vector<std::string> expected = {
+  std::vector<std::string> expected = {
       "city.sds",
       std::string("city.sds.morvane-staging-") + kPathSeparator,
       "city.sds.morvane-staging-12" + std::string(1, kPathSeparator),
@@ -123,6 +124,8 @@ TEST(StagingAreaTest, AtStartRemovesTheFoldersOfThisArchiveWhoseProcessIsGoneAnd
       "city.sds.morvane-staging-1x" + std::string(1, kPathSeparator),
       "town.sds.morvane-staging-10" + std::string(1, kPathSeparator),
       "xcity.sds.morvane-staging-10" + std::string(1, kPathSeparator)};
+  // Names come in byte order, which the separator of each system changes.
+  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(left, expected);
   EXPECT_EQ(files.Names(In("city.sds.morvane-staging-14")), std::vector<std::string>{"notes.txt"});
 }
