@@ -119,7 +119,8 @@ const archive = path.join(work, 'archive.sds');
     await page.click('#edit-save');
     const handle = await page.waitForFunction(() => {
       const start = Number(sessionStorage.getItem('bench-save'));
-      if (document.body.dataset.ready !== 'true' || !start) return false;
+      // The page before the save may say "Saved" while it goes.
+      if (document.body.dataset.ready !== 'true' || !start || performance.timeOrigin < start) return false;
       if (!(document.getElementById('edit-status')?.textContent || '').startsWith('Saved ')) return false;
       // The whole, and the part until the saved archive's page began to load.
       return [performance.timeOrigin + performance.now() - start, performance.timeOrigin - start];
