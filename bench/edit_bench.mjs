@@ -93,6 +93,15 @@ const kibOf = (pid, field) => {
 const browser = await launchBrowser();
 const lines = { push: (line) => console.log(line) };
 const mipmap = middleMipmap();
+{
+  // The archive counts its resources as the map does up to this one.
+  const listed = execFileSync(morvane, ['l', '-j', mixedArchive], { maxBuffer: 1 << 28 }).toString()
+    .split('\n').filter((line) => line.startsWith('{')).map((line) => JSON.parse(line))
+    .find((entry) => entry.index === mipmap.index);
+  if (listed?.type !== 'Mipmap' || listed.name !== mipmap.name) {
+    throw new Error(`#${mipmap.index} of the archive is not the mipmap ${mipmap.name}`);
+  }
+}
 const archive = path.join(work, 'archive.sds');
 
 // The save of one replaced mipmap, and u -w of the same file.
