@@ -340,12 +340,16 @@ row small-l-json "l -j" "100"
 row small-e "e" "100"
 
 # The page of v, in the browser the tests drive: on the archive of small
-# resources, on one large texture it makes, and a search through the mixed
-# archive.
+# resources, on one large texture it makes, a search through the mixed
+# archive, and the editing of the mixed archive.
 echo
 if command -v node >/dev/null && [ -d tests/browser/node_modules/playwright-core ] &&
   { [ -n "${MORVANE_CHROMIUM:-}" ] || command -v chromium >/dev/null; }; then
   node bench/view_bench.mjs "$morvane" "$small_archive" "$archive" "$runs" "$out/view"
+  # Its editing: a save against c of the same archive on one processor,
+  # and the memory of a large upload.
+  node bench/edit_bench.mjs "$morvane" "$archive" "$work/Stream.xml" "$(median c-one-core 2)" \
+    "$runs" "$out/edit"
 else
   echo "v: not measured (node, chromium or playwright-core is missing: scripts/setup.sh)"
 fi
