@@ -34,12 +34,10 @@ bool ParseNumber(const std::string* text, uint32_t* value) {
 
 void StartExtraction(PageExtraction& extraction, uint32_t resourceCount, const HttpRequest& request,
                      HttpResponse* response) {
-  ExtractionRequest asked;
+  Result<ExtractionRequest> asked = ParseExtractionRequest(request.body, resourceCount);
+  if (!asked.ok()) return Refuse(400, asked.status().message(), response);
   std::string why;
-  if (!ParseExtractionRequest(request.body, resourceCount, &asked, &why)) {
-    return Refuse(400, why, response);
-  }
-  uint32_t id = extraction.Start(asked, &why);
+  uint32_t id = extraction.Start(asked.value(), &why);
   if (id == 0) return Refuse(409, why, response);
   response->contentType = kJson;
   response->body = "{\"id\":" + std::to_string(id) + "}";
@@ -49,12 +47,16 @@ void ServeExtraction(const PageExtraction& extraction, const HttpRequest& reques
                      HttpResponse* response) {
   uint32_t id = 0;
   uint32_t from = 0;
-  if (!ParseNumber(request.Query("id"), &id) || !ParseNumber(request.Query("from"), &from) ||
-      !extraction.StateJson(id, from, &response->body)) {
+  Result<std::string> state = Status::NotFound("Not found");
+  if (ParseNumber(request.Query("id"), &id) && ParseNumber(request.Query("from"), &from)) {
+    state = extraction.StateJson(id, from);
+  }
+  if (!state.ok()) {
     response->status = 404;
     response->body = "Not found\n";
     return;
   }
+  response->body = std::move(state).value();
   response->contentType = kJson;
 }
 

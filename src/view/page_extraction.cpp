@@ -149,16 +149,15 @@ uint32_t PageExtraction::Start(const ExtractionRequest& request, std::string* re
   return started->id;
 }
 
-bool PageExtraction::StateJson(uint32_t id, size_t from, std::string* out) const {
+Result<std::string> PageExtraction::StateJson(uint32_t id, size_t from) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!run_ || run_->id != id) return false;
+  if (!run_ || run_->id != id) return Status::NotFound("No such extraction.");
   const Run& run = *run_;
   // Read first: once done, the messages and the status are complete.
   const bool done = run.done;
   size_t next = 0;
   std::string messages = run.messages.From(from, &next);
-  std::string& json = *out;
-  json = "{\"id\":";
+  std::string json = "{\"id\":";
   AppendJsonNumber(json, run.id);
   json += ",\"folder\":";
   AppendJsonString(json, run.folder);
@@ -179,7 +178,7 @@ bool PageExtraction::StateJson(uint32_t id, size_t from, std::string* out) const
   json += ",\"next\":";
   AppendJsonNumber(json, next);
   json += "}";
-  return true;
+  return json;
 }
 
 }  // namespace morvane

@@ -40,9 +40,9 @@ class PageExtraction {
   // How extraction `id` stands, as {"id", "folder" (its full path),
   // "walked", "total" (resources), "done", "status" (the exit status `e`
   // would give, null until done), "messages" (the text of its messages
-  // from byte `from` on), "next" (the byte to ask from next)}. False when
-  // `id` is not the latest.
-  bool StateJson(uint32_t id, size_t from, std::string* out) const;
+  // from byte `from` on), "next" (the byte to ask from next)}. NotFound
+  // when `id` is not the latest.
+  Result<std::string> StateJson(uint32_t id, size_t from) const;
 
   // Waits until the extraction under way, if any, has ended.
   void Wait();

@@ -99,8 +99,9 @@ TEST(PageExtractionTest, KeepsTheMessagesAndTheStatusOfE) {
   ASSERT_EQ(extraction.Start(Request("page"), &refusal), 1u) << refusal;
   const std::string printed = ExtractAsE(&files, "e", {});
   ASSERT_FALSE(printed.empty());
-  std::string state;
-  ASSERT_TRUE(extraction.StateJson(1, 0, &state));
+  Result<std::string> answered = extraction.StateJson(1, 0);
+  ASSERT_TRUE(answered.ok());
+  std::string state = answered.value();
   std::string messages;
   AppendJsonString(messages, printed);
   EXPECT_NE(state.find(",\"done\":true,\"status\":1,\"messages\":" + messages +
@@ -109,9 +110,11 @@ TEST(PageExtractionTest, KeepsTheMessagesAndTheStatusOfE) {
       << state;
   EXPECT_NE(state.find("\"walked\":3,\"total\":5"), std::string::npos) << state;
   // Asked from where the last answer ended: no message twice.
-  ASSERT_TRUE(extraction.StateJson(1, printed.size(), &state));
+  answered = extraction.StateJson(1, printed.size());
+  ASSERT_TRUE(answered.ok());
+  state = answered.value();
   EXPECT_NE(state.find("\"messages\":\"\""), std::string::npos) << state;
-  EXPECT_FALSE(extraction.StateJson(2, 0, &state));
+  EXPECT_TRUE(extraction.StateJson(2, 0).status().IsNotFound());
 }
 
 // A file system whose folder "slow" is made only once the test says so.
@@ -161,12 +164,15 @@ TEST(PageExtractionTest, RefusesAFolderThatHoldsAnythingAndASecondWhileOneRuns) 
   ASSERT_EQ(slow, 1u) << refusal;
   EXPECT_EQ(extraction.Start(Request("empty"), &refusal), 0u);
   EXPECT_EQ(refusal, "An extraction is running already: wait for it to end.");
-  std::string state;
-  ASSERT_TRUE(extraction.StateJson(slow, 0, &state));
+  Result<std::string> answered = extraction.StateJson(slow, 0);
+  ASSERT_TRUE(answered.ok());
+  std::string state = answered.value();
   EXPECT_NE(state.find("\"done\":false,\"status\":null"), std::string::npos) << state;
   files.Release();
   extraction.Wait();
-  ASSERT_TRUE(extraction.StateJson(slow, 0, &state));
+  answered = extraction.StateJson(slow, 0);
+  ASSERT_TRUE(answered.ok());
+  state = answered.value();
   EXPECT_NE(state.find("\"done\":true,\"status\":0"), std::string::npos) << state;
   // An empty folder is taken once the one before has ended.
   EXPECT_EQ(extraction.Start(Request("empty"), &refusal), 2u) << refusal;
