@@ -35,8 +35,8 @@ void WriteArchive(MemoryFileSystem* files, int extra = 0) {
 }
 
 std::string Read(const MemoryFileSystem& files, const std::string& path) {
-  std::string bytes;
-  return files.ReadFile(NativePath(path), &bytes) ? bytes : "<missing>";
+  Result<std::string> bytes = files.ReadFile(NativePath(path));
+  return bytes.ok() ? bytes.value() : "<missing>";
 }
 
 // What `e` writes into `folder` with `patterns`, and its messages.
