@@ -388,9 +388,11 @@ std::string ParseFigures(const std::string& text, MemoryFigures* memory) {
     }
     if (end == std::string::npos) end = text.size();
     const std::string figure = text.substr(at, end - at);
-    if (!ParseMemoryFigure(figure, &(*memory)[i])) {
+    Result<uint32_t> parsed = ParseMemoryFigure(figure);
+    if (!parsed.ok()) {
       return "Invalid memory figure \"" + figure + "\"! Give a decimal from 0 to 4294967295.";
     }
+    (*memory)[i] = parsed.value();
     at = end + 1;
   }
   return {};
