@@ -36,9 +36,9 @@ void StartExtraction(PageExtraction& extraction, uint32_t resourceCount, const H
                      HttpResponse* response) {
   Result<ExtractionRequest> asked = ParseExtractionRequest(request.body, resourceCount);
   if (!asked.ok()) return Refuse(400, asked.status().message(), response);
-  std::string why;
-  uint32_t id = extraction.Start(asked.value(), &why);
-  if (id == 0) return Refuse(409, why, response);
+  Result<uint32_t> started = extraction.Start(asked.value());
+  if (!started.ok()) return Refuse(409, started.status().message(), response);
+  const uint32_t id = started.value();
   response->contentType = kJson;
   response->body = "{\"id\":" + std::to_string(id) + "}";
 }

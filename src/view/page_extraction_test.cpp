@@ -34,6 +34,15 @@ void WriteArchive(MemoryFileSystem* files, int extra = 0) {
   files->WriteFile("a.sds", Text(fixture.Build()));
 }
 
+// The number of the extraction started, or 0 with the refusal's message.
+uint32_t Started(PageExtraction& extraction, const ExtractionRequest& request,
+                 std::string* refusal) {
+  Result<uint32_t> started = extraction.Start(request);
+  if (started.ok()) return started.value();
+  *refusal = started.status().message();
+  return 0;
+}
+
 std::string Read(const MemoryFileSystem& files, const std::string& path) {
   Result<std::string> bytes = files.ReadFile(NativePath(path));
   return bytes.ok() ? bytes.value() : "<missing>";
@@ -65,7 +74,7 @@ TEST(PageExtractionTest, WritesWhatEWritesForTheSameSelection) {
   std::string refusal;
   ExtractionRequest patterned = Request("page");
   patterned.patterns = {"A/*"};
-  ASSERT_EQ(extraction.Start(patterned, &refusal), 1u) << refusal;
+  ASSERT_EQ(Started(extraction, patterned, &refusal), 1u) << refusal;
   ExtractAsE(&files, "e", {"A/*"});
   for (const char* file : {"Table_0.bin", "Table_1.bin", "Stream.xml"}) {
     EXPECT_EQ(Read(files, std::string("page/") + file), Read(files, std::string("e/") + file))
@@ -76,7 +85,7 @@ TEST(PageExtractionTest, WritesWhatEWritesForTheSameSelection) {
   // Numbers select as a pattern that only they match would.
   ExtractionRequest numbered = Request("numbered");
   numbered.numbers = {2};
-  ASSERT_EQ(extraction.Start(numbered, &refusal), 2u) << refusal;
+  ASSERT_EQ(Started(extraction, numbered, &refusal), 2u) << refusal;
   ExtractAsE(&files, "e2", {"b/three"});
   EXPECT_EQ(Read(files, "numbered/Table_0.bin"), "third");
   EXPECT_EQ(Read(files, "numbered/Stream.xml"), Read(files, "e2/Stream.xml"));
@@ -85,7 +94,7 @@ TEST(PageExtractionTest, WritesWhatEWritesForTheSameSelection) {
   ExtractionRequest both = Request("both");
   both.patterns = {"a/*"};
   both.numbers = {1, 2};
-  ASSERT_EQ(extraction.Start(both, &refusal), 3u) << refusal;
+  ASSERT_EQ(Started(extraction, both, &refusal), 3u) << refusal;
   EXPECT_EQ(Read(files, "both/Table_0.bin"), "second");
   EXPECT_EQ(Read(files, "both/Table_1.bin"), "<missing>");
 }
@@ -96,7 +105,7 @@ TEST(PageExtractionTest, KeepsTheMessagesAndTheStatusOfE) {
   ThreadRefusal noThreads;
   PageExtraction extraction(files, "a.sds");
   std::string refusal;
-  ASSERT_EQ(extraction.Start(Request("page"), &refusal), 1u) << refusal;
+  ASSERT_EQ(Started(extraction, Request("page"), &refusal), 1u) << refusal;
   const std::string printed = ExtractAsE(&files, "e", {});
   ASSERT_FALSE(printed.empty());
   Result<std::string> answered = extraction.StateJson(1, 0);
@@ -152,7 +161,7 @@ TEST(PageExtractionTest, RefusesAFolderThatHoldsAnythingAndASecondWhileOneRuns) 
   };
   for (const Case& c :
        {Case{"full", "\": the folder is not empty!"}, Case{"a.sds", "\": it is no folder!"}}) {
-    EXPECT_EQ(extraction.Start(Request(c.folder), &refusal), 0u) << c.folder;
+    EXPECT_EQ(Started(extraction, Request(c.folder), &refusal), 0u) << c.folder;
     const std::string ending = c.ending;
     ASSERT_GE(refusal.size(), ending.size());
     EXPECT_EQ(refusal.substr(refusal.size() - ending.size()), ending) << refusal;
@@ -160,9 +169,9 @@ TEST(PageExtractionTest, RefusesAFolderThatHoldsAnythingAndASecondWhileOneRuns) 
   }
   EXPECT_EQ(Read(files, "full/x.bin"), "x");
 
-  const uint32_t slow = extraction.Start(Request("slow"), &refusal);
+  const uint32_t slow = Started(extraction, Request("slow"), &refusal);
   ASSERT_EQ(slow, 1u) << refusal;
-  EXPECT_EQ(extraction.Start(Request("empty"), &refusal), 0u);
+  EXPECT_EQ(Started(extraction, Request("empty"), &refusal), 0u);
   EXPECT_EQ(refusal, "An extraction is running already: wait for it to end.");
   Result<std::string> answered = extraction.StateJson(slow, 0);
   ASSERT_TRUE(answered.ok());
@@ -175,7 +184,7 @@ TEST(PageExtractionTest, RefusesAFolderThatHoldsAnythingAndASecondWhileOneRuns) 
   state = answered.value();
   EXPECT_NE(state.find("\"done\":true,\"status\":0"), std::string::npos) << state;
   // An empty folder is taken once the one before has ended.
-  EXPECT_EQ(extraction.Start(Request("empty"), &refusal), 2u) << refusal;
+  EXPECT_EQ(Started(extraction, Request("empty"), &refusal), 2u) << refusal;
   extraction.Wait();
   EXPECT_EQ(Read(files, "empty/Table_2.bin"), "third");
 }
