@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!index.Read(files, archive.c_str()).ok()) return 0;
   ExpectUtf8(morvane::ListJson(index, "input.sds"));
   for (size_t i = 0; i < index.entries().size(); ++i) {
-    std::string facts;
-    if (!morvane::FactsJson(index, i, &facts)) abort();
-    ExpectUtf8(facts);
+    morvane::Result<std::string> facts = morvane::FactsJson(index, i);
+    if (!facts.ok()) abort();
+    ExpectUtf8(facts.value());
     ExpectUtf8(morvane::TextPreviewJson(index, index.entries()[i]));
     ExpectUtf8(morvane::HexPageJson(index, index.entries()[i], 0));
   }

@@ -277,18 +277,18 @@ TEST_F(CreateTest, SourcesAreReadToTheirEndWhateverSizeTheyReport) {
     files.MisreportSize("version.bin", c.reported);
     InProcessResult result = RunInProcess(c.args, files);
     EXPECT_TRUE(files.fired());
-    std::string bytes;
     if (!c.out.empty()) {
       EXPECT_EQ(result.out, kBanner + c.out);
       EXPECT_EQ(result.exitCode, 2);
-      EXPECT_FALSE(memory.ReadFile("new.sds", &bytes));
+      EXPECT_FALSE(memory.ReadFile("new.sds").ok());
       continue;
     }
     EXPECT_EQ(result.out, kBanner);
     EXPECT_EQ(result.exitCode, 0);
     ASSERT_EQ(RunInProcess({"e", "-s", "-o", "new.dump", "new.sds"}, memory).exitCode, 0);
-    ASSERT_TRUE(memory.ReadFile("new.dump", &bytes));
-    EXPECT_NE(bytes.find(version), std::string::npos);
+    morvane::Result<std::string> dump = memory.ReadFile("new.dump");
+    ASSERT_TRUE(dump.ok());
+    EXPECT_NE(dump.value().find(version), std::string::npos);
   }
 }
 

@@ -356,9 +356,9 @@ TEST_F(ExtractTest, WriteErrorsAreReportedNamingTheFile) {
   EXPECT_EQ(result.out, std::string(kBanner) + "Unable to write \"" + out + "Table_0.bin\"!\n" +
                             "Unable to write stream map file \"" + out + "Stream.xml\"!");
   EXPECT_EQ(result.exitCode, 2);  // without its map the extraction is lost
-  std::string kept;
-  EXPECT_TRUE(memory.ReadFile("out/Table_1.bin", &kept));
-  EXPECT_EQ(kept, "t1");
+  morvane::Result<std::string> kept = memory.ReadFile("out/Table_1.bin");
+  EXPECT_TRUE(kept.ok());
+  EXPECT_EQ(kept.value(), "t1");
 }
 
 }  // namespace

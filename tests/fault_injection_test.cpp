@@ -132,9 +132,9 @@ std::string Expected(const Output& output) {
   MemoryFileSystem files;
   Seed(&files);
   EXPECT_EQ(RunInProcess(output.args, files).exitCode, 0);
-  std::string bytes;
-  EXPECT_TRUE(files.ReadFile(output.target, &bytes));
-  return bytes;
+  morvane::Result<std::string> bytes = files.ReadFile(output.target);
+  EXPECT_TRUE(bytes.ok());
+  return bytes.ok() ? bytes.value() : std::string();
 }
 
 // Sets up the faults of one run, for the file name of the output.
@@ -152,8 +152,9 @@ bool RunFailing(const Output& output, const std::string& expected, const Stage& 
   FaultInjectingFileSystem files(memory);
   stage(&files, output.target.substr(output.folder.empty() ? 0 : output.folder.size() + 1));
   InProcessResult result = RunInProcess(output.args, files);
-  std::string written;
-  EXPECT_TRUE(memory.ReadFile(output.target, &written));
+  morvane::Result<std::string> read = memory.ReadFile(output.target);
+  EXPECT_TRUE(read.ok());
+  const std::string written = read.ok() ? read.value() : std::string();
   if (!files.fired()) {
     EXPECT_EQ(result.out, kBanner);
     EXPECT_EQ(result.exitCode, 0);
@@ -275,7 +276,9 @@ ReadOutcome RunReading(const ReadInput& input,
   outcome.result = RunInProcess(input.args, files);
   outcome.fired = files.fired();
   if (!input.target.empty()) {
-    EXPECT_TRUE(memory.ReadFile(input.target, &outcome.target));
+    morvane::Result<std::string> target = memory.ReadFile(input.target);
+    EXPECT_TRUE(target.ok());
+    if (target.ok()) outcome.target = target.value();
   }
   outcome.names = memory.Names("");
   return outcome;

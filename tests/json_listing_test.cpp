@@ -401,8 +401,9 @@ TEST(JsonListingTest, AnExtractedSelectionPacksIntoTheSelectedRecords) {
   ASSERT_EQ(RunInProcess({"e", "-s", "-o", "b.dump", "b.sds"}, files).exitCode, 0);
   for (const char* dump : {"b.dump", "sel.dump"}) {
     SCOPED_TRACE(dump);
-    std::string bytes;
-    ASSERT_TRUE(files.ReadFile(dump, &bytes));
+    morvane::Result<std::string> read = files.ReadFile(dump);
+    ASSERT_TRUE(read.ok());
+    const std::string& bytes = read.value();
     EXPECT_EQ(bytes.substr(0, expected.size()), expected);
     // The end record follows the selected records.
     EXPECT_EQ(bytes.substr(expected.size(), 4), "\xFF\xFF\xFF\xFF");

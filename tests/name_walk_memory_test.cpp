@@ -77,9 +77,8 @@ void Collect(const MemoryFileSystem& files, const std::string& folder, const std
       Collect(files, folder + kSeparator + name.substr(0, name.size() - 1), prefix + name, found);
       continue;
     }
-    std::string bytes;
-    files.ReadFile(folder + kSeparator + name, &bytes);
-    found->emplace_back(prefix + name, bytes);
+    morvane::Result<std::string> bytes = files.ReadFile(folder + kSeparator + name);
+    found->emplace_back(prefix + name, bytes.ok() ? bytes.value() : std::string());
   }
 }
 
@@ -133,8 +132,7 @@ TEST(NameWalkMemoryTest, MemoryThatRunsOutStopsTheWalkWithOutOfMemory) {
         EXPECT_NE(std::find(wholeFiles.begin(), wholeFiles.end(), file), wholeFiles.end())
             << file.first;
       }
-      std::string created;
-      EXPECT_FALSE(files.ReadFile("new.sds", &created));
+      EXPECT_FALSE(files.ReadFile("new.sds").ok());
     }
   }
 }

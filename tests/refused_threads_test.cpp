@@ -55,7 +55,9 @@ void Collect(const MemoryFileSystem& files, const std::string& folder,
     if (isFolder) {
       Collect(files, path, found);
     } else {
-      EXPECT_TRUE(files.ReadFile(path, &(*found)[path])) << path;
+      morvane::Result<std::string> bytes = files.ReadFile(path);
+      EXPECT_TRUE(bytes.ok()) << path;
+      (*found)[path] = bytes.ok() ? bytes.value() : std::string();
     }
   }
 }

@@ -431,9 +431,9 @@ TEST_F(EveryOutputTest, AFullDiskLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_EQ(result.out.substr(result.out.size() - std::min(result.out.size(), message.size())),
               message)
         << result.out;
-    std::string written;
-    EXPECT_TRUE(memory.ReadFile(output.target, &written));
-    EXPECT_EQ(written, kEarlier);
+    morvane::Result<std::string> written = memory.ReadFile(output.target);
+    EXPECT_TRUE(written.ok());
+    EXPECT_EQ(written.value(), kEarlier);
     std::vector<std::string> after = memory.Names(folder);
     // The extracted files are written in place beside the map.
     after.erase(

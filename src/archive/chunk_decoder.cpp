@@ -92,20 +92,21 @@ Status ChunkInflater::Inflate(const uint8_t* deflated, uint32_t storedSize, uint
     if (streamLength != nullptr) *streamLength = length;
     return Status::Ok();
   }
-  return InflateWithZlib(deflated, storedSize, plain, plainSize, streamLength) ? Status::Ok()
-                                                                               : InflateFailure();
+  return InflateWithZlib(deflated, storedSize, plain, plainSize, streamLength);
 }
 
-bool ChunkInflater::InflateWithZlib(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
-                                    uint32_t plainSize, size_t* streamLength) {
+Status ChunkInflater::InflateWithZlib(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
+                                      uint32_t plainSize, size_t* streamLength) {
   inflateReset(&zlib_);
   zlib_.next_in = const_cast<uint8_t*>(deflated);
   zlib_.avail_in = storedSize;
   zlib_.next_out = plain;
   zlib_.avail_out = plainSize;
-  if (inflate(&zlib_, Z_NO_FLUSH) != Z_STREAM_END || zlib_.avail_out != 0) return false;
+  if (inflate(&zlib_, Z_NO_FLUSH) != Z_STREAM_END || zlib_.avail_out != 0) {
+    return InflateFailure();
+  }
   if (streamLength != nullptr) *streamLength = storedSize - zlib_.avail_in;
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace morvane

@@ -76,8 +76,9 @@ class ChunkInflater {
                                uint32_t plainSize, size_t* streamLength = nullptr);
 
  private:
-  bool InflateWithZlib(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
-                       uint32_t plainSize, size_t* streamLength);
+  // The same as Inflate, through zlib, for the streams libdeflate refuses.
+  Status InflateWithZlib(const uint8_t* deflated, uint32_t storedSize, uint8_t* plain,
+                         uint32_t plainSize, size_t* streamLength);
 
   libdeflate_decompressor* decompressor_ = nullptr;
   z_stream zlib_ = {};

@@ -65,10 +65,10 @@ Status ChunkPrefetcher::Start() {
   return Status::Ok();
 }
 
-bool ChunkPrefetcher::ReadAt(uint64_t* offset, void* destination, size_t size) {
+Status ChunkPrefetcher::ReadAt(uint64_t* offset, void* destination, size_t size) {
   size_t read = file_->ReadAt(*offset, destination, size);
   *offset += read;
-  return read == size;
+  return read == size ? Status::Ok() : Status::Corruption("the archive ends inside a chunk");
 }
 
 // Reads one chunk header the way the sequential reader does, recording what
@@ -98,7 +98,7 @@ void ChunkPrefetcher::ReadData(Slot* slot, ChunkInflater* inflater) {
   const ChunkInfo& info = chunk->info;
   uint64_t offset = slot->dataOffset;
   uint8_t* target = info.deflated ? slot->deflated.data() : chunk->plain.data();
-  if (!ReadAt(&offset, target, info.storedSize)) {
+  if (!ReadAt(&offset, target, info.storedSize).ok()) {
     chunk->dataMissing = true;
   } else if (info.deflated) {
     chunk->inflateFailed =

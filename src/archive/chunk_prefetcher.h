@@ -79,7 +79,9 @@ class ChunkPrefetcher {
   void ReadHeader(Slot* slot);
   // Reads and inflates the data of the chunk in `slot`.
   void ReadData(Slot* slot, ChunkInflater* inflater);
-  bool ReadAt(uint64_t* offset, void* destination, size_t size);
+  // Reads exactly `size` bytes at `*offset` and moves it on; Corruption
+  // when the file ends first (the chunk's data is then missing).
+  Status ReadAt(uint64_t* offset, void* destination, size_t size);
 
   const RandomAccessFile* file_;
   uint32_t blockSize_;

@@ -43,7 +43,7 @@ Result<std::unique_ptr<ChunkReader>> ChunkReader::Open(const RandomAccessFile* f
 
 Status ChunkReader::Init() {
   uint8_t header[kStreamHeaderSize];
-  if (!ReadExact(header, sizeof(header))) return Status::Corruption("no stream header");
+  if (!ReadExact(header, sizeof(header)).ok()) return Status::Corruption("no stream header");
   blockSize_ = LoadU32(header);
   // The block size sizes both buffers; a damaged one must not drive them.
   if (blockSize_ > kMaxReaderBlockSize) return Status::Corruption("a block size beyond reason");
@@ -98,7 +98,7 @@ void ChunkReader::RecordChunk(const ChunkInfo& chunk) {
 }
 
 // Reads (and inflates) the data of the chunk whose header was just read.
-bool ChunkReader::LoadChunkData(const ChunkInfo& chunk) {
+Status ChunkReader::LoadChunkData(const ChunkInfo& chunk) {
   bool loaded;
   bool inflated = true;
   if (prefetcher_) {
@@ -115,16 +115,16 @@ bool ChunkReader::LoadChunkData(const ChunkInfo& chunk) {
       inflated = inflater_.Inflate(stored, chunk.storedSize, data_.data(), chunk.plainSize).ok();
     }
   } else if (!chunk.deflated) {
-    loaded = ReadExact(data_.data(), chunk.storedSize);
+    loaded = ReadExact(data_.data(), chunk.storedSize).ok();
   } else {
-    loaded = ReadExact(compressed_.data(), chunk.storedSize);
+    loaded = ReadExact(compressed_.data(), chunk.storedSize).ok();
     inflated =
         !loaded ||
         inflater_.Inflate(compressed_.data(), chunk.storedSize, data_.data(), chunk.plainSize).ok();
   }
-  if (loaded && inflated) return true;
+  if (loaded && inflated) return Status::Ok();
   Broken(loaded ? InflateFailure() : CutShort(), /*tell=*/loaded);
-  return false;
+  return status_;
 }
 
 ChunkReader::LoadResult ChunkReader::Broken(Status status, bool tell) {
@@ -142,11 +142,11 @@ void ChunkReader::PassChunkData(const ChunkInfo& chunk) {
   }
 }
 
-bool ChunkReader::ReadExact(void* destination, size_t size) {
-  if (size == 0) return true;
+Status ChunkReader::ReadExact(void* destination, size_t size) {
+  if (size == 0) return Status::Ok();
   size_t read = file_->ReadAt(offset_, destination, size);
   offset_ += read;
-  return read == size;
+  return read == size ? Status::Ok() : CutShort();
 }
 
 const uint8_t* ChunkReader::ViewExact(uint32_t size) {
@@ -195,7 +195,7 @@ ChunkReader::LoadResult ChunkReader::LoadNextChunk() {
   if (result != kLoaded) return result;
   available_ = chunk.plainSize;
   cursor_ = 0;
-  return LoadChunkData(chunk) ? kLoaded : kError;
+  return LoadChunkData(chunk).ok() ? kLoaded : kError;
 }
 
 uint32_t ChunkReader::Read(void* destination, uint32_t size) {
@@ -243,7 +243,7 @@ void ChunkReader::Skip(uint64_t size) {
     available_ = chunk.plainSize;
     if (cursor >= available_) {
       PassChunkData(chunk);
-    } else if (!LoadChunkData(chunk)) {
+    } else if (!LoadChunkData(chunk).ok()) {
       return EndSkip(cursor);
     }
   }
@@ -282,7 +282,7 @@ Status ChunkReader::ReadNextRawChunk(RawChunk* chunk) {
   std::vector<uint8_t>& bytes = chunk->bytes;
   bytes.assign(kChunkHeaderSize, 0);
   available_ = 0;  // until the chunk is whole
-  if (!ReadExact(bytes.data(), kChunkHeaderSize)) return status_ = CutShort();
+  if (!ReadExact(bytes.data(), kChunkHeaderSize).ok()) return status_ = CutShort();
   if (!DecodeChunkHeader(bytes.data(), &chunk->info)) {
     // The end marker, whatever its second field says: a chunk of no bytes.
     chunk->info = ChunkInfo();
@@ -290,7 +290,7 @@ Status ChunkReader::ReadNextRawChunk(RawChunk* chunk) {
   }
   if (chunk->info.deflated) {
     bytes.resize(kChunkHeaderSize + kCompressedRecordSize);
-    if (!ReadExact(bytes.data() + kChunkHeaderSize, kCompressedRecordSize)) {
+    if (!ReadExact(bytes.data() + kChunkHeaderSize, kCompressedRecordSize).ok()) {
       return status_ = CutShort();
     }
     DecodeChunkRecord(bytes.data() + kChunkHeaderSize, &chunk->info);
@@ -299,7 +299,7 @@ Status ChunkReader::ReadNextRawChunk(RawChunk* chunk) {
   if (!faults.ok()) return status_ = faults;
   size_t head = bytes.size();
   bytes.resize(head + chunk->info.storedSize);
-  if (!ReadExact(bytes.data() + head, chunk->info.storedSize)) return status_ = CutShort();
+  if (!ReadExact(bytes.data() + head, chunk->info.storedSize).ok()) return status_ = CutShort();
   available_ = chunk->info.plainSize;
   cursor_ = available_;
   position_ += available_;

@@ -96,11 +96,14 @@ class ChunkReader final : public StreamReader {
 
   enum LoadResult { kLoaded = 0, kEnd = 1, kError = 2 };
   LoadResult ReadChunkHeader(ChunkInfo* chunk);
-  bool LoadChunkData(const ChunkInfo& chunk);
+  // A failure is also kept as the reader's status (and told, for a chunk
+  // that does not inflate).
+  Status LoadChunkData(const ChunkInfo& chunk);
   void PassChunkData(const ChunkInfo& chunk);
   LoadResult LoadNextChunk();
-  // Reads exactly `size` bytes at the reading position and moves it on.
-  bool ReadExact(void* destination, size_t size);
+  // Reads exactly `size` bytes at the reading position and moves it on;
+  // Corruption when the file ends first.
+  Status ReadExact(void* destination, size_t size);
   // The next `size` bytes (at most a block) as the window holds them, and
   // moves the reading position on; nullptr when the file ends first.
   const uint8_t* ViewExact(uint32_t size);

@@ -190,13 +190,15 @@ bool ReadFigures(const char*, char** values, CommandLineOptions* options, Report
   edit.kind = ResourceEdit::Kind::kFigures;
   edit.name = values[0];
   for (size_t i = 0; i < edit.memory.size(); ++i) {
-    if (!ParseMemoryFigure(values[1 + i], &edit.memory[i])) {
+    Result<uint32_t> parsed = ParseMemoryFigure(values[1 + i]);
+    if (!parsed.ok()) {
       reporter.Stopped(
           "Invalid memory figure \"%s\" for resource \"%s\"! Give a decimal from 0 to "
           "4294967295.\n",
           values[1 + i], edit.name);
       return false;
     }
+    edit.memory[i] = parsed.value();
   }
   options->update.edits.push_back(edit);
   return true;

@@ -38,8 +38,9 @@ TEST(SdsDumpTest, CopyDumpDescriptorReturnsAWriteTheArchiveRefuses) {
     EXPECT_EQ(copied.ok(), !refused);
     EXPECT_EQ(files.fired(), refused);
     EXPECT_EQ(archive.Commit().ok(), !refused);
-    std::string written;
-    ASSERT_TRUE(memory.ReadFile("new.sds", &written));
+    Result<std::string> read = memory.ReadFile("new.sds");
+    ASSERT_TRUE(read.ok());
+    const std::string& written = read.value();
     if (refused) {
       EXPECT_EQ(written, "earlier");
     } else {

@@ -2,17 +2,23 @@
 
 namespace morvane {
 
-bool ParseMemoryFigure(std::string_view text, uint32_t* value) {
-  if (text.empty()) return false;
+namespace {
+
+// The callers name the figure and where it stood; this says what it lacks.
+Status NoFigure() { return Status::Invalid("not a decimal from 0 to 4294967295"); }
+
+}  // namespace
+
+Result<uint32_t> ParseMemoryFigure(std::string_view text) {
+  if (text.empty()) return NoFigure();
   uint64_t figure = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9') return NoFigure();
     figure = figure * 10 + static_cast<uint64_t>(c - '0');
     // Checked at every digit, so that no length of text can wrap it.
-    if (figure > UINT32_MAX) return false;
+    if (figure > UINT32_MAX) return NoFigure();
   }
-  *value = static_cast<uint32_t>(figure);
-  return true;
+  return static_cast<uint32_t>(figure);
 }
 
 }  // namespace morvane

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/status.h"
+
 namespace morvane {
 
 // An unsigned 32-bit decimal: digits only (no sign, no blank), at least
-// one, at most 4294967295; leading zeros are taken. False, with `value`
-// left as it was, for any other text.
-[[nodiscard]] bool ParseMemoryFigure(std::string_view text, uint32_t* value);
+// one, at most 4294967295; leading zeros are taken. Invalid for any
+// other text (the caller's message names the figure).
+Result<uint32_t> ParseMemoryFigure(std::string_view text);
 
 }  // namespace morvane
 

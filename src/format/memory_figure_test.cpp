@@ -30,9 +30,13 @@ TEST(MemoryFigureTest, TakesUnsignedThirtyTwoBitDecimalsOnly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    uint32_t value = 12345;
-    EXPECT_EQ(ParseMemoryFigure(c.text, &value), c.ok);
-    EXPECT_EQ(value, c.ok ? c.value : 12345u);
+    Result<uint32_t> value = ParseMemoryFigure(c.text);
+    EXPECT_EQ(value.ok(), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(value.value(), c.value);
+    } else {
+      EXPECT_EQ(value.status().code(), Status::Code::kInvalid);
+    }
   }
 }
 

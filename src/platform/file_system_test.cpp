@@ -300,9 +300,9 @@ TEST(FaultInjectingFileSystemTest, AFullDeviceTakesWhatFitsAndAFileItsLimit) {
   EXPECT_TRUE(a->Write("123", 3).ok());
   EXPECT_TRUE(a->Write("4567", 4).IsNoSpace());  // the reason is kept
   EXPECT_FALSE(a->Close().ok());
-  std::string bytes;
-  EXPECT_TRUE(memory.ReadFile("a.bin", &bytes));
-  EXPECT_EQ(bytes, "12345");
+  Result<std::string> bytes = memory.ReadFile("a.bin");
+  EXPECT_TRUE(bytes.ok());
+  EXPECT_EQ(bytes.value(), "12345");
 
   FaultInjectingFileSystem limited(memory);
   limited.LimitFileSize(4);
@@ -311,8 +311,9 @@ TEST(FaultInjectingFileSystemTest, AFullDeviceTakesWhatFitsAndAFileItsLimit) {
         std::move(limited.CreateWritable(name, WriteMode::kBinary)).value();
     EXPECT_FALSE(file->Write("123456", 6).ok());
     EXPECT_FALSE(file->Close().ok());
-    EXPECT_TRUE(memory.ReadFile(name, &bytes));
-    EXPECT_EQ(bytes, "1234");
+    bytes = memory.ReadFile(name);
+    EXPECT_TRUE(bytes.ok());
+    EXPECT_EQ(bytes.value(), "1234");
   }
 }
 

@@ -196,13 +196,14 @@ void MemoryFileSystem::MakeFolders(const std::string& path) {
   MakeFoldersLocked(Normal(path));
 }
 
-bool MemoryFileSystem::ReadFile(const std::string& path, std::string* bytes) const {
+Result<std::string> MemoryFileSystem::ReadFile(const std::string& path) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto node = nodes_.find(Key(path));
-  if (node == nodes_.end() || node->second.folder) return false;
+  if (node == nodes_.end() || node->second.folder) {
+    return Status::NotFound("No file at " + path + ".");
+  }
   std::lock_guard<std::mutex> contentLock(node->second.content->mutex);
-  bytes->assign(node->second.content->bytes.begin(), node->second.content->bytes.end());
-  return true;
+  return std::string(node->second.content->bytes.begin(), node->second.content->bytes.end());
 }
 
 std::vector<std::string> MemoryFileSystem::Names(const std::string& path) const {

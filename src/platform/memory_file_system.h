@@ -31,8 +31,9 @@ class MemoryFileSystem : public FileSystem {
   void WriteFile(const std::string& path, const std::string& bytes);
   // Creates `path` and the folders that lead to it.
   void MakeFolders(const std::string& path);
-  // The bytes of the regular file at `path`; false when there is none.
-  bool ReadFile(const std::string& path, std::string* bytes) const;
+  // The bytes of the regular file at `path`; NotFound when there is none
+  // (a folder is none).
+  Result<std::string> ReadFile(const std::string& path) const;
   // The names in the folder at `path`, sorted; a folder's name ends with
   // the separator. Empty when there is no such folder.
   std::vector<std::string> Names(const std::string& path) const;

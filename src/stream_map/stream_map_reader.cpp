@@ -150,7 +150,12 @@ bool ParseDefinition(const XmlChildReader& reader, pugi::xml_node resource,
     int figure = FigureIndex(child);
     if (figure >= 0) {
       if (!TextOf(reader, child, &text, &incorrect)) text.clear();
-      if (!ParseMemoryFigure(text, &definition->memory[figure])) incorrect = true;
+      Result<uint32_t> parsed = ParseMemoryFigure(text);
+      if (parsed.ok()) {
+        definition->memory[figure] = parsed.value();
+      } else {
+        incorrect = true;
+      }
     } else if (Named(child, "SourceDataDescription")) {
       hasSourceName =
           TextOrInPlace(reader, child, &definition->sourceNameText, &sourceNameInPlace, &incorrect);

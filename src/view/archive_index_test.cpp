@@ -105,17 +105,19 @@ TEST(ArchiveIndexTest, ListsNamesStoredNamesAndFactsAsColumns) {
                 .find(",\"firstNames\":[\"**.dds\",\"a|\\\"b\"]}"),
             std::string::npos);
 
-  std::string facts;
-  ASSERT_TRUE(FactsJson(index, 6, &facts));
+  Result<std::string> factsOfSix = FactsJson(index, 6);
+  ASSERT_TRUE(factsOfSix.ok());
+  const std::string& facts = factsOfSix.value();
   EXPECT_NE(facts.find("\"type\":\"Table\""), std::string::npos) << facts;
   EXPECT_NE(facts.find("\"memory\":[7,0,0,0]"), std::string::npos) << facts;
   EXPECT_NE(facts.find("<SourceDataDescription>tables/one</SourceDataDescription>"),
             std::string::npos)
       << facts;
-  EXPECT_FALSE(FactsJson(index, 8, &facts));
+  EXPECT_TRUE(FactsJson(index, 8).status().IsNotFound());
   // A script directory's files, as `l` lists them.
-  std::string script;
-  ASSERT_TRUE(FactsJson(index, 4, &script));
+  Result<std::string> factsOfFour = FactsJson(index, 4);
+  ASSERT_TRUE(factsOfFour.ok());
+  const std::string& script = factsOfFour.value();
   EXPECT_NE(script.find(",\"directory\":\"scripts/city\",\"files\":[{\"name\":\"scripts/city/"
                         "main.lua\",\"size\":13,\"hash\":\"00000001 00000002 00000003 00000004\"},"
                         "{\"name\":\"scripts/city/util.lua\",\"size\":9,\"hash\":\"00000005 "

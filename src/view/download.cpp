@@ -31,37 +31,34 @@ std::string ImageName(const ArchiveIndex& index, uint32_t number) {
   return entry.hasName ? SafeFileName(entry.name) : NumberedName(index, number);
 }
 
-bool Read(const ArchiveIndex& index, const IndexedEntry& entry, uint32_t begin, uint32_t end,
-          Download* download, std::string* reason) {
-  if (ReadPayloadPart(index, entry, begin, end - begin, &download->body).ok()) return true;
-  *reason = "The data stream is damaged inside it.";
-  return false;
+Status Read(const ArchiveIndex& index, const IndexedEntry& entry, uint32_t begin, uint32_t end,
+            Download* download) {
+  if (ReadPayloadPart(index, entry, begin, end - begin, &download->body).ok()) return Status::Ok();
+  return Status::Corruption("The data stream is damaged inside it.");
 }
 
 // The bytes of a kind that keeps a stored name, behind its head: a sound's
 // bank and a memory file's contents, whose heads end with their size, and
 // audio-sector data, which runs to the end.
-bool ReadStoredFile(const ArchiveIndex& index, const IndexedEntry& entry, const ViewForms& forms,
-                    const PayloadLayout& layout, Download* download, std::string* reason) {
+Status ReadStoredFile(const ArchiveIndex& index, const IndexedEntry& entry, const ViewForms& forms,
+                      const PayloadLayout& layout, Download* download) {
   const uint32_t size = entry.payloadSize();
   uint32_t end = size;
   if (forms.saved == SavedFile::kStoredFile) {
     std::string sizeField;
     if (layout.headEnd < 4 ||
         !ReadPayloadPart(index, entry, layout.headEnd - 4, 4, &sizeField).ok()) {
-      *reason = "The data stream is damaged inside it.";
-      return false;
+      return Status::Corruption("The data stream is damaged inside it.");
     }
     const uint32_t stated = LoadU32(reinterpret_cast<const uint8_t*>(sizeField.data()));
     // Cut at the payload's end, as `e` writes what there is.
     if (stated < size - layout.headEnd) end = layout.headEnd + stated;
   }
   download->fileName = SafeFileName(LastPathComponent(layout.storedName) + forms.nameExtension);
-  return Read(index, entry, layout.headEnd, end, download, reason);
+  return Read(index, entry, layout.headEnd, end, download);
 }
 
-bool AsExtracted(const ArchiveIndex& index, uint32_t number, Download* download,
-                 std::string* reason) {
+Status AsExtracted(const ArchiveIndex& index, uint32_t number, Download* download) {
   const IndexedEntry& entry = index.entries()[number];
   const uint32_t size = entry.payloadSize();
   download->contentType = kBinary;
@@ -71,13 +68,13 @@ bool AsExtracted(const ArchiveIndex& index, uint32_t number, Download* download,
       const uint32_t imageStart = kind.edit.imageHeaderSize;
       if (size < imageStart) break;
       download->fileName = kind.view.namePrefix + ImageName(index, number);
-      return Read(index, entry, imageStart, size, download, reason);
+      return Read(index, entry, imageStart, size, download);
     }
     case SavedFile::kStoredFile:
     case SavedFile::kStoredFileToEnd: {
       PayloadLayout layout;
       if (ReadLayout(index, entry, &layout).ok() && layout.known && layout.hasStoredName) {
-        return ReadStoredFile(index, entry, kind.view, layout, download, reason);
+        return ReadStoredFile(index, entry, kind.view, layout, download);
       }
       break;
     }
@@ -87,21 +84,20 @@ bool AsExtracted(const ArchiveIndex& index, uint32_t number, Download* download,
   // Every other kind, a script directory and a head that cannot be read
   // come whole, as `e -r` writes them.
   download->fileName = NumberedName(index, number);
-  return Read(index, entry, 0, size, download, reason);
+  return Read(index, entry, 0, size, download);
 }
 
-bool ScriptFile(const ArchiveIndex& index, const IndexedEntry& entry, uint32_t file,
-                Download* download, std::string* reason) {
+Status ScriptFile(const ArchiveIndex& index, const IndexedEntry& entry, uint32_t file,
+                  Download* download) {
   PayloadLayout layout;
   if (KindOf(entry.registryIndex).mapRecord != MapRecord::kEachFile ||
       !ReadLayout(index, entry, &layout).ok() || file >= layout.records().size()) {
-    *reason = "The resource has no such script file.";
-    return false;
+    return Status::NotFound("The resource has no such script file.");
   }
   const ScriptRecord& record = layout.records()[file];
   download->fileName = SafeFileName(record.head.name);
   download->contentType = kBinary;
-  return Read(index, entry, record.contentBegin, record.contentEnd, download, reason);
+  return Read(index, entry, record.contentBegin, record.contentEnd, download);
 }
 
 }  // namespace
@@ -118,25 +114,32 @@ std::string SafeFileName(const std::string& name) {
   return out.empty() ? "download" : out;
 }
 
-bool MakeDownload(const ArchiveIndex& index, uint32_t number, DownloadForm form, uint32_t file,
-                  Download* download, std::string* reason) {
+Result<Download> MakeDownload(const ArchiveIndex& index, uint32_t number, DownloadForm form,
+                              uint32_t file) {
   const IndexedEntry& entry = index.entries()[number];
+  Download download;
+  Status made;
   switch (form) {
     case DownloadForm::kAsExtracted:
-      return AsExtracted(index, number, download, reason);
+      made = AsExtracted(index, number, &download);
+      break;
     case DownloadForm::kScriptFile:
-      return ScriptFile(index, entry, file, download, reason);
+      made = ScriptFile(index, entry, file, &download);
+      break;
     case DownloadForm::kPng: {
-      if (!ImagePng(index, entry, 0, true, &download->body, reason)) return false;
+      Result<std::string> png = ImagePng(index, entry, 0, true);
+      if (!png.ok()) return png.status();
+      download.body = std::move(png).value();
       std::string name = ImageName(index, number);
       const size_t dot = name.find_last_of('.');
       if (dot != std::string::npos && dot > 0) name.resize(dot);
-      download->fileName = name + ".png";
-      download->contentType = "image/png";
-      return true;
+      download.fileName = name + ".png";
+      download.contentType = "image/png";
+      break;
     }
   }
-  return false;
+  if (!made.ok()) return made;
+  return download;
 }
 
 }  // namespace morvane

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/status.h"
 #include "view/archive_index.h"
 
 namespace morvane {
@@ -28,10 +29,11 @@ enum class DownloadForm {
   kPng,          // the largest level of a texture or mipmap
 };
 
-// The download of resource `number`; false with the reason when there is
-// none (a file the directory does not have, a damaged data stream).
-bool MakeDownload(const ArchiveIndex& index, uint32_t number, DownloadForm form, uint32_t file,
-                  Download* download, std::string* reason);
+// The download of resource `number`, or the reason there is none in the
+// Status's message: NotFound for a file the directory does not have,
+// Corruption for a damaged data stream, what ImagePng tells for a PNG.
+Result<Download> MakeDownload(const ArchiveIndex& index, uint32_t number, DownloadForm form,
+                              uint32_t file);
 
 // The last part of `name` (after its last '/' or '\\'), with every byte
 // that is not an ASCII letter, digit, '.', '-', '_' or space replaced by

@@ -51,20 +51,19 @@ TEST(DownloadTest, GivesEachFormUnderTheNameEGivesIt) {
       {7, DownloadForm::kAsExtracted, 0, "XML_0.bin", "<a b=\"1\"/>"},
   };
   for (const auto& c : cases) {
-    Download download;
-    std::string reason;
-    ASSERT_TRUE(MakeDownload(index, c.number, c.form, c.file, &download, &reason)) << reason;
+    Result<Download> made = MakeDownload(index, c.number, c.form, c.file);
+    ASSERT_TRUE(made.ok()) << made.status().message();
+    const Download& download = made.value();
     EXPECT_EQ(download.fileName, c.name);
     if (c.body != nullptr) {
       EXPECT_EQ(download.body, c.body) << c.name;
     }
   }
-  Download download;
-  std::string reason;
-  EXPECT_FALSE(MakeDownload(index, 4, DownloadForm::kScriptFile, 2, &download, &reason));
-  EXPECT_EQ(reason, "The resource has no such script file.");
-  EXPECT_FALSE(MakeDownload(index, 6, DownloadForm::kScriptFile, 0, &download, &reason));
-  EXPECT_FALSE(MakeDownload(index, 0, DownloadForm::kPng, 0, &download, &reason));
+  Status noFile = MakeDownload(index, 4, DownloadForm::kScriptFile, 2).status();
+  EXPECT_TRUE(noFile.IsNotFound());
+  EXPECT_EQ(noFile.message(), "The resource has no such script file.");
+  EXPECT_FALSE(MakeDownload(index, 6, DownloadForm::kScriptFile, 0).ok());
+  const std::string reason = MakeDownload(index, 0, DownloadForm::kPng, 0).status().message();
   EXPECT_EQ(reason.rfind("Its image has no valid DDS header: ", 0), 0u) << reason;
 }
 

@@ -94,8 +94,9 @@ bool SameTarget(const StagedChange& a, const StagedChange& b) {
   return a.file == b.file || a.file.empty() || b.file.empty();
 }
 
+// A kind that holds an image keeps header bytes in front of it.
 bool IsImage(const IndexedEntry& entry) {
-  return entry.registryIndex == kTextureType || entry.registryIndex == kMipmapType;
+  return KindOf(entry.registryIndex).edit.imageHeaderSize != 0;
 }
 
 // The messages of one run of the engine, as the page shows them.
@@ -220,14 +221,15 @@ void EditService::ServeStagedImage(const HttpRequest& request, HttpResponse* res
     response->body = "Not found\n";
     return;
   }
-  std::string reason;
-  if (StagedImagePng(files_, staged, &response->body, &reason)) {
+  Result<std::string> png = StagedImagePng(files_, staged);
+  if (png.ok()) {
+    response->body = std::move(png).value();
     response->contentType = "image/png";
     return;
   }
   response->contentType = kJson;
   response->body = "{\"kind\":\"none\",\"reason\":";
-  AppendJsonString(response->body, reason);
+  AppendJsonString(response->body, png.status().message());
   response->body += "}";
 }
 
@@ -253,7 +255,8 @@ std::string EditService::Refusal(const ArchiveIndex& index, const StagedChange& 
   }
   if (change.number >= index.entries().size()) return "There is no such resource.";
   const IndexedEntry& entry = index.entries()[change.number];
-  const bool script = entry.registryIndex == kScriptType;
+  // Only a script directory records each of its files; they are edited one by one.
+  const bool script = KindOf(entry.registryIndex).mapRecord == MapRecord::kEachFile;
   if (change.kind == StagedChange::Kind::kRemove) return {};
   if (!change.file.empty()) {
     for (size_t i = 1; i < entry.scriptNames.size(); ++i) {
@@ -385,9 +388,11 @@ std::string ParseFigures(const std::string& text, MemoryFigures* memory) {
     }
     if (end == std::string::npos) end = text.size();
     const std::string figure = text.substr(at, end - at);
-    if (!ParseMemoryFigure(figure, &(*memory)[i])) {
+    Result<uint32_t> parsed = ParseMemoryFigure(figure);
+    if (!parsed.ok()) {
       return "Invalid memory figure \"" + figure + "\"! Give a decimal from 0 to 4294967295.";
     }
+    (*memory)[i] = parsed.value();
     at = end + 1;
   }
   return {};
@@ -614,32 +619,36 @@ std::string EditService::Write(const std::string& archive, const std::string& ou
   return failed;
 }
 
-bool EditService::ReadStaged(const std::string& path, uint64_t limit, std::string* bytes) {
+Result<std::string> EditService::ReadStaged(const std::string& path, uint64_t limit) {
   Result<std::unique_ptr<RandomAccessFile>> file = files_.OpenForReading(path);
-  if (!file.ok()) return false;
+  if (!file.ok()) return file.status();
   Result<uint64_t> known = file.value()->Size();
-  if (!known.ok()) return false;
+  if (!known.ok()) return known.status();
   const uint64_t size = known.value();
-  bytes->assign(static_cast<size_t>(size < limit ? size : limit), '\0');
-  return file.value()->ReadAt(0, &(*bytes)[0], bytes->size()) == bytes->size();
+  std::string bytes(static_cast<size_t>(size < limit ? size : limit), '\0');
+  if (file.value()->ReadAt(0, &bytes[0], bytes.size()) != bytes.size()) {
+    return Status::IoError("The staged file is shorter than its size.");
+  }
+  return bytes;
 }
 
 std::string EditService::EncodePng(const ArchiveIndex& index, const IndexedEntry& entry,
                                    StagingArea& staging, StagedChange* change) {
-  std::string signature;
-  if (!IsImage(entry) || !change->file.empty() ||
-      !ReadStaged(change->staged, sizeof(kPngSignature), &signature) ||
-      signature.compare(0, std::string::npos, reinterpret_cast<const char*>(kPngSignature),
-                        sizeof(kPngSignature)) != 0) {
+  if (!IsImage(entry) || !change->file.empty()) return {};
+  Result<std::string> signature = ReadStaged(change->staged, sizeof(kPngSignature));
+  if (!signature.ok() ||
+      signature.value().compare(0, std::string::npos, reinterpret_cast<const char*>(kPngSignature),
+                                sizeof(kPngSignature)) != 0) {
     return {};
   }
   if (change->size > kMaxPng) return "The PNG is too large to be read here.";
-  std::string png, old;
+  std::string old;
   const uint32_t headerSize = KindOf(entry.registryIndex).edit.imageHeaderSize;
-  if (!ReadStaged(change->staged, kMaxPng, &png) ||
-      !ReadPayloadPart(index, entry, 0, headerSize + kDdsLongestHeader, &old).ok()) {
+  Result<std::string> read = ReadStaged(change->staged, kMaxPng);
+  if (!read.ok() || !ReadPayloadPart(index, entry, 0, headerSize + kDdsLongestHeader, &old).ok()) {
     return "The texture or the PNG cannot be read.";
   }
+  const std::string& png = read.value();
   Result<PngReplacement> made =
       TexturePayloadFromPng(reinterpret_cast<const uint8_t*>(old.data()), old.size(), headerSize,
                             reinterpret_cast<const uint8_t*>(png.data()), png.size());
@@ -673,11 +682,11 @@ std::vector<std::string> EditService::WarningsOf(const ArchiveIndex& index,
   ChangeWarnings found;
   if (IsImage(entry) && change.file.empty()) {
     const uint32_t headerSize = KindOf(entry.registryIndex).edit.imageHeaderSize;
-    std::string old, now;
-    if (!ReadPayloadPart(index, entry, headerSize, kDdsLongestHeader, &old).ok() ||
-        !ReadStaged(change.staged, kDdsLongestHeader, &now)) {
-      return {};
-    }
+    std::string old;
+    if (!ReadPayloadPart(index, entry, headerSize, kDdsLongestHeader, &old).ok()) return {};
+    Result<std::string> staged = ReadStaged(change.staged, kDdsLongestHeader);
+    if (!staged.ok()) return {};
+    const std::string& now = staged.value();
     found = ImageReplacementWarnings(reinterpret_cast<const uint8_t*>(old.data()), old.size(),
                                      reinterpret_cast<const uint8_t*>(now.data()), now.size());
   } else {

@@ -113,7 +113,8 @@ class EditService {
   // takes its image's place (staged anew); empty, or why it cannot be.
   std::string EncodePng(const ArchiveIndex& index, const IndexedEntry& entry, StagingArea& staging,
                         StagedChange* change);
-  [[nodiscard]] bool ReadStaged(const std::string& path, uint64_t limit, std::string* bytes);
+  // The first `limit` bytes of the staged file at `path` (all of a shorter one).
+  Result<std::string> ReadStaged(const std::string& path, uint64_t limit);
   bool OpenedUnchanged() const;
   void Answer(HttpResponse* response, int status, const std::string& message) const;
 

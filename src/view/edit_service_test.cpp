@@ -79,9 +79,9 @@ class EditServiceTest : public testing::Test {
   }
 
   std::string Bytes(const std::string& path) {
-    std::string bytes;
-    EXPECT_TRUE(files_.ReadFile(path, &bytes)) << path;
-    return bytes;
+    Result<std::string> bytes = files_.ReadFile(path);
+    EXPECT_TRUE(bytes.ok()) << path;
+    return bytes.ok() ? bytes.value() : std::string();
   }
 
   MemoryFileSystem files_;

@@ -34,13 +34,11 @@ bool ParseNumber(const std::string* text, uint32_t* value) {
 
 void StartExtraction(PageExtraction& extraction, uint32_t resourceCount, const HttpRequest& request,
                      HttpResponse* response) {
-  ExtractionRequest asked;
-  std::string why;
-  if (!ParseExtractionRequest(request.body, resourceCount, &asked, &why)) {
-    return Refuse(400, why, response);
-  }
-  uint32_t id = extraction.Start(asked, &why);
-  if (id == 0) return Refuse(409, why, response);
+  Result<ExtractionRequest> asked = ParseExtractionRequest(request.body, resourceCount);
+  if (!asked.ok()) return Refuse(400, asked.status().message(), response);
+  Result<uint32_t> started = extraction.Start(asked.value());
+  if (!started.ok()) return Refuse(409, started.status().message(), response);
+  const uint32_t id = started.value();
   response->contentType = kJson;
   response->body = "{\"id\":" + std::to_string(id) + "}";
 }
@@ -49,12 +47,16 @@ void ServeExtraction(const PageExtraction& extraction, const HttpRequest& reques
                      HttpResponse* response) {
   uint32_t id = 0;
   uint32_t from = 0;
-  if (!ParseNumber(request.Query("id"), &id) || !ParseNumber(request.Query("from"), &from) ||
-      !extraction.StateJson(id, from, &response->body)) {
+  Result<std::string> state = Status::NotFound("Not found");
+  if (ParseNumber(request.Query("id"), &id) && ParseNumber(request.Query("from"), &from)) {
+    state = extraction.StateJson(id, from);
+  }
+  if (!state.ok()) {
     response->status = 404;
     response->body = "Not found\n";
     return;
   }
+  response->body = std::move(state).value();
   response->contentType = kJson;
 }
 

@@ -41,16 +41,11 @@ bool ParseNumbers(const std::string& text, uint32_t count, std::vector<uint32_t>
   return true;
 }
 
-bool Refuse(const std::string& message, std::string* why) {
-  *why = message;
-  return false;
-}
-
 }  // namespace
 
-bool ParseExtractionRequest(const std::string& body, uint32_t resourceCount,
-                            ExtractionRequest* request, std::string* why) {
-  *request = ExtractionRequest();
+Result<ExtractionRequest> ParseExtractionRequest(const std::string& body, uint32_t resourceCount) {
+  ExtractionRequest asked;
+  ExtractionRequest* request = &asked;
   bool numbered = false;
   size_t at = 0;
   while (at < body.size()) {
@@ -64,27 +59,27 @@ bool ParseExtractionRequest(const std::string& body, uint32_t resourceCount,
     const std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
     // A zero byte would end the path or pattern early.
     if (equals == std::string::npos || line.find('\0') != std::string::npos) {
-      return Refuse("Unreadable line \"" + line.substr(0, line.find('\0')) + "\".", why);
+      return Status::Invalid("Unreadable line \"" + line.substr(0, line.find('\0')) + "\".");
     }
     if (field == "folder") {
       request->folder = value;
     } else if (field == "type") {
       uint32_t type = LookupType(value.c_str());
-      if (type == kNoType) return Refuse("Unknown resource type " + value + "!", why);
+      if (type == kNoType) return Status::Invalid("Unknown resource type " + value + "!");
       request->types.push_back(type);
     } else if (field == "pattern") {
       request->patterns.push_back(value);
     } else if (field == "numbers" && !numbered) {
       numbered = true;
       if (!ParseNumbers(value, resourceCount, &request->numbers)) {
-        return Refuse("The numbers must ascend and name resources of the archive.", why);
+        return Status::Invalid("The numbers must ascend and name resources of the archive.");
       }
     } else {
-      return Refuse("Unknown field \"" + field + "\".", why);
+      return Status::Invalid("Unknown field \"" + field + "\".");
     }
   }
-  if (request->folder.empty()) return Refuse("Type the folder to extract into.", why);
-  return true;
+  if (request->folder.empty()) return Status::Invalid("Type the folder to extract into.");
+  return asked;
 }
 
 }  // namespace morvane

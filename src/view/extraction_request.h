@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace morvane {
 
 struct ExtractionRequest {
@@ -25,12 +27,11 @@ struct ExtractionRequest {
   std::vector<uint32_t> numbers;  // ascending; empty: no choice by number
 };
 
-// Reads `body` for an archive of `resourceCount` resources. False with the
-// message that tells why for a body that is none of the above: an unknown
-// field or type, no folder, numbers that are not ascending or lie beyond
-// the archive, `numbers=` that names none.
-bool ParseExtractionRequest(const std::string& body, uint32_t resourceCount,
-                            ExtractionRequest* request, std::string* why);
+// Reads `body` for an archive of `resourceCount` resources. Invalid, with
+// the message that tells why, for a body that is none of the above: an
+// unknown field or type, no folder, numbers that are not ascending or lie
+// beyond the archive, `numbers=` that names none.
+Result<ExtractionRequest> ParseExtractionRequest(const std::string& body, uint32_t resourceCount);
 
 }  // namespace morvane
 

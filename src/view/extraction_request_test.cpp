@@ -11,20 +11,21 @@ namespace morvane {
 namespace {
 
 TEST(ExtractionRequestTest, ReadsEachFieldAsTyped) {
-  ExtractionRequest request;
-  std::string why;
-  ASSERT_TRUE(ParseExtractionRequest(
+  Result<ExtractionRequest> read = ParseExtractionRequest(
       "folder=out/a=b c\ntype=Texture\ntype=Mipmap\npattern=**.dds\npattern=a|b\n"
       "numbers=0-2,5,7-8\n",
-      9, &request, &why))
-      << why;
+      9);
+  ASSERT_TRUE(read.ok()) << read.status().message();
+  ExtractionRequest request = read.value();
   EXPECT_EQ(request.folder, "out/a=b c");
   EXPECT_EQ(request.types, (std::vector<uint32_t>{LookupType("Texture"), LookupType("Mipmap")}));
   EXPECT_EQ(request.patterns, (std::vector<std::string>{"**.dds", "a|b"}));
   EXPECT_EQ(request.numbers, (std::vector<uint32_t>{0, 1, 2, 5, 7, 8}));
 
   // The folder alone: every resource, no line end needed.
-  ASSERT_TRUE(ParseExtractionRequest("folder=x", 0, &request, &why));
+  read = ParseExtractionRequest("folder=x", 0);
+  ASSERT_TRUE(read.ok());
+  request = read.value();
   EXPECT_EQ(request.folder, "x");
   EXPECT_TRUE(request.types.empty() && request.patterns.empty() && request.numbers.empty());
 }
@@ -55,10 +56,9 @@ TEST(ExtractionRequestTest, RefusesWhatItCannotReadWithWhy) {
       {"folder=x\nnumbers=1\nnumbers=2\n", "Unknown field \"numbers\"."},
   };
   for (const Case& c : cases) {
-    ExtractionRequest request;
-    std::string why;
-    EXPECT_FALSE(ParseExtractionRequest(c.body, 10, &request, &why)) << c.body;
-    EXPECT_EQ(why, c.why) << c.body;
+    Status refused = ParseExtractionRequest(c.body, 10).status();
+    EXPECT_FALSE(refused.ok()) << c.body;
+    EXPECT_EQ(refused.message(), c.why) << c.body;
   }
 }
 

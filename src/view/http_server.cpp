@@ -102,7 +102,7 @@ bool HttpServer::BodyWithinBounds(const HttpRequest& request) const {
   return strtoull(length->c_str(), nullptr, 10) <= maxBody_;
 }
 
-bool HttpServer::Serve(HttpAdmission admit, HttpHandler handle) {
+Status HttpServer::Serve(HttpAdmission admit, HttpHandler handle) {
   httplib::Server& server = library_->server;
   server.set_pre_routing_handler(
       [this, admit](const httplib::Request& request, httplib::Response& response) {
@@ -163,7 +163,8 @@ bool HttpServer::Serve(HttpAdmission admit, HttpHandler handle) {
   served_ = true;
   Stop();  // wakes the stopper when serving ended on its own
   stopper.join();
-  return served;
+  // The library tells no more than that its loop failed.
+  return served ? Status::Ok() : Status::IoError("Serving ended with an error.");
 }
 
 void HttpServer::EndWhenAsked() {

@@ -73,8 +73,8 @@ class HttpServer {
   // arrives; the bodies of all other requests stay bounded. Before Serve.
   void AcceptUploads(std::string prefix, HttpUploadHandler upload);
 
-  // Serves until Stop; false when serving failed.
-  bool Serve(HttpAdmission admit, HttpHandler handle);
+  // Serves until Stop; IoError when the library's loop failed.
+  Status Serve(HttpAdmission admit, HttpHandler handle);
   // Ends Serve, from any thread (a handler's included), also when called
   // before Serve has begun; the requests under way are answered first.
   void Stop();

@@ -57,36 +57,31 @@ struct TextureImage {
   PixelFormat format = PixelFormat::kDxt1;
 };
 
-// Reads the header; false with the reason why nothing can be shown.
-bool ReadTextureImage(const ArchiveIndex& index, const IndexedEntry& entry, TextureImage* image,
-                      std::string* reason) {
+// Reads the header; the reason why nothing can be shown in the failure.
+Status ReadTextureImage(const ArchiveIndex& index, const IndexedEntry& entry, TextureImage* image) {
   image->start = KindOf(entry.registryIndex).edit.imageHeaderSize;
   if (image->start == 0) {
-    *reason = "Only textures and mipmaps have an image preview.";
-    return false;
+    return Status::Invalid("Only textures and mipmaps have an image preview.");
   }
   const uint32_t size = entry.payloadSize();
   std::string head;
   if (size < image->start ||
       !ReadPayloadPart(index, entry, image->start, kDdsLongestHeader, &head).ok()) {
-    *reason = "The data stream is damaged inside it.";
-    return false;
+    return Status::Corruption("The data stream is damaged inside it.");
   }
   Result<DdsFacts> facts =
       ReadDdsFacts(reinterpret_cast<const uint8_t*>(head.data()), head.size(), size - image->start);
   if (!facts.ok()) {
-    *reason = "Its image has no valid DDS header: " + facts.status().message();
-    return false;
+    return Status::Corruption("Its image has no valid DDS header: " + facts.status().message());
   }
   image->facts = std::move(facts.value());
   for (const DecodedName& row : kDecodedNames) {
     if (image->facts.format == row.name) {
       image->format = row.format;
-      return true;
+      return Status::Ok();
     }
   }
-  *reason = "Its format " + image->facts.format + " cannot be decoded here.";
-  return false;
+  return Status::Invalid("Its format " + image->facts.format + " cannot be decoded here.");
 }
 
 }  // namespace
@@ -100,8 +95,8 @@ std::string NoPreviewJson(const std::string& reason) {
 
 std::string ImageInfoJson(const ArchiveIndex& index, const IndexedEntry& entry) {
   TextureImage image;
-  std::string reason;
-  if (!ReadTextureImage(index, entry, &image, &reason)) return NoPreviewJson(reason);
+  Status read = ReadTextureImage(index, entry, &image);
+  if (!read.ok()) return NoPreviewJson(read.message());
   Result<DdsLevel> largest = MipLevelLayout(image.facts, 0);
   if (!largest.ok()) return NoPreviewJson("Its image is damaged: " + largest.status().message());
   std::string out = "{\"kind\":\"image\",\"format\":";
@@ -125,41 +120,36 @@ std::string ImageInfoJson(const ArchiveIndex& index, const IndexedEntry& entry) 
   return out;
 }
 
-bool ImagePng(const ArchiveIndex& index, const IndexedEntry& entry, uint32_t level, bool alpha,
-              std::string* png, std::string* reason) {
+Result<std::string> ImagePng(const ArchiveIndex& index, const IndexedEntry& entry, uint32_t level,
+                             bool alpha) {
   TextureImage image;
-  if (!ReadTextureImage(index, entry, &image, reason)) return false;
+  Status read = ReadTextureImage(index, entry, &image);
+  if (!read.ok()) return read;
   Result<DdsLevel> place = MipLevelLayout(image.facts, level);
   if (!place.ok()) {
-    *reason = "Its image does not hold that level whole: " + place.status().message();
-    return false;
+    return Status::Invalid("Its image does not hold that level whole: " + place.status().message());
   }
   const DdsLevel& where = place.value();
   if (uint64_t{where.width} * where.height > kLargestPreviewPixels) {
-    *reason = "The level is too large for a preview.";
-    return false;
+    return Status::Invalid("The level is too large for a preview.");
   }
   std::string bytes;
   if (!ReadPayloadPart(index, entry, static_cast<uint32_t>(image.start + where.offset),
                        static_cast<uint32_t>(where.size), &bytes)
            .ok()) {
-    *reason = "The data stream is damaged inside it.";
-    return false;
+    return Status::Corruption("The data stream is damaged inside it.");
   }
   Result<RgbaImage> rgba = DecodeLevel(image.format, where.width, where.height,
                                        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                                        alpha ? AlphaChoice::kKeep : AlphaChoice::kOpaque);
   if (!rgba.ok()) {
-    *reason = "Its level cannot be decoded: " + rgba.status().message();
-    return false;
+    return Status::Invalid("Its level cannot be decoded: " + rgba.status().message());
   }
   Result<std::vector<uint8_t>> encoded = EncodePng(rgba.value());
   if (!encoded.ok()) {
-    *reason = "Its level cannot be written as PNG: " + encoded.status().message();
-    return false;
+    return Status::Invalid("Its level cannot be written as PNG: " + encoded.status().message());
   }
-  png->assign(reinterpret_cast<const char*>(encoded.value().data()), encoded.value().size());
-  return true;
+  return std::string(reinterpret_cast<const char*>(encoded.value().data()), encoded.value().size());
 }
 
 }  // namespace morvane

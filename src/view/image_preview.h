@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/status.h"
 #include "view/archive_index.h"
 
 namespace morvane {
@@ -17,11 +18,11 @@ namespace morvane {
 // shows its first image.
 std::string ImageInfoJson(const ArchiveIndex& index, const IndexedEntry& entry);
 
-// Level `level` (0 the largest) as a PNG into `png`, every alpha 255
-// unless `alpha`; false with the reason in `reason` when it cannot be
-// shown.
-bool ImagePng(const ArchiveIndex& index, const IndexedEntry& entry, uint32_t level, bool alpha,
-              std::string* png, std::string* reason);
+// Level `level` (0 the largest) as a PNG, every alpha 255 unless
+// `alpha`; when it cannot be shown, the reason in the Status's message
+// (Corruption for a damaged data stream, Invalid for the rest).
+Result<std::string> ImagePng(const ArchiveIndex& index, const IndexedEntry& entry, uint32_t level,
+                             bool alpha);
 
 // {"kind": "none", "reason": reason}: what the page shows instead.
 std::string NoPreviewJson(const std::string& reason);

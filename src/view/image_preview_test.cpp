@@ -74,9 +74,9 @@ TEST(ImagePreviewTest, AnswersEachLevelAsThePngOfItsDecodedPixels) {
   const uint32_t widths[] = {8, 4}, heights[] = {4, 2};
   for (uint32_t level = 0; level < 2; ++level) {
     for (bool alpha : {true, false}) {
-      std::string png;
-      std::string reason;
-      ASSERT_TRUE(ImagePng(f.index, f.entry(0), level, alpha, &png, &reason)) << reason;
+      Result<std::string> made = ImagePng(f.index, f.entry(0), level, alpha);
+      ASSERT_TRUE(made.ok()) << made.status().message();
+      const std::string& png = made.value();
       Result<RgbaImage> shown = DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
       ASSERT_TRUE(shown.ok());
       Result<RgbaImage> expected =
@@ -103,8 +103,9 @@ TEST(ImagePreviewTest, GivesTheReasonForWhatItCannotShow) {
       {4, 0, "Only textures and mipmaps have an image preview."},
   };
   for (const Case& c : cases) {
-    std::string png, reason;
-    EXPECT_FALSE(ImagePng(f.index, f.entry(c.entry), c.level, false, &png, &reason));
+    Result<std::string> made = ImagePng(f.index, f.entry(c.entry), c.level, false);
+    EXPECT_FALSE(made.ok());
+    const std::string& reason = made.status().message();
     EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
   }
   EXPECT_EQ(ImageInfoJson(f.index, f.entry(2)),

@@ -138,9 +138,11 @@ std::string ListJson(const ArchiveIndex& index, const std::string& archiveName,
   return out;
 }
 
-bool FactsJson(const ArchiveIndex& index, size_t number, std::string* out) {
-  if (number >= index.entries().size()) return false;
+Result<std::string> FactsJson(const ArchiveIndex& index, size_t number) {
+  if (number >= index.entries().size()) return Status::NotFound("There is no such resource.");
   const IndexedEntry& entry = index.entries()[number];
+  std::string facts;
+  std::string* out = &facts;
   out->append("{\"index\":");
   AppendJsonNumber(*out, number);
   out->append(",\"type\":");
@@ -175,7 +177,7 @@ bool FactsJson(const ArchiveIndex& index, size_t number, std::string* out) {
   AppendNameOrNull(out, !descriptor.empty(), descriptor);
   if (IsDirectory(entry)) AppendScriptFiles(out, index, entry);
   out->append("}");
-  return true;
+  return facts;
 }
 
 }  // namespace morvane

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format/type_filter.h"
+#include "platform/status.h"
 #include "view/archive_index.h"
 
 namespace morvane {
@@ -33,9 +34,9 @@ std::string ListJson(const ArchiveIndex& index, const std::string& archiveName,
 // "payloadSize", "checksum", "memory": [SlotRam, SlotVram, OtherRam,
 // OtherVram], "name", "stored", "chunks", "descriptor" (its entry in the
 // descriptor, or null), and for a script directory "directory" and
-// "files": [{"name", "size", "hash"}] as `l` lists them}. False for a
+// "files": [{"name", "size", "hash"}] as `l` lists them}. NotFound for a
 // number beyond the list.
-bool FactsJson(const ArchiveIndex& index, size_t number, std::string* out);
+Result<std::string> FactsJson(const ArchiveIndex& index, size_t number);
 
 }  // namespace morvane
 

@@ -107,29 +107,26 @@ void PageExtraction::Work(FileSystem& files, Run* run) {
   run->done = true;
 }
 
-uint32_t PageExtraction::Start(const ExtractionRequest& request, std::string* refusal) {
+Result<uint32_t> PageExtraction::Start(const ExtractionRequest& request) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (run_ && !run_->done) {
-    *refusal = "An extraction is running already: wait for it to end.";
-    return 0;
+    return Status::Locked("An extraction is running already: wait for it to end.");
   }
   if (run_ && run_->thread.joinable()) run_->thread.join();
   std::string folder;
   if (!archiveFolder_.empty()) folder = ResolvePath(request.folder.c_str(), archiveFolder_);
   if (folder.empty()) {
-    *refusal = "Unable to form the path of folder " + Quoted(request.folder) + "!";
-    return 0;
+    return Status::Invalid("Unable to form the path of folder " + Quoted(request.folder) + "!");
   }
   // `e` writes into any folder; the page keeps what is there from being
   // mixed with what it extracts.
   Result<bool> empty = files_.IsEmptyFolder(folder);
   if (empty.ok() && !empty.value()) {
-    *refusal = "Refusing to extract into " + Quoted(folder) + ": the folder is not empty!";
-    return 0;
+    return Status::Exists("Refusing to extract into " + Quoted(folder) +
+                          ": the folder is not empty!");
   }
   if (empty.status().code() == Status::Code::kInvalid) {
-    *refusal = "Refusing to extract into " + Quoted(folder) + ": it is no folder!";
-    return 0;
+    return Status::Invalid("Refusing to extract into " + Quoted(folder) + ": it is no folder!");
   }
   auto run = std::make_unique<Run>();
   run->id = ++lastId_;
@@ -149,16 +146,15 @@ uint32_t PageExtraction::Start(const ExtractionRequest& request, std::string* re
   return started->id;
 }
 
-bool PageExtraction::StateJson(uint32_t id, size_t from, std::string* out) const {
+Result<std::string> PageExtraction::StateJson(uint32_t id, size_t from) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!run_ || run_->id != id) return false;
+  if (!run_ || run_->id != id) return Status::NotFound("No such extraction.");
   const Run& run = *run_;
   // Read first: once done, the messages and the status are complete.
   const bool done = run.done;
   size_t next = 0;
   std::string messages = run.messages.From(from, &next);
-  std::string& json = *out;
-  json = "{\"id\":";
+  std::string json = "{\"id\":";
   AppendJsonNumber(json, run.id);
   json += ",\"folder\":";
   AppendJsonString(json, run.folder);
@@ -179,7 +175,7 @@ bool PageExtraction::StateJson(uint32_t id, size_t from, std::string* out) const
   json += ",\"next\":";
   AppendJsonNumber(json, next);
   json += "}";
-  return true;
+  return json;
 }
 
 }  // namespace morvane

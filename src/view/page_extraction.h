@@ -32,17 +32,18 @@ class PageExtraction {
   PageExtraction& operator=(const PageExtraction&) = delete;
 
   // Starts the extraction `request` asks for and returns its number (from
-  // 1). 0, with the message for the page in `refusal`, while another one
-  // runs, or when the folder is a file or a folder that holds anything.
-  // Where the system refuses a thread it extracts before it returns.
-  uint32_t Start(const ExtractionRequest& request, std::string* refusal);
+  // 1). A refusal carries the message for the page: Locked while another
+  // one runs, Exists for a folder that holds anything, Invalid for a path
+  // that cannot be formed or a file. Where the system refuses a thread it
+  // extracts before it returns.
+  Result<uint32_t> Start(const ExtractionRequest& request);
 
   // How extraction `id` stands, as {"id", "folder" (its full path),
   // "walked", "total" (resources), "done", "status" (the exit status `e`
   // would give, null until done), "messages" (the text of its messages
-  // from byte `from` on), "next" (the byte to ask from next)}. False when
-  // `id` is not the latest.
-  bool StateJson(uint32_t id, size_t from, std::string* out) const;
+  // from byte `from` on), "next" (the byte to ask from next)}. NotFound
+  // when `id` is not the latest.
+  Result<std::string> StateJson(uint32_t id, size_t from) const;
 
   // Waits until the extraction under way, if any, has ended.
   void Wait();

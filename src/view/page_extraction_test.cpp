@@ -34,9 +34,18 @@ void WriteArchive(MemoryFileSystem* files, int extra = 0) {
   files->WriteFile("a.sds", Text(fixture.Build()));
 }
 
+// The number of the extraction started, or 0 with the refusal's message.
+uint32_t Started(PageExtraction& extraction, const ExtractionRequest& request,
+                 std::string* refusal) {
+  Result<uint32_t> started = extraction.Start(request);
+  if (started.ok()) return started.value();
+  *refusal = started.status().message();
+  return 0;
+}
+
 std::string Read(const MemoryFileSystem& files, const std::string& path) {
-  std::string bytes;
-  return files.ReadFile(NativePath(path), &bytes) ? bytes : "<missing>";
+  Result<std::string> bytes = files.ReadFile(NativePath(path));
+  return bytes.ok() ? bytes.value() : "<missing>";
 }
 
 // What `e` writes into `folder` with `patterns`, and its messages.
@@ -65,7 +74,7 @@ TEST(PageExtractionTest, WritesWhatEWritesForTheSameSelection) {
   std::string refusal;
   ExtractionRequest patterned = Request("page");
   patterned.patterns = {"A/*"};
-  ASSERT_EQ(extraction.Start(patterned, &refusal), 1u) << refusal;
+  ASSERT_EQ(Started(extraction, patterned, &refusal), 1u) << refusal;
   ExtractAsE(&files, "e", {"A/*"});
   for (const char* file : {"Table_0.bin", "Table_1.bin", "Stream.xml"}) {
     EXPECT_EQ(Read(files, std::string("page/") + file), Read(files, std::string("e/") + file))
@@ -76,7 +85,7 @@ TEST(PageExtractionTest, WritesWhatEWritesForTheSameSelection) {
   // Numbers select as a pattern that only they match would.
   ExtractionRequest numbered = Request("numbered");
   numbered.numbers = {2};
-  ASSERT_EQ(extraction.Start(numbered, &refusal), 2u) << refusal;
+  ASSERT_EQ(Started(extraction, numbered, &refusal), 2u) << refusal;
   ExtractAsE(&files, "e2", {"b/three"});
   EXPECT_EQ(Read(files, "numbered/Table_0.bin"), "third");
   EXPECT_EQ(Read(files, "numbered/Stream.xml"), Read(files, "e2/Stream.xml"));
@@ -85,7 +94,7 @@ TEST(PageExtractionTest, WritesWhatEWritesForTheSameSelection) {
   ExtractionRequest both = Request("both");
   both.patterns = {"a/*"};
   both.numbers = {1, 2};
-  ASSERT_EQ(extraction.Start(both, &refusal), 3u) << refusal;
+  ASSERT_EQ(Started(extraction, both, &refusal), 3u) << refusal;
   EXPECT_EQ(Read(files, "both/Table_0.bin"), "second");
   EXPECT_EQ(Read(files, "both/Table_1.bin"), "<missing>");
 }
@@ -96,11 +105,12 @@ TEST(PageExtractionTest, KeepsTheMessagesAndTheStatusOfE) {
   ThreadRefusal noThreads;
   PageExtraction extraction(files, "a.sds");
   std::string refusal;
-  ASSERT_EQ(extraction.Start(Request("page"), &refusal), 1u) << refusal;
+  ASSERT_EQ(Started(extraction, Request("page"), &refusal), 1u) << refusal;
   const std::string printed = ExtractAsE(&files, "e", {});
   ASSERT_FALSE(printed.empty());
-  std::string state;
-  ASSERT_TRUE(extraction.StateJson(1, 0, &state));
+  Result<std::string> answered = extraction.StateJson(1, 0);
+  ASSERT_TRUE(answered.ok());
+  std::string state = answered.value();
   std::string messages;
   AppendJsonString(messages, printed);
   EXPECT_NE(state.find(",\"done\":true,\"status\":1,\"messages\":" + messages +
@@ -109,9 +119,11 @@ TEST(PageExtractionTest, KeepsTheMessagesAndTheStatusOfE) {
       << state;
   EXPECT_NE(state.find("\"walked\":3,\"total\":5"), std::string::npos) << state;
   // Asked from where the last answer ended: no message twice.
-  ASSERT_TRUE(extraction.StateJson(1, printed.size(), &state));
+  answered = extraction.StateJson(1, printed.size());
+  ASSERT_TRUE(answered.ok());
+  state = answered.value();
   EXPECT_NE(state.find("\"messages\":\"\""), std::string::npos) << state;
-  EXPECT_FALSE(extraction.StateJson(2, 0, &state));
+  EXPECT_TRUE(extraction.StateJson(2, 0).status().IsNotFound());
 }
 
 // A file system whose folder "slow" is made only once the test says so.
@@ -149,7 +161,7 @@ TEST(PageExtractionTest, RefusesAFolderThatHoldsAnythingAndASecondWhileOneRuns) 
   };
   for (const Case& c :
        {Case{"full", "\": the folder is not empty!"}, Case{"a.sds", "\": it is no folder!"}}) {
-    EXPECT_EQ(extraction.Start(Request(c.folder), &refusal), 0u) << c.folder;
+    EXPECT_EQ(Started(extraction, Request(c.folder), &refusal), 0u) << c.folder;
     const std::string ending = c.ending;
     ASSERT_GE(refusal.size(), ending.size());
     EXPECT_EQ(refusal.substr(refusal.size() - ending.size()), ending) << refusal;
@@ -157,19 +169,22 @@ TEST(PageExtractionTest, RefusesAFolderThatHoldsAnythingAndASecondWhileOneRuns) 
   }
   EXPECT_EQ(Read(files, "full/x.bin"), "x");
 
-  const uint32_t slow = extraction.Start(Request("slow"), &refusal);
+  const uint32_t slow = Started(extraction, Request("slow"), &refusal);
   ASSERT_EQ(slow, 1u) << refusal;
-  EXPECT_EQ(extraction.Start(Request("empty"), &refusal), 0u);
+  EXPECT_EQ(Started(extraction, Request("empty"), &refusal), 0u);
   EXPECT_EQ(refusal, "An extraction is running already: wait for it to end.");
-  std::string state;
-  ASSERT_TRUE(extraction.StateJson(slow, 0, &state));
+  Result<std::string> answered = extraction.StateJson(slow, 0);
+  ASSERT_TRUE(answered.ok());
+  std::string state = answered.value();
   EXPECT_NE(state.find("\"done\":false,\"status\":null"), std::string::npos) << state;
   files.Release();
   extraction.Wait();
-  ASSERT_TRUE(extraction.StateJson(slow, 0, &state));
+  answered = extraction.StateJson(slow, 0);
+  ASSERT_TRUE(answered.ok());
+  state = answered.value();
   EXPECT_NE(state.find("\"done\":true,\"status\":0"), std::string::npos) << state;
   // An empty folder is taken once the one before has ended.
-  EXPECT_EQ(extraction.Start(Request("empty"), &refusal), 2u) << refusal;
+  EXPECT_EQ(Started(extraction, Request("empty"), &refusal), 2u) << refusal;
   extraction.Wait();
   EXPECT_EQ(Read(files, "empty/Table_2.bin"), "third");
 }

@@ -112,7 +112,12 @@ void PageService::ServeEntry(const HttpRequest& request, HttpResponse* response)
   const IndexedEntry& entry = index_.entries()[number];
   response->contentType = kJson;
   if (request.path == "/api/facts") {
-    if (!FactsJson(index_, number, &response->body)) NotFound(response);
+    Result<std::string> facts = FactsJson(index_, number);
+    if (facts.ok()) {
+      response->body = std::move(facts).value();
+    } else {
+      NotFound(response);
+    }
   } else if (request.path == "/api/text") {
     response->body = TextPreviewJson(index_, entry);
   } else if (request.path == "/api/hex") {
@@ -128,11 +133,12 @@ void PageService::ServeEntry(const HttpRequest& request, HttpResponse* response)
         (*alpha != "on" && *alpha != "off")) {
       return NotFound(response);
     }
-    std::string reason;
-    if (ImagePng(index_, entry, level, *alpha == "on", &response->body, &reason)) {
+    Result<std::string> png = ImagePng(index_, entry, level, *alpha == "on");
+    if (png.ok()) {
+      response->body = std::move(png).value();
       response->contentType = "image/png";
     } else {
-      response->body = NoPreviewJson(reason);
+      response->body = NoPreviewJson(png.status().message());
     }
   } else if (request.path == "/api/download") {
     ServeDownload(request, number, response);
@@ -158,14 +164,14 @@ void PageService::ServeDownload(const HttpRequest& request, uint32_t number,
   } else if (*form != "file") {
     return NotFound(response);
   }
-  Download download;
-  std::string reason;
-  if (!MakeDownload(index_, number, chosen, file, &download, &reason)) {
+  Result<Download> made = MakeDownload(index_, number, chosen, file);
+  if (!made.ok()) {
     response->status = 404;
     response->contentType = "text/plain; charset=utf-8";
-    response->body = reason + "\n";
+    response->body = made.status().message() + "\n";
     return;
   }
+  Download& download = made.value();
   response->contentType = download.contentType;
   response->body = std::move(download.body);
   // SafeFileName leaves nothing that would end the quoted value.

@@ -106,9 +106,9 @@ void PayloadSearch::Work() {
 
 void PayloadSearch::SearchEntry(uint32_t number) {
   const IndexedEntry& entry = index_.entries()[number];
-  std::vector<TextPart> parts;
-  const char* reason = "";
-  if (!TextPartsOf(index_, entry, &parts, &reason)) return;
+  Result<std::vector<TextPart>> textParts = TextPartsOf(index_, entry);
+  if (!textParts.ok()) return;
+  const std::vector<TextPart>& parts = textParts.value();
   uint64_t total = 0;
   for (const TextPart& part : parts) total += part.end - part.begin;
   // What the preview does not show as text is not searched either.

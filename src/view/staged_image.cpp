@@ -21,66 +21,50 @@ bool ReadAt(const RandomAccessFile& file, uint64_t offset, uint64_t size, std::s
 
 }  // namespace
 
-bool StagedImagePng(FileSystem& files, const std::string& path, std::string* png,
-                    std::string* reason) {
+Result<std::string> StagedImagePng(FileSystem& files, const std::string& path) {
   Result<std::unique_ptr<RandomAccessFile>> opened = files.OpenForReading(path);
-  if (!opened.ok()) {
-    *reason = "The staged file cannot be read.";
-    return false;
-  }
+  if (!opened.ok()) return opened.status().WithMessage("The staged file cannot be read.");
   const RandomAccessFile& file = *opened.value();
   Result<uint64_t> known = file.Size();
-  if (!known.ok()) {
-    *reason = "The staged file cannot be read.";
-    return false;
-  }
+  if (!known.ok()) return known.status().WithMessage("The staged file cannot be read.");
   const uint64_t size = known.value();
   std::string head;
   if (!ReadAt(file, 0, size < kDdsLongestHeader ? size : kDdsLongestHeader, &head)) {
-    *reason = "The staged file cannot be read.";
-    return false;
+    return Status::IoError("The staged file cannot be read.");
   }
   Result<DdsFacts> facts =
       ReadDdsFacts(reinterpret_cast<const uint8_t*>(head.data()), head.size(), size);
   if (!facts.ok()) {
-    *reason = "It is no DDS image: " + facts.status().message();
-    return false;
+    return Status::Corruption("It is no DDS image: " + facts.status().message());
   }
   std::optional<PixelFormat> format = PixelFormatOfDdsName(facts.value().format);
   if (!format) {
-    *reason = "Its format " + facts.value().format + " cannot be decoded here.";
-    return false;
+    return Status::Invalid("Its format " + facts.value().format + " cannot be decoded here.");
   }
   Result<DdsLevel> level = MipLevelLayout(facts.value(), 0);
   if (!level.ok()) {
-    *reason = "Its image is damaged: " + level.status().message();
-    return false;
+    return Status::Corruption("Its image is damaged: " + level.status().message());
   }
   // What a PNG may hold, checked before the level's bytes are read.
   if (uint64_t{level.value().width} * level.value().height > kLargestPngPixels) {
-    *reason = "Its image is too large to show.";
-    return false;
+    return Status::Invalid("Its image is too large to show.");
   }
   const uint64_t needed = LevelBytes(*format, level.value().width, level.value().height);
   std::string pixels;
   if (needed > level.value().size || !ReadAt(file, level.value().offset, needed, &pixels)) {
-    *reason = "Its image is damaged: the level is cut short.";
-    return false;
+    return Status::Corruption("Its image is damaged: the level is cut short.");
   }
   Result<RgbaImage> image = DecodeLevel(*format, level.value().width, level.value().height,
                                         reinterpret_cast<const uint8_t*>(pixels.data()),
                                         pixels.size(), AlphaChoice::kOpaque);
   if (!image.ok()) {
-    *reason = "Its image cannot be decoded: " + image.status().message();
-    return false;
+    return Status::Invalid("Its image cannot be decoded: " + image.status().message());
   }
   Result<std::vector<uint8_t>> encoded = EncodePng(image.value());
   if (!encoded.ok()) {
-    *reason = "Its image cannot be shown: " + encoded.status().message();
-    return false;
+    return Status::Invalid("Its image cannot be shown: " + encoded.status().message());
   }
-  png->assign(encoded.value().begin(), encoded.value().end());
-  return true;
+  return std::string(encoded.value().begin(), encoded.value().end());
 }
 
 }  // namespace morvane

@@ -12,10 +12,11 @@
 
 namespace morvane {
 
-// The PNG of the largest level of the DDS file at `path` into `png`; false
-// with the reason in `reason` when it cannot be shown.
-bool StagedImagePng(FileSystem& files, const std::string& path, std::string* png,
-                    std::string* reason);
+// The PNG of the largest level of the DDS file at `path`; when it cannot
+// be shown, the reason in the Status's message (the file system's reason
+// for a file that cannot be read, Corruption for a damaged image, Invalid
+// for one that cannot be decoded or shown here).
+Result<std::string> StagedImagePng(FileSystem& files, const std::string& path);
 
 }  // namespace morvane
 

@@ -23,8 +23,9 @@ TEST(StagedImageTest, ShowsTheLargestLevelOpaqueOrSaysWhyNot) {
   // 8 x 4 DXT1 of two levels: 16 bytes, then 8.
   const morvane_test::Bytes pixels = MixedBytes(24, 5);
   files.WriteFile("ok.dds", Text(DdsFourCcImage("DXT1", 8, 4, 2, pixels)));
-  std::string png, reason;
-  ASSERT_TRUE(StagedImagePng(files, "ok.dds", &png, &reason)) << reason;
+  Result<std::string> made = StagedImagePng(files, "ok.dds");
+  ASSERT_TRUE(made.ok()) << made.status().message();
+  const std::string& png = made.value();
   Result<RgbaImage> shown = DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
   ASSERT_TRUE(shown.ok());
   Result<RgbaImage> expected =
@@ -47,11 +48,14 @@ TEST(StagedImageTest, ShowsTheLargestLevelOpaqueOrSaysWhyNot) {
   };
   for (const Case& c : cases) {
     files.WriteFile(c.name, c.bytes);
-    reason.clear();
-    EXPECT_FALSE(StagedImagePng(files, c.name, &png, &reason)) << c.name;
+    Result<std::string> refused = StagedImagePng(files, c.name);
+    EXPECT_FALSE(refused.ok()) << c.name;
+    const std::string& reason = refused.status().message();
     EXPECT_EQ(reason.compare(0, strlen(c.reason), c.reason), 0) << c.name << ": " << reason;
   }
-  EXPECT_FALSE(StagedImagePng(files, "missing.dds", &png, &reason));
+  Status missing = StagedImagePng(files, "missing.dds").status();
+  EXPECT_TRUE(missing.IsNotFound());
+  EXPECT_EQ(missing.message(), "The staged file cannot be read.");
 }
 
 }  // namespace

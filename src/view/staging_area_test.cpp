@@ -39,9 +39,9 @@ TEST(StagingAreaTest, MakesAPrivateFolderBesideTheArchiveAtTheFirstUploadAndRemo
     const std::string second = Stage(staging, "");
     EXPECT_TRUE(files.IsPrivateFolder(staging.folder()));
     EXPECT_NE(first, second);
-    std::string bytes;
-    ASSERT_TRUE(files.ReadFile(first, &bytes));
-    EXPECT_EQ(bytes, "new texture");
+    Result<std::string> bytes = files.ReadFile(first);
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_EQ(bytes.value(), "new texture");
     staging.Forget(first);
     EXPECT_EQ(files.Names(staging.folder()).size(), 1u);
 

@@ -19,40 +19,38 @@ std::string NoPreview(const char* reason) {
 
 }  // namespace
 
-bool TextPartsOf(const ArchiveIndex& index, const IndexedEntry& entry, std::vector<TextPart>* parts,
-                 const char** reason) {
+Result<std::vector<TextPart>> TextPartsOf(const ArchiveIndex& index, const IndexedEntry& entry) {
+  std::vector<TextPart> parts;
   const uint32_t size = entry.payloadSize();
   switch (KindOf(entry.registryIndex).view.text) {
     case TextForm::kItsFiles: {
       PayloadLayout layout;
       if (!ReadLayout(index, entry, &layout).ok() || !layout.known) {
-        *reason = "Its head cannot be read as its type lays it out.";
-        return false;
+        return Status::Corruption("Its head cannot be read as its type lays it out.");
       }
       // A memory file's contents lie behind its stored name; a script
       // directory's files are its records.
       if (layout.hasStoredName) {
-        parts->push_back(TextPart{true, layout.storedName, layout.headEnd, size});
+        parts.push_back(TextPart{true, layout.storedName, layout.headEnd, size});
       }
       for (const ScriptRecord& record : layout.records()) {
-        parts->push_back(TextPart{true, record.head.name, record.contentBegin, record.contentEnd});
+        parts.push_back(TextPart{true, record.head.name, record.contentBegin, record.contentEnd});
       }
-      return true;
+      return parts;
     }
     case TextForm::kNone:
-      *reason = "Textures and sounds have no text preview.";
-      return false;
+      return Status::Invalid("Textures and sounds have no text preview.");
     case TextForm::kWholePayload:
       break;
   }
-  parts->push_back(TextPart{false, {}, 0, size});
-  return true;
+  parts.push_back(TextPart{false, {}, 0, size});
+  return parts;
 }
 
 std::string TextPreviewJson(const ArchiveIndex& index, const IndexedEntry& entry) {
-  std::vector<TextPart> parts;
-  const char* reason = "";
-  if (!TextPartsOf(index, entry, &parts, &reason)) return NoPreview(reason);
+  Result<std::vector<TextPart>> found = TextPartsOf(index, entry);
+  if (!found.ok()) return NoPreview(found.status().message().c_str());
+  const std::vector<TextPart>& parts = found.value();
   uint64_t total = 0;
   for (const TextPart& part : parts) total += part.end - part.begin;
   if (total > kMaxPreviewText) return NoPreview("The text is too large for a preview.");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
 #include "view/archive_index.h"
 
 namespace morvane {
@@ -27,10 +28,10 @@ struct TextPart {
 };
 
 // The parts of the payload the preview shows as text, if they are valid
-// UTF-8 (which the reader of each checks); false with the reason when its
-// kind has none or its head cannot be read.
-bool TextPartsOf(const ArchiveIndex& index, const IndexedEntry& entry, std::vector<TextPart>* parts,
-                 const char** reason);
+// UTF-8 (which the reader of each checks); the reason in the Status's
+// message when its kind has none (Invalid) or its head cannot be read
+// (Corruption).
+Result<std::vector<TextPart>> TextPartsOf(const ArchiveIndex& index, const IndexedEntry& entry);
 
 // {"kind": "text", "files": [{"name": name or null, "text": the text}]}
 // or {"kind": "none", "reason": why}.

@@ -176,7 +176,7 @@ bool ServePage(const ViewOptions& options, FileSystem& files, std::unique_ptr<Sh
   reporter.Flush();
   // Where no browser can be started the printed address still opens it.
   if (options.openBrowser) OpenInBrowser(address).IgnoreError();
-  bool served = server.Serve(
+  Status served = server.Serve(
       [&gate](const HttpRequest& request, HttpResponse* response) {
         if (gate.Admit(request, response)) return true;
         AddSafetyHeaders(response);
@@ -191,7 +191,7 @@ bool ServePage(const ViewOptions& options, FileSystem& files, std::unique_ptr<Sh
         AddSafetyHeaders(response);
       });
   SetServing(nullptr);
-  if (!served) {
+  if (!served.ok()) {
     reporter.Stopped("Serving ended with an error!\n");
     return false;
   }
