@@ -16,16 +16,6 @@ namespace {
 // More numbered names than anyone drops the same file for.
 constexpr int kMaxNumberedNames = 10000;
 
-// The part of `path` before its last separator, the separator left out
-// (kept whole when it is the root, "/" or "C:\").
-std::string FolderOf(const std::string& path) {
-  size_t end = path.size();
-  while (end > 0 && !IsPathSeparator(path[end - 1])) --end;
-  size_t root = PathRootLength(path);
-  if (end <= root) return path.substr(0, root);
-  return path.substr(0, end - 1);
-}
-
 std::string NameOf(const std::string& path) {
   size_t start = path.size();
   while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
@@ -71,7 +61,7 @@ DroppedKind KindOfDroppedFile(FileSystem& files, const std::string& path) {
 }
 
 std::string DroppedOutputStem(const std::string& path, DroppedKind kind, std::string* suffix) {
-  std::string folder = FolderOf(path);
+  std::string folder = ParentFolderOf(path);
   *suffix = kind == DroppedKind::kArchive ? "" : ".sds";
   if (kind == DroppedKind::kStreamMap) {
     // The archive goes beside the map's folder, named after it; a map at

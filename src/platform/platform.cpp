@@ -10,6 +10,21 @@ std::string PathInFolder(const std::string& folder, const std::string& path) {
   return folder + kPathSeparator + path;
 }
 
+std::string FolderOf(const std::string& path) {
+  size_t root = PathRootLength(path);
+  size_t end = path.size();
+  while (end > root && !IsPathSeparator(path[end - 1])) --end;
+  return path.substr(0, end);
+}
+
+std::string ParentFolderOf(const std::string& path) {
+  std::string folder = FolderOf(path);
+  if (folder.size() > PathRootLength(path)) folder.pop_back();
+  return folder;
+}
+
+std::string FileNameOf(const std::string& path) { return path.substr(FolderOf(path).size()); }
+
 // Names in archives and stream maps may have been written on either
 // system, with either separator.
 std::string NativePath(const std::string& name) {

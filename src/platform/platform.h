@@ -53,6 +53,17 @@ size_t PathRootLength(const std::string& path);
 // is empty, else the two joined by one separator.
 std::string PathInFolder(const std::string& folder, const std::string& path);
 
+// The folder part of `path`, up to and with its last separator (its root
+// at least); empty for a bare name.
+std::string FolderOf(const std::string& path);
+
+// The folder part of `path` without its last separator, the root kept
+// whole ("/", "C:"); empty for a bare name.
+std::string ParentFolderOf(const std::string& path);
+
+// The last part of `path`, behind its last separator: the file's name.
+std::string FileNameOf(const std::string& path);
+
 // Turns a name that came from an archive or a stream map into a path of
 // this file system: the Windows separator becomes ours.
 std::string NativePath(const std::string& name);

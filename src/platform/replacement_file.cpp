@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/platform.h"
 #include "platform/replacement_name.h"
 
 namespace morvane {

@@ -35,13 +35,6 @@ std::string AbsolutePath(const std::string& path, const std::string& currentFold
   return currentFolder + kPathSeparator + path;
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t root = PathRootLength(path);
-  size_t end = path.size();
-  while (end > root && !IsPathSeparator(path[end - 1])) --end;
-  return path.substr(0, end);
-}
-
 std::string TemporaryName(const std::string& folder, const std::string& name) {
   return folder + "." + name.substr(0, kMaxNameKept) + ".morvane-" + RandomSuffix();
 }

@@ -13,10 +13,6 @@ namespace morvane {
 // when it is absolute already or the current folder is not known (empty).
 std::string AbsolutePath(const std::string& path, const std::string& currentFolder);
 
-// The folder part of `path`, up to and with its last separator (its root
-// at least); empty for a bare name.
-std::string FolderOf(const std::string& path);
-
 // ".<name>.morvane-XXXXXX" in `folder` (which ends with a separator or is
 // empty): six letters or digits, different in every call and every
 // process. `name` is cut to 200 characters, so that the whole stays within

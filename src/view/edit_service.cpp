@@ -33,15 +33,6 @@ const char kChangedOnDisk[] =
     "Nothing was saved; save the changes under another name with Save as, or quit and open "
     "the archive again.";
 
-bool ParseNumber(const std::string* text, uint32_t* value) {
-  if (text == nullptr || text->empty() || text->size() > 9) return false;
-  for (char c : *text) {
-    if (c < '0' || c > '9') return false;
-  }
-  *value = static_cast<uint32_t>(strtoul(text->c_str(), nullptr, 10));
-  return true;
-}
-
 std::string QueryOr(const HttpRequest& request, const char* name) {
   const std::string* value = request.Query(name);
   return value == nullptr ? std::string() : *value;
@@ -53,18 +44,6 @@ bool PlainName(const std::string& name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
   }
   return true;
-}
-
-std::string LastPart(const std::string& path) {
-  size_t at = path.size();
-  while (at > 0 && !IsPathSeparator(path[at - 1])) --at;
-  return path.substr(at);
-}
-
-std::string FolderPart(const std::string& path) {
-  size_t at = path.size();
-  while (at > 0 && !IsPathSeparator(path[at - 1])) --at;
-  return path.substr(0, at);
 }
 
 const char* KindWord(StagedChange::Kind kind) {
@@ -170,7 +149,7 @@ void EditService::Handle(const HttpRequest& request, HttpResponse* response) {
 void EditService::ServeStagedText(const HttpRequest& request, HttpResponse* response) {
   uint32_t id = 0;
   std::string staged, name;
-  if (ParseNumber(request.Query("id"), &id)) {
+  if (request.QueryNumber("id", &id)) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const StagedChange& change : changes_) {
       if (change.id != id) continue;
@@ -210,7 +189,7 @@ void EditService::ServeStagedText(const HttpRequest& request, HttpResponse* resp
 void EditService::ServeStagedImage(const HttpRequest& request, HttpResponse* response) {
   uint32_t id = 0;
   std::string staged;
-  if (ParseNumber(request.Query("id"), &id)) {
+  if (request.QueryNumber("id", &id)) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const StagedChange& change : changes_) {
       if (change.id == id && change.kind == StagedChange::Kind::kReplace) staged = change.staged;
@@ -298,7 +277,7 @@ void EditService::StageUpload(const HttpRequest& request, const HttpBodyReader& 
     change.name = QueryOr(request, "name");
   } else {
     change.kind = StagedChange::Kind::kReplace;
-    if (!ParseNumber(request.Query("n"), &change.number)) {
+    if (!request.QueryNumber("n", &change.number)) {
       return Answer(response, 400, "The replacement names no resource.");
     }
     change.file = QueryOr(request, "file");
@@ -363,7 +342,7 @@ void EditService::StageUpload(const HttpRequest& request, const HttpBodyReader& 
 void EditService::Remove(const HttpRequest& request, HttpResponse* response) {
   StagedChange change;
   change.kind = StagedChange::Kind::kRemove;
-  if (!ParseNumber(request.Query("n"), &change.number)) {
+  if (!request.QueryNumber("n", &change.number)) {
     return Answer(response, 400, "The removal names no resource.");
   }
   std::shared_ptr<const ArchiveIndex> index = current_();
@@ -407,7 +386,7 @@ void EditService::SetFigures(const HttpRequest& request, HttpResponse* response)
   if (!refused.empty()) return Answer(response, 400, refused);
   if (saving_) return Answer(response, 409, "A save is under way; stage the change after it.");
   uint32_t id = 0;
-  if (ParseNumber(request.Query("id"), &id)) {
+  if (request.QueryNumber("id", &id)) {
     bool found = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -425,7 +404,7 @@ void EditService::SetFigures(const HttpRequest& request, HttpResponse* response)
   change.kind = StagedChange::Kind::kFigures;
   change.hasFigures = true;
   change.memory = memory;
-  if (!ParseNumber(request.Query("n"), &change.number)) {
+  if (!request.QueryNumber("n", &change.number)) {
     return Answer(response, 400, "The figures name no resource.");
   }
   std::shared_ptr<const ArchiveIndex> index = current_();
@@ -442,7 +421,7 @@ void EditService::SetFigures(const HttpRequest& request, HttpResponse* response)
 // POST /api/edit/undo?id=K
 void EditService::Undo(const HttpRequest& request, HttpResponse* response) {
   uint32_t id = 0;
-  if (!ParseNumber(request.Query("id"), &id)) return Answer(response, 400, "No change named.");
+  if (!request.QueryNumber("id", &id)) return Answer(response, 400, "No change named.");
   if (saving_) return Answer(response, 409, "A save is under way.");
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -498,7 +477,7 @@ void EditService::Save(const HttpRequest& request, HttpResponse* response) {
   std::string output = archive;
   const std::string as = QueryOr(request, "as");
   if (!as.empty()) {
-    output = PathInFolder(FolderPart(archive), as);
+    output = PathInFolder(FolderOf(archive), as);
     if (files_.SameFile(output, archive)) {
       return Answer(response, 400, "That is the archive itself; save it with Save.");
     }
@@ -721,7 +700,7 @@ std::string EditService::StateJson() const {
     archive = archivePath_;
   }
   std::string out = "{\"archive\":";
-  AppendJsonString(out, LastPart(archive));
+  AppendJsonString(out, FileNameOf(archive));
   out += ",\"saving\":";
   out += saving_ ? "true" : "false";
   out += ",\"changes\":[";

@@ -20,16 +20,6 @@ void Refuse(int status, const std::string& message, HttpResponse* response) {
   response->body += "}";
 }
 
-// A decimal number of at most nine digits, the whole text.
-bool ParseNumber(const std::string* text, uint32_t* value) {
-  if (text == nullptr || text->empty() || text->size() > 9) return false;
-  for (char c : *text) {
-    if (c < '0' || c > '9') return false;
-  }
-  *value = static_cast<uint32_t>(strtoul(text->c_str(), nullptr, 10));
-  return true;
-}
-
 }  // namespace
 
 void StartExtraction(PageExtraction& extraction, uint32_t resourceCount, const HttpRequest& request,
@@ -48,7 +38,7 @@ void ServeExtraction(const PageExtraction& extraction, const HttpRequest& reques
   uint32_t id = 0;
   uint32_t from = 0;
   Result<std::string> state = Status::NotFound("Not found");
-  if (ParseNumber(request.Query("id"), &id) && ParseNumber(request.Query("from"), &from)) {
+  if (request.QueryNumber("id", &id) && request.QueryNumber("from", &from)) {
     state = extraction.StateJson(id, from);
   }
   if (!state.ok()) {

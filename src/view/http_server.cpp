@@ -52,6 +52,16 @@ const std::string* Find(const std::map<std::string, std::string>& values, const 
 const std::string* HttpRequest::Header(const char* name) const { return Find(headers, name); }
 const std::string* HttpRequest::Query(const char* name) const { return Find(query, name); }
 
+bool HttpRequest::QueryNumber(const char* name, uint32_t* value) const {
+  const std::string* text = Query(name);
+  if (text == nullptr || text->empty() || text->size() > 9) return false;
+  for (char c : *text) {
+    if (c < '0' || c > '9') return false;
+  }
+  *value = static_cast<uint32_t>(strtoul(text->c_str(), nullptr, 10));
+  return true;
+}
+
 struct HttpServer::Library {
   httplib::Server server;
 };

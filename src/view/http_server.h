@@ -33,6 +33,9 @@ struct HttpRequest {
   // The value of header `name` (lower case); nullptr when it is missing.
   const std::string* Header(const char* name) const;
   const std::string* Query(const char* name) const;
+  // Whether query parameter `name` is there as a decimal of at most nine
+  // digits, the whole value, which then goes into `value`.
+  bool QueryNumber(const char* name, uint32_t* value) const;
 };
 
 struct HttpResponse {

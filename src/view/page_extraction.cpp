@@ -63,15 +63,6 @@ class KeptMessages final : public Reporter {
   uint64_t dropped_ = 0;
 };
 
-// The part of `path` before its last separator (the root kept whole).
-std::string FolderOf(const std::string& path) {
-  size_t end = path.size();
-  while (end > 0 && !IsPathSeparator(path[end - 1])) --end;
-  size_t root = PathRootLength(path);
-  if (end <= root) return path.substr(0, root);
-  return path.substr(0, end - 1);
-}
-
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 }  // namespace
@@ -90,7 +81,7 @@ struct PageExtraction::Run {
 PageExtraction::PageExtraction(FileSystem& files, const char* archivePath)
     : files_(files), archivePath_(archivePath) {
   std::string archive = ResolvePath(archivePath, files.CurrentFolder());
-  if (!archive.empty() && IsAbsolutePath(archive.c_str())) archiveFolder_ = FolderOf(archive);
+  if (!archive.empty() && IsAbsolutePath(archive.c_str())) archiveFolder_ = ParentFolderOf(archive);
 }
 
 PageExtraction::~PageExtraction() { Wait(); }

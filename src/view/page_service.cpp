@@ -28,16 +28,6 @@ void NotFound(HttpResponse* response) {
   response->body = "Not found\n";
 }
 
-// A decimal number of at most nine digits, the whole text.
-bool ParseNumber(const std::string* text, uint32_t* value) {
-  if (text == nullptr || text->empty() || text->size() > 9) return false;
-  for (char c : *text) {
-    if (c < '0' || c > '9') return false;
-  }
-  *value = static_cast<uint32_t>(strtoul(text->c_str(), nullptr, 10));
-  return true;
-}
-
 }  // namespace
 
 void AddSafetyHeaders(HttpResponse* response) {
@@ -106,7 +96,7 @@ void PageService::ServeAsset(const std::string& path, HttpResponse* response) co
 // resource `n`.
 void PageService::ServeEntry(const HttpRequest& request, HttpResponse* response) const {
   uint32_t number = 0;
-  if (!ParseNumber(request.Query("n"), &number) || number >= index_.entries().size()) {
+  if (!request.QueryNumber("n", &number) || number >= index_.entries().size()) {
     return NotFound(response);
   }
   const IndexedEntry& entry = index_.entries()[number];
@@ -122,14 +112,14 @@ void PageService::ServeEntry(const HttpRequest& request, HttpResponse* response)
     response->body = TextPreviewJson(index_, entry);
   } else if (request.path == "/api/hex") {
     uint32_t page = 0;
-    if (!ParseNumber(request.Query("page"), &page)) return NotFound(response);
+    if (!request.QueryNumber("page", &page)) return NotFound(response);
     response->body = HexPageJson(index_, entry, page);
   } else if (request.path == "/api/image-info") {
     response->body = ImageInfoJson(index_, entry);
   } else if (request.path == "/api/image") {
     uint32_t level = 0;
     const std::string* alpha = request.Query("alpha");
-    if (!ParseNumber(request.Query("level"), &level) || alpha == nullptr ||
+    if (!request.QueryNumber("level", &level) || alpha == nullptr ||
         (*alpha != "on" && *alpha != "off")) {
       return NotFound(response);
     }
@@ -158,7 +148,7 @@ void PageService::ServeDownload(const HttpRequest& request, uint32_t number,
   if (form == nullptr) return NotFound(response);
   if (*form == "script-file") {
     chosen = DownloadForm::kScriptFile;
-    if (!ParseNumber(request.Query("file"), &file)) return NotFound(response);
+    if (!request.QueryNumber("file", &file)) return NotFound(response);
   } else if (*form == "png") {
     chosen = DownloadForm::kPng;
   } else if (*form != "file") {
@@ -201,9 +191,9 @@ void PageService::StartSearch(const HttpRequest& request, HttpResponse* response
   response->body = "{\"id\":" + std::to_string(id) + "}";
 }
 
-std::shared_ptr<PayloadSearch> PageService::SearchNumbered(const std::string* id) const {
+std::shared_ptr<PayloadSearch> PageService::SearchNumbered(const HttpRequest& request) const {
   uint32_t number = 0;
-  if (!ParseNumber(id, &number)) return nullptr;
+  if (!request.QueryNumber("id", &number)) return nullptr;
   std::lock_guard<std::mutex> lock(searchLock_);
   if (number != searchId_) return nullptr;
   return search_;
@@ -211,7 +201,7 @@ std::shared_ptr<PayloadSearch> PageService::SearchNumbered(const std::string* id
 
 // POST /api/search/cancel?id=N
 void PageService::CancelSearch(const HttpRequest& request, HttpResponse* response) const {
-  std::shared_ptr<PayloadSearch> search = SearchNumbered(request.Query("id"));
+  std::shared_ptr<PayloadSearch> search = SearchNumbered(request);
   if (!search) return NotFound(response);
   search->Cancel();
   response->contentType = kJson;
@@ -221,9 +211,9 @@ void PageService::CancelSearch(const HttpRequest& request, HttpResponse* respons
 // GET /api/search?id=N&from=K: the matches from the K-th on, and how far
 // the search has come.
 void PageService::ServeSearch(const HttpRequest& request, HttpResponse* response) const {
-  std::shared_ptr<PayloadSearch> search = SearchNumbered(request.Query("id"));
+  std::shared_ptr<PayloadSearch> search = SearchNumbered(request);
   uint32_t from = 0;
-  if (!search || !ParseNumber(request.Query("from"), &from)) return NotFound(response);
+  if (!search || !request.QueryNumber("from", &from)) return NotFound(response);
   PayloadSearch::Progress progress = search->From(from);
   std::string& out = response->body;
   out = "{\"searched\":";

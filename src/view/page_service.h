@@ -51,8 +51,8 @@ class PageService {
   void StartSearch(const HttpRequest& request, HttpResponse* response) const;
   void CancelSearch(const HttpRequest& request, HttpResponse* response) const;
   void ServeSearch(const HttpRequest& request, HttpResponse* response) const;
-  // The search numbered `id` when it is the latest; else null.
-  std::shared_ptr<PayloadSearch> SearchNumbered(const std::string* id) const;
+  // The search the query's `id` numbers when it is the latest; else null.
+  std::shared_ptr<PayloadSearch> SearchNumbered(const HttpRequest& request) const;
 
   const ArchiveIndex& index_;
   std::string token_;

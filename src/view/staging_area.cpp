@@ -17,18 +17,6 @@ constexpr char kFolderMark[] = ".morvane-staging-";
 // the temporary file that pass writes before it takes its name.
 constexpr const char* kOwnPrefixes[] = {"upload-", "pass-", ".pass-"};
 
-std::string LastPart(const std::string& path) {
-  size_t at = path.size();
-  while (at > 0 && !IsPathSeparator(path[at - 1])) --at;
-  return path.substr(at);
-}
-
-std::string FolderPart(const std::string& path) {
-  size_t at = path.size();
-  while (at > 0 && !IsPathSeparator(path[at - 1])) --at;
-  return path.substr(0, at);
-}
-
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, strlen(prefix), prefix) == 0;
 }
@@ -99,7 +87,7 @@ std::string StagingArea::FolderName(const std::string& archiveName, uint64_t pro
 
 StagingArea::StagingArea(FileSystem& files, const std::string& archivePath, uint64_t processId)
     : files_(files),
-      folder_(FolderPart(archivePath) + FolderName(LastPart(archivePath), processId)) {}
+      folder_(FolderOf(archivePath) + FolderName(FileNameOf(archivePath), processId)) {}
 
 StagingArea::~StagingArea() { Clear(); }
 
@@ -145,8 +133,8 @@ void StagingArea::Clear() {
 
 void RemoveAbandonedStaging(FileSystem& files, const std::string& archivePath,
                             const std::function<bool(uint64_t)>& running) {
-  const std::string folder = FolderPart(archivePath);
-  const std::string archiveName = LastPart(archivePath);
+  const std::string folder = FolderOf(archivePath);
+  const std::string archiveName = FileNameOf(archivePath);
   Result<std::vector<std::string>> names = files.ListFolder(folder.empty() ? "." : folder);
   if (!names.ok()) return;
   for (const std::string& name : names.value()) {

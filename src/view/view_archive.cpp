@@ -46,13 +46,6 @@ bool MakeToken(std::string* token) {
   return true;
 }
 
-// The name the page shows: the input's last component.
-std::string FileNameOf(const std::string& path) {
-  size_t at = path.size();
-  while (at > 0 && !IsPathSeparator(path[at - 1])) --at;
-  return path.substr(at);
-}
-
 // The server Ctrl-C stops while it serves. The interrupt's thread lives on
 // after the server is gone, so the server is handed over under a lock and
 // taken back before it ends.
