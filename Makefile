@@ -114,10 +114,11 @@ WINE_RETRY ?= --repeat until-pass:2
 test-windows: build-windows
 	@echo "== setting up the Wine prefix $(WINEPREFIX_BUILD)"
 	@scripts/wine-run $(CURDIR)/$(WINEPREFIX_BUILD)
-	@for target in $(WINDOWS_TARGETS); do \
+	@scripts/wine-server start $(CURDIR)/$(WINEPREFIX_BUILD)
+	@status=0; for target in $(WINDOWS_TARGETS); do \
 	  echo "== the suite of $$target under Wine"; \
-	  ctest --test-dir build-$$target --output-on-failure -j$(JOBS) $(WINE_RETRY) || exit 1; \
-	done
+	  ctest --test-dir build-$$target --output-on-failure -j$(JOBS) $(WINE_RETRY) || { status=1; break; }; \
+	done; scripts/wine-server stop $(CURDIR)/$(WINEPREFIX_BUILD); exit $$status
 
 # morvane-<version>-win64.zip and -win32.zip in build-package-win64/ and
 # build-package-win32/: a Release morvane.exe, the README, LICENSE.txt, the licence texts,
