@@ -1,9 +1,9 @@
 // Opens and walks an archive with the listing, in every listing mode, and
 // with the test and the comparison, which read every chunk and entry of it
 // (the comparison against the archive itself).
+#include "audit/diff_archives.h"
+#include "audit/test_archive.h"
 #include "fuzz_support.h"
-#include "inspect/diff_archives.h"
-#include "inspect/test_archive.h"
 #include "list/list_archive.h"
 #include "report/reporter.h"
 

@@ -31,7 +31,7 @@ layers=(
   "archive"
   "resource_io"
   "kinds"
-  "list extract create update inspect"
+  "list extract create update audit"
   "view"
   "cli"
 )

@@ -19,8 +19,8 @@
 
 #include "archive/archive_reader.h"
 #include "archive/byte_order.h"
+#include "audit/test_archive.h"
 #include "extract/extract_archive.h"
-#include "inspect/test_archive.h"
 #include "list/list_archive.h"
 #include "platform/memory_file_system.h"
 #include "platform/system_file_system.h"

@@ -5,10 +5,10 @@
 #ifndef MORVANE_CLI_COMMAND_LINE_OPTIONS_H_
 #define MORVANE_CLI_COMMAND_LINE_OPTIONS_H_
 
+#include "audit/diff_options.h"
+#include "audit/test_options.h"
 #include "create/create_options.h"
 #include "extract/extract_options.h"
-#include "inspect/diff_options.h"
-#include "inspect/test_options.h"
 #include "list/list_options.h"
 #include "update/update_options.h"
 #include "view/view_options.h"

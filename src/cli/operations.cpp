@@ -2,10 +2,10 @@
 
 #include <iterator>
 
+#include "audit/diff_archives.h"
+#include "audit/test_archive.h"
 #include "create/build_archive.h"
 #include "extract/extract_archive.h"
-#include "inspect/diff_archives.h"
-#include "inspect/test_archive.h"
 #include "list/list_archive.h"
 #include "update/update_archive.h"
 #include "view/view_archive.h"

@@ -41,7 +41,7 @@ void Put(Bytes& bytes, size_t at, uint32_t value) {
 constexpr size_t kFlagsAt = 8, kHeightAt = 12, kWidthAt = 16, kPitchAt = 20, kMipCountAt = 28;
 
 // How the old image names its format: a FourCC, or masks with their flags.
-struct FormatSpec {
+struct FormatCase {
   const char* name;  // as the DDS facts name it
   const char* fourCc;
   uint32_t bits;
@@ -51,7 +51,7 @@ struct FormatSpec {
 
 constexpr uint32_t kRgb = 0x40, kAlpha = 0x1, kLuminance = 0x20000, kAlphaOnly = 0x2;
 
-const FormatSpec kFormats[] = {
+const FormatCase kFormats[] = {
     {"DXT1", "DXT1", 0, {}, 0},
     {"DXT3", "DXT3", 0, {}, 0},
     {"DXT5", "DXT5", 0, {}, 0},
@@ -68,9 +68,9 @@ const FormatSpec kFormats[] = {
     {"A8", nullptr, 8, {0, 0, 0, 0xFF}, kAlphaOnly},
 };
 
-const FormatSpec& Spec(const std::string& name) {
-  for (const FormatSpec& spec : kFormats) {
-    if (name == spec.name) return spec;
+const FormatCase& FormatNamed(const std::string& name) {
+  for (const FormatCase& format : kFormats) {
+    if (name == format.name) return format;
   }
   ADD_FAILURE() << name;
   return kFormats[0];
@@ -79,12 +79,12 @@ const FormatSpec& Spec(const std::string& name) {
 // A texture's payload: the kind's header bytes (0xA0, 0xA1, ...), the
 // DDS header, whose reserved words hold bytes that a replacement must
 // keep, and old pixel bytes that it must drop.
-Bytes OldPayload(const FormatSpec& spec, uint32_t width, uint32_t height, uint32_t mips,
+Bytes OldPayload(const FormatCase& format, uint32_t width, uint32_t height, uint32_t mips,
                  uint32_t headSize = kTextureHead) {
   const Bytes oldPixels = MixedBytes(100, 3);
-  Bytes image = spec.fourCc ? DdsFourCcImage(spec.fourCc, width, height, mips, oldPixels)
-                            : DdsMaskImage(spec.bits, spec.masks, spec.pixelFlags, width, height,
-                                           mips, oldPixels);
+  Bytes image = format.fourCc ? DdsFourCcImage(format.fourCc, width, height, mips, oldPixels)
+                              : DdsMaskImage(format.bits, format.masks, format.pixelFlags, width,
+                                             height, mips, oldPixels);
   for (size_t at = 32; at < 76; ++at) image[at] = static_cast<uint8_t>(at);
   for (size_t at = 116; at < 128; ++at) image[at] = static_cast<uint8_t>(at);
   Bytes payload;
@@ -136,7 +136,8 @@ TEST(TexturePayloadFromPngTest, BlockFormatsAreSquishCompressImageOfEveryLevel) 
   const RgbaImage pixels = Noise(16, 12, 5);
   for (const auto& [format, flags] : cases) {
     SCOPED_TRACE(format);
-    Result<PngReplacement> replaced = Replace(OldPayload(Spec(format), 16, 12, 4), PngOf(pixels));
+    Result<PngReplacement> replaced =
+        Replace(OldPayload(FormatNamed(format), 16, 12, 4), PngOf(pixels));
     ASSERT_TRUE(replaced.ok()) << replaced.status().message();
     Bytes expected;
     for (const RgbaImage& level : MipChain(pixels, 4)) {
@@ -150,7 +151,7 @@ TEST(TexturePayloadFromPngTest, BlockFormatsAreSquishCompressImageOfEveryLevel) 
 // The DXGI names of the blocks take the same encoding, behind the 20
 // bytes of the extension.
 TEST(TexturePayloadFromPngTest, Dx10HeadersKeepTheirExtensionAndEncodeAlike) {
-  Bytes old = OldPayload(Spec("DXT5"), 8, 8, 2);
+  Bytes old = OldPayload(FormatNamed("DXT5"), 8, 8, 2);
   Put(old, kTextureHead + 84, 0x30315844);  // "DX10"
   Bytes extension(20);
   Put(extension, 0, 77);  // BC3_UNORM
@@ -178,7 +179,8 @@ TEST(TexturePayloadFromPngTest, Dx10HeadersKeepTheirExtensionAndEncodeAlike) {
 // in memory).
 TEST(TexturePayloadFromPngTest, A8R8G8B8HoldsThePngsPixelsExactly) {
   const RgbaImage pixels = Noise(5, 3, 11);
-  Result<PngReplacement> replaced = Replace(OldPayload(Spec("A8R8G8B8"), 5, 3, 1), PngOf(pixels));
+  Result<PngReplacement> replaced =
+      Replace(OldPayload(FormatNamed("A8R8G8B8"), 5, 3, 1), PngOf(pixels));
   ASSERT_TRUE(replaced.ok()) << replaced.status().message();
   Bytes expected;
   for (size_t i = 0; i < pixels.pixels.size(); i += 4) {
@@ -192,18 +194,18 @@ TEST(TexturePayloadFromPngTest, A8R8G8B8HoldsThePngsPixelsExactly) {
 // format's bytes those pixels came from, on the top level; the levels
 // below are the halves packed alike.
 TEST(TexturePayloadFromPngTest, UncompressedFormatsPackThePngsPixelsExactly) {
-  for (const FormatSpec& spec : kFormats) {
-    const std::optional<PixelFormat> format = PixelFormatOfDdsName(spec.name);
-    ASSERT_TRUE(format.has_value()) << spec.name;
+  for (const FormatCase& row : kFormats) {
+    const std::optional<PixelFormat> format = PixelFormatOfDdsName(row.name);
+    ASSERT_TRUE(format.has_value()) << row.name;
     if (IsBlockFormat(*format)) continue;
-    SCOPED_TRACE(spec.name);
+    SCOPED_TRACE(row.name);
     Bytes packed = MixedBytes(static_cast<size_t>(LevelBytes(*format, 16, 16)), 13);
     if (*format == PixelFormat::kX8R8G8B8) {
       for (size_t i = 3; i < packed.size(); i += 4) packed[i] = 255;
     }
     const RgbaImage pixels =
         DecodeLevel(*format, 16, 16, packed.data(), packed.size(), AlphaChoice::kKeep).value();
-    Result<PngReplacement> replaced = Replace(OldPayload(spec, 16, 16, 3), PngOf(pixels));
+    Result<PngReplacement> replaced = Replace(OldPayload(row, 16, 16, 3), PngOf(pixels));
     ASSERT_TRUE(replaced.ok()) << replaced.status().message();
     Bytes expected = packed;
     for (const RgbaImage& level : MipChain(pixels, 3)) {
@@ -240,7 +242,7 @@ TEST(TexturePayloadFromPngTest, KeepsTheOldMipCountUpToTheFullChainOfTheNewSize)
     for (const ChainCase& c : cases) {
       SCOPED_TRACE(std::string(format) + ", " + c.name);
       Result<PngReplacement> replaced =
-          Replace(OldPayload(Spec(format), c.oldWidth, c.oldHeight, c.oldMips),
+          Replace(OldPayload(FormatNamed(format), c.oldWidth, c.oldHeight, c.oldMips),
                   PngOf(Noise(c.pngWidth, c.pngHeight, 17)));
       ASSERT_TRUE(replaced.ok()) << replaced.status().message();
       const DdsFacts& image = replaced.value().image;
@@ -262,7 +264,7 @@ TEST(TexturePayloadFromPngTest, KeepsTheOldMipCountUpToTheFullChainOfTheNewSize)
 TEST(TexturePayloadFromPngTest, KeepsEveryOtherHeaderByte) {
   for (uint32_t headSize : {kTextureHead, kMipmapHead}) {
     SCOPED_TRACE(headSize);
-    const Bytes old = OldPayload(Spec("DXT5"), 64, 32, 7, headSize);
+    const Bytes old = OldPayload(FormatNamed("DXT5"), 64, 32, 7, headSize);
     Result<PngReplacement> replaced = Replace(old, PngOf(Noise(16, 16, 19)), headSize);
     ASSERT_TRUE(replaced.ok()) << replaced.status().message();
     const Bytes& payload = replaced.value().payload;
@@ -295,7 +297,7 @@ TEST(TexturePayloadFromPngTest, PitchOrLinearSizeFollowsTheFlagsOrTheOldValue) {
   };
   for (const PitchCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes old = OldPayload(Spec(c.format), 32, 16, 1);
+    Bytes old = OldPayload(FormatNamed(c.format), 32, 16, 1);
     Put(old, kTextureHead + kFlagsAt, Get(old, kTextureHead + kFlagsAt) | c.flags);
     Put(old, kTextureHead + kPitchAt, c.oldField);
     Result<PngReplacement> replaced = Replace(old, PngOf(Noise(16, 8, 23)));
@@ -330,7 +332,7 @@ struct RefusalCase {
 
 TEST(TexturePayloadFromPngTest, RefusesWithAReasonForTheModder) {
   const Bytes png64 = PngOf(Noise(64, 64, 29));
-  const Bytes dxt1 = OldPayload(Spec("DXT1"), 64, 64, 7);
+  const Bytes dxt1 = OldPayload(FormatNamed("DXT1"), 64, 64, 7);
   const RefusalCase cases[] = {
       {"another size, not powers of two", dxt1, PngOf(Noise(100, 64, 31)), Status::Code::kInvalid,
        "The PNG is 100 x 64 pixels, the texture 64 x 64: a PNG of another size is taken only when "
@@ -411,8 +413,8 @@ TEST(TexturePayloadFromPngTest, WarnsOfAnotherSizeAndFewerLevels) {
   };
   for (const WarningCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Result<PngReplacement> replaced =
-        Replace(OldPayload(Spec("DXT5"), 32, 32, 6), PngOf(Noise(c.pngWidth, c.pngHeight, 37)));
+    Result<PngReplacement> replaced = Replace(OldPayload(FormatNamed("DXT5"), 32, 32, 6),
+                                              PngOf(Noise(c.pngWidth, c.pngHeight, 37)));
     ASSERT_TRUE(replaced.ok()) << replaced.status().message();
     EXPECT_EQ(replaced.value().warnings.mayBreakGame, c.mayBreakGame);
     EXPECT_EQ(replaced.value().warnings.memoryFigures.empty(), !c.memoryFigures);

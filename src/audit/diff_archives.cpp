@@ -1,4 +1,4 @@
-#include "inspect/diff_archives.h"
+#include "audit/diff_archives.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "audit/archive_facts.h"
+#include "audit/resource_pairing.h"
 #include "format/resource_types.h"
-#include "inspect/archive_facts.h"
-#include "inspect/resource_pairing.h"
 #include "platform/threads.h"
 #include "report/json_text.h"
 

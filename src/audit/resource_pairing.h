@@ -4,8 +4,8 @@
 // removed. Of the pairs, those that keep their order relative to each
 // other (the longest such run) only moved as far as additions and
 // removals before them moved them; the others were moved.
-#ifndef MORVANE_INSPECT_RESOURCE_PAIRING_H_
-#define MORVANE_INSPECT_RESOURCE_PAIRING_H_
+#ifndef MORVANE_AUDIT_RESOURCE_PAIRING_H_
+#define MORVANE_AUDIT_RESOURCE_PAIRING_H_
 
 #include <cstddef>
 #include <string>
@@ -35,4 +35,4 @@ Pairing PairResources(const std::vector<ResourceFacts>& a, const std::vector<Res
 
 }  // namespace morvane
 
-#endif  // MORVANE_INSPECT_RESOURCE_PAIRING_H_
+#endif  // MORVANE_AUDIT_RESOURCE_PAIRING_H_

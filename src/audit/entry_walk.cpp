@@ -1,4 +1,4 @@
-#include "inspect/entry_walk.h"
+#include "audit/entry_walk.h"
 
 #include <cstring>
 #include <utility>

@@ -3,10 +3,10 @@
 // and its checksum, every typed payload head against its size, the
 // descriptor: one entry per resource, of the same type) and prints one
 // line per fault, then "<n> resources, <m> chunks, <k> faults".
-#ifndef MORVANE_INSPECT_TEST_ARCHIVE_H_
-#define MORVANE_INSPECT_TEST_ARCHIVE_H_
+#ifndef MORVANE_AUDIT_TEST_ARCHIVE_H_
+#define MORVANE_AUDIT_TEST_ARCHIVE_H_
 
-#include "inspect/test_options.h"
+#include "audit/test_options.h"
 #include "platform/file_system.h"
 #include "report/reporter.h"
 
@@ -18,4 +18,4 @@ void TestArchive(const TestOptions& options, FileSystem& files, Reporter& report
 
 }  // namespace morvane
 
-#endif  // MORVANE_INSPECT_TEST_ARCHIVE_H_
+#endif  // MORVANE_AUDIT_TEST_ARCHIVE_H_

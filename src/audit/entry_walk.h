@@ -6,15 +6,15 @@
 // linear in the stream. Entries found after such a search are counted in
 // a run of their own (a segment), since how many entries the damage hid
 // is unknown.
-#ifndef MORVANE_INSPECT_ENTRY_WALK_H_
-#define MORVANE_INSPECT_ENTRY_WALK_H_
+#ifndef MORVANE_AUDIT_ENTRY_WALK_H_
+#define MORVANE_AUDIT_ENTRY_WALK_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "archive/entry.h"
-#include "inspect/stream_scan.h"
+#include "audit/stream_scan.h"
 
 namespace morvane {
 
@@ -56,4 +56,4 @@ WalkResult WalkEntries(StreamScan* scan, const WalkSettings& settings);
 
 }  // namespace morvane
 
-#endif  // MORVANE_INSPECT_ENTRY_WALK_H_
+#endif  // MORVANE_AUDIT_ENTRY_WALK_H_

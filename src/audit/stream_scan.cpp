@@ -1,4 +1,4 @@
-#include "inspect/stream_scan.h"
+#include "audit/stream_scan.h"
 
 #include <algorithm>
 #include <cstring>

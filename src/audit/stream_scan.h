@@ -6,8 +6,8 @@
 // Positions count the plain bytes every chunk claims, damaged ones too, so
 // that what follows a damaged chunk keeps its data-stream offset. Chunks
 // are read and inflated ahead on worker threads (ChunkPrefetcher).
-#ifndef MORVANE_INSPECT_STREAM_SCAN_H_
-#define MORVANE_INSPECT_STREAM_SCAN_H_
+#ifndef MORVANE_AUDIT_STREAM_SCAN_H_
+#define MORVANE_AUDIT_STREAM_SCAN_H_
 
 #include <cstdint>
 #include <memory>
@@ -81,4 +81,4 @@ class StreamScan final : public StreamReader {
 
 }  // namespace morvane
 
-#endif  // MORVANE_INSPECT_STREAM_SCAN_H_
+#endif  // MORVANE_AUDIT_STREAM_SCAN_H_

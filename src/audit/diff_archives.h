@@ -4,10 +4,10 @@
 // the type tables and of the descriptor entries of no resource; then a
 // summary line. With -j, one JSON object per difference instead, and no
 // summary.
-#ifndef MORVANE_INSPECT_DIFF_ARCHIVES_H_
-#define MORVANE_INSPECT_DIFF_ARCHIVES_H_
+#ifndef MORVANE_AUDIT_DIFF_ARCHIVES_H_
+#define MORVANE_AUDIT_DIFF_ARCHIVES_H_
 
-#include "inspect/diff_options.h"
+#include "audit/diff_options.h"
 #include "platform/file_system.h"
 #include "report/reporter.h"
 
@@ -20,4 +20,4 @@ void DiffArchives(const DiffOptions& options, FileSystem& files, Reporter& repor
 
 }  // namespace morvane
 
-#endif  // MORVANE_INSPECT_DIFF_ARCHIVES_H_
+#endif  // MORVANE_AUDIT_DIFF_ARCHIVES_H_

@@ -1,4 +1,4 @@
-#include "inspect/test_archive.h"
+#include "audit/test_archive.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,10 +8,10 @@
 
 #include "archive/archive_reader.h"
 #include "archive/fault_listener.h"
+#include "audit/entry_walk.h"
+#include "audit/stream_scan.h"
 #include "descriptor/descriptor.h"
 #include "format/resource_types.h"
-#include "inspect/entry_walk.h"
-#include "inspect/stream_scan.h"
 #include "platform/platform.h"
 #include "resource_io/fault_reports.h"
 

@@ -1,6 +1,6 @@
 // What `t` is asked to do, filled once from the command line.
-#ifndef MORVANE_INSPECT_TEST_OPTIONS_H_
-#define MORVANE_INSPECT_TEST_OPTIONS_H_
+#ifndef MORVANE_AUDIT_TEST_OPTIONS_H_
+#define MORVANE_AUDIT_TEST_OPTIONS_H_
 
 namespace morvane {
 
@@ -13,4 +13,4 @@ struct TestOptions {
 
 }  // namespace morvane
 
-#endif  // MORVANE_INSPECT_TEST_OPTIONS_H_
+#endif  // MORVANE_AUDIT_TEST_OPTIONS_H_

@@ -1,4 +1,4 @@
-#include "inspect/resource_pairing.h"
+#include "audit/resource_pairing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What `d` is asked to do, filled once from the command line.
-#ifndef MORVANE_INSPECT_DIFF_OPTIONS_H_
-#define MORVANE_INSPECT_DIFF_OPTIONS_H_
+#ifndef MORVANE_AUDIT_DIFF_OPTIONS_H_
+#define MORVANE_AUDIT_DIFF_OPTIONS_H_
 
 #include "format/name_pattern.h"
 
@@ -17,4 +17,4 @@ struct DiffOptions {
 
 }  // namespace morvane
 
-#endif  // MORVANE_INSPECT_DIFF_OPTIONS_H_
+#endif  // MORVANE_AUDIT_DIFF_OPTIONS_H_

@@ -1,4 +1,4 @@
-#include "inspect/archive_facts.h"
+#include "audit/archive_facts.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 // One archive read whole for a comparison: the facts of every resource
 // (kinds/resource_facts.h), its type table by name, and the descriptor
 // entries behind those of its resources.
-#ifndef MORVANE_INSPECT_ARCHIVE_FACTS_H_
-#define MORVANE_INSPECT_ARCHIVE_FACTS_H_
+#ifndef MORVANE_AUDIT_ARCHIVE_FACTS_H_
+#define MORVANE_AUDIT_ARCHIVE_FACTS_H_
 
 #include <string>
 #include <vector>
@@ -46,4 +46,4 @@ class ArchiveFactsReader {
 
 }  // namespace morvane
 
-#endif  // MORVANE_INSPECT_ARCHIVE_FACTS_H_
+#endif  // MORVANE_AUDIT_ARCHIVE_FACTS_H_
